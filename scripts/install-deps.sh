@@ -1,0 +1,34 @@
+#!/bin/sh
+# Installs the Debian 12 packages that building, running and testing Kuramasu need.
+# Only missing packages are installed; apt-get update runs only when something is missing.
+set -eu
+
+PACKAGES="qt6-base-dev libsqlcipher-dev sqlcipher mdbtools-dev libgl-dev
+fonts-ipafont-gothic fonts-ipafont-mincho
+cmake ninja-build g++ pkg-config clang-format
+xvfb xauth poppler-utils"
+
+missing=""
+for p in $PACKAGES; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing="$missing $p"
+    fi
+done
+
+if [ -z "$missing" ]; then
+    exit 0
+fi
+
+if [ "$(id -u)" -eq 0 ]; then
+    SUDO=""
+elif command -v sudo >/dev/null 2>&1; then
+    SUDO="sudo"
+else
+    echo "install-deps: these packages are missing and neither root nor sudo is available:$missing" >&2
+    exit 1
+fi
+
+echo "install-deps: installing$missing"
+$SUDO apt-get update -qq
+# shellcheck disable=SC2086
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing

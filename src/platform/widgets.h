@@ -1,0 +1,28 @@
+#pragma once
+
+#include "files.h"
+
+#include <QRect>
+
+class QWidget;
+
+// The widget side of the platform seams: real message boxes, folder and file dialogs, the desktop work
+// area and window placement helpers.
+namespace platform {
+
+// Installs QMessageBox and QFileDialog as the presenters of ask() and the file choosers.
+void installWidgetPresenters();
+
+// The desktop work area (the screen minus task bars) and the full screen, in pixels.
+QRect workArea();
+QRect fullScreen();
+
+// Centres a window in the work area; optionally first sizes it to 9600 × 6800 twips.
+// An edge that would fall below 0 becomes 0.
+void centreWindow(QWidget *window, bool resetSize = false);
+
+// copyFiles with a progress dialog that the user can cancel.
+bool copyFilesWithProgress(QWidget *owner, const QString &sourceFolder, const QString &pattern,
+                           const QString &destinationFolder);
+
+} // namespace platform
