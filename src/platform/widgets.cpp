@@ -1,15 +1,18 @@
 #include "widgets.h"
 
 #include "filedialogs.h"
+#include "launch.h"
 #include "message.h"
 #include "twips.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
@@ -109,6 +112,7 @@ void installWidgetPresenters()
 {
     setMessagePresenter(showMessageBox);
     setFileDialogPresenter(showFileDialog);
+    setUrlOpener([](const QString &address) { return QDesktopServices::openUrl(QUrl(address)); });
 }
 
 QRect workArea()

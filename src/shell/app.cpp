@@ -1,11 +1,92 @@
 #include "app.h"
 
+#include "initialmenu.h"
+#include "installation.h"
+#include "limits.h"
+#include "paths.h"
+#include "startwork.h"
+#include "state.h"
+
+#include "platform/message.h"
+#include "platform/settingsstore.h"
+#include "platform/widgets.h"
+
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QLockFile>
+
+using namespace Qt::StringLiterals;
 
 namespace shell {
+
+StartOptions parseArguments(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption programFolder(u"program-folder"_s, u"Folder of the program's own files."_s, u"DIR"_s);
+    const QCommandLineOption settingsFile(u"settings-file"_s, u"File of the per-user settings."_s, u"FILE"_s);
+    parser.addOption(programFolder);
+    parser.addOption(settingsFile);
+    parser.parse(arguments);
+    return {parser.value(programFolder), parser.value(settingsFile)};
+}
+
+QString alreadyRunningText()
+{
+    return productVersionTitle() + u" はすでに稼動しています。"_s;
+}
+
+std::unique_ptr<QLockFile> acquireSingleInstance(const QString &programFolder)
+{
+    auto lock = std::make_unique<QLockFile>(programFolder + u"kuramasu.lock"_s);
+    // A lock left by a copy that crashed is taken over (QLockFile checks the owner's process).
+    if (lock->tryLock(0))
+        return lock;
+    platform::ask(platform::MessageKind::Error, productVersionTitle() + u" 複数稼動"_s, alreadyRunningText());
+    return nullptr;
+}
+
+std::unique_ptr<QLockFile> startUp(const StartOptions &options)
+{
+    if (!options.settingsFile.isEmpty())
+        platform::setSettingsFile(options.settingsFile);
+    AppState &a = app();
+    a.programFolder = resolveProgramFolder(options.programFolder, QCoreApplication::applicationDirPath());
+
+    auto lock = acquireSingleInstance(a.programFolder);
+    if (!lock)
+        return nullptr;
+    a.installation = loadInstallationConfig(a.programFolder);
+    if (!resolveDataFolder())
+        return nullptr;
+    platform::writeSetting(u"app"_s, a.programFolder);
+    deleteTemporaryFiles(a.programFolder);
+    a.recordDirty = false;
+    a.currentGroup = parseGroupNumber(platform::readSetting(u"grp"_s));
+    return lock;
+}
+
 int runProgram(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    return 0;
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(u"kuramasu"_s);
+    platform::installWidgetPresenters();
+
+    const auto lock = startUp(parseArguments(QApplication::arguments()));
+    if (!lock)
+        return 1;
+
+    bool working = false;
+    {
+        InitialMenu menu;
+        QObject::connect(&menu, &InitialMenu::startRequested, &menu, [&](StartMode mode, const QString &folder) {
+            working = startWork(mode, folder);
+            menu.done(working ? QDialog::Accepted : QDialog::Rejected);
+        });
+        if (!menu.probeCommonDatabase())
+            return 0;
+        menu.exec();
+    }
+    return working ? application.exec() : 0;
 }
+
 } // namespace shell

@@ -1,0 +1,79 @@
+#include "dialogs.h"
+
+#include "limits.h"
+
+#include "platform/message.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace shell {
+namespace {
+struct ExitState
+{
+    std::function<void()> closePath;
+    bool requested = false;
+};
+ExitState &exitState()
+{
+    static ExitState s;
+    return s;
+}
+} // namespace
+
+QString confirmCloseText(const QString &what)
+{
+    return what + u"が変更されています。\r\rこのまま終了してよろしいですか？"_s;
+}
+
+bool confirmCloseWithChanges(QWidget *dialog, const std::function<bool()> &changed, const QString &what,
+                             const QString &title)
+{
+    // Moving the focus off the control commits a cell or field edit in progress.
+    QPointer<QWidget> focused = dialog ? dialog->focusWidget() : nullptr;
+    if (dialog) {
+        dialog->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::processEvents();
+    }
+    if (!changed())
+        return true;
+    const platform::Answer answer = platform::ask(platform::MessageKind::Question, title, confirmCloseText(what),
+                                                  platform::Buttons::YesNo);
+    if (answer == platform::Answer::Yes)
+        return true;
+    if (focused)
+        focused->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
+QString forcedExitText()
+{
+    const QString t = productVersionTitle();
+    return u"ファイルの安全のために、一度 "_s + t + u" を強制終了します。\r\r"_s + u"少し時間をおいてから "_s + t
+         + u" を再起動してください。"_s;
+}
+
+void forcedExit()
+{
+    platform::ask(platform::MessageKind::Error, u"強制終了"_s, forcedExitText());
+    ExitState &s = exitState();
+    s.requested = true;
+    if (s.closePath)
+        s.closePath();
+    QCoreApplication::exit(0);
+}
+
+void setForcedClosePath(std::function<void()> closePath)
+{
+    exitState().closePath = std::move(closePath);
+}
+
+bool forcedExitRequested()
+{
+    return exitState().requested;
+}
+
+} // namespace shell

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+#include <array>
+
+// Fixed values of the program: capacity limits, product titles, operating mode and condition marks.
+// They are set once and never change while the program runs.
+namespace shell {
+
+struct CapacityLimits
+{
+    int maxClasses = 3;
+    int maxGroups = 10;
+    int maxCustomersPerGroup = 20000;
+    int maxHistoryRows = 300;
+    int imageRows = 1; // rows of three images, plus the one image of basic input
+    int maxExtendedRows = 20;
+    int maxMasterEntries = 50000; // per master kind
+    int maxPrintSettings = 10;
+    int maxPrintPages = 500;
+
+    constexpr int maxCustomersInAll() const { return maxGroups * maxCustomersPerGroup; }
+};
+
+inline constexpr CapacityLimits kLimits{};
+
+inline QString productTitle()
+{
+    return QStringLiteral("『クラマス』");
+}
+
+inline QString productVersionTitle()
+{
+    return QStringLiteral("『クラマス 3.0』");
+}
+
+inline QString detailedVersion()
+{
+    return QStringLiteral("3.0.1.3.b");
+}
+
+enum class OperatingMode { Standalone, Network };
+
+QString modeLine(OperatingMode mode);
+
+enum class ConditionMark { Unset = 0, Unmarked = 1, Match = 2, NoMatch = 3 };
+
+struct ConditionMarkStyle
+{
+    QString text;
+    QColor rowColor;
+};
+
+// Indexed by ConditionMark; an unset mark shows like Unmarked.
+const ConditionMarkStyle &conditionMarkStyle(ConditionMark mark);
+
+} // namespace shell
