@@ -1,0 +1,278 @@
+#include "shell/dialogs.h"
+#include "shell/initialmenu.h"
+#include "shell/state.h"
+
+#include "platform/filedialogs.h"
+#include "platform/message.h"
+#include "platform/settingsstore.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+using namespace shell;
+using platform::Answer;
+
+class TestInitialMenu : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    QString folder(const QString &name)
+    {
+        const QString path = m_dir->filePath(name) + u'/';
+        QDir().mkpath(path);
+        return path;
+    }
+    static void touch(const QString &path)
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    static bool enabled(InitialMenu &menu, const QString &name)
+    {
+        QWidget *w = menu.findChild<QWidget *>(name);
+        return w && w->isEnabled();
+    }
+
+private slots:
+    void init()
+    {
+        platform::testing::reset();
+        platform::testing::resetFileDialogs();
+        m_dir = std::make_unique<QTemporaryDir>();
+        platform::setSettingsFile(m_dir->filePath(u"user.ini"_s));
+        app() = AppState{};
+        app().programFolder = folder(u"program"_s);
+        app().dataFolder = app().programFolder;
+    }
+
+    void captionsAndTooltips_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("tooltip");
+        QTest::newRow("start") << u"start"_s << u"『クラマス』稼動(&S)"_s << u"『クラマス』を稼動します"_s;
+        QTest::newRow("exit") << u"exit"_s << u"『クラマス』終了(&X)"_s << u"『クラマス』を稼動せずに終了します"_s;
+        QTest::newRow("network") << u"network"_s << u"ネットワーク設定(&N)"_s
+                                 << u"ネットワークのパスを設定及び変更します"_s;
+        QTest::newRow("conversion")
+            << u"conversion"_s << u"コンバージョン(&V)"_s
+            << u"『クラマス 2.0』のデータを『クラマス 3.0』のデータに変換して取り込み、その後『クラマス』を稼動します"_s;
+        QTest::newRow("compact") << u"compact"_s << u"ＤＢ最適化(&C)"_s
+                                 << u"ＤＢ（データベース）ファイルのパフォーマンスを向上させるよう最適化します"_s;
+        QTest::newRow("backup") << u"backup"_s << u"一括バックアップ(&B)"_s
+                                << u"『クラマス』に関するデータファイルを外部メディアに一括バックアップします"_s;
+        QTest::newRow("restore") << u"restore"_s << u"一括リストア(&R)"_s
+                                 << u"外部メディアにバックアップしてあったデータファイルを一括リストア（復元）します"_s;
+        QTest::newRow("web") << u"wef"_s << u"Ｗｅｂサイト表示(&W)"_s
+                             << u"ハルカ工房Ｗｅｂサイト（ホームページ）を表示します"_s;
+        QTest::newRow("help") << u"help"_s << u"ヘルプ(&H)"_s << u"「初期メニュ」のヘルプを表示します"_s;
+        QTest::newRow("version") << u"ver"_s << u"バージョン情報(&A)"_s << u"『クラマス』のバージョン情報を表示します"_s;
+    }
+    void captionsAndTooltips()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(QString, tooltip);
+        InitialMenu menu;
+        auto *button = menu.findChild<QToolButton *>(name);
+        QVERIFY(button);
+        QCOMPARE(button->text(), caption);
+        QCOMPARE(button->toolTip(), tooltip);
+        QCOMPARE(menu.windowTitle(), u"『クラマス 3.0』 初期メニュ"_s);
+        QCOMPARE(menu.findChild<QPushButton *>(u"sl1"_s)->text(), u"グループ選択(&G)"_s);
+        QCOMPARE(menu.findChild<QLabel *>(u"lastGroup"_s)->text(), u"＜前回終了時のグループ＞"_s);
+        QCOMPARE(menu.minimumSize(), menu.maximumSize()); // fixed size
+    }
+
+    void enabling_data()
+    {
+        QTest::addColumn<bool>("network");
+        QTest::addColumn<bool>("commonExists");
+        QTest::newRow("standalone, new folder") << false << false;
+        QTest::newRow("standalone, with data") << false << true;
+        QTest::newRow("network, new folder") << true << false;
+        QTest::newRow("network, with data") << true << true;
+    }
+    void enabling()
+    {
+        QFETCH(bool, network);
+        QFETCH(bool, commonExists);
+        app().installation.mode = network ? OperatingMode::Network : OperatingMode::Standalone;
+        if (commonExists)
+            touch(app().dataFolder + u"mlx30x00.mdb"_s);
+        platform::testing::scriptAnswers({});
+        InitialMenu menu;
+        QVERIFY(menu.probeCommonDatabase());
+        QCOMPARE(enabled(menu, u"network"_s), network);
+        for (const QString &name : {u"compact"_s, u"backup"_s, u"sl1"_s, u"lastGroup"_s})
+            QVERIFY2(enabled(menu, name) == commonExists, qPrintable(name));
+        for (const QString &name : {u"start"_s, u"exit"_s, u"conversion"_s, u"restore"_s, u"wef"_s, u"help"_s, u"ver"_s})
+            QVERIFY2(enabled(menu, name), qPrintable(name));
+        QCOMPARE(platform::testing::unexpectedQuestions(), 0);
+    }
+
+    // The probe keeps failing: OK twice resets the folder and probes again; Cancel ends the program.
+    void forcedResetLoop()
+    {
+        app().programFolder = m_dir->filePath(u"missing-program/"_s);
+        app().dataFolder = m_dir->filePath(u"missing-data/"_s);
+        platform::testing::scriptAnswers(
+            {Answer::No, Answer::Ok, Answer::No, Answer::Ok, Answer::No, Answer::Cancel});
+        InitialMenu menu;
+        QSignalSpy started(&menu, &InitialMenu::startRequested);
+        QVERIFY(!menu.probeCommonDatabase());
+        QCOMPARE(menu.outcome(), StartMode::Exit);
+        QCOMPARE(started.size(), 1);
+        QCOMPARE(started[0][0].value<StartMode>(), StartMode::Exit);
+        int resets = 0;
+        for (const auto &m : platform::testing::shownMessages())
+            resets += m.title == u"■ ネットワークパス強制変更 ■";
+        QCOMPARE(resets, 3);
+        QCOMPARE(platform::testing::pendingAnswers(), 0);
+        QCOMPARE(app().dataFolder, app().programFolder);
+    }
+
+    void startAndExitButtons_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("start") << u"start"_s << int(StartMode::Start);
+        QTest::newRow("exit") << u"exit"_s << int(StartMode::Exit);
+    }
+    void startAndExitButtons()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, mode);
+        InitialMenu menu;
+        menu.probeCommonDatabase();
+        QSignalSpy started(&menu, &InitialMenu::startRequested);
+        QTest::mouseClick(menu.findChild<QToolButton *>(button), Qt::LeftButton);
+        QCOMPARE(started.size(), 1);
+        QCOMPARE(int(started[0][0].value<StartMode>()), mode);
+        if (StartMode(mode) == StartMode::Start) {
+            QCOMPARE(menu.findChild<QStatusBar *>(u"statusBar"_s)->currentMessage(),
+                     u"『クラマス』を稼働中です。しばらくお待ちください…"_s);
+            QVERIFY(!menu.isEnabled());
+        }
+    }
+
+    void conversionEntryWithoutPreviousData()
+    {
+        const QString empty = folder(u"old-empty"_s);
+        platform::testing::queuePath(empty);
+        platform::testing::scriptAnswers({Answer::No});
+        InitialMenu menu;
+        QCOMPARE(menu.askConversionFolder(), QString());
+        QCOMPARE(platform::testing::fileDialogRequests().value(0).prompt,
+                 u"『クラマス 2.0』（旧『クラマス』）の存在するフォルダを指定してください。\r"
+                 u"（コンバージョンは、通常は一番最初に一回のみ実行します）"_s);
+        const auto m = platform::testing::shownMessages().value(0);
+        QCOMPARE(m.title, u"■ コンバージョン ■"_s);
+        QCOMPARE(m.kind, platform::MessageKind::Warning);
+        QCOMPARE(m.text, u"指定したフォルダ（「"_s + empty
+                             + u"」）には、『クラマス 2.0』（旧『クラマス』）のファイルが存在しません。\r\r"
+                               u"もう一度、『クラマス 2.0』（旧『クラマス』）の存在するフォルダを指定しますか？"_s);
+    }
+
+    void conversionEntryPicksAgainAndStarts()
+    {
+        const QString empty = folder(u"old-empty"_s);
+        const QString old = folder(u"old"_s);
+        touch(old + u"mlx20_00.mdb"_s);
+        platform::testing::queuePath(empty);
+        platform::testing::queuePath(m_dir->filePath(u"old"_s)); // without separator, as the browser returns it
+        platform::testing::scriptAnswers({Answer::Yes, Answer::Yes});
+        InitialMenu menu;
+        QSignalSpy started(&menu, &InitialMenu::startRequested);
+        QTest::mouseClick(menu.findChild<QToolButton *>(u"conversion"_s), Qt::LeftButton);
+        QCOMPARE(started.size(), 1);
+        QCOMPARE(started[0][0].value<StartMode>(), StartMode::ConvertThenStart);
+        QCOMPARE(started[0][1].toString(), old);
+        const auto shown = platform::testing::shownMessages();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[1].kind, platform::MessageKind::Question);
+        QCOMPARE(shown[1].text, u"コンバージョン実行後、『クラマス』を稼動します。\r\rよろしいですか？"_s);
+        QCOMPARE(menu.findChild<QStatusBar *>(u"statusBar"_s)->currentMessage(),
+                 u"コンバージョン準備中です。しばらくお待ちください…"_s);
+    }
+
+    void networkButtonProbesAgain()
+    {
+        app().installation.mode = OperatingMode::Network;
+        const QString shared = folder(u"shared"_s);
+        touch(shared + u"mlx30x00.mdb"_s);
+        InitialMenu menu;
+        platform::testing::scriptAnswers({Answer::Yes});
+        menu.probeCommonDatabase();
+        QVERIFY(!enabled(menu, u"backup"_s));
+        platform::testing::queuePath(m_dir->filePath(u"shared"_s));
+        QTest::mouseClick(menu.findChild<QToolButton *>(u"network"_s), Qt::LeftButton);
+        QCOMPARE(app().dataFolder, shared);
+        QVERIFY(enabled(menu, u"backup"_s));
+        QVERIFY(enabled(menu, u"sl1"_s));
+    }
+
+    void forcedExitRunsTheClosePath()
+    {
+        int closePathRuns = 0;
+        setForcedClosePath([&] { ++closePathRuns; });
+        platform::testing::scriptAnswers({Answer::Ok});
+        forcedExit();
+        QCOMPARE(closePathRuns, 1);
+        QVERIFY(forcedExitRequested());
+        const auto m = platform::testing::shownMessages().value(0);
+        QCOMPARE(m.title, u"■ 強制終了 ■"_s);
+        QCOMPARE(m.kind, platform::MessageKind::Error);
+        QCOMPARE(m.text, u"ファイルの安全のために、一度 『クラマス 3.0』 を強制終了します。\r\r"
+                         u"少し時間をおいてから 『クラマス 3.0』 を再起動してください。"_s);
+        setForcedClosePath({});
+    }
+
+    void closeWithChanges()
+    {
+        QDialog dialog;
+        auto *edit = new QLineEdit(&dialog);
+        dialog.show();
+        edit->setFocus();
+        platform::testing::scriptAnswers({Answer::No, Answer::Yes});
+        QVERIFY(confirmCloseWithChanges(&dialog, [] { return false; }, u"項目設定"_s, u"項目設定"_s));
+        QVERIFY(platform::testing::shownMessages().isEmpty()); // nothing changed: no question
+        QVERIFY(!confirmCloseWithChanges(&dialog, [] { return true; }, u"項目設定"_s, u"項目設定"_s));
+        QVERIFY(confirmCloseWithChanges(&dialog, [] { return true; }, u"項目設定"_s, u"項目設定"_s));
+        const auto m = platform::testing::shownMessages().value(0);
+        QCOMPARE(m.title, u"■ 項目設定 ■"_s);
+        QCOMPARE(m.kind, platform::MessageKind::Question);
+        QCOMPARE(m.text, u"項目設定が変更されています。\r\rこのまま終了してよろしいですか？"_s);
+    }
+
+    void startWorkOrder()
+    {
+        QStringList calls;
+        setWorkSteps({[&] { calls << u"reset"_s; }, [&] { calls << u"load"_s; return true; },
+                      [&](const QString &f) { calls << u"convert "_s + f; return true; },
+                      [&] { calls << u"open"_s; return true; }});
+        QVERIFY(!startWork(StartMode::Exit));
+        QVERIFY(calls.isEmpty()); // nothing read, nothing written
+        QVERIFY(startWork(StartMode::ConvertThenStart, u"/old/"_s));
+        QCOMPARE(calls, (QStringList{u"reset"_s, u"load"_s, u"convert /old/"_s, u"open"_s}));
+        calls.clear();
+        setWorkSteps({{}, [&] { calls << u"load"_s; return false; }, {}, [&] { calls << u"open"_s; return true; }});
+        QVERIFY(!startWork(StartMode::Start));
+        QCOMPARE(calls, QStringList{u"load"_s}); // a failed load stops before the main window
+        setWorkSteps({});
+    }
+};
+
+QTEST_MAIN(TestInitialMenu)
+#include "tst_initialmenu.moc"
