@@ -1,0 +1,181 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+// The database engine: a thin layer over SQLCipher offering what the storage layer needs of a file
+// database (tables with one named index, indexed seek, table and query cursors, add/edit/update/delete,
+// transactions, passwords, compaction).
+//
+// Ownership: a Database is one connection to one file for one operation. Cursors belong to the Database
+// that opened them and die with it; close() (and the destructor) rolls back an open transaction and
+// releases everything. Every call reports failure by its result (false, SeekResult::Failed, an invalid
+// QVariant with *ok false) and leaves a description in errorText(); nothing is shown to the user.
+//
+// Files: an empty password makes a plain SQLite file, any other password an encrypted SQLCipher file that
+// opens only with that password (the `sqlcipher` shell opens it with `PRAGMA key = '<password>'`). Texts
+// are stored as UTF-8; no collation is stored in the schema. Sorting and comparing texts in queries follow
+// storage/textcompare.h.
+namespace storage {
+
+enum class FieldType { Text, Memo, Long, Integer, Double, Boolean };
+
+// Text(n) holds at most n characters, counted in UTF-16 units as Jet counts them (1..255); a longer value
+// makes the update fail. Long is 32-bit, Integer 16-bit: a value out of range makes the update fail.
+// Boolean reads as a bool and is stored as -1 / 0. Every text field accepts the empty string.
+struct Field
+{
+    QString name;
+    FieldType type = FieldType::Memo;
+    int size = 0; // Text(n) only
+
+    static Field text(const QString &name, int size) { return {name, FieldType::Text, size}; }
+    static Field memo(const QString &name) { return {name, FieldType::Memo, 0}; }
+    static Field longInt(const QString &name) { return {name, FieldType::Long, 0}; }
+    static Field integer(const QString &name) { return {name, FieldType::Integer, 0}; }
+    static Field real(const QString &name) { return {name, FieldType::Double, 0}; }
+    static Field boolean(const QString &name) { return {name, FieldType::Boolean, 0}; }
+    friend bool operator==(const Field &, const Field &) = default;
+};
+
+// The table's index. Its name belongs to the table ("qIdulClaIDX" may exist on two tables of one file);
+// in the file it is stored as "<table>_<name>". A primary index's fields may not hold NULL.
+struct Index
+{
+    QString name;
+    QStringList fields;
+    bool primary = true;
+    bool unique = true;
+    friend bool operator==(const Index &, const Index &) = default;
+};
+
+struct TableDefinition
+{
+    QString name;
+    QList<Field> fields;
+    Index index;
+    friend bool operator==(const TableDefinition &, const TableDefinition &) = default;
+};
+
+// How a file is opened. Shared read-only holds a read lock until close, so no one writes while a load
+// reads; the exclusive modes hold the file alone until close. Meeting another user's lock fails after a
+// short wait (lockWaitMs), never blocking longer.
+enum class Access { Shared, SharedReadOnly, Exclusive, ExclusiveReadOnly };
+
+constexpr int lockWaitMs = 300;
+
+enum class SeekResult { Found, NotFound, Failed };
+
+class Database;
+
+// A cursor over a table (with index selection and seek, writable unless the file is read-only) or over
+// the rows of a query (read-only, fixed when the query ran). A new cursor stands on the first row; on an
+// empty one bof() and eof() are both true.
+class Cursor
+{
+public:
+    ~Cursor();
+    Cursor(const Cursor &) = delete;
+    Cursor &operator=(const Cursor &) = delete;
+
+    bool bof() const;
+    bool eof() const;
+    bool moveFirst();
+    bool moveLast();
+    bool moveNext();
+    bool movePrevious();
+    int recordCount() const;
+
+    QStringList fieldNames() const;
+    QList<Field> fields() const;
+
+    // The field's value on the current row (or in the pending add/edit). An invalid QVariant with *ok
+    // true means the field holds no value; *ok false means there is no current row or no such field.
+    // Text/Memo read as QString, Long and Integer as int, Double as double, Boolean as bool.
+    QVariant value(const QString &field, bool *ok = nullptr) const;
+
+    // Table cursors: addNew() starts a new row, edit() the current row; setValue() changes a field of it
+    // (an invalid QVariant stores no value); update() stores it; cancelUpdate() drops it; remove()
+    // deletes the current row. A value that does not fit its field fails setValue() and every later
+    // update() until the field is set to a fitting value or the edit is cancelled. Moving cancels a
+    // pending add or edit.
+    bool addNew();
+    bool edit();
+    bool setValue(const QString &field, const QVariant &value);
+    bool update();
+    void cancelUpdate();
+    bool remove();
+
+    // Selects the table's index by its name (the table's own name for it, e.g. "qIduIDX") and moves to
+    // the first row in its order. Moves then follow the index order; before, the order of insertion.
+    bool setIndex(const QString &indexName);
+    // Equality seek on the first keys.size() fields of the selected index (compared exactly).
+    // Found: the cursor stands on the first matching row. NotFound (also on an empty table): there is no
+    // current row until the next move.
+    SeekResult seek(const QVariantList &keys);
+
+    QString errorText() const;
+
+private:
+    friend class Database;
+    struct Private;
+    explicit Cursor(std::unique_ptr<Private> d);
+    std::unique_ptr<Private> d;
+};
+
+class Database
+{
+public:
+    Database();
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    // Fails when the file is missing, the password does not open it, or another user's lock is in the way.
+    bool open(const QString &path, Access access, const QString &password);
+    bool isOpen() const;
+    // Rolls back an open transaction, closes every cursor and the file. Safe to call at any time.
+    void close();
+
+    // Creates the table with its fields in order and its index, all or nothing.
+    bool createTable(const TableDefinition &definition);
+    QStringList tableNames();
+    // The table as stored: field names, order, types, index. An empty name when there is no such table.
+    TableDefinition tableDefinition(const QString &table);
+
+    // The cursor stays owned by this Database; nullptr on failure.
+    Cursor *openTable(const QString &table);
+    // The query dialect of the system: SELECT [a],[b] (or *) FROM table, optional WHERE with =, <>, <, >,
+    // >=, <=, BETWEEN .. AND .., LIKE '<Jet pattern>', IS [NOT] NULL, AND, OR, NOT and parentheses,
+    // optional ORDER BY [a]ASC,[b]DESC, optional final ";". Text constants go to SQLite as bound
+    // parameters. Texts sort in the Japanese order; rows equal in every key keep the table's order.
+    Cursor *openQuery(const QString &query);
+
+    bool beginTransaction();
+    bool commit();
+    bool rollback();
+    bool inTransaction() const;
+
+    QString errorText() const;
+
+    struct Private;
+
+private:
+    friend bool compactDatabaseFile(const QString &, const QString &, const QString &, QString *);
+    std::unique_ptr<Private> d;
+};
+
+// Creates a new, empty file. Fails (and leaves no file) when the path exists or cannot be written.
+bool createDatabaseFile(const QString &path, const QString &password, QString *error = nullptr);
+
+// Writes a compacted copy of source, with the same password, to target (which must not exist). The
+// source is held exclusively meanwhile. On failure no target file is left.
+bool compactDatabaseFile(const QString &source, const QString &target, const QString &password,
+                         QString *error = nullptr);
+
+} // namespace storage

@@ -1,0 +1,143 @@
+#include "textcompare.h"
+
+#include <QCollator>
+#include <QLocale>
+
+namespace storage::text {
+
+QString fold(QStringView text)
+{
+    QString t = text.toString().normalized(QString::NormalizationForm_KC);
+    for (QChar &c : t) {
+        const char16_t u = c.unicode();
+        if (u >= 0x30A1 && u <= 0x30F6) // ァ..ヶ to ぁ..ゖ
+            c = QChar(u - 0x60);
+    }
+    return t.toCaseFolded();
+}
+
+int compareJapanese(QStringView a, QStringView b)
+{
+    // One collator for the whole program: the engine runs on the user-interface thread only.
+    static const QCollator collator(QLocale(QLocale::Japanese, QLocale::Japan));
+    const int c = collator.compare(a, b);
+    if (c != 0)
+        return c;
+    return a.compare(b, Qt::CaseSensitive);
+}
+
+bool LikePattern::Token::accepts(QChar c) const
+{
+    switch (kind) {
+    case Char:
+        return c == ch;
+    case AnyOne:
+        return true;
+    case Digit:
+        return c >= u'0' && c <= u'9';
+    case Set: {
+        bool in = members.contains(c);
+        for (const auto &r : ranges)
+            in = in || (c >= r.first && c <= r.second);
+        return in != negated;
+    }
+    case AnyRun:
+        break;
+    }
+    return false;
+}
+
+namespace {
+// A single pattern character folded like the values; a character that folds to several (rare
+// compatibility forms) keeps its first.
+QChar foldChar(QChar c)
+{
+    const QString f = fold(QStringView(&c, 1));
+    return f.isEmpty() ? c : f.front();
+}
+} // namespace
+
+LikePattern::LikePattern(QStringView pattern)
+{
+    QString literal; // a run of plain characters, folded as a whole so that "ｶﾞ" folds to "が"
+    auto flush = [&] {
+        for (const QChar c : fold(literal)) {
+            Token t;
+            t.ch = c;
+            m_tokens.append(t);
+        }
+        literal.clear();
+    };
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        Token t;
+        if (c == u'*') {
+            t.kind = Token::AnyRun;
+        } else if (c == u'?') {
+            t.kind = Token::AnyOne;
+        } else if (c == u'#') {
+            t.kind = Token::Digit;
+        } else if (c == u'[') {
+            const qsizetype close = pattern.indexOf(u']', i + 2 <= pattern.size() ? i + 2 : i + 1);
+            if (close < 0) { // an unclosed bracket stands for itself
+                literal += c;
+                continue;
+            }
+            QStringView body = pattern.mid(i + 1, close - i - 1);
+            i = close;
+            t.kind = Token::Set;
+            if (body.size() > 1 && body.front() == u'!') {
+                t.negated = true;
+                body = body.mid(1);
+            }
+            for (qsizetype k = 0; k < body.size(); ++k) {
+                if (k + 2 < body.size() && body[k + 1] == u'-') {
+                    t.ranges.append({foldChar(body[k]), foldChar(body[k + 2])});
+                    k += 2;
+                } else {
+                    t.members += foldChar(body[k]);
+                }
+            }
+            if (!t.negated && t.ranges.isEmpty() && t.members.size() == 1) {
+                literal += body; // "[*]" and the like: a plain character, folded with its neighbours
+                continue;
+            }
+        } else {
+            literal += c;
+            continue;
+        }
+        flush();
+        m_tokens.append(t);
+    }
+    flush();
+}
+
+bool LikePattern::matches(QStringView value) const
+{
+    const QString folded = fold(value);
+    return matchFrom(0, folded);
+}
+
+bool LikePattern::matchFrom(qsizetype token, QStringView value) const
+{
+    for (; token < m_tokens.size(); ++token) {
+        const Token &t = m_tokens[token];
+        if (t.kind == Token::AnyRun) {
+            while (token + 1 < m_tokens.size() && m_tokens[token + 1].kind == Token::AnyRun)
+                ++token;
+            if (token + 1 == m_tokens.size())
+                return true;
+            for (qsizetype start = 0; start <= value.size(); ++start) {
+                if (matchFrom(token + 1, value.mid(start)))
+                    return true;
+            }
+            return false;
+        }
+        if (value.isEmpty() || !t.accepts(value.front()))
+            return false;
+        value = value.mid(1);
+    }
+    return value.isEmpty();
+}
+
+} // namespace storage::text

@@ -1,0 +1,403 @@
+#include "values.h"
+
+#include "engine.h"
+#include "platform/clock.h"
+
+#include <QRegularExpression>
+#include <QThread>
+
+#include <cfloat>
+#include <cmath>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace storage {
+namespace {
+
+constexpr int firstDate = 19000101;
+constexpr int lastDate = 20991231;
+
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+bool allZeros(const QString &digits)
+{
+    return std::all_of(digits.cbegin(), digits.cend(), [](QChar c) { return c == u'0'; });
+}
+
+// Full-width digits, point, comma, plus and minus read like their ASCII forms in number texts.
+QString asciiNumberChars(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out) {
+        const char16_t u = c.unicode();
+        if ((u >= 0xFF10 && u <= 0xFF19) || u == 0xFF0E || u == 0xFF0C || u == 0xFF0B || u == 0xFF0D)
+            c = QChar(u - 0xFEE0);
+    }
+    return out;
+}
+
+// "#,##0": leading zeros removed (a lone "0" stays), groups of three digits.
+QString groupThousands(const QString &digits)
+{
+    qsizetype start = 0;
+    while (start < digits.size() - 1 && digits[start] == u'0')
+        ++start;
+    const QString plain = digits.isEmpty() ? u"0"_s : digits.mid(start);
+    QString out;
+    for (qsizetype i = 0; i < plain.size(); ++i) {
+        if (i > 0 && (plain.size() - i) % 3 == 0)
+            out += u',';
+        out += plain[i];
+    }
+    return out;
+}
+
+// Adds one to a decimal digit string ("99" gives "100").
+QString incremented(const QString &digits)
+{
+    QString out = digits.isEmpty() ? u"0"_s : digits;
+    for (qsizetype i = out.size() - 1; i >= 0; --i) {
+        if (out[i] != u'9') {
+            out[i] = QChar(out[i].unicode() + 1);
+            return out;
+        }
+        out[i] = u'0';
+    }
+    return u'1' + out;
+}
+
+int storedDate(int y, int m, int d)
+{
+    if (y < 1900 || y > 2099 || !QDate::isValid(y, m, d))
+        return 0;
+    return y * 10000 + m * 100 + d;
+}
+
+int eraFirstYear(const QString &era)
+{
+    const QString e = era.toUpper();
+    if (e == u"令和" || e == u"R")
+        return 2019;
+    if (e == u"平成" || e == u"H")
+        return 1989;
+    if (e == u"昭和" || e == u"S")
+        return 1926;
+    if (e == u"大正" || e == u"T")
+        return 1912;
+    if (e == u"明治" || e == u"M")
+        return 1868;
+    return 0;
+}
+
+// A numeric text as the callers type it: spaces around, a sign, thousands separators, a decimal point.
+std::optional<double> numericValue(const QString &text)
+{
+    static const QRegularExpression pattern(u"^[+-]?(?:\\d[\\d,]*(?:\\.\\d*)?|\\.\\d+)(?:[eE][+-]?\\d+)?$"_s);
+    QString t = trimSpacesRight(trimSpacesLeft(asciiNumberChars(text)));
+    if (!pattern.match(t).hasMatch())
+        return std::nullopt;
+    t.remove(u',');
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+} // namespace
+
+int parseDate(const QString &text)
+{
+    const QString trimmed = trimSpacesRight(text);
+    if (trimmed.compare(u"now", Qt::CaseInsensitive) == 0) {
+        const QDate d = platform::today();
+        return storedDate(d.year(), d.month(), d.day());
+    }
+    // Width and spacing never matter: "２００４／５／１" and "2004年 5月 1日" read like their plain forms.
+    QString t = trimmed.normalized(QString::NormalizationForm_KC);
+    t.remove(u' ');
+    if (t.isEmpty())
+        return 0;
+
+    static const QRegularExpression western(u"^(\\d{4})(?:年(\\d{1,2})月(\\d{1,2})日?|([/.-])(\\d{1,2})\\4(\\d{1,2}))$"_s);
+    static const QRegularExpression era(
+        u"^(令和|平成|昭和|大正|明治|[RHSTMrhstm])(?:(元|\\d{1,2})年(\\d{1,2})月(\\d{1,2})日?|(\\d{1,2})([/.-])(\\d{1,2})\\6(\\d{1,2}))$"_s);
+    static const QRegularExpression monthDay(u"^(?:(\\d{1,2})月(\\d{1,2})日?|(\\d{1,2})[/.-](\\d{1,2}))$"_s);
+
+    auto number = [](const QRegularExpressionMatch &m, int a, int b) {
+        return (m.captured(a).isEmpty() ? m.captured(b) : m.captured(a)).toInt();
+    };
+    if (const auto m = western.match(t); m.hasMatch())
+        return storedDate(m.captured(1).toInt(), number(m, 2, 5), number(m, 3, 6));
+    if (const auto m = era.match(t); m.hasMatch()) {
+        const QString yearText = m.captured(2).isEmpty() ? m.captured(5) : m.captured(2);
+        const int eraYear = yearText == u"元" ? 1 : yearText.toInt();
+        if (eraYear < 1)
+            return 0;
+        return storedDate(eraFirstYear(m.captured(1)) + eraYear - 1, number(m, 3, 7), number(m, 4, 8));
+    }
+    if (const auto m = monthDay.match(t); m.hasMatch())
+        return storedDate(platform::today().year(), number(m, 1, 3), number(m, 2, 4));
+    return 0;
+}
+
+QString formatDate(int stored, int form)
+{
+    if (stored == -1) {
+        const QDate d = platform::today();
+        stored = d.year() * 10000 + d.month() * 100 + d.day();
+    }
+    if (stored < firstDate || stored > lastDate)
+        return {};
+    const int y = stored / 10000;
+    const int m = stored / 100 % 100;
+    const int d = stored % 100;
+    if (!QDate::isValid(y, m, d))
+        return {};
+    const QString ys = QString::number(y);
+    auto two = [](int v, QChar fill) { return QString::number(v).rightJustified(2, fill); };
+    switch (form) {
+    case 2:
+        return ys + u"年"_s + two(m, u'0') + u"月"_s + two(d, u'0') + u"日"_s;
+    case 3:
+        return ys + u"年"_s + QString::number(m) + u"月"_s + QString::number(d) + u"日"_s;
+    case 4:
+        return ys + u"年"_s + two(m, u' ') + u"月"_s + two(d, u' ') + u"日"_s;
+    case 5:
+        return ys + u"年 "_s + QString::number(m) + u"月 "_s + QString::number(d) + u"日"_s;
+    default:
+        return ys + u'/' + two(m, u'0') + u'/' + two(d, u'0');
+    }
+}
+
+NormalizedNumber normalizeNumberText(const QString &text, bool thousands, int maxLength)
+{
+    const QString t = asciiNumberChars(text);
+    bool negative = trimSpacesLeft(t).startsWith(u'-');
+    QString integerDigits;
+    QString fractionDigits;
+    bool point = false;
+    for (const QChar c : t) {
+        if (isDigit(c))
+            (point ? fractionDigits : integerDigits) += c;
+        else if (c == u'.')
+            point = true;
+    }
+    NormalizedNumber r;
+    if (integerDigits.isEmpty() && fractionDigits.isEmpty())
+        return r;
+    if (point && fractionDigits.isEmpty())
+        point = false;
+    if (point && integerDigits.isEmpty())
+        integerDigits = u"0"_s;
+    if (allZeros(integerDigits) && allZeros(fractionDigits))
+        negative = false;
+
+    r.sign = negative ? u"-"_s : QString();
+    r.integerDigits = integerDigits;
+    r.fractionDigits = fractionDigits;
+    r.text = r.sign + (thousands ? groupThousands(integerDigits) : integerDigits);
+    if (point)
+        r.text += u'.' + fractionDigits;
+    if (maxLength > 0 && r.text.size() > maxLength)
+        r.text.clear();
+    return r;
+}
+
+NumberFormat screenNumberFormat(int decimals, bool thousands)
+{
+    NumberFormat f;
+    f.decimals = decimals;
+    f.thousands = thousands;
+    return f;
+}
+
+QString formatNumber(const QString &text, const NumberFormat &f)
+{
+    const QString zeroText = f.decimals == 0 ? u"0"_s : u"0."_s + QString(qMax(f.decimals, 0), u'0');
+    auto finish = [&](const QString &result) {
+        QString r = (f.maxLength > 0 && result.size() > f.maxLength) ? zeroText : result;
+        if (f.blankWhenZero && r == zeroText)
+            return QString();
+        return r;
+    };
+
+    const NormalizedNumber n = normalizeNumberText(text, false, f.maxLength);
+    if (n.text.isEmpty() || f.maxIntegerDigits < 1 || f.maxIntegerDigits > 14 || f.decimals < 0 || f.decimals > 4
+        || n.integerDigits.size() > f.maxIntegerDigits)
+        return finish(zeroText);
+
+    QString integerPart = n.integerDigits;
+    QString fraction = n.fractionDigits.left(f.decimals);
+    fraction += QString(f.decimals - fraction.size(), u'0');
+
+    // Only the first digit beyond the kept places decides; the sign is handled apart, so rounding is
+    // symmetric around zero.
+    const int beyond = f.decimals < n.fractionDigits.size() ? n.fractionDigits[f.decimals].digitValue() : 0;
+    const bool carry = f.rounding < 0 ? false : f.rounding == 0 ? beyond >= 5 : beyond >= 1;
+    if (carry) {
+        if (f.decimals > 0) {
+            const QString up = incremented(fraction);
+            if (up.size() > f.decimals)
+                integerPart = incremented(integerPart);
+            fraction = up.right(f.decimals);
+        } else {
+            integerPart = incremented(integerPart);
+        }
+    }
+
+    // A value that rounds to zero shows no sign ("-0.001" with two places is "0.00", not "-0.00").
+    const bool zero = allZeros(integerPart) && allZeros(fraction);
+    QString sign = (f.dropSign || zero) ? QString() : n.sign;
+    if (f.thousands)
+        integerPart = groupThousands(integerPart);
+
+    QString padding;
+    if (f.fieldWidth > 0) {
+        const qsizetype width = sign.size() + integerPart.size();
+        if (width > f.fieldWidth)
+            return finish(zeroText);
+        padding = QString(f.fieldWidth - width, u' ');
+    }
+    QString result = padding + sign + integerPart;
+    if (f.decimals > 0)
+        result += u'.' + fraction;
+    if (f.maxLength > 0 && result.size() > f.maxLength)
+        result = zeroText;
+    if (f.blankWhenZero && zero)
+        return {};
+    return result;
+}
+
+QVariant toTypedValue(const QString &typeLetter, const QString &text)
+{
+    const QString letter = typeLetter.toLower();
+    const std::optional<double> v = numericValue(text);
+    if (letter == u"i") {
+        const double r = v ? std::nearbyint(*v) : 0.0;
+        return QVariant::fromValue<qint16>(r >= -32768.0 && r <= 32767.0 ? qint16(r) : qint16(0));
+    }
+    if (letter == u"l") {
+        const double r = v ? std::nearbyint(*v) : 0.0;
+        return QVariant::fromValue<qint32>(r >= -2147483648.0 && r <= 2147483647.0 ? qint32(r) : qint32(0));
+    }
+    if (letter == u"c") {
+        constexpr double limit = 922337203685477.5807;
+        const double r = v && std::fabs(*v) <= limit ? std::nearbyint(*v * 10000.0) / 10000.0 : 0.0;
+        return QVariant::fromValue<double>(r);
+    }
+    if (letter == u"s")
+        return QVariant::fromValue<float>(v && std::fabs(*v) <= FLT_MAX ? float(*v) : 0.0f);
+    return QVariant::fromValue<double>(v ? *v : 0.0);
+}
+
+QString trimSpacesLeft(const QString &text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && (text[i] == u' ' || text[i] == QChar(0x3000)))
+        ++i;
+    return text.mid(i);
+}
+
+QString trimSpacesRight(const QString &text)
+{
+    qsizetype n = text.size();
+    while (n > 0 && (text[n - 1] == u' ' || text[n - 1] == QChar(0x3000)))
+        --n;
+    return text.left(n);
+}
+
+ClipCells splitClip(const QString &clip, ClipForm form, int cellCount, int columns)
+{
+    ClipCells r;
+    if (cellCount < 1)
+        return r;
+    r.cells = QStringList(cellCount, QString());
+    columns = qMax(columns, 1);
+    int cell = 1;
+    auto touch = [&](int upTo) { r.used = qMax(r.used, qMin(upTo, cellCount)); };
+    auto moveTo = [&](int next) {
+        if (next > cellCount)
+            return false;
+        cell = next;
+        return true;
+    };
+
+    for (const QChar c : clip) {
+        if (c == u'\t') {
+            if (form == ClipForm::Column)
+                break;
+            touch(cell);
+            if (!moveTo(cell + 1))
+                break;
+            touch(cell);
+        } else if (c == u'\r' || (c == u'\n' && form == ClipForm::Row)) {
+            if (form == ClipForm::Row) {
+                touch(cell);
+                break;
+            }
+            // A CR completes the cell (column form) or the whole row (grid form); the next cell counts
+            // only once something is written into it, so a final CR LF opens nothing.
+            const int rowEnd = form == ClipForm::Grid ? ((cell - 1) / columns + 1) * columns : cell;
+            touch(rowEnd);
+            if (!moveTo(rowEnd + 1))
+                break;
+        } else if (c == u'\n') {
+            continue;
+        } else {
+            r.cells[cell - 1] += c;
+            touch(cell);
+        }
+    }
+    return r;
+}
+
+QString joinClip(const QStringList &cells, ClipForm form)
+{
+    if (form == ClipForm::Column) {
+        QString out;
+        for (const QString &c : cells)
+            out += c + u"\r\n"_s;
+        return out;
+    }
+    return cells.join(u'\t') + u"\r\n"_s;
+}
+
+QString newRecordId(Cursor &table, const QString &primaryIndexName)
+{
+    if (!table.setIndex(primaryIndexName))
+        return {};
+    // The clock normally leaves a full second within a second; a clock that stands still (or a table with
+    // all 100 suffixes of the coming seconds taken) must not hold the caller forever.
+    constexpr int maxRounds = 300;
+    QString lastBase;
+    for (int round = 0; round < maxRounds; ++round) {
+        const QDateTime now = platform::now();
+        const qint64 days = QDate(1900, 1, 1).daysTo(now.date());
+        const int seconds = now.time().msecsSinceStartOfDay() / 1000;
+        const QString base = QString::number(days).rightJustified(5, u'0') + QString::number(seconds).rightJustified(5, u'0');
+        if (base == lastBase) {
+            QThread::msleep(10);
+            continue;
+        }
+        lastBase = base;
+        for (int suffix = 0; suffix < 100; ++suffix) {
+            const QString id = base + QString::number(suffix).rightJustified(2, u'0');
+            switch (table.seek({id})) {
+            case SeekResult::NotFound:
+                return id;
+            case SeekResult::Failed:
+                return {};
+            case SeekResult::Found:
+                break;
+            }
+        }
+    }
+    return {};
+}
+
+} // namespace storage
