@@ -120,7 +120,7 @@ Configuration defaultConfiguration()
         c.items[i - 1] = defaultItemDefinitions(i);
     }
     for (int i = 1; i <= kGroups; ++i)
-        c.groups[i - 1] = {1, i, u"＜グループ－"_s + fullWidthDigits(i) + u"＞"_s, QString()};
+        c.groups[i - 1] = {1, i, u"＜グループ－"_s + fullWidthDigits(i) + u"＞"_s};
     return c;
 }
 

@@ -37,14 +37,15 @@ struct ClassInfo
 {
     int number = 0;
     QString name; // at most 40 bytes in CP932
+    bool operator==(const ClassInfo &) const = default;
 };
 
 struct GroupInfo
 {
     int classNumber = 1;
     int number = 0;
-    QString name; // at most 40 bytes in CP932
-    QString filePath; // not stored
+    QString name; // at most 40 bytes in CP932; the file path follows from the number (databasePath)
+    bool operator==(const GroupInfo &) const = default;
 };
 
 struct ItemDefinitions
@@ -77,6 +78,8 @@ struct ItemDefinitions
     int scheduleItem = 3;
     QString extra; // reserved, always written empty
 
+    bool operator==(const ItemDefinitions &) const = default;
+
     // Heading of a basic item 1..72; empty for numbers outside that range.
     QString heading(int basicItem) const;
     // Line `row` (1-based) of an extended column list; a missing line reads as empty.
@@ -91,6 +94,7 @@ struct Configuration
     std::array<ClassInfo, kClasses> classes;
     std::array<GroupInfo, kGroups> groups;
     std::array<ItemDefinitions, kClasses> items;
+    bool operator==(const Configuration &) const = default;
 
     const ClassInfo &classInfo(int number) const { return classes.at(number - 1); }
     const GroupInfo &group(int number) const { return groups.at(number - 1); }
