@@ -753,8 +753,10 @@ bool Cursor::setValue(const QString &field, const QVariant &value)
     if (d->editing == Private::Editing::None)
         return d->fail(u"a value is written without addNew or edit"_s);
     const int i = fieldIndex(d->fields, field);
-    if (i < 0)
+    if (i < 0) {
+        d->pendingErrors.insert(-1, u"no field named "_s + field);
         return d->fail(u"no field named "_s + field);
+    }
     QString error;
     const QVariant stored = storedValue(d->fields[i], value, &error);
     if (!error.isEmpty()) {
@@ -1264,13 +1266,20 @@ bool compactDatabaseFile(const QString &source, const QString &target, const QSt
         return false;
     }
     sqlite3 *handle = db.d->db;
+    // The target is made like any new file (its own salt; the key derived for it is remembered, so
+    // attaching it costs no second derivation), then filled from the source.
+    QString createError;
+    if (!createDatabaseFile(target, password, &createError)) {
+        if (error)
+            *error = createError;
+        return false;
+    }
     QByteArray spec;
     if (!password.isEmpty()) {
-        // Same password and salt as the source, so the copy needs no new key derivation.
-        const auto salt = fileSalt(source);
+        const auto salt = fileSalt(target);
         if (!salt)
-            return fail(u"the source file cannot be read"_s);
-        spec = keySpec(keys::fileKey(password.toUtf8(), *salt), *salt);
+            return fail(u"the target file cannot be read"_s);
+        spec = keySpec(keys::fileKey(password.toUtf8(), *salt));
     }
     const QStringList tables = db.tableNames();
     {
