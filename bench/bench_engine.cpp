@@ -7,8 +7,6 @@
 #include "storage/engine.h"
 #include "storage/keyderivation.h"
 
-#include <sqlite3.h>
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,10 +14,10 @@
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 using namespace storage;
@@ -66,9 +64,9 @@ TableDefinition customerTable()
     f.append(Field::longInt(u"lDteUpd"_s));
     f.append(Field::longInt(u"lAahRowS"_s));
     f.append(Field::real(u"dAahSum"_s));
-    for (const char16_t *m : {u"qClpAahChk", u"qClpAahDte", u"qClpAahS01", u"qClpAahS02", u"qClpAahS03",
-                              u"qClpAahS04", u"qClpAahNum", u"qClpAai1", u"qClpAai2", u"qClpAai3", u"qClpAaeStr",
-                              u"qClpAaeNum", u"qClpAaeDte", u"qClpAaeChk", u"qClpExtra", u"qExtra"})
+    for (const char16_t *m : {u"qClpAahChk", u"qClpAahDte", u"qClpAahS01", u"qClpAahS02", u"qClpAahS03", u"qClpAahS04",
+                              u"qClpAahNum", u"qClpAai1", u"qClpAai2", u"qClpAai3", u"qClpAaeStr", u"qClpAaeNum",
+                              u"qClpAaeDte", u"qClpAaeChk", u"qClpExtra", u"qExtra"})
         f.append(Field::memo(QString::fromUtf16(m)));
     return {u"TblCst"_s, f, {u"qIduIDX"_s, {u"qIdu"_s}}};
 }
@@ -81,18 +79,19 @@ struct Person
 Person randomPerson(QRandomGenerator &rng)
 {
     static const QList<QPair<QString, QString>> family = {
-        {u"佐藤"_s, u"サトウ"_s},   {u"鈴木"_s, u"スズキ"_s},     {u"高橋"_s, u"タカハシ"_s}, {u"田中"_s, u"タナカ"_s},
-        {u"伊藤"_s, u"イトウ"_s},   {u"渡辺"_s, u"ワタナベ"_s},   {u"山本"_s, u"ヤマモト"_s}, {u"中村"_s, u"ナカムラ"_s},
-        {u"小林"_s, u"コバヤシ"_s}, {u"加藤"_s, u"カトウ"_s},     {u"吉田"_s, u"ヨシダ"_s},   {u"山田"_s, u"ヤマダ"_s},
-        {u"佐々木"_s, u"ササキ"_s}, {u"山口"_s, u"ヤマグチ"_s},   {u"松本"_s, u"マツモト"_s}, {u"井上"_s, u"イノウエ"_s},
-        {u"木村"_s, u"キムラ"_s},   {u"林"_s, u"ハヤシ"_s},       {u"斎藤"_s, u"サイトウ"_s}, {u"清水"_s, u"シミズ"_s}};
+        {u"佐藤"_s, u"サトウ"_s},   {u"鈴木"_s, u"スズキ"_s},   {u"高橋"_s, u"タカハシ"_s}, {u"田中"_s, u"タナカ"_s},
+        {u"伊藤"_s, u"イトウ"_s},   {u"渡辺"_s, u"ワタナベ"_s}, {u"山本"_s, u"ヤマモト"_s}, {u"中村"_s, u"ナカムラ"_s},
+        {u"小林"_s, u"コバヤシ"_s}, {u"加藤"_s, u"カトウ"_s},   {u"吉田"_s, u"ヨシダ"_s},   {u"山田"_s, u"ヤマダ"_s},
+        {u"佐々木"_s, u"ササキ"_s}, {u"山口"_s, u"ヤマグチ"_s}, {u"松本"_s, u"マツモト"_s}, {u"井上"_s, u"イノウエ"_s},
+        {u"木村"_s, u"キムラ"_s},   {u"林"_s, u"ハヤシ"_s},     {u"斎藤"_s, u"サイトウ"_s}, {u"清水"_s, u"シミズ"_s}};
     static const QList<QPair<QString, QString>> given = {
-        {u"太郎"_s, u"タロウ"_s}, {u"花子"_s, u"ハナコ"_s}, {u"一郎"_s, u"イチロウ"_s}, {u"美咲"_s, u"ミサキ"_s},
-        {u"翔太"_s, u"ショウタ"_s}, {u"陽菜"_s, u"ヒナ"_s}, {u"健"_s, u"ケン"_s},     {u"さくら"_s, u"サクラ"_s},
-        {u"大輔"_s, u"ダイスケ"_s}, {u"由美"_s, u"ユミ"_s}, {u"拓也"_s, u"タクヤ"_s}, {u"愛"_s, u"アイ"_s}};
-    static const QStringList towns = {u"東京都千代田区丸の内"_s, u"大阪府大阪市北区梅田"_s, u"愛知県名古屋市中区栄"_s,
-                                      u"北海道札幌市中央区大通西"_s, u"福岡県福岡市博多区博多駅前"_s,
-                                      u"神奈川県横浜市西区みなとみらい"_s, u"京都府京都市下京区烏丸通"_s};
+        {u"太郎"_s, u"タロウ"_s},   {u"花子"_s, u"ハナコ"_s}, {u"一郎"_s, u"イチロウ"_s}, {u"美咲"_s, u"ミサキ"_s},
+        {u"翔太"_s, u"ショウタ"_s}, {u"陽菜"_s, u"ヒナ"_s},   {u"健"_s, u"ケン"_s},       {u"さくら"_s, u"サクラ"_s},
+        {u"大輔"_s, u"ダイスケ"_s}, {u"由美"_s, u"ユミ"_s},   {u"拓也"_s, u"タクヤ"_s},   {u"愛"_s, u"アイ"_s}};
+    static const QStringList towns = {u"東京都千代田区丸の内"_s,       u"大阪府大阪市北区梅田"_s,
+                                      u"愛知県名古屋市中区栄"_s,       u"北海道札幌市中央区大通西"_s,
+                                      u"福岡県福岡市博多区博多駅前"_s, u"神奈川県横浜市西区みなとみらい"_s,
+                                      u"京都府京都市下京区烏丸通"_s};
     const auto &f = family[rng.bounded(family.size())];
     const auto &g = given[rng.bounded(given.size())];
     Person p;
@@ -116,7 +115,8 @@ Person randomPerson(QRandomGenerator &rng)
         break;
     }
     p.zip = u"%1-%2"_s.arg(rng.bounded(100, 999)).arg(rng.bounded(0, 9999), 4, 10, QChar(u'0'));
-    p.address = towns[rng.bounded(towns.size())] + u"%1丁目%2番%3号"_s.arg(rng.bounded(1, 9)).arg(rng.bounded(1, 30)).arg(rng.bounded(1, 20));
+    p.address = towns[rng.bounded(towns.size())] +
+                u"%1丁目%2番%3号"_s.arg(rng.bounded(1, 9)).arg(rng.bounded(1, 30)).arg(rng.bounded(1, 20));
     p.phone = u"0%1-%2-%3"_s.arg(rng.bounded(3, 99)).arg(rng.bounded(100, 9999)).arg(rng.bounded(1000, 9999));
     return p;
 }
@@ -139,12 +139,12 @@ bool makeFile(const QString &file, const QString &pw, int rows)
         while (line.size() < 598)
             line += u'\t' + p.address;
         line = line.left(598) + u"\r\n"_s;
-        const bool ok = c->addNew() && c->setValue(u"qIdu"_s, id) && c->setValue(u"qClpAas"_s, line)
-                        && c->setValue(u"qStr01"_s, p.name) && c->setValue(u"qStr02"_s, p.reading)
-                        && c->setValue(u"qStr03"_s, p.zip) && c->setValue(u"qStr04"_s, p.address)
-                        && c->setValue(u"qStr05"_s, p.phone) && c->setValue(u"dNum01"_s, rng.bounded(100000) / 10.0)
-                        && c->setValue(u"lDte01"_s, 19500101 + rng.bounded(50) * 10000 + 101)
-                        && c->setValue(u"lDteUpd"_s, 20040501) && c->update();
+        const bool ok = c->addNew() && c->setValue(u"qIdu"_s, id) && c->setValue(u"qClpAas"_s, line) &&
+                        c->setValue(u"qStr01"_s, p.name) && c->setValue(u"qStr02"_s, p.reading) &&
+                        c->setValue(u"qStr03"_s, p.zip) && c->setValue(u"qStr04"_s, p.address) &&
+                        c->setValue(u"qStr05"_s, p.phone) && c->setValue(u"dNum01"_s, rng.bounded(100000) / 10.0) &&
+                        c->setValue(u"lDte01"_s, 19500101 + rng.bounded(50) * 10000 + 101) &&
+                        c->setValue(u"lDteUpd"_s, 20040501) && c->update();
         if (!ok)
             return false;
     }
@@ -181,8 +181,9 @@ ShellRun shellRead(const QString &shell, const QString &file, const QString &pw)
     t.start();
     p.start(shell, {u"-batch"_s, file});
     // The first statement pays the key derivation; the timed one then reads like ours.
-    p.write((u"PRAGMA key = '"_s + pw + u"';\nSELECT count(*) FROM sqlite_master;\n.timer on\n"
-                                        u"SELECT qIdu, qClpAas FROM TblCst ORDER BY qIdu;\n"_s)
+    p.write((u"PRAGMA key = '"_s + pw +
+             u"';\nSELECT count(*) FROM sqlite_master;\n.timer on\n"
+             u"SELECT qIdu, qClpAas FROM TblCst ORDER BY qIdu;\n"_s)
                 .toUtf8());
     p.closeWriteChannel();
     QByteArray out;
@@ -215,7 +216,9 @@ int main(int argc, char **argv)
     const QString plain = folder + u"/bench_plain.mdb"_s;
     const int repeats = 5;
 
-    print(u"SQLCipher %1, %2 rows, median of %3 runs"_s.arg(QString::fromUtf8(sqlite3_libversion())).arg(rows).arg(repeats));
+    print(u"SQLCipher %1, %2 rows, median of %3 runs"_s.arg(QString::fromUtf8(sqlite3_libversion()))
+              .arg(rows)
+              .arg(repeats));
 
     double made = timeMs([&] {
         if (!makeFile(encrypted, password, rows))
@@ -229,22 +232,25 @@ int main(int argc, char **argv)
     print(u"build plain file (one transaction)          %1 ms"_s.arg(made, 9, 'f', 1));
 
     // 1. Open + seek + close.
-    const double derivation = timeMs([] { keys::pbkdf2Sha1(password.toUtf8(), "0123456789abcdef", keys::rounds, keys::keySize); });
+    const double derivation =
+        timeMs([] { keys::pbkdf2Sha1(password.toUtf8(), "0123456789abcdef", keys::rounds, keys::keySize); });
     print(u"key derivation (once per file and run)      %1 ms"_s.arg(derivation, 9, 'f', 1));
-    const QString key = u"38106%1%2"_s.arg((rows / 2) / 100, 5, 10, QChar(u'0')).arg((rows / 2) % 100, 2, 10, QChar(u'0'));
+    const QString key =
+        u"38106%1%2"_s.arg((rows / 2) / 100, 5, 10, QChar(u'0')).arg((rows / 2) % 100, 2, 10, QChar(u'0'));
     auto openSeekClose = [&](const QString &file, const QString &pw) {
         constexpr int n = 200;
         QList<double> runs;
         for (int r = 0; r < repeats; ++r) {
             runs.append(timeMs([&] {
-                for (int i = 0; i < n; ++i) {
-                    Database db;
-                    Cursor *c = nullptr;
-                    if (!db.open(file, Access::SharedReadOnly, pw) || !(c = db.openTable(u"TblCst"_s))
-                        || !c->setIndex(u"qIduIDX"_s) || c->seek({key}) != SeekResult::Found)
-                        print(u"seek failed: "_s + db.errorText());
-                }
-            }) / n);
+                            for (int i = 0; i < n; ++i) {
+                                Database db;
+                                Cursor *c = nullptr;
+                                if (!db.open(file, Access::SharedReadOnly, pw) || !(c = db.openTable(u"TblCst"_s)) ||
+                                    !c->setIndex(u"qIduIDX"_s) || c->seek({key}) != SeekResult::Found)
+                                    print(u"seek failed: "_s + db.errorText());
+                            }
+                        }) /
+                        n);
         }
         return median(runs);
     };
@@ -255,18 +261,19 @@ int main(int argc, char **argv)
         const QByteArray k = key.toUtf8();
         for (int r = 0; r < repeats; ++r) {
             runs.append(timeMs([&] {
-                for (int i = 0; i < n; ++i) {
-                    sqlite3 *db = nullptr;
-                    sqlite3_stmt *s = nullptr;
-                    sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-                    sqlite3_prepare_v2(db, "SELECT * FROM TblCst WHERE qIdu = ?1", -1, &s, nullptr);
-                    sqlite3_bind_text(s, 1, k.constData(), int(k.size()), SQLITE_STATIC);
-                    if (sqlite3_step(s) != SQLITE_ROW)
-                        print(u"raw seek failed"_s);
-                    sqlite3_finalize(s);
-                    sqlite3_close(db);
-                }
-            }) / n);
+                            for (int i = 0; i < n; ++i) {
+                                sqlite3 *db = nullptr;
+                                sqlite3_stmt *s = nullptr;
+                                sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+                                sqlite3_prepare_v2(db, "SELECT * FROM TblCst WHERE qIdu = ?1", -1, &s, nullptr);
+                                sqlite3_bind_text(s, 1, k.constData(), int(k.size()), SQLITE_STATIC);
+                                if (sqlite3_step(s) != SQLITE_ROW)
+                                    print(u"raw seek failed"_s);
+                                sqlite3_finalize(s);
+                                sqlite3_close(db);
+                            }
+                        }) /
+                        n);
         }
         return median(runs);
     };
@@ -305,8 +312,10 @@ int main(int argc, char **argv)
             bytes = s.bytes;
         }
         const double st = median(statement), pr = median(process);
-        print(u"list read by qIdu, shell statement timer    %1 ms   (%2 bytes of output)"_s.arg(st, 9, 'f', 1).arg(bytes));
-        print(u"list read by qIdu, shell whole process      %1 ms   (start-up and key derivation included)"_s.arg(pr, 9, 'f', 1));
+        print(u"list read by qIdu, shell statement timer    %1 ms   (%2 bytes of output)"_s.arg(st, 9, 'f', 1)
+                  .arg(bytes));
+        print(u"list read by qIdu, shell whole process      %1 ms   (start-up and key derivation included)"_s.arg(
+            pr, 9, 'f', 1));
         print(u"  ratio ours/shell statement                %1"_s.arg(oursRead / st, 9, 'f', 2));
         print(u"  ratio ours/shell process                  %1"_s.arg(oursRead / pr, 9, 'f', 2));
     }

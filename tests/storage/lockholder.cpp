@@ -4,7 +4,6 @@
 #include "storage/engine.h"
 
 #include <QCoreApplication>
-
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -16,8 +15,8 @@ int main(int argc, char **argv)
     if (args.size() != 4)
         return 2;
     storage::Database db;
-    const auto access = args[3] == QLatin1StringView("exclusive") ? storage::Access::Exclusive
-                                                                   : storage::Access::SharedReadOnly;
+    const auto access =
+        args[3] == QLatin1StringView("exclusive") ? storage::Access::Exclusive : storage::Access::SharedReadOnly;
     if (!db.open(args[1], access, args[2])) {
         std::puts("failed");
         return 1;

@@ -92,13 +92,13 @@ QList<TableDefinition> programSchema()
     cst += numbered(u"dNum"_s, 1, 12, 2, Field::real);
     cst += numbered(u"lDte"_s, 1, 12, 2, Field::longInt);
     cst += numbered(u"iChk"_s, 1, 12, 2, Field::integer);
-    cst += named({u"qOboe"_s, u"qClpAabStr"_s, u"qClpAabNum"_s, u"qClpAabDte"_s, u"qClpAabChk"_s, u"qImg"_s},
-                 Field::memo);
+    cst +=
+        named({u"qOboe"_s, u"qClpAabStr"_s, u"qClpAabNum"_s, u"qClpAabDte"_s, u"qClpAabChk"_s, u"qImg"_s}, Field::memo);
     cst += named({u"lDteUpd"_s, u"lAahRowS"_s}, Field::longInt);
     cst += Field::real(u"dAahSum"_s);
-    cst += named({u"qClpAahChk"_s, u"qClpAahDte"_s, u"qClpAahS01"_s, u"qClpAahS02"_s, u"qClpAahS03"_s,
-                  u"qClpAahS04"_s, u"qClpAahNum"_s, u"qClpAai1"_s, u"qClpAai2"_s, u"qClpAai3"_s, u"qClpAaeStr"_s,
-                  u"qClpAaeNum"_s, u"qClpAaeDte"_s, u"qClpAaeChk"_s, u"qClpExtra"_s, u"qExtra"_s},
+    cst += named({u"qClpAahChk"_s, u"qClpAahDte"_s, u"qClpAahS01"_s, u"qClpAahS02"_s, u"qClpAahS03"_s, u"qClpAahS04"_s,
+                  u"qClpAahNum"_s, u"qClpAai1"_s, u"qClpAai2"_s, u"qClpAai3"_s, u"qClpAaeStr"_s, u"qClpAaeNum"_s,
+                  u"qClpAaeDte"_s, u"qClpAaeChk"_s, u"qClpExtra"_s, u"qExtra"_s},
                  Field::memo);
     tables.append({u"TblCst"_s, cst, {u"qIduIDX"_s, {u"qIdu"_s}}});
     return tables;
@@ -131,8 +131,8 @@ bool addRow(Cursor &c, const QVariantMap &values)
 }
 
 // The names of the query-test rows; row i has lNum 5i and dNum i/2 - 3.
-const QStringList queryNames = {u"山田"_s,  u"O'Brien"_s, u"100%"_s, u"a_b"_s, u"axb"_s,     u"x*y"_s,
-                                u"[tag]"_s, u"what?"_s,   u"#1"_s,   u"カナ"_s, u"かな"_s,    u"ｶﾅ"_s,
+const QStringList queryNames = {u"山田"_s,  u"O'Brien"_s, u"100%"_s, u"a_b"_s,  u"axb"_s,  u"x*y"_s,
+                                u"[tag]"_s, u"what?"_s,   u"#1"_s,   u"カナ"_s, u"かな"_s, u"ｶﾅ"_s,
                                 u"ABC"_s,   u"ａｂｃ"_s,  u"がな"_s, u"田中"_s};
 
 // Every row of a table, field by field, in key order.
@@ -216,8 +216,8 @@ QString TestEngine::makeQueryFile()
 {
     const QString file = path(u"query.mdb"_s);
     Database db;
-    if (!createDatabaseFile(file, password) || !db.open(file, Access::Exclusive, password)
-        || !db.createTable(testTable()))
+    if (!createDatabaseFile(file, password) || !db.open(file, Access::Exclusive, password) ||
+        !db.createTable(testTable()))
         return {};
     Cursor *c = db.openTable(u"TblT"_s);
     if (!c || !db.beginTransaction())
@@ -236,7 +236,8 @@ QString TestEngine::makeQueryFile()
 void TestEngine::keyDerivationIsPbkdf2Sha1()
 {
     // RFC 6070 test vectors.
-    QCOMPARE(keys::pbkdf2Sha1("password", "salt", 2, 20).toHex(), QByteArray("ea6c014dc72d6f8ccd1ed92ace1d41f0d8de8957"));
+    QCOMPARE(keys::pbkdf2Sha1("password", "salt", 2, 20).toHex(),
+             QByteArray("ea6c014dc72d6f8ccd1ed92ace1d41f0d8de8957"));
     QCOMPARE(keys::pbkdf2Sha1("password", "salt", 4096, 20).toHex(),
              QByteArray("4b007901b765489abead49d926f721d065a429c1"));
     QCOMPARE(keys::pbkdf2Sha1("passwordPASSWORDpassword", "saltSALTsaltSALTsaltSALTsaltSALTsalt", 4096, 25).toHex(),
@@ -335,7 +336,8 @@ void TestEngine::reopeningSkipsTheKeyDerivation()
         QVERIFY(db.open(file, Access::SharedReadOnly, password));
     }
     const qint64 perOpen = t.nsecsElapsed() / opens;
-    QVERIFY2(perOpen * 4 < derivation, qPrintable(u"open %1 µs, derivation %2 µs"_s.arg(perOpen / 1000).arg(derivation / 1000)));
+    QVERIFY2(perOpen * 4 < derivation,
+             qPrintable(u"open %1 µs, derivation %2 µs"_s.arg(perOpen / 1000).arg(derivation / 1000)));
 }
 
 void TestEngine::schemaReadsBack()
@@ -457,10 +459,9 @@ void TestEngine::seek_data()
     QTest::newRow("first key found") << QVariantList{id(16)} << int(SeekResult::Found) << u"田中"_s;
     QTest::newRow("second key differs") << QVariantList{id(2), 2} << int(SeekResult::NotFound) << QString();
     QTest::newRow("no such key") << QVariantList{id(99), 1} << int(SeekResult::NotFound) << QString();
-    QTest::newRow("key text longer than the field") << QVariantList{id(2) + u"0"_s} << int(SeekResult::NotFound)
-                                                    << QString();
-    QTest::newRow("apostrophe in the key") << QVariantList{u"1' OR '1'='1"_s} << int(SeekResult::NotFound)
-                                           << QString();
+    QTest::newRow("key text longer than the field")
+        << QVariantList{id(2) + u"0"_s} << int(SeekResult::NotFound) << QString();
+    QTest::newRow("apostrophe in the key") << QVariantList{u"1' OR '1'='1"_s} << int(SeekResult::NotFound) << QString();
     QTest::newRow("too many keys") << QVariantList{id(2), 1, 1} << int(SeekResult::Failed) << QString();
     QTest::newRow("number key not a number") << QVariantList{id(2), u"x"_s} << int(SeekResult::Failed) << QString();
 }
@@ -604,6 +605,7 @@ void TestEngine::queries_data()
     QTest::newRow("less or equal") << u" WHERE [lNum]<=10"_s << QList<int>{1, 2};
     QTest::newRow("between") << u" WHERE [lNum] BETWEEN 20 AND 30"_s << QList<int>{4, 5, 6};
     QTest::newRow("between negative decimals") << u" WHERE [dNum] BETWEEN -2.5 AND -1.5"_s << QList<int>{1, 2, 3};
+    QTest::newRow("exponent") << u" WHERE [dNum]>=4.5E0 AND [lNum]<=8e1"_s << QList<int>{15, 16};
     QTest::newRow("or") << u" WHERE [lNum]<=10 OR [lNum]>=75"_s << QList<int>{1, 2, 15, 16};
     QTest::newRow("and") << u" WHERE [lNum]>=10 AND [lNum]<=15"_s << QList<int>{2, 3};
     QTest::newRow("parentheses") << u" WHERE ([lNum]<=5 OR [lNum]>=80) AND [qName]='田中'"_s << QList<int>{16};
@@ -625,8 +627,8 @@ void TestEngine::queries_data()
     QTest::newRow("case and width equal") << u" WHERE [qName]='abc'"_s << QList<int>{13, 14};
     QTest::newRow("pattern folds too") << u" WHERE [qName]LIKE'*ｶ*'"_s << QList<int>{10, 11, 12};
     QTest::newRow("voicing differs") << u" WHERE [qName]='がな'"_s << QList<int>{15};
-    QTest::newRow("text range in Japanese order") << u" WHERE [qName] BETWEEN 'あ' AND 'ん'"_s
-                                                  << QList<int>{10, 11, 12, 15};
+    QTest::newRow("text range in Japanese order")
+        << u" WHERE [qName] BETWEEN 'あ' AND 'ん'"_s << QList<int>{10, 11, 12, 15};
     QTest::newRow("order descending") << u" WHERE [lNum]<=20 ORDER BY [lNum]DESC"_s << QList<int>{4, 3, 2, 1};
     QTest::newRow("two keys") << u" WHERE [lNum]<=25 ORDER BY [lCla]ASC,[dNum] DESC"_s << QList<int>{5, 4, 3, 2, 1};
 }
@@ -678,10 +680,10 @@ void TestEngine::japaneseOrder()
 {
     // Digits, Latin (any width or case), kana by reading with hiragana, katakana and half-width side by
     // side and the unvoiced before the voiced, then kanji; equal-looking texts by code units.
-    const QStringList ordered = {u"123"_s,   u"１２３"_s, u"apple"_s,  u"Apple"_s, u"ＡＰＰＬＥ"_s, u"ＢＡＮＡＮＡ"_s,
-                                 u"cherry"_s, u"あおい"_s, u"アオイ"_s, u"ｱｵｲ"_s,  u"イチゴ"_s,     u"ｳﾒ"_s,
-                                 u"えだまめ"_s, u"かき"_s, u"カキ"_s,   u"がき"_s, u"山田"_s,       u"田中"_s,
-                                 u"鈴木"_s};
+    const QStringList ordered = {u"123"_s,          u"１２３"_s, u"apple"_s,    u"Apple"_s,  u"ＡＰＰＬＥ"_s,
+                                 u"ＢＡＮＡＮＡ"_s, u"cherry"_s, u"あおい"_s,   u"アオイ"_s, u"ｱｵｲ"_s,
+                                 u"イチゴ"_s,       u"ｳﾒ"_s,     u"えだまめ"_s, u"かき"_s,   u"カキ"_s,
+                                 u"がき"_s,         u"山田"_s,   u"田中"_s,     u"鈴木"_s};
     QStringList shuffled = ordered;
     std::shuffle(shuffled.begin(), shuffled.end(), *QRandomGenerator::global());
     const QString file = path(u"j.mdb"_s);
@@ -748,7 +750,7 @@ void TestEngine::closingWithoutCommitRollsBack()
         QVERIFY(db.beginTransaction());
         QVERIFY(addRow(*c, {{u"qIdu"_s, id(50)}, {u"lCla"_s, 1}}));
         QVERIFY(db.beginTransaction() == false); // one transaction at a time
-    } // closed with the transaction open
+    }                                            // closed with the transaction open
     {
         Database db;
         QVERIFY(db.open(file, Access::Exclusive, password));
@@ -818,7 +820,8 @@ void TestEngine::compaction()
         Cursor *c = db.openTable(u"TblT"_s);
         QVERIFY(db.beginTransaction());
         for (int i = 0; i < 200; ++i)
-            QVERIFY(addRow(*c, {{u"qIdu"_s, id(i)}, {u"lCla"_s, i}, {u"qMemo"_s, QString(2000, QChar(u'あ' + i % 80))}}));
+            QVERIFY(
+                addRow(*c, {{u"qIdu"_s, id(i)}, {u"lCla"_s, i}, {u"qMemo"_s, QString(2000, QChar(u'あ' + i % 80))}}));
         QVERIFY(c->setIndex(u"qIdulClaIDX"_s));
         for (int i = 0; i < 200; i += 4) {
             QCOMPARE(c->seek({id(i)}), SeekResult::Found);

@@ -215,17 +215,15 @@ void TestValues::normalizeNumberText_data()
     QTest::newRow("minus zero fraction") << u"-0.00"_s << false << 0 << u"0.00"_s << QString() << u"0"_s << u"00"_s;
     QTest::newRow("minus after spaces") << u"　 -1,234.50"_s << false << 0 << u"-1234.50"_s << u"-"_s << u"1234"_s
                                         << u"50"_s;
-    QTest::newRow("minus later is ignored") << u"12-3"_s << false << 0 << u"123"_s << QString() << u"123"_s
-                                            << QString();
+    QTest::newRow("minus later is ignored")
+        << u"12-3"_s << false << 0 << u"123"_s << QString() << u"123"_s << QString();
     QTest::newRow("point without fraction") << u"7."_s << false << 0 << u"7"_s << QString() << u"7"_s << QString();
-    QTest::newRow("further points ignored") << u"1.2.3"_s << false << 0 << u"1.23"_s << QString() << u"1"_s
-                                            << u"23"_s;
+    QTest::newRow("further points ignored") << u"1.2.3"_s << false << 0 << u"1.23"_s << QString() << u"1"_s << u"23"_s;
     QTest::newRow("separator") << u"1234567.8"_s << true << 0 << u"1,234,567.8"_s << QString() << u"1234567"_s
                                << u"8"_s;
-    QTest::newRow("separator drops leading zeros") << u"0012"_s << true << 0 << u"12"_s << QString() << u"0012"_s
-                                                   << QString();
-    QTest::newRow("leading zeros kept") << u"0012"_s << false << 0 << u"0012"_s << QString() << u"0012"_s
-                                        << QString();
+    QTest::newRow("separator drops leading zeros")
+        << u"0012"_s << true << 0 << u"12"_s << QString() << u"0012"_s << QString();
+    QTest::newRow("leading zeros kept") << u"0012"_s << false << 0 << u"0012"_s << QString() << u"0012"_s << QString();
     QTest::newRow("too long") << u"12345"_s << false << 4 << QString() << QString() << u"12345"_s << QString();
     QTest::newRow("full-width") << u"－１２．５"_s << false << 0 << u"-12.5"_s << u"-"_s << u"12"_s << u"5"_s;
 }
@@ -291,20 +289,19 @@ void TestValues::splitClip_data()
     QTest::addColumn<QStringList>("cells");
     QTest::addColumn<int>("used");
     const int row = int(ClipForm::Row), column = int(ClipForm::Column), grid = int(ClipForm::Grid);
-    QTest::newRow("grid pads short rows") << u"a\tb\r\nc\r\n"_s << grid << 6 << 3
-                                          << QStringList{u"a"_s, u"b"_s, {}, u"c"_s, {}, {}} << 6;
-    QTest::newRow("grid final row without CR") << u"a\tb\r\nc"_s << grid << 9 << 3
-                                               << QStringList{u"a"_s, u"b"_s, {}, u"c"_s, {}, {}, {}, {}, {}} << 4;
-    QTest::newRow("grid stops at the end of the array") << u"a\r\nb\r\nc\r\n"_s << grid << 4 << 2
-                                                        << QStringList{u"a"_s, {}, u"b"_s, {}} << 4;
+    QTest::newRow("grid pads short rows")
+        << u"a\tb\r\nc\r\n"_s << grid << 6 << 3 << QStringList{u"a"_s, u"b"_s, {}, u"c"_s, {}, {}} << 6;
+    QTest::newRow("grid final row without CR")
+        << u"a\tb\r\nc"_s << grid << 9 << 3 << QStringList{u"a"_s, u"b"_s, {}, u"c"_s, {}, {}, {}, {}, {}} << 4;
+    QTest::newRow("grid stops at the end of the array")
+        << u"a\r\nb\r\nc\r\n"_s << grid << 4 << 2 << QStringList{u"a"_s, {}, u"b"_s, {}} << 4;
     QTest::newRow("grid empty rows") << u"\t\r\n\t\r\n"_s << grid << 4 << 2 << QStringList{{}, {}, {}, {}} << 4;
     QTest::newRow("row") << u"a\t\tb\r\nc\td\r\n"_s << row << 4 << 1 << QStringList{u"a"_s, {}, u"b"_s, {}} << 3;
     QTest::newRow("row stops at LF") << u"a\nb"_s << row << 2 << 1 << QStringList{u"a"_s, {}} << 1;
     QTest::newRow("row too many cells") << u"a\tb\tc"_s << row << 2 << 1 << QStringList{u"a"_s, u"b"_s} << 2;
     QTest::newRow("row empty text") << QString() << row << 2 << 1 << QStringList{{}, {}} << 0;
     QTest::newRow("column") << u"a\r\n\r\nb\r\n"_s << column << 4 << 1 << QStringList{u"a"_s, {}, u"b"_s, {}} << 3;
-    QTest::newRow("column final LF opens nothing") << u"a\r\n"_s << column << 2 << 1 << QStringList{u"a"_s, {}}
-                                                   << 1;
+    QTest::newRow("column final LF opens nothing") << u"a\r\n"_s << column << 2 << 1 << QStringList{u"a"_s, {}} << 1;
     QTest::newRow("column stops at TAB") << u"a\r\nb\tc\r\nd"_s << column << 4 << 1
                                          << QStringList{u"a"_s, u"b"_s, {}, {}} << 2;
     QTest::newRow("no cells") << u"a"_s << row << 0 << 1 << QStringList{} << 0;
@@ -347,10 +344,10 @@ namespace {
 // A file with one table keyed by qIdu, as the customer table is.
 bool makeTable(const QString &path, Database &db)
 {
-    TableDefinition t{u"TblCst"_s, {Field::text(u"qIdu"_s, 12), Field::memo(u"qClpAas"_s)},
-                      Index{u"qIduIDX"_s, {u"qIdu"_s}}};
-    return createDatabaseFile(path, u"tzq58vne"_s) && db.open(path, Access::Exclusive, u"tzq58vne"_s)
-           && db.createTable(t);
+    TableDefinition t{
+        u"TblCst"_s, {Field::text(u"qIdu"_s, 12), Field::memo(u"qClpAas"_s)}, Index{u"qIduIDX"_s, {u"qIdu"_s}}};
+    return createDatabaseFile(path, u"tzq58vne"_s) && db.open(path, Access::Exclusive, u"tzq58vne"_s) &&
+           db.createTable(t);
 }
 
 bool addRow(Cursor &c, const QString &id)
