@@ -415,6 +415,7 @@ void TestEngine::fieldLimits()
     QCOMPARE(c->recordCount(), accepted ? 1 : 0);
     if (accepted) {
         QVERIFY(c->moveFirst());
+        QVERIFY(c->value(field).isValid()); // an empty text is stored as such, not as no value
         QCOMPARE(c->value(field).toString(), value.toString());
     } else {
         QVERIFY(!c->errorText().isEmpty());
