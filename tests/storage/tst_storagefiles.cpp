@@ -270,10 +270,10 @@ private slots:
     {
         QVERIFY(loadStorageAtStartup());
         QProcess holder;
-        holder.start(u"sqlcipher"_s, {databasePath(0)});
+        holder.start(QStringLiteral(LOCK_HOLDER), {databasePath(0), state().password, u"exclusive"_s});
         QVERIFY(holder.waitForStarted());
-        holder.write((u"PRAGMA key = '"_s + state().password + u"';\nBEGIN EXCLUSIVE;\nSELECT 'held';\n"_s).toUtf8());
-        QTRY_VERIFY_WITH_TIMEOUT(holder.readAllStandardOutput().contains("held"), 10000);
+        QVERIFY(holder.waitForReadyRead(30000));
+        QCOMPARE(holder.readLine().trimmed(), QByteArray("ready"));
 
         platform::testing::queueAnswer(Answer::Yes);
         platform::testing::queueAnswer(Answer::No);
@@ -286,7 +286,6 @@ private slots:
         QCOMPARE(shown[0].title, u"■ ファイルエラー ■"_s);
         QVERIFY(shown[0].text.contains(u"ファイルエラーのため、読み込めません。"_s));
 
-        holder.write("COMMIT;\n.quit\n");
         holder.closeWriteChannel();
         QVERIFY(holder.waitForFinished(10000));
         QVERIFY(load(u"db1"_s));
