@@ -11,6 +11,8 @@
 #include "platform/message.h"
 #include "platform/settingsstore.h"
 #include "platform/widgets.h"
+#include "storage/datastore.h"
+#include "storage/startup.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -84,6 +86,13 @@ int runProgram(int argc, char **argv)
             working = startWork(mode, folder);
             menu.done(working ? QDialog::Accepted : QDialog::Rejected);
         });
+        setWorkSteps({storage::setConfigurationDefaults,
+                      [&menu] {
+                          return storage::loadStorageAtStartup(
+                              {[&menu] { return menu.statusText(); },
+                               [&menu](const QString &text) { menu.setStatusText(text); }});
+                      },
+                      {}, {}});
         if (!menu.probeCommonDatabase())
             return 0;
         menu.exec();

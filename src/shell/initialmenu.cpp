@@ -216,6 +216,17 @@ void InitialMenu::showStarting(StartMode mode)
     repaint();
 }
 
+QString InitialMenu::statusText() const
+{
+    return m_statusBar->currentMessage();
+}
+
+void InitialMenu::setStatusText(const QString &text)
+{
+    m_statusBar->showMessage(text);
+    m_statusBar->repaint();
+}
+
 QString InitialMenu::askConversionFolder()
 {
     const QString previous = u"『クラマス 2.0』（旧『クラマス』）"_s;
