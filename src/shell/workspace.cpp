@@ -1,0 +1,190 @@
+#include "workspace.h"
+
+#include "commands.h"
+#include "dialogs.h"
+#include "limits.h"
+#include "mainwindow.h"
+#include "state.h"
+
+#include "platform/errors.h"
+#include "platform/message.h"
+#include "storage/datastore.h"
+
+#include <QApplication>
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+namespace shell {
+
+QString moveFailedText()
+{
+    return u"ファイルエラーのため移動できません。\r安全のために「一覧選択」画面に移ります。\r\r"_s
+           u"その後「最新の情報に更新」機能を実行するか、必要ならば一度"_s
+         + productVersionTitle() + u"を終了して再起動してください。"_s;
+}
+
+Workspace::Workspace(MainWindow *window, CustomerCursor *cursor, WorkspaceSteps steps)
+    : m_window(window), m_cursor(cursor), m_steps(std::move(steps))
+{
+}
+
+bool Workspace::confirmUnsaved(bool discardOnNo)
+{
+    QPointer<QWidget> focused = QApplication::focusWidget();
+    // Committing the edit in progress may itself mark the record as changed.
+    m_window->runCommandFromMainWindow(QString());
+    bool proceed = true;
+    if (app().recordDirty) {
+        const platform::Answer answer = platform::ask(platform::MessageKind::Question, u"保存"_s,
+                                                      u"保存されていません。\r保存しますか？"_s,
+                                                      platform::Buttons::YesNoCancel);
+        switch (answer) {
+        case platform::Answer::Yes:
+            m_window->showWaitMessage(true, platform::waitText());
+            proceed = !m_steps.checkAndSaveCurrent || m_steps.checkAndSaveCurrent();
+            if (proceed)
+                app().recordDirty = false;
+            break;
+        case platform::Answer::No:
+            if (discardOnNo)
+                app().recordDirty = false;
+            break;
+        default:
+            proceed = false;
+            break;
+        }
+    }
+    if (focused && focused->isVisible())
+        focused->setFocus(Qt::OtherFocusReason);
+    m_window->showWaitMessage(false);
+    return proceed;
+}
+
+void Workspace::showScreen(const QString &code)
+{
+    if (code == m_window->visibleScreen())
+        return;
+    if (code == u"aas") {
+        if (!confirmUnsaved(true))
+            return;
+        m_window->raiseScreen(code);
+        return;
+    }
+    if (m_window->visibleScreen() == u"aas" && !loadCurrentCustomer())
+        return;
+    m_window->raiseScreen(code);
+}
+
+bool Workspace::loadCurrentCustomer()
+{
+    m_window->showWaitMessage(true, platform::waitText());
+    const bool ok = !m_steps.loadCurrentCustomer || m_steps.loadCurrentCustomer();
+    m_window->showWaitMessage(false);
+    if (!ok && m_window->visibleScreen() != u"aas") {
+        platform::ask(platform::MessageKind::Error, u"ファイルエラー"_s, moveFailedText());
+        // The list is shown without a question: the record on screen could not be replaced.
+        app().recordDirty = false;
+        m_window->raiseScreen(u"aas"_s);
+    }
+    return ok;
+}
+
+int Workspace::conditionMatch(bool forward)
+{
+    const int c = m_cursor->cursorRow();
+    if (!m_cursor->conditionSearchActive()) {
+        platform::ask(platform::MessageKind::Warning, u"顧客移動"_s, u"条件検索が設定されていません。"_s);
+        return c;
+    }
+    const int n = m_cursor->rowCount();
+    for (int row = forward ? c + 1 : c - 1; forward ? row <= n : row >= 1; row += forward ? 1 : -1)
+        if (m_cursor->mark(row) == storage::ConditionMark::Match)
+            return row;
+    platform::ask(platform::MessageKind::Warning, u"顧客移動"_s,
+                  u"現在行より"_s + (forward ? u"後"_s : u"前"_s) + u"に、条件検索に合致した顧客はありませんでした。"_s);
+    return c;
+}
+
+void Workspace::navigate(const QString &code)
+{
+    const int c = m_cursor->cursorRow();
+    const int n = m_cursor->rowCount();
+    const int jump = std::max(1, int(storage::state().general.jumpStep));
+    // The target is known before asking: a move that goes nowhere neither asks nor drops edits.
+    int target = c;
+    if (code == u"m01")
+        target = 1;
+    else if (code == u"m02")
+        target = c - jump;
+    else if (code == u"m03")
+        target = c - 1;
+    else if (code == u"m11")
+        target = c + 1;
+    else if (code == u"m12")
+        target = c + jump;
+    else if (code == u"m13")
+        target = n;
+    else if (code == u"m21")
+        target = conditionMatch(false);
+    else if (code == u"m22")
+        target = conditionMatch(true);
+    target = std::clamp(target, 1, std::max(n, 1));
+    if (target == c)
+        return;
+    if (!confirmUnsaved(true))
+        return;
+    m_cursor->moveCursor(target);
+    if (m_window->visibleScreen() != u"aas")
+        loadCurrentCustomer();
+}
+
+void Workspace::refreshAll()
+{
+    if (m_cursor->conditionSearchActive()) {
+        if (!m_steps.releaseConditionSearch
+            || !m_steps.releaseConditionSearch(u"最新更新処理には、条件検索を解除する必要があります。"_s))
+            return;
+    }
+    const platform::Answer answer = platform::ask(
+        platform::MessageKind::Question, u"最新の情報に更新"_s,
+        u"顧客ファイルに加えて、設定関係も最新の情報に更新します。\r\rよろしいですか？"_s, platform::Buttons::YesNo);
+    if (answer != platform::Answer::Yes)
+        return;
+    if (m_steps.reloadList && !m_steps.reloadList()) {
+        forcedExit();
+        return;
+    }
+    m_window->showWaitMessage(true, platform::waitText());
+    const bool ok = !m_steps.reloadConfiguration || m_steps.reloadConfiguration();
+    m_window->showWaitMessage(false);
+    if (!ok) {
+        forcedExit();
+        return;
+    }
+    if (m_steps.applyConfiguration)
+        m_steps.applyConfiguration();
+}
+
+bool Workspace::requestQuit()
+{
+    // After a forced exit the edits are still offered for saving, but the program ends whatever the answer.
+    if (!confirmUnsaved(true) && !forcedExitRequested())
+        return false;
+    if (m_steps.shutDown)
+        m_steps.shutDown();
+    return true;
+}
+
+void Workspace::registerCommands()
+{
+    for (const QString &code : screenCodes())
+        setCommandHandler(code, [this, code] { showScreen(code); });
+    for (const char16_t *code : {u"m01", u"m02", u"m03", u"m11", u"m12", u"m13", u"m21", u"m22"}) {
+        const QString c = QString::fromUtf16(code);
+        setCommandHandler(c, [this, c] { navigate(c); });
+    }
+    setCommandHandler(u"upd"_s, [this] { refreshAll(); });
+}
+
+} // namespace shell

@@ -1,0 +1,429 @@
+#include "shell/commands.h"
+#include "shell/mainwindow.h"
+#include "shell/state.h"
+#include "shell/workspace.h"
+
+#include "platform/message.h"
+#include "storage/datastore.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using namespace shell;
+using platform::Answer;
+
+namespace {
+
+class FakeCursor : public CustomerCursor
+{
+public:
+    int rows = 100;
+    int row = 1;
+    bool searchActive = false;
+    QList<int> matches;
+    int rowCount() const override { return rows; }
+    int cursorRow() const override { return row; }
+    void moveCursor(int r) override { row = r; }
+    storage::ConditionMark mark(int r) const override
+    {
+        return matches.contains(r) ? storage::ConditionMark::Match : storage::ConditionMark::NoMatch;
+    }
+    bool conditionSearchActive() const override { return searchActive; }
+};
+
+bool actionEnabled(MainWindow &w, const QString &objectName)
+{
+    auto *a = w.findChild<QAction *>(objectName);
+    return a && a->isEnabled();
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        platform::testing::reset();
+        clearCommandHandlers();
+        app().recordDirty = false;
+        storage::state().general = storage::defaultGeneralSettings();
+    }
+
+    void enabling_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("enabledOn"); // the screens (L B H I E) on which it is enabled
+        QTest::newRow("保存") << u"menu_sve"_s << u"BHIE"_s;
+        QTest::newRow("保存 button") << u"tool_sve"_s << u"BHIE"_s;
+        QTest::newRow("切取 button") << u"tool_cut"_s << u"BHIE"_s;
+        QTest::newRow("削除 button") << u"tool_del"_s << u"BHIE"_s;
+        QTest::newRow("グループ変更") << u"menu_sl2"_s << u"L"_s;
+        QTest::newRow("フ削 button") << u"tool_fdl"_s << u"L"_s;
+        QTest::newRow("複削") << u"menu_fdx"_s << u"L"_s;
+        QTest::newRow("一覧 text input") << u"menu_io1"_s << u"L"_s;
+        QTest::newRow("履歴 text output") << u"menu_io4"_s << u"H"_s;
+        QTest::newRow("最新の情報に更新") << u"menu_upd"_s << u"L"_s;
+        QTest::newRow("条件検索") << u"menu_sch"_s << u"L"_s;
+        QTest::newRow("項目移動 button") << u"tool_hdm"_s << u"L"_s;
+        QTest::newRow("行挿 button") << u"tool_rin"_s << u"H"_s;
+        QTest::newRow("履歴 menu item") << u"menu_rls"_s << u"H"_s;
+        QTest::newRow("検索") << u"menu_fnd"_s << u"LH"_s;
+        QTest::newRow("並替 button") << u"tool_srt"_s << u"LH"_s;
+        QTest::newRow("画像設定") << u"menu_bi1"_s << u"B"_s;
+        QTest::newRow("郵便番号→住所変換") << u"menu_zp1"_s << u"B"_s;
+        QTest::newRow("ブラウザ起動") << u"menu_brw"_s << u"B"_s;
+        QTest::newRow("サイズ７") << u"menu_is7"_s << u"I"_s;
+        QTest::newRow("マスタ呼出") << u"menu_msc"_s << u"BHE"_s;
+        QTest::newRow("マ編 button") << u"tool_mse"_s << u"BHE"_s;
+        QTest::newRow("印刷") << u"menu_prn"_s << u"LBHIE"_s;
+        QTest::newRow("新規作成") << u"tool_fnw"_s << u"LBHIE"_s;
+        QTest::newRow("初期値設定") << u"menu_ini"_s << u"LBHIE"_s;
+        QTest::newRow("移動") << u"menu_m13"_s << u"LBHIE"_s;
+        QTest::newRow("バージョン情報") << u"menu_ver"_s << u"LBHIE"_s;
+        QTest::newRow("元に戻す") << u"menu_undo"_s << QString();
+        QTest::newRow("すべて選択") << u"menu_selectAll"_s << QString();
+        QTest::newRow("一覧選択 menu item") << u"menu_aas"_s << u"BHIE"_s;
+        QTest::newRow("画像表示 menu item") << u"menu_aai"_s << u"LBHE"_s;
+    }
+    void enabling()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, enabledOn);
+        MainWindow w;
+        const QString letters = u"LBHIE"_s;
+        for (int i = 0; i < 5; ++i) {
+            w.raiseScreen(screenCodes()[i]);
+            QVERIFY2(actionEnabled(w, action) == enabledOn.contains(letters[i]),
+                     qPrintable(action + u" on "_s + screenCodes()[i]));
+        }
+    }
+
+    void wholeMenusOnTheImageScreen()
+    {
+        MainWindow w;
+        w.raiseScreen(u"aai"_s);
+        QVERIFY(!w.findChild<QMenu *>(u"menu_edit"_s)->isEnabled());
+        QVERIFY(!w.findChild<QMenu *>(u"menu_function"_s)->isEnabled());
+        QVERIFY(!w.findChild<QMenu *>(u"menu_history"_s)->isEnabled());
+        w.raiseScreen(u"aah"_s);
+        QVERIFY(w.findChild<QMenu *>(u"menu_history"_s)->isEnabled());
+        QVERIFY(actionEnabled(w, u"menu_rin"_s));
+    }
+
+    void screenStrip()
+    {
+        MainWindow w;
+        w.raiseScreen(u"aah"_s);
+        for (const QString &code : screenCodes()) {
+            auto *label = w.findChild<QLabel *>(u"stripLabel_"_s + code);
+            QCOMPARE(label->palette().color(QPalette::Window),
+                     code == u"aah" ? QColor(255, 0, 0) : QColor(64, 0, 0));
+            QCOMPARE(label->palette().color(QPalette::WindowText), QColor(255, 255, 0));
+            QCOMPARE(w.findChild<QToolButton *>(u"strip_"_s + code)->isEnabled(), code != u"aah");
+        }
+        QCOMPARE(w.findChild<QLabel *>(u"stripLabel_aab"_s)->text(), u"基\n本"_s);
+        QCOMPARE(w.findChild<QToolButton *>(u"strip_aai"_s)->toolTip(), u"「画像表示」画面"_s);
+        QCOMPARE(w.findChild<QToolButton *>(u"nav_m22"_s)->toolTip(), u"後の条件検索に合致した顧客に移動"_s);
+    }
+
+    void menuCaptionsAndToolbarCaptions()
+    {
+        MainWindow w;
+        QStringList menus;
+        for (QAction *a : w.menuBar()->actions())
+            menus << a->text();
+        QCOMPARE(menus, (QStringList{u"画面(&A)"_s, u"ファイル(&F)"_s, u"編集(&E)"_s, u"表示(&V)"_s, u"機能(&U)"_s,
+                                     u"移動(&M)"_s, u"履歴(&R)"_s, u"設定(&S)"_s, u"ヘルプ(&H)"_s}));
+        auto *zp2 = w.findChild<QAction *>(u"menu_zp2"_s);
+        QCOMPARE(zp2->text(), u"住所→郵便番号変換(&A)"_s);
+        QCOMPARE(zp2->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F5));
+        QCOMPARE(w.findChild<QAction *>(u"menu_aah"_s)->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F12));
+        auto *web = w.findChild<QAction *>(u"tool_web"_s);
+        QCOMPARE(web->text(), u"Web"_s);
+        QCOMPARE(web->toolTip(), u"ハルカ工房Ｗｅｂサイト表示"_s);
+        QCOMPARE(w.findChild<QAction *>(u"tool_rls"_s)->text(), u"後移"_s);
+    }
+
+    void dispatch()
+    {
+        QStringList ran;
+        setCommandHandler(u"grp"_s, [&] { ran << u"grp"_s; });
+        setCommandHandler(u"xyz"_s, [&] { ran << u"xyz"_s; }); // not a code: never registered
+        dispatchCommand(u"xyz"_s);
+        dispatchCommand(u"abc"_s);
+        dispatchCommand(u"prn"_s); // known, nothing registered yet
+        setConditionSearchJustRan(true);
+        dispatchCommand(u"grp"_s);
+        QCOMPARE(ran, QStringList{u"grp"_s});
+        QVERIFY(!conditionSearchJustRan());
+        QVERIFY(isCommandCode(u"p14"_s));
+        QVERIFY(!isCommandCode(u"p15"_s));
+    }
+
+    // A value typed into a grid cell is committed before the command runs.
+    void cellEditCommittedBeforeSave()
+    {
+        MainWindow w;
+        auto *screen = new QWidget;
+        auto *table = new QTableWidget(3, 2, screen);
+        (new QVBoxLayout(screen))->addWidget(table);
+        w.setScreen(u"aab"_s, screen);
+        w.raiseScreen(u"aab"_s);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        table->setFocus();
+        table->setCurrentCell(0, 0);
+        table->editItem(table->item(0, 0) ? table->item(0, 0) : (table->setItem(0, 0, new QTableWidgetItem), table->item(0, 0)));
+        QLineEdit *editor = table->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        QTest::keyClicks(editor, u"A001"_s);
+        QString seen;
+        setCommandHandler(u"sve"_s, [&] { seen = table->item(0, 0)->text(); });
+        w.findChild<QAction *>(u"tool_sve"_s)->trigger();
+        QCOMPARE(seen, u"A001"_s);
+    }
+
+    void tooSmallSnapsBack()
+    {
+        MainWindow w;
+        w.show();
+        w.resize(100 / 15, 100 / 15);
+        QVERIFY(w.width() >= 600);
+        QVERIFY(w.height() >= 400);
+    }
+
+    void undoAndSelectAllKeysReachTheControl()
+    {
+        MainWindow w;
+        auto *screen = new QWidget;
+        auto *edit = new QLineEdit(u"山田太郎"_s, screen);
+        (new QVBoxLayout(screen))->addWidget(edit);
+        w.setScreen(u"aab"_s, screen);
+        w.raiseScreen(u"aab"_s);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        edit->setFocus();
+        edit->deselect();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(edit->selectedText(), u"山田太郎"_s);
+        QVERIFY(!w.findChild<QAction *>(u"menu_selectAll"_s)->isEnabled());
+    }
+
+    void progressAndStatus()
+    {
+        MainWindow w;
+        w.progress(u"stt"_s, 3);
+        w.progress(u"ing"_s, 1);
+        QCOMPARE(w.progressBar()->value(), 1);
+        w.progress(u"ing"_s, 5);
+        QCOMPARE(w.progressBar()->value(), 3); // never beyond the maximum
+        w.progress(u"end"_s);
+        QCOMPARE(w.progressBar()->value(), 0);
+        w.progress(u"max"_s);
+        QCOMPARE(w.progressBar()->value(), 3);
+        w.showWaitMessage(true, u"しばらくお待ちください…"_s);
+        QCOMPARE(w.statusText(), u"しばらくお待ちください…"_s);
+        QVERIFY(QApplication::overrideCursor());
+        w.showWaitMessage(false);
+        QCOMPARE(w.statusText(), QString());
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void navigation_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::newRow("m03 on row 1") << u"m03"_s << 100 << 1 << 1;
+        QTest::newRow("m11 on the last row") << u"m11"_s << 100 << 100 << 100;
+        QTest::newRow("m02 from 20 with width 50") << u"m02"_s << 100 << 20 << 1;
+        QTest::newRow("m12 near the end") << u"m12"_s << 100 << 90 << 100;
+        QTest::newRow("m12 in the middle") << u"m12"_s << 200 << 20 << 70;
+        QTest::newRow("m01") << u"m01"_s << 100 << 57 << 1;
+        QTest::newRow("m13") << u"m13"_s << 100 << 57 << 100;
+        QTest::newRow("m11") << u"m11"_s << 100 << 57 << 58;
+    }
+    void navigation()
+    {
+        QFETCH(QString, code);
+        QFETCH(int, rows);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        MainWindow w;
+        FakeCursor cursor;
+        cursor.rows = rows;
+        cursor.row = from;
+        int loads = 0;
+        Workspace ws(&w, &cursor, {[&] { ++loads; return true; }, {}, {}, {}, {}, {}, {}});
+        w.raiseScreen(u"aab"_s);
+        app().recordDirty = true; // an unmoving command must not ask
+        platform::testing::scriptAnswers({Answer::No});
+        ws.navigate(code);
+        QCOMPARE(cursor.row, to);
+        QCOMPARE(loads, from == to ? 0 : 1);
+        QCOMPARE(platform::testing::shownMessages().size(), from == to ? 0 : 1);
+        QCOMPARE(app().recordDirty, from == to); // No drops the edits only when moving
+    }
+
+    void conditionMatchMoves()
+    {
+        MainWindow w;
+        FakeCursor cursor;
+        cursor.row = 50;
+        Workspace ws(&w, &cursor, {});
+        platform::testing::scriptAnswers({Answer::Ok, Answer::Ok});
+        ws.navigate(u"m21"_s);
+        QCOMPARE(cursor.row, 50);
+        QCOMPARE(platform::testing::shownMessages().value(0).title, u"■ 顧客移動 ■"_s);
+        QCOMPARE(platform::testing::shownMessages().value(0).text, u"条件検索が設定されていません。"_s);
+
+        cursor.searchActive = true;
+        cursor.matches = {10, 30};
+        ws.navigate(u"m22"_s); // the only matches are above
+        QCOMPARE(cursor.row, 50);
+        QCOMPARE(platform::testing::shownMessages().value(1).kind, platform::MessageKind::Warning);
+        QCOMPARE(platform::testing::shownMessages().value(1).text,
+                 u"現在行より後に、条件検索に合致した顧客はありませんでした。"_s);
+        ws.navigate(u"m21"_s);
+        QCOMPARE(cursor.row, 30);
+        ws.navigate(u"m21"_s);
+        QCOMPARE(cursor.row, 10);
+        QCOMPARE(platform::testing::unexpectedQuestions(), 0);
+    }
+
+    void unsavedPrompt_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("saveSucceeds");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("dirty");
+        QTest::addColumn<int>("saves");
+        QTest::newRow("Yes saves and moves") << int(Answer::Yes) << true << 2 << false << 1;
+        QTest::newRow("Yes, save refused: stays") << int(Answer::Yes) << false << 1 << true << 1;
+        QTest::newRow("No drops and moves") << int(Answer::No) << true << 2 << false << 0;
+        QTest::newRow("Cancel keeps everything") << int(Answer::Cancel) << true << 1 << true << 0;
+    }
+    void unsavedPrompt()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, saveSucceeds);
+        QFETCH(int, row);
+        QFETCH(bool, dirty);
+        QFETCH(int, saves);
+        MainWindow w;
+        FakeCursor cursor;
+        int saveCalls = 0;
+        Workspace ws(&w, &cursor, {{}, [&] { ++saveCalls; return saveSucceeds; }, {}, {}, {}, {}, {}});
+        w.raiseScreen(u"aab"_s);
+        app().recordDirty = true;
+        platform::testing::scriptAnswers({Answer(answer)});
+        ws.navigate(u"m11"_s);
+        QCOMPARE(cursor.row, row);
+        QCOMPARE(app().recordDirty, dirty);
+        QCOMPARE(saveCalls, saves);
+        const auto m = platform::testing::shownMessages().value(0);
+        QCOMPARE(m.title, u"■ 保存 ■"_s);
+        QCOMPARE(m.text, u"保存されていません。\r保存しますか？"_s);
+        QCOMPARE(m.buttons, platform::Buttons::YesNoCancel);
+    }
+
+    void switchingScreens()
+    {
+        MainWindow w;
+        FakeCursor cursor;
+        int loads = 0;
+        Workspace ws(&w, &cursor, {[&] { ++loads; return true; }, {}, {}, {}, {}, {}, {}});
+        ws.registerCommands();
+        platform::testing::scriptAnswers({});
+        dispatchCommand(u"aab"_s);
+        QCOMPARE(w.visibleScreen(), u"aab"_s);
+        QCOMPARE(loads, 1);
+        app().recordDirty = true;
+        dispatchCommand(u"aah"_s); // between input screens: no question, no reload, edits kept
+        QCOMPARE(w.visibleScreen(), u"aah"_s);
+        QCOMPARE(loads, 1);
+        QVERIFY(app().recordDirty);
+        QVERIFY(platform::testing::shownMessages().isEmpty());
+        platform::testing::queueAnswer(Answer::Cancel);
+        dispatchCommand(u"aas"_s);
+        QCOMPARE(w.visibleScreen(), u"aah"_s);
+        platform::testing::queueAnswer(Answer::No);
+        dispatchCommand(u"aas"_s);
+        QCOMPARE(w.visibleScreen(), u"aas"_s);
+        QVERIFY(!app().recordDirty);
+    }
+
+    void loadFailureFallsBackToTheList()
+    {
+        MainWindow w;
+        FakeCursor cursor;
+        bool loadWorks = true;
+        Workspace ws(&w, &cursor, {[&] { return loadWorks; }, {}, {}, {}, {}, {}, {}});
+        platform::testing::scriptAnswers({Answer::Ok});
+        ws.showScreen(u"aab"_s);
+        loadWorks = false;
+        ws.navigate(u"m11"_s);
+        QCOMPARE(w.visibleScreen(), u"aas"_s);
+        QCOMPARE(platform::testing::shownMessages().value(0).title, u"■ ファイルエラー ■"_s);
+        QCOMPARE(platform::testing::shownMessages().value(0).text,
+                 u"ファイルエラーのため移動できません。\r安全のために「一覧選択」画面に移ります。\r\r"
+                 u"その後「最新の情報に更新」機能を実行するか、必要ならば一度『クラマス 3.0』を終了して再起動してください。"_s);
+        // Opening an input screen from the list fails quietly and stays on the list.
+        ws.showScreen(u"aab"_s);
+        QCOMPARE(w.visibleScreen(), u"aas"_s);
+        QCOMPARE(platform::testing::shownMessages().size(), 1);
+    }
+
+    void quitWithUnsavedEditsAndYes()
+    {
+        MainWindow w;
+        FakeCursor cursor;
+        QStringList calls;
+        Workspace ws(&w, &cursor,
+                     {{}, [&] { calls << u"save"_s; return true; }, {}, {}, {}, {}, [&] { calls << u"shutdown"_s; }});
+        app().recordDirty = true;
+        platform::testing::scriptAnswers({Answer::Cancel, Answer::Yes});
+        QVERIFY(!ws.requestQuit());
+        QVERIFY(calls.isEmpty());
+        QVERIFY(ws.requestQuit());
+        QCOMPARE(calls, (QStringList{u"save"_s, u"shutdown"_s}));
+    }
+
+    void refresh()
+    {
+        MainWindow w;
+        FakeCursor cursor;
+        QStringList calls;
+        Workspace ws(&w, &cursor,
+                     {{}, {}, [&] { calls << u"list"_s; return true; }, [&] { calls << u"config"_s; return true; },
+                      [&] { calls << u"apply"_s; }, [&](const QString &lead) { calls << lead; return false; }, {}});
+        platform::testing::scriptAnswers({Answer::No, Answer::Yes});
+        ws.refreshAll();
+        QVERIFY(calls.isEmpty());
+        QCOMPARE(platform::testing::shownMessages().value(0).title, u"■ 最新の情報に更新 ■"_s);
+        QCOMPARE(platform::testing::shownMessages().value(0).text,
+                 u"顧客ファイルに加えて、設定関係も最新の情報に更新します。\r\rよろしいですか？"_s);
+        ws.refreshAll();
+        QCOMPARE(calls, (QStringList{u"list"_s, u"config"_s, u"apply"_s}));
+        calls.clear();
+        cursor.searchActive = true; // the release is declined: nothing happens
+        ws.refreshAll();
+        QCOMPARE(calls, QStringList{u"最新更新処理には、条件検索を解除する必要があります。"_s});
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
