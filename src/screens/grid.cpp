@@ -115,6 +115,11 @@ Grid::Grid(QWidget *parent)
     m_editor->hide();
     m_editor->installEventFilter(this);
     connect(m_editor, &QLineEdit::textEdited, this, &Grid::onEditorTextEdited);
+    // A refused keystroke, input-method text or paste: the text stays and the user hears why.
+    connect(m_editor, &QLineEdit::inputRejected, this, [this] {
+        QApplication::beep();
+        emit inputRejected(m_activeCol, m_activeRow);
+    });
 
     m_model->setRowSource([this](int first, int count) {
         int filled = 0;
@@ -168,7 +173,13 @@ void Grid::setActiveCell(int col, int row)
 {
     if (col < 1 || row < 1 || col > maxCols() || row > maxRows())
         return;
-    selectionModel()->setCurrentIndex(cellIndex(col, row), QItemSelectionModel::ClearAndSelect);
+    if (col == m_activeCol && row == m_activeRow) {
+        // Made current again: the cell is entered afresh, its whole text selected.
+        refreshEditor();
+        selectAllText();
+    } else {
+        selectionModel()->setCurrentIndex(cellIndex(col, row), QItemSelectionModel::ClearAndSelect);
+    }
     ensureCellVisible(col, row);
 }
 
@@ -306,16 +317,22 @@ void Grid::commitEdit()
 
 void Grid::refreshEditor()
 {
-    if (!m_editing)
+    if (m_activeCol < 1)
         return;
-    if (!canEditCell(m_activeCol, m_activeRow)) {
+    // The cell's kind, lock or visibility may have changed: enter it again if editing starts or stops.
+    if (m_editing != canEditCell(m_activeCol, m_activeRow)) {
         enterCell(false);
         return;
     }
+    if (!m_editing)
+        return;
+    m_editor->configure(cellStyle(m_activeCol, m_activeRow), font());
     m_textAtEntry = m_model->rawText(m_activeCol, m_activeRow);
     const QString text = editTextFor(m_activeCol, m_activeRow);
-    if (m_editor->text() != text)
+    if (m_editor->text() != text) {
         m_editor->setCellText(text);
+        m_editor->selectAll();
+    }
 }
 
 QString Grid::editTextFor(int col, int row) const
@@ -1135,12 +1152,7 @@ void Grid::pasteFromClipboard()
         text.chop(1);
     if (!text.contains(u'\t') && !text.contains(u'\n') && !text.contains(u'\r')) {
         if (m_editing) {
-            const QString before = m_editor->text();
-            m_editor->paste();
-            if (m_editor->text() == before) {
-                QApplication::beep();
-                emit inputRejected(m_activeCol, m_activeRow);
-            }
+            m_editor->paste(); // the editor's rules refuse what the cell cannot hold
         } else {
             writeUserText(m_activeCol, m_activeRow, text);
         }
@@ -1289,6 +1301,11 @@ bool Grid::defaultKey(GridKeyEvent &key)
 
 void Grid::keyPressEvent(QKeyEvent *event)
 {
+    // A key the editor did not want comes back up to the grid: it was handled already.
+    if (m_forwarding) {
+        event->ignore();
+        return;
+    }
     if (processKey(event)) {
         event->accept();
         return;
@@ -1324,10 +1341,15 @@ bool Grid::eventFilter(QObject *watched, QEvent *event)
     if (watched != m_editor)
         return QTableView::eventFilter(watched, event);
     switch (event->type()) {
-    case QEvent::KeyPress:
+    case QEvent::KeyPress: {
         if (m_forwarding)
             return false;
-        return processKey(static_cast<QKeyEvent *>(event));
+        if (processKey(static_cast<QKeyEvent *>(event)))
+            return true;
+        QScopedValueRollback forwarding(m_forwarding, true);
+        QCoreApplication::sendEvent(m_editor, event);
+        return true;
+    }
     case QEvent::InputMethod: {
         const auto *im = static_cast<QInputMethodEvent *>(event);
         if (!im->commitString().isEmpty())

@@ -249,7 +249,6 @@ QString GridModel::displayText(int col, int row, const CellStyle &style) const
         return raw.isEmpty() ? raw : storage::formatNumber(raw, storage::screenNumberFormat(style.decimals, style.thousands));
     case CellKind::Button:
         return style.caption;
-    case CellKind::Check:
     case CellKind::Picture:
         return {};
     default:
