@@ -643,7 +643,7 @@ void Grid::syncFrozenView()
         for (int r = 0; r < maxRows(); ++r)
             if (verticalHeader()->sectionSize(r) != defaultHeight && !isRowHidden(r + 1))
                 m_frozen->setRowHeight(r, verticalHeader()->sectionSize(r));
-        m_frozen->horizontalHeader()->setVisible(horizontalHeader()->isVisible());
+        m_frozen->horizontalHeader()->setVisible(!horizontalHeader()->isHidden());
         connect(m_frozen->horizontalHeader(), &QHeaderView::sectionResized, this, &Grid::onSectionResized);
         connect(verticalScrollBar(), &QScrollBar::valueChanged, m_frozen->verticalScrollBar(), &QScrollBar::setValue);
         connect(m_frozen->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(), &QScrollBar::setValue);
@@ -658,7 +658,7 @@ void Grid::syncFrozenView()
         const bool hidden = m_hiddenCols[size_t(c - 1)];
         QTableView::setColumnHidden(c - 1, hidden || c <= m_frozenCols);
         m_frozen->setColumnHidden(c - 1, hidden || c > m_frozenCols);
-        m_frozen->setColumnWidth(c - 1, qRound(m_colChars[size_t(c - 1)] * charWidthPixels()));
+        m_frozen->setColumnWidth(c - 1, charsToPixels(m_colChars[size_t(c - 1)]));
     }
     m_frozen->verticalScrollBar()->setValue(verticalScrollBar()->value());
     updateGeometries();
@@ -679,7 +679,7 @@ void Grid::updateGeometries()
     QTableView::updateGeometries();
     if (m_frozen) {
         const QRect vp = viewport()->geometry();
-        const int top = horizontalHeader()->isVisible() ? horizontalHeader()->geometry().top() : vp.top();
+        const int top = !horizontalHeader()->isHidden() ? horizontalHeader()->geometry().top() : vp.top();
         m_frozen->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
         m_frozen->setGeometry(vp.left() - frozenWidth, top, frozenWidth, vp.bottom() - top + 1);
         m_frozen->raise();
@@ -725,6 +725,18 @@ double Grid::charWidthPixels() const
     return QFontMetricsF(font()).horizontalAdvance(u'0');
 }
 
+// Like a spreadsheet's column unit: the advance of "0" per character plus a fixed padding, so that a
+// column of n characters shows n digits between the cell margins.
+int Grid::charsToPixels(double chars) const
+{
+    return qMax(1, qRound(chars * charWidthPixels()) + kColumnPadding);
+}
+
+double Grid::pixelsToChars(int pixels) const
+{
+    return qMax(0.0, (pixels - kColumnPadding) / charWidthPixels());
+}
+
 int Grid::pointsToPixels(double points)
 {
     return qRound(points * 20 / 15.0);
@@ -733,7 +745,7 @@ int Grid::pointsToPixels(double points)
 void Grid::applyColWidth(int col)
 {
     QScopedValueRollback guard(m_settingWidth, true);
-    const int px = qMax(1, qRound(m_colChars[size_t(col - 1)] * charWidthPixels()));
+    const int px = charsToPixels(m_colChars[size_t(col - 1)]);
     QTableView::setColumnWidth(col - 1, px);
     if (m_frozen)
         m_frozen->setColumnWidth(col - 1, px);
@@ -742,7 +754,7 @@ void Grid::applyColWidth(int col)
 void Grid::setColWidth(int col, double chars)
 {
     if (col == 0) {
-        verticalHeader()->setFixedWidth(qRound(chars * charWidthPixels()));
+        verticalHeader()->setFixedWidth(charsToPixels(chars));
         return;
     }
     if (col == -1) {
@@ -773,7 +785,7 @@ void Grid::onSectionResized(int logicalIndex, int, int newSize)
     const int col = logicalIndex + 1;
     if (col < 1 || col > maxCols() || newSize == 0)
         return;
-    m_colChars[size_t(col - 1)] = newSize / charWidthPixels();
+    m_colChars[size_t(col - 1)] = pixelsToChars(newSize);
     {
         QScopedValueRollback guard(m_settingWidth, true);
         QTableView::setColumnWidth(logicalIndex, newSize);
@@ -811,7 +823,7 @@ double Grid::rowHeight(int row) const
 {
     int px = 0;
     if (row == 0)
-        px = horizontalHeader()->isVisible() ? horizontalHeader()->height() : 0;
+        px = !horizontalHeader()->isHidden() ? horizontalHeader()->height() : 0;
     else if (row >= 1 && row <= maxRows())
         px = isRowHidden(row) ? 0 : QTableView::rowHeight(row - 1);
     return px * 15 / 20.0;

@@ -121,13 +121,16 @@ public:
     void setOutsideColor(const QColor &color);
     QColor outsideColor() const;
     void setColBold(int col, bool bold);
-    // Column widths in character widths (the advance of "0" in the grid's font); row heights in points,
-    // 20 twips each. Row 0 is the heading row, column 0 the heading column.
+    // Column widths in character widths (the advance of "0" in the grid's font, plus a padding of 5
+    // pixels per column); row heights in points, 20 twips each. Row 0 is the heading row, column 0 the heading column.
     void setColWidth(int col, double chars);
     double colWidth(int col) const;
     void setRowHeight(int row, double points);
     double rowHeight(int row) const;
     double charWidthPixels() const;
+    int charsToPixels(double chars) const;
+    double pixelsToChars(int pixels) const;
+    static constexpr int kColumnPadding = 5;
     static int pointsToTwips(double points) { return qRound(points * 20); }
     static int pointsToPixels(double points);
     // Height of the area inside the frame (headings included), in twips.

@@ -14,7 +14,7 @@ namespace screens {
 
 namespace {
 
-constexpr int kTextMargin = 3;
+constexpr int kTextMargin = 2;
 
 QColor cellBackground(const Grid *grid, const CellStyle &style, int row)
 {

@@ -395,7 +395,7 @@ private slots:
     {
         auto grid = makeGrid(2, 3);
         grid->setColWidth(1, 12);
-        QCOMPARE(grid->columnWidth(0), qRound(12 * grid->charWidthPixels()));
+        QCOMPARE(grid->columnWidth(0), qRound(12 * grid->charWidthPixels()) + Grid::kColumnPadding);
         QVERIFY(qAbs(grid->colWidth(1) - 12) < 1e-9);
         grid->setColHidden(1, true);
         QVERIFY(qAbs(grid->colWidth(1) - 12) < 1e-9); // a hidden column keeps its width

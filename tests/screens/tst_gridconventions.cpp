@@ -372,10 +372,10 @@ private slots:
         auto grid = makeGrid(3, 3);
         QSignalSpy changed(grid.get(), &Grid::colWidthChanged);
         // The header resize is what a drag by the user does.
-        grid->horizontalHeader()->resizeSection(1, qRound(narrowedTo * grid->charWidthPixels()));
+        grid->horizontalHeader()->resizeSection(1, grid->charsToPixels(narrowedTo));
         QCOMPARE(changed.count(), 1);
         QVERIFY(qAbs(grid->colWidth(2) - expected) < 0.2);
-        QCOMPARE(grid->columnWidth(1), qRound(grid->colWidth(2) * grid->charWidthPixels()));
+        QCOMPARE(grid->columnWidth(1), grid->charsToPixels(grid->colWidth(2)));
     }
 
     void editCommands()
