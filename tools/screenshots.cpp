@@ -1,5 +1,6 @@
 // Renders the program's windows to PNG files so that anyone can look at them without a display:
 //   QT_QPA_PLATFORM=offscreen build/bin/screenshots OUTDIR
+#include "storage/datastore.h"
 #include "shell/initialmenu.h"
 #include "shell/state.h"
 #include "shell/versionwindow.h"
@@ -28,8 +29,8 @@ int main(int argc, char **argv)
     QDir().mkpath(out);
     platform::testing::scriptAnswers(); // nothing may block on a question
     QTemporaryDir folder;
-    shell::app().programFolder = folder.path() + u'/';
-    shell::app().dataFolder = shell::app().programFolder;
+    storage::state().programFolder = folder.path() + u'/';
+    storage::state().dataFolder = storage::state().programFolder;
 
     shell::InitialMenu menu;
     menu.probeCommonDatabase();

@@ -1,3 +1,4 @@
+#include "storage/datastore.h"
 #include "app.h"
 
 #include "initialmenu.h"
@@ -10,6 +11,8 @@
 #include "platform/message.h"
 #include "platform/settingsstore.h"
 #include "platform/widgets.h"
+#include "storage/datastore.h"
+#include "storage/startup.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -50,16 +53,17 @@ std::unique_ptr<QLockFile> startUp(const StartOptions &options)
     if (!options.settingsFile.isEmpty())
         platform::setSettingsFile(options.settingsFile);
     AppState &a = app();
-    a.programFolder = resolveProgramFolder(options.programFolder, QCoreApplication::applicationDirPath());
+    storage::state().programFolder = resolveProgramFolder(options.programFolder, QCoreApplication::applicationDirPath());
 
-    auto lock = acquireSingleInstance(a.programFolder);
+    auto lock = acquireSingleInstance(storage::state().programFolder);
     if (!lock)
         return nullptr;
-    a.installation = loadInstallationConfig(a.programFolder);
+    a.installation = loadInstallationConfig(storage::state().programFolder);
+    storage::state().password = a.installation.databasePassword;
     if (!resolveDataFolder())
         return nullptr;
-    platform::writeSetting(u"app"_s, a.programFolder);
-    deleteTemporaryFiles(a.programFolder);
+    platform::writeSetting(u"app"_s, storage::state().programFolder);
+    deleteTemporaryFiles(storage::state().programFolder);
     a.recordDirty = false;
     a.currentGroup = parseGroupNumber(platform::readSetting(u"grp"_s));
     return lock;
@@ -82,6 +86,13 @@ int runProgram(int argc, char **argv)
             working = startWork(mode, folder);
             menu.done(working ? QDialog::Accepted : QDialog::Rejected);
         });
+        setWorkSteps({storage::setConfigurationDefaults,
+                      [&menu] {
+                          return storage::loadStorageAtStartup(
+                              {[&menu] { return menu.statusText(); },
+                               [&menu](const QString &text) { menu.setStatusText(text); }});
+                      },
+                      {}, {}});
         if (!menu.probeCommonDatabase())
             return 0;
         menu.exec();

@@ -8,6 +8,7 @@
 #include "versionwindow.h"
 
 #include "platform/files.h"
+#include "storage/datastore.h"
 #include "platform/message.h"
 #include "platform/widgets.h"
 
@@ -187,7 +188,7 @@ QToolButton *InitialMenu::addMenuButton(const QString &name, const QString &capt
 bool InitialMenu::probeCommonDatabase()
 {
     for (;;) {
-        const platform::Probe probe = platform::probeFile(databasePath(0));
+        const platform::Probe probe = platform::probeFile(storage::databasePath(0));
         if (probe.result != platform::ProbeResult::Failed) {
             const bool exists = probe.result == platform::ProbeResult::Found;
             for (const char16_t *name : {u"compact", u"backup"})
@@ -213,6 +214,17 @@ void InitialMenu::showStarting(StartMode mode)
     m_buttonPanel->update();
     setEnabled(false);
     repaint();
+}
+
+QString InitialMenu::statusText() const
+{
+    return m_statusBar->currentMessage();
+}
+
+void InitialMenu::setStatusText(const QString &text)
+{
+    m_statusBar->showMessage(text);
+    m_statusBar->repaint();
 }
 
 QString InitialMenu::askConversionFolder()

@@ -26,6 +26,9 @@ public:
     // The look while work starts: the status text, the greyed button panel, the disabled window.
     void showStarting(StartMode mode);
 
+    QString statusText() const;
+    void setStatusText(const QString &text);
+
     // How the menu ended: Start or ConvertThenStart when work went on, Exit when the program ends.
     StartMode outcome() const { return m_outcome; }
     QString conversionFolder() const { return m_conversionFolder; }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/conditionmark.h"
+
 #include <QColor>
 #include <QString>
 
@@ -45,7 +47,7 @@ enum class OperatingMode { Standalone, Network };
 
 QString modeLine(OperatingMode mode);
 
-enum class ConditionMark { Unset = 0, Unmarked = 1, Match = 2, NoMatch = 3 };
+using storage::ConditionMark;
 
 struct ConditionMarkStyle
 {

@@ -1,3 +1,4 @@
+#include "storage/datastore.h"
 #include "paths.h"
 
 #include "limits.h"
@@ -39,15 +40,15 @@ bool resolveDataFolder()
 {
     AppState &a = app();
     if (a.installation.mode == OperatingMode::Standalone) {
-        a.dataFolder = platform::ensureTrailingSeparator(a.programFolder);
+        storage::state().dataFolder = platform::ensureTrailingSeparator(storage::state().programFolder);
         return true;
     }
     QString net = platform::readSetting(u"net"_s);
     if (net.isEmpty())
-        net = a.programFolder;
+        net = storage::state().programFolder;
     net = platform::ensureTrailingSeparator(net);
     platform::writeSetting(u"net"_s, net);
-    a.dataFolder = net;
+    storage::state().dataFolder = net;
 
     if (platform::probeFile(net + u"*.*"_s).result != platform::ProbeResult::Failed)
         return true;
@@ -56,26 +57,25 @@ bool resolveDataFolder()
     platform::ask(platform::MessageKind::Error, t + u" 強制処理"_s,
                   u"ファイルエラーのため、ネットワークパスを強制変更して "_s + t + u" を強制終了します。\r\r"_s
                       + u"少し時間をおいてから "_s + t + u" を再起動させ、動作確認してください。"_s);
-    platform::writeSetting(u"net"_s, platform::ensureTrailingSeparator(a.programFolder));
+    platform::writeSetting(u"net"_s, platform::ensureTrailingSeparator(storage::state().programFolder));
     return false;
 }
 
 bool changeNetworkFolder()
 {
-    AppState &a = app();
     const platform::Answer answer =
         platform::ask(platform::MessageKind::Question, u"ネットワーク設定"_s,
-                      u"現在のネットワークパスは、「"_s + a.dataFolder + u"」です。\r\r変更しますか？"_s,
+                      u"現在のネットワークパスは、「"_s + storage::state().dataFolder + u"」です。\r\r変更しますか？"_s,
                       platform::Buttons::YesNo);
     if (answer != platform::Answer::Yes)
         return false;
     const QString prompt = u"共有する "_s + productVersionTitle()
                          + u" のフォルダを指定してください。（\"マイ ネットワーク\"／\"ネットワークコンピュータ\"は絶対使用しないでください）"_s;
-    const QString chosen = platform::pickFolder(prompt, a.dataFolder);
+    const QString chosen = platform::pickFolder(prompt, storage::state().dataFolder);
     if (chosen.isEmpty())
         return false;
-    a.dataFolder = platform::ensureTrailingSeparator(chosen);
-    platform::writeSetting(u"net"_s, a.dataFolder);
+    storage::state().dataFolder = platform::ensureTrailingSeparator(chosen);
+    platform::writeSetting(u"net"_s, storage::state().dataFolder);
     return true;
 }
 
@@ -88,9 +88,8 @@ bool forceNetworkFolderReset()
         platform::Buttons::OkCancel);
     if (answer != platform::Answer::Ok)
         return false;
-    AppState &a = app();
-    a.dataFolder = platform::ensureTrailingSeparator(a.programFolder);
-    platform::writeSetting(u"net"_s, a.dataFolder);
+    storage::state().dataFolder = platform::ensureTrailingSeparator(storage::state().programFolder);
+    platform::writeSetting(u"net"_s, storage::state().dataFolder);
     return true;
 }
 
@@ -99,16 +98,6 @@ int parseGroupNumber(const QString &text)
     bool ok = false;
     const int n = text.trimmed().toInt(&ok);
     return ok && n >= 1 && n <= kLimits.maxGroups ? n : 1;
-}
-
-QString databaseFileName(int index)
-{
-    return u"mlx30x%1.mdb"_s.arg(index, 2, 10, QLatin1Char('0'));
-}
-
-QString databasePath(int index)
-{
-    return app().dataFolder + databaseFileName(index);
 }
 
 void deleteTemporaryFiles(const QString &folder)

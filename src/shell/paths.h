@@ -1,5 +1,6 @@
 #pragma once
 
+#include "storage/datastore.h"
 #include <QString>
 #include <QStringList>
 
@@ -10,7 +11,7 @@ namespace shell {
 // user's application-data folder (created when missing). Always ends with a separator.
 QString resolveProgramFolder(const QString &overrideFolder, const QString &executableFolder);
 
-// Fills app().dataFolder. Standalone: the ProgramFolder. Network: the folder under "net" (the
+// Fills storage::state().dataFolder. Standalone: the ProgramFolder. Network: the folder under "net" (the
 // ProgramFolder when empty), written back normalised and probed; an unreachable folder shows the
 // forced-change message, resets "net" to the ProgramFolder and returns false.
 bool resolveDataFolder();
@@ -24,10 +25,6 @@ bool forceNetworkFolderReset();
 
 // The current group from the text of "grp": anything but a number in 1..maxGroups gives 1.
 int parseGroupNumber(const QString &text);
-
-// Database file names: 0 is the CommonDatabase, n the GroupDatabase of group n.
-QString databaseFileName(int index);
-QString databasePath(int index); // in the current DataFolder
 
 // Deletes every "*.tmp" file of the folder; failures are ignored.
 void deleteTemporaryFiles(const QString &folder);

@@ -4,14 +4,13 @@
 
 #include <QString>
 
-// The program's global state, fixed at start-up. Only the initial menu changes the DataFolder and the
-// current group before work starts.
+// The shell's global state, fixed at start-up. The folders and the database password live in the
+// storage layer (storage::state()); only the initial menu changes the DataFolder and the current group
+// before work starts.
 namespace shell {
 
 struct AppState
 {
-    QString programFolder; // ends with a separator
-    QString dataFolder;    // ends with a separator
     InstallationConfig installation;
     int currentGroup = 1;     // 1..maxGroups
     bool recordDirty = false; // the current customer file has unsaved edits

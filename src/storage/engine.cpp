@@ -4,14 +4,12 @@
 #include "querydialect.h"
 #include "textcompare.h"
 
-#include <sqlite3.h>
-
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-
 #include <cmath>
 #include <optional>
+#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 
@@ -197,14 +195,12 @@ void likeFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
 
 bool registerFunctions(sqlite3 *db)
 {
-    return sqlite3_create_collation_v2(db, dialect::collationName, SQLITE_UTF16, nullptr, japaneseCollation, nullptr)
-               == SQLITE_OK
-           && sqlite3_create_function_v2(db, dialect::foldFunction, 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
-                                         foldFunction, nullptr, nullptr, nullptr)
-                  == SQLITE_OK
-           && sqlite3_create_function_v2(db, dialect::likeFunction, 2, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
-                                         likeFunction, nullptr, nullptr, nullptr)
-                  == SQLITE_OK;
+    return sqlite3_create_collation_v2(db, dialect::collationName, SQLITE_UTF16, nullptr, japaneseCollation, nullptr) ==
+               SQLITE_OK &&
+           sqlite3_create_function_v2(db, dialect::foldFunction, 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
+                                      foldFunction, nullptr, nullptr, nullptr) == SQLITE_OK &&
+           sqlite3_create_function_v2(db, dialect::likeFunction, 2, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
+                                      likeFunction, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -290,8 +286,8 @@ QVariant storedValue(const Field &f, const QVariant &v, QString *error)
     case FieldType::Text: {
         const QString s = v.toString();
         if (s.size() > f.size) {
-            *error = u"the value is too long for the field "_s + f.name + u" (at most "_s + QString::number(f.size)
-                     + u" characters)"_s;
+            *error = u"the value is too long for the field "_s + f.name + u" (at most "_s + QString::number(f.size) +
+                     u" characters)"_s;
             return {};
         }
         return s;
@@ -364,8 +360,8 @@ struct Database::Private
 {
     sqlite3 *db = nullptr;
     Access access = Access::Shared;
-    bool transaction = false;     // a transaction of the caller
-    bool heldReadLock = false;    // the read transaction of a shared read-only open
+    bool transaction = false;  // a transaction of the caller
+    bool heldReadLock = false; // the read transaction of a shared read-only open
     QString error;
     std::vector<std::unique_ptr<Cursor>> cursors;
     QHash<QString, TableDefinition> tables; // by lower-case name
@@ -397,8 +393,8 @@ struct Cursor::Private
 {
     Database::Private *db = nullptr;
     bool query = false;
-    TableDefinition table;     // table cursors
-    QList<Field> fields;       // the cursor's fields, in order
+    TableDefinition table; // table cursors
+    QList<Field> fields;   // the cursor's fields, in order
     mutable QString error;
 
     // Position. pos is an index into the order (-1 before the first row, size after the last). A seek
@@ -505,8 +501,8 @@ struct Cursor::Private
     // Moves to the first row of the current order without reading the whole order.
     bool moveToFirstCheaply()
     {
-        Statement s(db->db, u"SELECT rowid FROM "_s + dialect::quoteName(table.name) + u" ORDER BY "_s + orderBy()
-                                + u" LIMIT 1"_s);
+        Statement s(db->db, u"SELECT rowid FROM "_s + dialect::quoteName(table.name) + u" ORDER BY "_s + orderBy() +
+                                u" LIMIT 1"_s);
         if (!s.prepared())
             return fail(describe(db->db, s.prepareResult()));
         const int rc = s.step();
@@ -753,8 +749,10 @@ bool Cursor::setValue(const QString &field, const QVariant &value)
     if (d->editing == Private::Editing::None)
         return d->fail(u"a value is written without addNew or edit"_s);
     const int i = fieldIndex(d->fields, field);
-    if (i < 0)
+    if (i < 0) {
+        d->pendingErrors.insert(-1, u"no field named "_s + field);
         return d->fail(u"no field named "_s + field);
+    }
     QString error;
     const QVariant stored = storedValue(d->fields[i], value, &error);
     if (!error.isEmpty()) {
@@ -788,8 +786,8 @@ bool Cursor::update()
                 names.append(dialect::quoteName(d->fields[i].name));
                 marks.append(u"?"_s + QString::number(marks.size() + 1));
             }
-            sql = u"INSERT INTO "_s + table + u" ("_s + names.join(u", "_s) + u") VALUES ("_s + marks.join(u", "_s)
-                  + u')';
+            sql = u"INSERT INTO "_s + table + u" ("_s + names.join(u", "_s) + u") VALUES ("_s + marks.join(u", "_s) +
+                  u')';
         }
     } else {
         if (changed.isEmpty()) {
@@ -799,8 +797,8 @@ bool Cursor::update()
         QStringList sets;
         for (int i : changed)
             sets.append(dialect::quoteName(d->fields[i].name) + u" = ?"_s + QString::number(sets.size() + 1));
-        sql = u"UPDATE "_s + table + u" SET "_s + sets.join(u", "_s) + u" WHERE rowid = ?"_s
-              + QString::number(changed.size() + 1);
+        sql = u"UPDATE "_s + table + u" SET "_s + sets.join(u", "_s) + u" WHERE rowid = ?"_s +
+              QString::number(changed.size() + 1);
     }
 
     Statement s(d->db->db, sql);
@@ -906,8 +904,8 @@ SeekResult Cursor::seek(const QVariantList &keys)
         conditions.append(dialect::quoteName(f.name) + u" = ?"_s + QString::number(k + 1));
         values.append(v);
     }
-    Statement s(d->db->db, u"SELECT rowid FROM "_s + dialect::quoteName(d->table.name) + u" WHERE "_s
-                               + conditions.join(u" AND "_s) + u" ORDER BY "_s + d->orderBy() + u" LIMIT 1"_s);
+    Statement s(d->db->db, u"SELECT rowid FROM "_s + dialect::quoteName(d->table.name) + u" WHERE "_s +
+                               conditions.join(u" AND "_s) + u" ORDER BY "_s + d->orderBy() + u" LIMIT 1"_s);
     if (!s.prepared()) {
         d->fail(describe(d->db->db, s.prepareResult()));
         return SeekResult::Failed;
@@ -989,9 +987,9 @@ bool Database::open(const QString &path, Access access, const QString &password)
     switch (access) {
     case Access::Exclusive:
     case Access::ExclusiveReadOnly:
-        ok = d->exec(u"PRAGMA locking_mode = EXCLUSIVE"_s) && d->exec(u"BEGIN EXCLUSIVE"_s)
-             && d->exec(u"SELECT count(*) FROM sqlite_master"_s) && d->exec(u"COMMIT"_s)
-             && (access == Access::Exclusive || d->exec(u"PRAGMA query_only = ON"_s));
+        ok = d->exec(u"PRAGMA locking_mode = EXCLUSIVE"_s) && d->exec(u"BEGIN EXCLUSIVE"_s) &&
+             d->exec(u"SELECT count(*) FROM sqlite_master"_s) && d->exec(u"COMMIT"_s) &&
+             (access == Access::Exclusive || d->exec(u"PRAGMA query_only = ON"_s));
         break;
     case Access::SharedReadOnly:
         ok = d->exec(u"BEGIN"_s) && d->exec(u"SELECT count(*) FROM sqlite_master"_s);
@@ -1064,10 +1062,10 @@ bool Database::createTable(const TableDefinition &def)
     if (!d->exec(u"SAVEPOINT create_table"_s))
         return false;
     const bool ok =
-        d->exec(u"CREATE TABLE "_s + dialect::quoteName(def.name) + u" ("_s + columns.join(u", "_s) + u')')
-        && d->exec(u"CREATE "_s + (def.index.unique ? u"UNIQUE "_s : QString()) + u"INDEX "_s
-                   + dialect::quoteName(storedIndexName(def.name, def.index.name)) + u" ON "_s
-                   + dialect::quoteName(def.name) + u" ("_s + keyColumns.join(u", "_s) + u')');
+        d->exec(u"CREATE TABLE "_s + dialect::quoteName(def.name) + u" ("_s + columns.join(u", "_s) + u')') &&
+        d->exec(u"CREATE "_s + (def.index.unique ? u"UNIQUE "_s : QString()) + u"INDEX "_s +
+                dialect::quoteName(storedIndexName(def.name, def.index.name)) + u" ON "_s +
+                dialect::quoteName(def.name) + u" ("_s + keyColumns.join(u", "_s) + u')');
     if (!ok) {
         const QString error = d->error;
         d->exec(u"ROLLBACK TO create_table"_s);
@@ -1222,8 +1220,8 @@ bool createDatabaseFile(const QString &path, const QString &password, QString *e
         return fail(u"the file already exists: "_s + path);
 
     sqlite3 *db = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                             nullptr);
+    int rc =
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc == SQLITE_OK && !password.isEmpty()) {
         const QByteArray salt = keys::newSalt();
         QByteArray spec = keySpec(keys::fileKey(password.toUtf8(), salt), salt);
@@ -1264,13 +1262,20 @@ bool compactDatabaseFile(const QString &source, const QString &target, const QSt
         return false;
     }
     sqlite3 *handle = db.d->db;
+    // The target is made like any new file (its own salt; the key derived for it is remembered, so
+    // attaching it costs no second derivation), then filled from the source.
+    QString createError;
+    if (!createDatabaseFile(target, password, &createError)) {
+        if (error)
+            *error = createError;
+        return false;
+    }
     QByteArray spec;
     if (!password.isEmpty()) {
-        // Same password and salt as the source, so the copy needs no new key derivation.
-        const auto salt = fileSalt(source);
+        const auto salt = fileSalt(target);
         if (!salt)
-            return fail(u"the source file cannot be read"_s);
-        spec = keySpec(keys::fileKey(password.toUtf8(), *salt), *salt);
+            return fail(u"the target file cannot be read"_s);
+        spec = keySpec(keys::fileKey(password.toUtf8(), *salt));
     }
     const QStringList tables = db.tableNames();
     {
@@ -1289,8 +1294,8 @@ bool compactDatabaseFile(const QString &source, const QString &target, const QSt
     for (const QString &t : tables) {
         if (!ok)
             break;
-        Statement count(handle, u"SELECT (SELECT count(*) FROM main."_s + dialect::quoteName(t)
-                                    + u") = (SELECT count(*) FROM compacted."_s + dialect::quoteName(t) + u')');
+        Statement count(handle, u"SELECT (SELECT count(*) FROM main."_s + dialect::quoteName(t) +
+                                    u") = (SELECT count(*) FROM compacted."_s + dialect::quoteName(t) + u')');
         ok = count.prepared() && count.step() == SQLITE_ROW && count.int64(0) == 1;
         if (!ok && db.d->error.isEmpty())
             db.d->error = u"the compacted copy lacks rows of "_s + t;

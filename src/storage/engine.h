@@ -4,7 +4,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-
 #include <memory>
 #include <vector>
 
@@ -89,7 +88,7 @@ public:
     bool moveLast();
     bool moveNext();
     bool movePrevious();
-    int recordCount() const;
+    int recordCount() const; // -1 when the table cannot be counted
 
     QStringList fieldNames() const;
     QList<Field> fields() const;

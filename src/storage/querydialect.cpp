@@ -53,6 +53,17 @@ QList<Token> tokenize(const QString &q, QString *error)
             const qsizetype start = i;
             while (i < q.size() && (q[i].isDigit() || q[i] == u'.'))
                 ++i;
+            // An exponent, as a double written out as text may carry ("1e+20").
+            if (i + 1 < q.size() && (q[i] == u'e' || q[i] == u'E')) {
+                qsizetype j = i + 1;
+                if (j < q.size() && (q[j] == u'+' || q[j] == u'-'))
+                    ++j;
+                if (j < q.size() && q[j].isDigit()) {
+                    i = j;
+                    while (i < q.size() && q[i].isDigit())
+                        ++i;
+                }
+            }
             out.append(Token{Token::Number, q.mid(start, i - start)});
         } else if (c.isLetter() || c == u'_') {
             const qsizetype start = i;
@@ -138,9 +149,9 @@ private:
 
     bool isKeyword() const
     {
-        static const QStringList keywords = {u"SELECT"_s, u"FROM"_s, u"WHERE"_s, u"ORDER"_s, u"BY"_s, u"ASC"_s,
-                                             u"DESC"_s, u"AND"_s, u"OR"_s, u"NOT"_s, u"BETWEEN"_s, u"LIKE"_s,
-                                             u"IS"_s, u"NULL"_s, u"TRUE"_s, u"FALSE"_s};
+        static const QStringList keywords = {u"SELECT"_s, u"FROM"_s, u"WHERE"_s, u"ORDER"_s, u"BY"_s,      u"ASC"_s,
+                                             u"DESC"_s,   u"AND"_s,  u"OR"_s,    u"NOT"_s,   u"BETWEEN"_s, u"LIKE"_s,
+                                             u"IS"_s,     u"NULL"_s, u"TRUE"_s,  u"FALSE"_s};
         return peek().kind == Token::Word && keywords.contains(peek().text, Qt::CaseInsensitive);
     }
 
@@ -367,8 +378,8 @@ private:
             if (peek().kind != Token::String)
                 return fail(u"LIKE needs a quoted pattern"_s);
             const QString pattern = m_tokens[m_pos++].text;
-            *out = QString(negated ? u"NOT "_s : QString()) + QLatin1StringView(likeFunction) + u'(' + param(pattern)
-                   + u", "_s + column + u')';
+            *out = QString(negated ? u"NOT "_s : QString()) + QLatin1StringView(likeFunction) + u'(' + param(pattern) +
+                   u", "_s + column + u')';
             return true;
         }
         if (acceptWord(u"BETWEEN")) {
@@ -379,8 +390,8 @@ private:
                 return fail(u"AND is missing after BETWEEN"_s);
             if (!constant(f, &high))
                 return false;
-            *out = column + (text ? collate : QString()) + (negated ? u" NOT"_s : QString()) + u" BETWEEN "_s
-                   + param(low) + u" AND "_s + param(high);
+            *out = column + (text ? collate : QString()) + (negated ? u" NOT"_s : QString()) + u" BETWEEN "_s +
+                   param(low) + u" AND "_s + param(high);
             return true;
         }
         if (negated)
@@ -395,8 +406,8 @@ private:
             return false;
         if (text && (op == u"=" || op == u"<>")) {
             // Equality ignores width, kana type and case (textcompare.h).
-            *out = QLatin1StringView(foldFunction) + u'(' + column + u") "_s + op + u' '
-                   + param(text::fold(value.toString()));
+            *out = QLatin1StringView(foldFunction) + u'(' + column + u") "_s + op + u' ' +
+                   param(text::fold(value.toString()));
         } else if (text) {
             *out = column + u' ' + op + u' ' + param(value) + collate;
         } else {

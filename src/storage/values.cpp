@@ -5,7 +5,6 @@
 
 #include <QRegularExpression>
 #include <QThread>
-
 #include <cfloat>
 #include <cmath>
 #include <optional>
@@ -123,7 +122,8 @@ int parseDate(const QString &text)
     if (t.isEmpty())
         return 0;
 
-    static const QRegularExpression western(u"^(\\d{4})(?:年(\\d{1,2})月(\\d{1,2})日?|([/.-])(\\d{1,2})\\4(\\d{1,2}))$"_s);
+    static const QRegularExpression western(
+        u"^(\\d{4})(?:年(\\d{1,2})月(\\d{1,2})日?|([/.-])(\\d{1,2})\\4(\\d{1,2}))$"_s);
     static const QRegularExpression era(
         u"^(令和|平成|昭和|大正|明治|[RHSTMrhstm])(?:(元|\\d{1,2})年(\\d{1,2})月(\\d{1,2})日?|(\\d{1,2})([/.-])(\\d{1,2})\\6(\\d{1,2}))$"_s);
     static const QRegularExpression monthDay(u"^(?:(\\d{1,2})月(\\d{1,2})日?|(\\d{1,2})[/.-](\\d{1,2}))$"_s);
@@ -227,8 +227,8 @@ QString formatNumber(const QString &text, const NumberFormat &f)
     };
 
     const NormalizedNumber n = normalizeNumberText(text, false, f.maxLength);
-    if (n.text.isEmpty() || f.maxIntegerDigits < 1 || f.maxIntegerDigits > 14 || f.decimals < 0 || f.decimals > 4
-        || n.integerDigits.size() > f.maxIntegerDigits)
+    if (n.text.isEmpty() || f.maxIntegerDigits < 1 || f.maxIntegerDigits > 14 || f.decimals < 0 || f.decimals > 4 ||
+        n.integerDigits.size() > f.maxIntegerDigits)
         return finish(zeroText);
 
     QString integerPart = n.integerDigits;
@@ -379,7 +379,8 @@ QString newRecordId(Cursor &table, const QString &primaryIndexName)
         const QDateTime now = platform::now();
         const qint64 days = QDate(1900, 1, 1).daysTo(now.date());
         const int seconds = now.time().msecsSinceStartOfDay() / 1000;
-        const QString base = QString::number(days).rightJustified(5, u'0') + QString::number(seconds).rightJustified(5, u'0');
+        const QString base =
+            QString::number(days).rightJustified(5, u'0') + QString::number(seconds).rightJustified(5, u'0');
         if (base == lastBase) {
             QThread::msleep(10);
             continue;

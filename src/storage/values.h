@@ -27,14 +27,14 @@ QString formatDate(int stored, int form = 1);
 
 struct NumberFormat
 {
-    int decimals = 0;           // 0..4
-    int maxIntegerDigits = 14;  // 1..14
-    bool thousands = false;     // "#,##0" grouping of the integer part
+    int decimals = 0;          // 0..4
+    int maxIntegerDigits = 14; // 1..14
+    bool thousands = false;    // "#,##0" grouping of the integer part
     bool dropSign = false;
-    int fieldWidth = 0;         // 0 = none; sign + integer part padded on the left with spaces
-    int maxLength = 0;          // 0 = none
+    int fieldWidth = 0; // 0 = none; sign + integer part padded on the left with spaces
+    int maxLength = 0;  // 0 = none
     bool blankWhenZero = false;
-    int rounding = 0;           // below 0 truncate, 0 carry at 5, above 0 carry at 1
+    int rounding = 0; // below 0 truncate, 0 carry at 5, above 0 carry at 1
 };
 
 // Display text of a number typed as free text (see NumberFormat). A text without digits, too many
@@ -46,9 +46,9 @@ NumberFormat screenNumberFormat(int decimals, bool thousands);
 
 struct NormalizedNumber
 {
-    QString text;           // sign + integer digits + point + fraction digits; "" without any digit
-    QString sign;           // "-" or ""
-    QString integerDigits;  // as found (not grouped); "0" when the text starts at the point
+    QString text;          // sign + integer digits + point + fraction digits; "" without any digit
+    QString sign;          // "-" or ""
+    QString integerDigits; // as found (not grouped); "0" when the text starts at the point
     QString fractionDigits;
 };
 

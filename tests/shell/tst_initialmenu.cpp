@@ -1,3 +1,4 @@
+#include "storage/datastore.h"
 #include "shell/dialogs.h"
 #include "shell/initialmenu.h"
 #include "shell/state.h"
@@ -52,8 +53,8 @@ private slots:
         m_dir = std::make_unique<QTemporaryDir>();
         platform::setSettingsFile(m_dir->filePath(u"user.ini"_s));
         app() = AppState{};
-        app().programFolder = folder(u"program"_s);
-        app().dataFolder = app().programFolder;
+        storage::state().programFolder = folder(u"program"_s);
+        storage::state().dataFolder = storage::state().programFolder;
     }
 
     void captionsAndTooltips_data()
@@ -110,7 +111,7 @@ private slots:
         QFETCH(bool, commonExists);
         app().installation.mode = network ? OperatingMode::Network : OperatingMode::Standalone;
         if (commonExists)
-            touch(app().dataFolder + u"mlx30x00.mdb"_s);
+            touch(storage::state().dataFolder + u"mlx30x00.mdb"_s);
         platform::testing::scriptAnswers({});
         InitialMenu menu;
         QVERIFY(menu.probeCommonDatabase());
@@ -125,8 +126,8 @@ private slots:
     // The probe keeps failing: OK twice resets the folder and probes again; Cancel ends the program.
     void forcedResetLoop()
     {
-        app().programFolder = m_dir->filePath(u"missing-program/"_s);
-        app().dataFolder = m_dir->filePath(u"missing-data/"_s);
+        storage::state().programFolder = m_dir->filePath(u"missing-program/"_s);
+        storage::state().dataFolder = m_dir->filePath(u"missing-data/"_s);
         platform::testing::scriptAnswers(
             {Answer::No, Answer::Ok, Answer::No, Answer::Ok, Answer::No, Answer::Cancel});
         InitialMenu menu;
@@ -140,7 +141,7 @@ private slots:
             resets += m.title == u"■ ネットワークパス強制変更 ■";
         QCOMPARE(resets, 3);
         QCOMPARE(platform::testing::pendingAnswers(), 0);
-        QCOMPARE(app().dataFolder, app().programFolder);
+        QCOMPARE(storage::state().dataFolder, storage::state().programFolder);
     }
 
     void startAndExitButtons_data()
@@ -218,7 +219,7 @@ private slots:
         QVERIFY(!enabled(menu, u"backup"_s));
         platform::testing::queuePath(m_dir->filePath(u"shared"_s));
         QTest::mouseClick(menu.findChild<QToolButton *>(u"network"_s), Qt::LeftButton);
-        QCOMPARE(app().dataFolder, shared);
+        QCOMPARE(storage::state().dataFolder, shared);
         QVERIFY(enabled(menu, u"backup"_s));
         QVERIFY(enabled(menu, u"sl1"_s));
     }

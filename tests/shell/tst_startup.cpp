@@ -1,3 +1,4 @@
+#include "storage/datastore.h"
 #include "shell/app.h"
 #include "shell/installation.h"
 #include "shell/limits.h"
@@ -48,7 +49,7 @@ private slots:
         QDir().mkpath(m_programFolder);
         platform::setSettingsFile(m_dir.filePath(u"user.ini"_s));
         app() = AppState{};
-        app().programFolder = m_programFolder;
+        storage::state().programFolder = m_programFolder;
     }
 
     void placement_data()
@@ -118,17 +119,17 @@ private slots:
 
     void databaseFileNames()
     {
-        app().dataFolder = u"/data/"_s;
-        QCOMPARE(databaseFileName(0), u"mlx30x00.mdb"_s);
-        QCOMPARE(databaseFileName(10), u"mlx30x10.mdb"_s);
-        QCOMPARE(databasePath(5), u"/data/mlx30x05.mdb"_s);
+        storage::state().dataFolder = u"/data/"_s;
+        QCOMPARE(storage::databaseFileName(0), u"mlx30x00.mdb"_s);
+        QCOMPARE(storage::databaseFileName(10), u"mlx30x10.mdb"_s);
+        QCOMPARE(storage::databasePath(5), u"/data/mlx30x05.mdb"_s);
     }
 
     void dataFolderStandalone()
     {
         platform::writeSetting(u"net"_s, u"/elsewhere/"_s);
         QVERIFY(resolveDataFolder());
-        QCOMPARE(app().dataFolder, m_programFolder);
+        QCOMPARE(storage::state().dataFolder, m_programFolder);
     }
 
     void dataFolderNetwork_data()
@@ -149,7 +150,7 @@ private slots:
         platform::testing::scriptAnswers({});
         QVERIFY(resolveDataFolder());
         const QString folder = expected == u"P" ? m_programFolder : m_dir.path() + u'/' + expected;
-        QCOMPARE(app().dataFolder, folder);
+        QCOMPARE(storage::state().dataFolder, folder);
         QCOMPARE(platform::readSetting(u"net"_s), folder);
         QCOMPARE(platform::testing::unexpectedQuestions(), 0);
     }
@@ -172,7 +173,7 @@ private slots:
     void changeNetwork()
     {
         app().installation.mode = OperatingMode::Network;
-        app().dataFolder = u"/old/"_s;
+        storage::state().dataFolder = u"/old/"_s;
         platform::testing::scriptAnswers({Answer::No});
         QVERIFY(!changeNetworkFolder());
         QCOMPARE(platform::testing::shownMessages().value(0).text,
@@ -182,7 +183,7 @@ private slots:
         platform::testing::queueAnswer(Answer::Yes);
         platform::testing::queuePath(m_dir.filePath(u"new"_s));
         QVERIFY(changeNetworkFolder());
-        QCOMPARE(app().dataFolder, m_dir.filePath(u"new/"_s));
+        QCOMPARE(storage::state().dataFolder, m_dir.filePath(u"new/"_s));
         QCOMPARE(platform::readSetting(u"net"_s), m_dir.filePath(u"new/"_s));
         QCOMPARE(platform::testing::fileDialogRequests().value(0).prompt,
                  u"共有する 『クラマス 3.0』 のフォルダを指定してください。（\"マイ ネットワーク\"／\"ネットワークコンピュータ\"は絶対使用しないでください）"_s);
@@ -191,12 +192,12 @@ private slots:
 
     void forcedReset()
     {
-        app().dataFolder = u"/broken/"_s;
+        storage::state().dataFolder = u"/broken/"_s;
         platform::testing::scriptAnswers({Answer::Cancel, Answer::Ok});
         QVERIFY(!forceNetworkFolderReset());
-        QCOMPARE(app().dataFolder, u"/broken/"_s);
+        QCOMPARE(storage::state().dataFolder, u"/broken/"_s);
         QVERIFY(forceNetworkFolderReset());
-        QCOMPARE(app().dataFolder, m_programFolder);
+        QCOMPARE(storage::state().dataFolder, m_programFolder);
         QCOMPARE(platform::readSetting(u"net"_s), m_programFolder);
         const auto m = platform::testing::shownMessages().value(0);
         QCOMPARE(m.title, u"■ ネットワークパス強制変更 ■"_s);
@@ -312,8 +313,8 @@ private slots:
         StartOptions options{m_programFolder, m_dir.filePath(u"user.ini"_s)};
         auto lock = startUp(options);
         QVERIFY(lock);
-        QCOMPARE(app().programFolder, m_programFolder);
-        QCOMPARE(app().dataFolder, m_programFolder);
+        QCOMPARE(storage::state().programFolder, m_programFolder);
+        QCOMPARE(storage::state().dataFolder, m_programFolder);
         QCOMPARE(app().currentGroup, 1);
         QCOMPARE(platform::readSetting(u"app"_s), m_programFolder);
         QVERIFY(!QFile::exists(m_programFolder + u"a.tmp"_s));

@@ -1,0 +1,333 @@
+// Times what users wait for in the database engine, on a group file of realistic customer rows:
+//   1. open + seek one key + close (encrypted and plain file, and raw SQLite on the plain file),
+//   2. the customer list read (identifier and 600-character list line of every row, by identifier),
+//      through the engine and through the sqlcipher shell on the same file,
+//   3. the same read in Japanese order of a text field (engine only).
+// Usage: bench_engine [rows (default 20000)] [folder (default: a temporary folder)]
+#include "storage/engine.h"
+#include "storage/keyderivation.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <sqlite3.h>
+
+using namespace Qt::StringLiterals;
+using namespace storage;
+
+namespace {
+
+const QString password = u"tzq58vne"_s;
+
+void print(const QString &line)
+{
+    std::printf("%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+// Median of the runs, in milliseconds.
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v[v.size() / 2];
+}
+
+double timeMs(const std::function<void()> &f)
+{
+    QElapsedTimer t;
+    t.start();
+    f();
+    return t.nsecsElapsed() / 1e6;
+}
+
+TableDefinition customerTable()
+{
+    QList<Field> f{Field::text(u"qIdu"_s, 12), Field::memo(u"qClpAas"_s)};
+    auto n = [](const QString &p, int i) { return p + QString::number(i).rightJustified(2, u'0'); };
+    for (int i = 1; i <= 36; ++i)
+        f.append(Field::text(n(u"qStr"_s, i), 80));
+    for (int i = 1; i <= 12; ++i)
+        f.append(Field::real(n(u"dNum"_s, i)));
+    for (int i = 1; i <= 12; ++i)
+        f.append(Field::longInt(n(u"lDte"_s, i)));
+    for (int i = 1; i <= 12; ++i)
+        f.append(Field::integer(n(u"iChk"_s, i)));
+    for (const char16_t *m : {u"qOboe", u"qClpAabStr", u"qClpAabNum", u"qClpAabDte", u"qClpAabChk", u"qImg"})
+        f.append(Field::memo(QString::fromUtf16(m)));
+    f.append(Field::longInt(u"lDteUpd"_s));
+    f.append(Field::longInt(u"lAahRowS"_s));
+    f.append(Field::real(u"dAahSum"_s));
+    for (const char16_t *m : {u"qClpAahChk", u"qClpAahDte", u"qClpAahS01", u"qClpAahS02", u"qClpAahS03", u"qClpAahS04",
+                              u"qClpAahNum", u"qClpAai1", u"qClpAai2", u"qClpAai3", u"qClpAaeStr", u"qClpAaeNum",
+                              u"qClpAaeDte", u"qClpAaeChk", u"qClpExtra", u"qExtra"})
+        f.append(Field::memo(QString::fromUtf16(m)));
+    return {u"TblCst"_s, f, {u"qIduIDX"_s, {u"qIdu"_s}}};
+}
+
+struct Person
+{
+    QString name, reading, zip, address, phone;
+};
+
+Person randomPerson(QRandomGenerator &rng)
+{
+    static const QList<QPair<QString, QString>> family = {
+        {u"佐藤"_s, u"サトウ"_s},   {u"鈴木"_s, u"スズキ"_s},   {u"高橋"_s, u"タカハシ"_s}, {u"田中"_s, u"タナカ"_s},
+        {u"伊藤"_s, u"イトウ"_s},   {u"渡辺"_s, u"ワタナベ"_s}, {u"山本"_s, u"ヤマモト"_s}, {u"中村"_s, u"ナカムラ"_s},
+        {u"小林"_s, u"コバヤシ"_s}, {u"加藤"_s, u"カトウ"_s},   {u"吉田"_s, u"ヨシダ"_s},   {u"山田"_s, u"ヤマダ"_s},
+        {u"佐々木"_s, u"ササキ"_s}, {u"山口"_s, u"ヤマグチ"_s}, {u"松本"_s, u"マツモト"_s}, {u"井上"_s, u"イノウエ"_s},
+        {u"木村"_s, u"キムラ"_s},   {u"林"_s, u"ハヤシ"_s},     {u"斎藤"_s, u"サイトウ"_s}, {u"清水"_s, u"シミズ"_s}};
+    static const QList<QPair<QString, QString>> given = {
+        {u"太郎"_s, u"タロウ"_s},   {u"花子"_s, u"ハナコ"_s}, {u"一郎"_s, u"イチロウ"_s}, {u"美咲"_s, u"ミサキ"_s},
+        {u"翔太"_s, u"ショウタ"_s}, {u"陽菜"_s, u"ヒナ"_s},   {u"健"_s, u"ケン"_s},       {u"さくら"_s, u"サクラ"_s},
+        {u"大輔"_s, u"ダイスケ"_s}, {u"由美"_s, u"ユミ"_s},   {u"拓也"_s, u"タクヤ"_s},   {u"愛"_s, u"アイ"_s}};
+    static const QStringList towns = {u"東京都千代田区丸の内"_s,       u"大阪府大阪市北区梅田"_s,
+                                      u"愛知県名古屋市中区栄"_s,       u"北海道札幌市中央区大通西"_s,
+                                      u"福岡県福岡市博多区博多駅前"_s, u"神奈川県横浜市西区みなとみらい"_s,
+                                      u"京都府京都市下京区烏丸通"_s};
+    const auto &f = family[rng.bounded(family.size())];
+    const auto &g = given[rng.bounded(given.size())];
+    Person p;
+    p.name = f.first + u'　' + g.first;
+    // Readings come in the forms users type: katakana, hiragana, or both mixed.
+    auto hiragana = [](QString t) {
+        for (QChar &c : t)
+            if (c.unicode() >= 0x30A1 && c.unicode() <= 0x30F6)
+                c = QChar(c.unicode() - 0x60);
+        return t;
+    };
+    switch (rng.bounded(3)) {
+    case 1:
+        p.reading = hiragana(f.second) + u' ' + hiragana(g.second);
+        break;
+    case 2:
+        p.reading = hiragana(f.second) + u' ' + g.second;
+        break;
+    default:
+        p.reading = f.second + u' ' + g.second;
+        break;
+    }
+    p.zip = u"%1-%2"_s.arg(rng.bounded(100, 999)).arg(rng.bounded(0, 9999), 4, 10, QChar(u'0'));
+    p.address = towns[rng.bounded(towns.size())] +
+                u"%1丁目%2番%3号"_s.arg(rng.bounded(1, 9)).arg(rng.bounded(1, 30)).arg(rng.bounded(1, 20));
+    p.phone = u"0%1-%2-%3"_s.arg(rng.bounded(3, 99)).arg(rng.bounded(100, 9999)).arg(rng.bounded(1000, 9999));
+    return p;
+}
+
+bool makeFile(const QString &file, const QString &pw, int rows)
+{
+    QFile::remove(file);
+    Database db;
+    if (!createDatabaseFile(file, pw) || !db.open(file, Access::Exclusive, pw) || !db.createTable(customerTable()))
+        return false;
+    Cursor *c = db.openTable(u"TblCst"_s);
+    if (!c || !db.beginTransaction())
+        return false;
+    QRandomGenerator rng(20040501);
+    for (int i = 0; i < rows; ++i) {
+        const Person p = randomPerson(rng);
+        const QString id = u"38106%1%2"_s.arg(i / 100, 5, 10, QChar(u'0')).arg(i % 100, 2, 10, QChar(u'0'));
+        // The list line: the basic cells separated by TAB, padded out to 600 characters.
+        QString line = QStringList{p.name, p.reading, p.zip, p.address, p.phone}.join(u'\t');
+        while (line.size() < 598)
+            line += u'\t' + p.address;
+        line = line.left(598) + u"\r\n"_s;
+        const bool ok = c->addNew() && c->setValue(u"qIdu"_s, id) && c->setValue(u"qClpAas"_s, line) &&
+                        c->setValue(u"qStr01"_s, p.name) && c->setValue(u"qStr02"_s, p.reading) &&
+                        c->setValue(u"qStr03"_s, p.zip) && c->setValue(u"qStr04"_s, p.address) &&
+                        c->setValue(u"qStr05"_s, p.phone) && c->setValue(u"dNum01"_s, rng.bounded(100000) / 10.0) &&
+                        c->setValue(u"lDte01"_s, 19500101 + rng.bounded(50) * 10000 + 101) &&
+                        c->setValue(u"lDteUpd"_s, 20040501) && c->update();
+        if (!ok)
+            return false;
+    }
+    return db.commit();
+}
+
+// The engine: open shared read-only, read identifier and list line of every row in the query's order.
+qint64 readList(const QString &file, const QString &pw, const QString &query)
+{
+    Database db;
+    if (!db.open(file, Access::SharedReadOnly, pw))
+        return -1;
+    Cursor *c = db.openQuery(query);
+    if (!c)
+        return -1;
+    qint64 chars = 0;
+    for (bool more = !c->eof(); more; more = c->moveNext() && !c->eof())
+        chars += c->value(u"qIdu"_s).toString().size() + c->value(u"qClpAas"_s).toString().size();
+    return chars;
+}
+
+struct ShellRun
+{
+    double statementMs = -1; // the shell's own timer for the statement
+    double processMs = -1;   // the whole process, key derivation and start-up included
+    qint64 bytes = 0;
+};
+
+ShellRun shellRead(const QString &shell, const QString &file, const QString &pw)
+{
+    ShellRun r;
+    QProcess p;
+    QElapsedTimer t;
+    t.start();
+    p.start(shell, {u"-batch"_s, file});
+    // The first statement pays the key derivation; the timed one then reads like ours.
+    p.write((u"PRAGMA key = '"_s + pw +
+             u"';\nSELECT count(*) FROM sqlite_master;\n.timer on\n"
+             u"SELECT qIdu, qClpAas FROM TblCst ORDER BY qIdu;\n"_s)
+                .toUtf8());
+    p.closeWriteChannel();
+    QByteArray out;
+    while (p.state() != QProcess::NotRunning || p.bytesAvailable() > 0) {
+        p.waitForReadyRead(100);
+        const QByteArray chunk = p.readAllStandardOutput();
+        r.bytes += chunk.size();
+        // Keep only the tail, where the timer line is.
+        out = (out + chunk).right(4096);
+    }
+    r.processMs = t.nsecsElapsed() / 1e6;
+    const qsizetype at = out.lastIndexOf("Run Time: real ");
+    if (at >= 0) {
+        const QByteArray rest = out.mid(at + 15);
+        r.statementMs = rest.left(rest.indexOf(' ')).toDouble() * 1000.0;
+    }
+    return r;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int rows = args.size() > 1 ? args[1].toInt() : 20000;
+    QTemporaryDir temp;
+    const QString folder = args.size() > 2 ? args[2] : temp.path();
+    const QString encrypted = folder + u"/bench_encrypted.mdb"_s;
+    const QString plain = folder + u"/bench_plain.mdb"_s;
+    const int repeats = 5;
+
+    print(u"SQLCipher %1, %2 rows, median of %3 runs"_s.arg(QString::fromUtf8(sqlite3_libversion()))
+              .arg(rows)
+              .arg(repeats));
+
+    double made = timeMs([&] {
+        if (!makeFile(encrypted, password, rows))
+            print(u"could not build the encrypted file"_s);
+    });
+    print(u"build encrypted file (one transaction)      %1 ms"_s.arg(made, 9, 'f', 1));
+    made = timeMs([&] {
+        if (!makeFile(plain, QString(), rows))
+            print(u"could not build the plain file"_s);
+    });
+    print(u"build plain file (one transaction)          %1 ms"_s.arg(made, 9, 'f', 1));
+
+    // 1. Open + seek + close.
+    const double derivation =
+        timeMs([] { keys::pbkdf2Sha1(password.toUtf8(), "0123456789abcdef", keys::rounds, keys::keySize); });
+    print(u"key derivation (once per file and run)      %1 ms"_s.arg(derivation, 9, 'f', 1));
+    const QString key =
+        u"38106%1%2"_s.arg((rows / 2) / 100, 5, 10, QChar(u'0')).arg((rows / 2) % 100, 2, 10, QChar(u'0'));
+    auto openSeekClose = [&](const QString &file, const QString &pw) {
+        constexpr int n = 200;
+        QList<double> runs;
+        for (int r = 0; r < repeats; ++r) {
+            runs.append(timeMs([&] {
+                            for (int i = 0; i < n; ++i) {
+                                Database db;
+                                Cursor *c = nullptr;
+                                if (!db.open(file, Access::SharedReadOnly, pw) || !(c = db.openTable(u"TblCst"_s)) ||
+                                    !c->setIndex(u"qIduIDX"_s) || c->seek({key}) != SeekResult::Found)
+                                    print(u"seek failed: "_s + db.errorText());
+                            }
+                        }) /
+                        n);
+        }
+        return median(runs);
+    };
+    auto rawOpenSeekClose = [&](const QString &file) {
+        constexpr int n = 200;
+        QList<double> runs;
+        const QByteArray path = QFile::encodeName(file);
+        const QByteArray k = key.toUtf8();
+        for (int r = 0; r < repeats; ++r) {
+            runs.append(timeMs([&] {
+                            for (int i = 0; i < n; ++i) {
+                                sqlite3 *db = nullptr;
+                                sqlite3_stmt *s = nullptr;
+                                sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+                                sqlite3_prepare_v2(db, "SELECT * FROM TblCst WHERE qIdu = ?1", -1, &s, nullptr);
+                                sqlite3_bind_text(s, 1, k.constData(), int(k.size()), SQLITE_STATIC);
+                                if (sqlite3_step(s) != SQLITE_ROW)
+                                    print(u"raw seek failed"_s);
+                                sqlite3_finalize(s);
+                                sqlite3_close(db);
+                            }
+                        }) /
+                        n);
+        }
+        return median(runs);
+    };
+    {
+        Database warm; // the first open of the run derives the key (here already done while building)
+        warm.open(encrypted, Access::SharedReadOnly, password);
+    }
+    const double oursEncrypted = openSeekClose(encrypted, password);
+    const double oursPlain = openSeekClose(plain, QString());
+    const double raw = rawOpenSeekClose(plain);
+    print(u"open+seek+close, ours, encrypted file       %1 ms"_s.arg(oursEncrypted, 9, 'f', 3));
+    print(u"open+seek+close, ours, plain file           %1 ms"_s.arg(oursPlain, 9, 'f', 3));
+    print(u"open+seek+close, raw SQLite, plain file     %1 ms"_s.arg(raw, 9, 'f', 3));
+    print(u"  encrypted ours - raw plain                %1 ms   ratio ours/raw %2"_s.arg(oursEncrypted - raw, 9, 'f', 3)
+              .arg(oursEncrypted / raw, 0, 'f', 2));
+
+    // 2. The list read, by identifier.
+    const QString byId = u"SELECT [qIdu],[qClpAas] FROM TblCst ORDER BY [qIdu]ASC;"_s;
+    QList<double> ours;
+    qint64 chars = 0;
+    for (int r = 0; r < repeats; ++r)
+        ours.append(timeMs([&] { chars = readList(encrypted, password, byId); }));
+    const double oursRead = median(ours);
+    print(u"list read by qIdu, ours (open..close)       %1 ms   (%2 characters)"_s.arg(oursRead, 9, 'f', 1).arg(chars));
+
+    const QString shell = QStandardPaths::findExecutable(u"sqlcipher"_s);
+    if (shell.isEmpty()) {
+        print(u"list read by qIdu, sqlcipher shell          not installed"_s);
+    } else {
+        QList<double> statement, process;
+        qint64 bytes = 0;
+        for (int r = 0; r < repeats; ++r) {
+            const ShellRun s = shellRead(shell, encrypted, password);
+            statement.append(s.statementMs);
+            process.append(s.processMs);
+            bytes = s.bytes;
+        }
+        const double st = median(statement), pr = median(process);
+        print(u"list read by qIdu, shell statement timer    %1 ms   (%2 bytes of output)"_s.arg(st, 9, 'f', 1)
+                  .arg(bytes));
+        print(u"list read by qIdu, shell whole process      %1 ms   (start-up and key derivation included)"_s.arg(
+            pr, 9, 'f', 1));
+        print(u"  ratio ours/shell statement                %1"_s.arg(oursRead / st, 9, 'f', 2));
+        print(u"  ratio ours/shell process                  %1"_s.arg(oursRead / pr, 9, 'f', 2));
+    }
+
+    // 3. The same read in Japanese order of the reading (ours only).
+    QList<double> japanese;
+    for (int r = 0; r < repeats; ++r)
+        japanese.append(timeMs([&] {
+            readList(encrypted, password, u"SELECT [qIdu],[qClpAas] FROM TblCst ORDER BY [qStr02]ASC,[qIdu]ASC;"_s);
+        }));
+    print(u"list read by qStr02 (Japanese order), ours  %1 ms   ratio to the read by qIdu %2"_s
+              .arg(median(japanese), 9, 'f', 1)
+              .arg(median(japanese) / oursRead, 0, 'f', 2));
+    return 0;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "engine.h"
+
+#include <QVariant>
+
+// The access layer: one table or query of one file for one operation. Everything opened is closed again
+// by closeAll() or, at the latest, by the destructor (which rolls back an open transaction).
+namespace storage {
+
+enum class AccessMode { SharedReadWrite = 0, SharedReadOnly = 1, ExclusiveReadOnly = -1, ExclusiveReadWrite = -2 };
+enum class CloseAction { None = 0, Commit = 1, Rollback = 2 };
+
+// Results of seekKey in the system's flag convention.
+inline constexpr int kFound = -1;
+inline constexpr int kNotFound = -2;
+inline constexpr int kSeekError = 0;
+
+class TableSession
+{
+public:
+    TableSession() = default;
+    ~TableSession() { closeAll(CloseAction::Rollback); }
+    TableSession(const TableSession &) = delete;
+    TableSession &operator=(const TableSession &) = delete;
+
+    // Opens the file with the storage password and the table; on failure nothing stays open.
+    bool openTable(const QString &path, AccessMode mode, const QString &table, bool transaction = false);
+    bool openQuery(const QString &path, AccessMode mode, const QString &query);
+    // Commits, rolls back or neither; then closes everything, ignoring errors of these steps.
+    // Returns whether the commit (when asked for) succeeded.
+    bool closeAll(CloseAction action);
+
+    // Selects the index and seeks the keys: kFound (on the row), kNotFound (also for an empty table) or
+    // kSeekError.
+    int seekKey(const QString &index, const QVariantList &keys);
+
+    Cursor *cursor() const { return m_cursor; }
+    bool isEmpty() const { return !m_cursor || (m_cursor->bof() && m_cursor->eof()); }
+    QString errorText() const;
+
+private:
+    Database m_db;
+    Cursor *m_cursor = nullptr;
+};
+
+// Reading fields with the null rule: a field that holds no value leaves the target as it was and is no
+// error; any other failure (no row, no such field) returns false.
+bool readField(const Cursor *cursor, const QString &field, QString &target);
+bool readField(const Cursor *cursor, const QString &field, int &target);
+bool readField(const Cursor *cursor, const QString &field, qint16 &target);
+bool readField(const Cursor *cursor, const QString &field, double &target);
+bool readField(const Cursor *cursor, const QString &field, bool &target);
+
+} // namespace storage

@@ -1,0 +1,258 @@
+#include "configstore.h"
+
+#include "access.h"
+#include "datastore.h"
+
+#include "platform/clock.h"
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace storage {
+namespace {
+
+const QString kConfigurationId = u"000000000001"_s;
+
+using RowReader = std::function<bool(const Cursor *, int key)>;
+using RowWriter = std::function<bool(Cursor *, int key)>;
+
+// Reads rows keyed 1..count; a key without a row keeps its defaults.
+bool loadRows(const QString &table, const QString &index, int count, const RowReader &read)
+{
+    TableSession s;
+    if (!s.openTable(databasePath(0), AccessMode::SharedReadOnly, table))
+        return false;
+    for (int key = 1; key <= count; ++key) {
+        if (s.isEmpty())
+            break;
+        const int found = s.seekKey(index, {kConfigurationId, key});
+        if (found == kSeekError)
+            return false;
+        if (found == kNotFound)
+            continue;
+        if (!read(s.cursor(), key))
+            return false;
+    }
+    s.closeAll(CloseAction::None);
+    return true;
+}
+
+// Writes rows keyed 1..count (key 0: the single row of a table keyed by the identifier alone), editing
+// the rows that exist and adding the others, all in one transaction.
+bool saveRows(const QString &table, const QString &index, const QString &keyField, int count, const RowWriter &write)
+{
+    TableSession s;
+    if (!s.openTable(databasePath(0), AccessMode::ExclusiveReadWrite, table, true))
+        return false;
+    for (int key = count == 0 ? 0 : 1; key <= count; ++key) {
+        const QVariantList keys = keyField.isEmpty() ? QVariantList{kConfigurationId} : QVariantList{kConfigurationId, key};
+        const int found = s.seekKey(index, keys);
+        if (found == kSeekError)
+            return false;
+        Cursor *c = s.cursor();
+        const bool started = found == kFound ? c->edit() : c->addNew();
+        if (!started || !c->setValue(u"qIdu"_s, kConfigurationId))
+            return false;
+        if (!keyField.isEmpty() && !c->setValue(keyField, key))
+            return false;
+        if (!write(c, key) || !c->update())
+            return false;
+    }
+    return s.closeAll(CloseAction::Commit);
+}
+
+QString fieldName(const QString &stem, int n, int width)
+{
+    return stem + u"%1"_s.arg(n, width, 10, QLatin1Char('0'));
+}
+
+// Visits every value field of a TblHed row with its member, in stored order. Used by both directions so
+// that the two can never disagree about a field.
+template<typename Defs, typename Visitor>
+void visitHedFields(Defs &d, Visitor &&v)
+{
+    for (int n = 1; n <= kStringItems; ++n)
+        v(fieldName(u"qHedStr"_s, n, 2), d.stringHeadings[n - 1]);
+    for (int n = 1; n <= kNumberItems; ++n)
+        v(fieldName(u"qHedNum"_s, n, 2), d.numberHeadings[n - 1]);
+    for (int n = 1; n <= kDateItems; ++n)
+        v(fieldName(u"qHedDte"_s, n, 2), d.dateHeadings[n - 1]);
+    for (int n = 1; n <= kCheckItems; ++n)
+        v(fieldName(u"qHedChk"_s, n, 2), d.checkHeadings[n - 1]);
+    for (int n = 1; n <= kHistoryHeadings; ++n)
+        v(fieldName(u"qHedAah"_s, n, 1), d.historyHeadings[n - 1]);
+    for (int n = 1; n <= 4; ++n)
+        v(fieldName(u"qClpHedAae"_s, n, 1), d.extendedHeadings[n - 1]);
+    for (int n = 1; n <= kStringItems; ++n)
+        v(fieldName(u"bImeStr"_s, n, 2), d.stringIme[n - 1]);
+    for (int n = 4; n <= 7; ++n)
+        v(fieldName(u"bImeAah"_s, n, 1), d.historyIme[n - 4]);
+    v(u"qClpImeAae"_s, d.extendedIme);
+    for (int n = 1; n <= kNumberItems; ++n)
+        v(fieldName(u"bCmaNum"_s, n, 2), d.numberSeparators[n - 1]);
+    v(u"bCmaAah"_s, d.historySeparators);
+    v(u"qClpCmaAae"_s, d.extendedSeparators);
+    for (int n = 1; n <= kNumberItems; ++n)
+        v(fieldName(u"lKtaNum"_s, n, 2), d.numberDecimals[n - 1]);
+    v(u"lKtaAah"_s, d.historyDecimals);
+    v(u"qClpKtaAae"_s, d.extendedDecimals);
+    for (int n = 2; n <= 4; ++n)
+        v(fieldName(u"bAaeHed"_s, n, 1), d.extendedShown[n - 2]);
+    v(u"lHedUnique"_s, d.uniqueItem);
+    v(u"lHedZip"_s, d.zipItem);
+    v(u"lHedAdr"_s, d.addressItem);
+    for (int n = 1; n <= 3; ++n)
+        v(fieldName(u"lHedSir"_s, n, 1), d.honorificItems[n - 1]);
+    v(u"lHedMail"_s, d.mailItem);
+    v(u"lHedUrl"_s, d.urlItem);
+    v(u"lHedSchedule"_s, d.scheduleItem);
+}
+
+template<typename Settings, typename Visitor>
+void visitPrsFields(Settings &p, Visitor &&v)
+{
+    v(u"qFntNme"_s, p.commonFont);
+    v(u"iPrvTak"_s, p.showTackFrame);
+    v(u"iPrvZip"_s, p.showZipFrame);
+    v(u"iZipNum"_s, p.zipDigitsOnly);
+    for (int n = 1; n <= 3; ++n)
+        v(fieldName(u"qSir"_s, n, 1), p.honorifics[n - 1]);
+    for (int n = 1; n <= kPrintLayouts; ++n)
+        v(fieldName(u"qNme"_s, n, 2), p.layouts[n - 1].name);
+    for (int n = 1; n <= kPrintLayouts; ++n)
+        v(fieldName(u"qClp1"_s, n, 2), p.layouts[n - 1].headerText);
+    for (int n = 1; n <= kPrintLayouts; ++n)
+        v(fieldName(u"qClp2"_s, n, 2), p.layouts[n - 1].elementText);
+}
+
+// Collects field values into a row; the first failing write wins.
+struct FieldWriter
+{
+    Cursor *cursor;
+    bool ok = true;
+    template<typename T>
+    void operator()(const QString &name, const T &value)
+    {
+        if constexpr (std::is_same_v<T, qint16>)
+            ok = ok && cursor->setValue(name, int(value));
+        else
+            ok = ok && cursor->setValue(name, QVariant::fromValue(value));
+    }
+};
+
+struct FieldReader
+{
+    const Cursor *cursor;
+    bool ok = true;
+    template<typename T>
+    void operator()(const QString &name, T &value)
+    {
+        ok = ok && readField(cursor, name, value);
+    }
+};
+
+} // namespace
+
+bool loadClasses()
+{
+    Configuration loaded = state().config;
+    const bool ok = loadRows(u"TblCla"_s, u"qIdulClaIDX"_s, kClasses, [&](const Cursor *c, int key) {
+        loaded.classes[key - 1].number = key;
+        return readField(c, u"qCla"_s, loaded.classes[key - 1].name);
+    });
+    if (ok)
+        state().config.classes = loaded.classes;
+    return ok;
+}
+
+bool saveClasses()
+{
+    const Configuration &c = state().config;
+    return saveRows(u"TblCla"_s, u"qIdulClaIDX"_s, u"lCla"_s, kClasses, [&](Cursor *cursor, int key) {
+        return cursor->setValue(u"qCla"_s, c.classes[key - 1].name);
+    });
+}
+
+bool loadGroups()
+{
+    auto groups = state().config.groups;
+    const bool ok = loadRows(u"TblGrp"_s, u"qIdulGrpIDX"_s, kGroups, [&](const Cursor *c, int key) {
+        GroupInfo &g = groups[key - 1];
+        g.number = key;
+        return readField(c, u"lCla"_s, g.classNumber) && readField(c, u"qGrp"_s, g.name);
+    });
+    if (ok) {
+        // A class number outside 1..3 would leave the group without item definitions.
+        for (GroupInfo &g : groups)
+            g.classNumber = g.classNumber >= 1 && g.classNumber <= kClasses ? g.classNumber : 1;
+        state().config.groups = groups;
+    }
+    return ok;
+}
+
+bool saveGroups()
+{
+    const Configuration &c = state().config;
+    return saveRows(u"TblGrp"_s, u"qIdulGrpIDX"_s, u"lGrp"_s, kGroups, [&](Cursor *cursor, int key) {
+        return cursor->setValue(u"lCla"_s, c.groups[key - 1].classNumber)
+               && cursor->setValue(u"qGrp"_s, c.groups[key - 1].name);
+    });
+}
+
+bool loadItemDefinitions()
+{
+    auto items = state().config.items;
+    const bool ok = loadRows(u"TblHed"_s, u"qIdulClaIDX"_s, kClasses, [&](const Cursor *c, int key) {
+        FieldReader reader{c};
+        items[key - 1].classNumber = key;
+        visitHedFields(items[key - 1], reader);
+        return reader.ok;
+    });
+    if (ok)
+        state().config.items = items;
+    return ok;
+}
+
+bool saveItemDefinitions()
+{
+    const Configuration &c = state().config;
+    return saveRows(u"TblHed"_s, u"qIdulClaIDX"_s, u"lCla"_s, kClasses, [&](Cursor *cursor, int key) {
+        FieldWriter writer{cursor};
+        visitHedFields(c.items[key - 1], writer);
+        return writer.ok && cursor->setValue(u"qExtra"_s, QString());
+    });
+}
+
+bool loadPrintSettings()
+{
+    PrintSettings loaded = state().print;
+    TableSession s;
+    if (!s.openTable(databasePath(0), AccessMode::SharedReadOnly, u"TblPrs"_s))
+        return false;
+    const int found = s.seekKey(u"qIduIDX"_s, {kConfigurationId});
+    if (found == kSeekError)
+        return false;
+    if (found == kFound) {
+        FieldReader reader{s.cursor()};
+        visitPrsFields(loaded, reader);
+        if (!reader.ok)
+            return false;
+    }
+    s.closeAll(CloseAction::None);
+    state().print = loaded;
+    return true;
+}
+
+bool savePrintSettings()
+{
+    const PrintSettings &p = state().print;
+    return saveRows(u"TblPrs"_s, u"qIduIDX"_s, QString(), 0, [&](Cursor *cursor, int) {
+        FieldWriter writer{cursor};
+        visitPrsFields(p, writer);
+        const int today = platform::today().year() * 10000 + platform::today().month() * 100 + platform::today().day();
+        return writer.ok && cursor->setValue(u"lDteUpd"_s, today) && cursor->setValue(u"qExtra"_s, QString());
+    });
+}
+
+} // namespace storage

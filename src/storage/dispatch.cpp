@@ -1,0 +1,110 @@
+#include "dispatch.h"
+
+#include "configstore.h"
+#include "datastore.h"
+#include "settingsfiles.h"
+
+#include "platform/errors.h"
+
+#include <QHash>
+
+using namespace Qt::StringLiterals;
+
+namespace storage {
+namespace {
+
+struct Registry
+{
+    QHash<QString, StoreOperation> loads;
+    QHash<QString, StoreOperation> saves;
+};
+
+// Runs the members in order and stops at the first that fails.
+StoreOperation composite(std::initializer_list<std::function<bool()>> members)
+{
+    std::vector<std::function<bool()>> list(members);
+    return [list] {
+        for (const auto &member : list)
+            if (!member())
+                return StoreResult::Failure;
+        return StoreResult::Success;
+    };
+}
+
+Registry buildRegistry()
+{
+    Registry r;
+    const auto loadDt1 = [] { return loadGeneralSettings(generalSettingsPath(), &state().general); };
+    const auto saveDt1 = [] { return saveGeneralSettings(generalSettingsPath(), state().general); };
+    const auto loadDt2 = [] { return loadInstallationSettings(installationSettingsPath(), &state().installation); };
+    const auto saveDt2 = [] { return saveInstallationSettings(installationSettingsPath(), state().installation); };
+
+    r.loads.insert(u"dt1"_s, storeOperation(loadDt1));
+    r.saves.insert(u"dt1"_s, storeOperation(saveDt1));
+    r.loads.insert(u"dt2"_s, storeOperation(loadDt2));
+    r.saves.insert(u"dt2"_s, storeOperation(saveDt2));
+    r.loads.insert(u"cla"_s, storeOperation(loadClasses));
+    r.saves.insert(u"cla"_s, storeOperation(saveClasses));
+    r.loads.insert(u"grp"_s, storeOperation(loadGroups));
+    r.saves.insert(u"grp"_s, storeOperation(saveGroups));
+    r.saves.insert(u"hed"_s, storeOperation(saveItemDefinitions));
+    r.loads.insert(u"prs"_s, storeOperation(loadPrintSettings));
+    r.saves.insert(u"prs"_s, storeOperation(savePrintSettings));
+    r.loads.insert(u"db1"_s, composite({loadClasses, loadGroups, loadItemDefinitions, loadPrintSettings}));
+    r.saves.insert(u"db1"_s, composite({saveClasses, saveGroups, saveItemDefinitions, savePrintSettings}));
+    r.saves.insert(u"ini"_s, composite({saveDt1, saveClasses, saveGroups}));
+    return r;
+}
+
+Registry &registry()
+{
+    static Registry r = buildRegistry();
+    return r;
+}
+
+bool run(const StoreOperation &operation, const QString &verb)
+{
+    if (!operation)
+        return false;
+    for (;;) {
+        switch (operation()) {
+        case StoreResult::Success:
+            return true;
+        case StoreResult::Final:
+            return false;
+        case StoreResult::Failure:
+            break;
+        }
+        if (!platform::askRetryOnFileError(verb))
+            return false;
+    }
+}
+
+} // namespace
+
+StoreOperation storeOperation(std::function<bool()> operation)
+{
+    return [operation = std::move(operation)] { return operation() ? StoreResult::Success : StoreResult::Failure; };
+}
+
+void registerLoad(const QString &code, StoreOperation operation)
+{
+    registry().loads.insert(code, std::move(operation));
+}
+
+void registerSave(const QString &code, StoreOperation operation)
+{
+    registry().saves.insert(code, std::move(operation));
+}
+
+bool load(const QString &code)
+{
+    return run(registry().loads.value(code), u"読込"_s);
+}
+
+bool save(const QString &code)
+{
+    return run(registry().saves.value(code), u"保存"_s);
+}
+
+} // namespace storage

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// Loading storage at the start of work: the two settings files, the CommonDatabase and every group file,
+// each created with its defaults when missing.
+namespace storage {
+
+struct StartupStatus
+{
+    std::function<QString()> current;            // the status text shown now
+    std::function<void(const QString &)> show;   // shows a status text
+};
+
+// Stops at the first failure the user does not retry and returns false; the program then ends.
+bool loadStorageAtStartup(const StartupStatus &status = {});
+
+} // namespace storage

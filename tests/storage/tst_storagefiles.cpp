@@ -1,0 +1,317 @@
+#include "storage/access.h"
+#include "storage/datastore.h"
+#include "storage/dispatch.h"
+#include "storage/schema.h"
+#include "storage/startup.h"
+
+#include "platform/message.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace storage;
+using platform::Answer;
+
+namespace {
+
+QStringList numberedNames(const QString &stem, int from, int to, int width)
+{
+    QStringList names;
+    for (int n = from; n <= to; ++n)
+        names << stem + u"%1"_s.arg(n, width, 10, QLatin1Char('0'));
+    return names;
+}
+
+// Runs SQL in the sqlcipher shell with the password and returns its output.
+QString runShell(const QString &path, const QString &sql)
+{
+    QProcess shell;
+    shell.start(u"sqlcipher"_s, {path});
+    if (!shell.waitForStarted())
+        return QString();
+    shell.write((u"PRAGMA key = '"_s + state().password + u"';\n"_s + sql + u"\n.quit\n"_s).toUtf8());
+    shell.closeWriteChannel();
+    shell.waitForFinished(20000);
+    return QString::fromUtf8(shell.readAllStandardOutput());
+}
+
+QStringList columnNames(const QString &path, const QString &table)
+{
+    QStringList names;
+    // Lines of "cid|name|type|notnull|default|pk".
+    const QStringList lines = runShell(path, u"PRAGMA table_info("_s + table + u");"_s).split(u'\n', Qt::SkipEmptyParts);
+    for (const QString &line : lines)
+        names << line.section(u'|', 1, 1);
+    return names;
+}
+
+QByteArray fileHash(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+} // namespace
+
+class TestStorageFiles : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    void startWithFreshFolders()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        state().dataFolder = m_dir->filePath(u"data/"_s);
+        state().programFolder = m_dir->filePath(u"program/"_s);
+        QDir().mkpath(state().dataFolder);
+        QDir().mkpath(state().programFolder);
+        state().password = u"tzq58vne"_s;
+        setConfigurationDefaults();
+    }
+
+private slots:
+    void init()
+    {
+        platform::testing::reset();
+        platform::testing::scriptAnswers();
+        startWithFreshFolders();
+    }
+
+    void fileNames()
+    {
+        state().dataFolder = u"/data/"_s;
+        QCOMPARE(databaseFileName(0), u"mlx30x00.mdb"_s);
+        QCOMPARE(databaseFileName(1), u"mlx30x01.mdb"_s);
+        QCOMPARE(databaseFileName(10), u"mlx30x10.mdb"_s);
+        QCOMPARE(databasePath(5), u"/data/mlx30x05.mdb"_s);
+    }
+
+    void emptyDataFolderIsCreated()
+    {
+        QStringList statusTexts;
+        QString status = u"『クラマス』を稼働中です。しばらくお待ちください…"_s;
+        QVERIFY(loadStorageAtStartup({[&] { return status; }, [&](const QString &t) { statusTexts << t; status = t; }}));
+        QCOMPARE(platform::testing::unexpectedQuestions(), 0);
+        QCOMPARE(statusTexts.size(), 11);
+        QCOMPARE(statusTexts.first(), u"『クラマス』を稼働中です。しばらくお待ちください…（1/10）"_s);
+        QCOMPARE(statusTexts.at(9), u"『クラマス』を稼働中です。しばらくお待ちください…（10/10）"_s);
+        QCOMPARE(statusTexts.last(), u"『クラマス』を稼働中です。しばらくお待ちください…"_s);
+
+        QCOMPARE(QFileInfo(generalSettingsPath()).size(), qint64(22));
+        QCOMPARE(QFileInfo(installationSettingsPath()).size(), qint64(3946));
+        for (int g = 1; g <= 10; ++g)
+            QVERIFY(QFile::exists(databasePath(g)));
+
+        // Rows of the new CommonDatabase, read through the sqlcipher shell with the password.
+        const QString counts = runShell(databasePath(0),
+                                        u"SELECT count(*) FROM TblCla; SELECT count(*) FROM TblGrp;"
+                                        u" SELECT count(*) FROM TblHed; SELECT count(*) FROM TblPrs;"
+                                        u" SELECT count(*) FROM TblMas;"
+                                        u" SELECT qCla FROM TblCla WHERE lCla = 2;"
+                                        u" SELECT qGrp FROM TblGrp WHERE lGrp = 10;"_s);
+        QCOMPARE(counts.split(u'\n', Qt::SkipEmptyParts),
+                 (QStringList{u"3"_s, u"10"_s, u"3"_s, u"1"_s, u"0"_s, u"＜クラス－２＞"_s, u"＜グループ－１０＞"_s}));
+    }
+
+    void schemaReadBack_data()
+    {
+        QTest::addColumn<int>("file");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("fields");
+        const QString id = u"qIdu"_s;
+        QTest::newRow("TblCla") << 0 << u"TblCla"_s << QStringList{id, u"lCla"_s, u"qCla"_s};
+        QTest::newRow("TblGrp") << 0 << u"TblGrp"_s << QStringList{id, u"lCla"_s, u"lGrp"_s, u"qGrp"_s};
+        QStringList hed{id, u"lCla"_s};
+        hed << numberedNames(u"qHedStr"_s, 1, 36, 2) << numberedNames(u"qHedNum"_s, 1, 12, 2)
+            << numberedNames(u"qHedDte"_s, 1, 12, 2) << numberedNames(u"qHedChk"_s, 1, 12, 2)
+            << numberedNames(u"qHedAah"_s, 1, 8, 1) << numberedNames(u"qClpHedAae"_s, 1, 4, 1)
+            << numberedNames(u"bImeStr"_s, 1, 36, 2) << numberedNames(u"bImeAah"_s, 4, 7, 1) << u"qClpImeAae"_s
+            << numberedNames(u"bCmaNum"_s, 1, 12, 2) << u"bCmaAah"_s << u"qClpCmaAae"_s
+            << numberedNames(u"lKtaNum"_s, 1, 12, 2) << u"lKtaAah"_s << u"qClpKtaAae"_s
+            << numberedNames(u"bAaeHed"_s, 2, 4, 1)
+            << QStringList{u"lHedUnique"_s, u"lHedZip"_s, u"lHedAdr"_s, u"lHedSir1"_s, u"lHedSir2"_s, u"lHedSir3"_s,
+                           u"lHedMail"_s, u"lHedUrl"_s, u"lHedSchedule"_s, u"qExtra"_s};
+        QTest::newRow("TblHed") << 0 << u"TblHed"_s << hed;
+        QStringList prs{id, u"qFntNme"_s, u"iPrvTak"_s, u"iPrvZip"_s, u"iZipNum"_s};
+        prs << numberedNames(u"qSir"_s, 1, 3, 1) << numberedNames(u"qNme"_s, 1, 14, 2)
+            << numberedNames(u"qClp1"_s, 1, 14, 2) << numberedNames(u"qClp2"_s, 1, 14, 2) << u"lDteUpd"_s
+            << u"qExtra"_s;
+        QTest::newRow("TblPrs") << 0 << u"TblPrs"_s << prs;
+        QTest::newRow("TblMas") << 0 << u"TblMas"_s
+                                << QStringList{id, u"lKnd"_s, u"lRowS"_s, u"qClp"_s, u"qExtra"_s};
+        QStringList cst{id, u"qClpAas"_s};
+        cst << numberedNames(u"qStr"_s, 1, 36, 2) << numberedNames(u"dNum"_s, 1, 12, 2)
+            << numberedNames(u"lDte"_s, 1, 12, 2) << numberedNames(u"iChk"_s, 1, 12, 2)
+            << QStringList{u"qOboe"_s, u"qClpAabStr"_s, u"qClpAabNum"_s, u"qClpAabDte"_s, u"qClpAabChk"_s, u"qImg"_s,
+                           u"lDteUpd"_s, u"lAahRowS"_s, u"dAahSum"_s, u"qClpAahChk"_s, u"qClpAahDte"_s,
+                           u"qClpAahS01"_s, u"qClpAahS02"_s, u"qClpAahS03"_s, u"qClpAahS04"_s, u"qClpAahNum"_s,
+                           u"qClpAai1"_s, u"qClpAai2"_s, u"qClpAai3"_s, u"qClpAaeStr"_s, u"qClpAaeNum"_s,
+                           u"qClpAaeDte"_s, u"qClpAaeChk"_s, u"qClpExtra"_s, u"qExtra"_s};
+        QTest::newRow("TblCst") << 3 << u"TblCst"_s << cst;
+    }
+    void schemaReadBack()
+    {
+        QFETCH(int, file);
+        QFETCH(QString, table);
+        QFETCH(QStringList, fields);
+        QVERIFY(loadStorageAtStartup());
+        QCOMPARE(columnNames(databasePath(file), table), fields);
+        if (table == u"TblHed")
+            QCOMPARE(fields.size(), 168);
+        if (table == u"TblPrs")
+            QCOMPARE(fields.size(), 52);
+        if (table == u"TblCst")
+            QCOMPARE(fields.size(), 99);
+        // Types and index as the engine reads them back.
+        Database db;
+        QVERIFY(db.open(databasePath(file), Access::SharedReadOnly, state().password));
+        const TableDefinition expected = file == 0 ? commonTables().value(
+                                                         QStringList{u"TblCla"_s, u"TblGrp"_s, u"TblHed"_s, u"TblPrs"_s,
+                                                                     u"TblMas"_s}.indexOf(table))
+                                                   : tblCst();
+        QCOMPARE(db.tableDefinition(table), expected);
+    }
+
+    void missingGroupFileIsRecreated()
+    {
+        QVERIFY(loadStorageAtStartup());
+        QVERIFY(QFile::remove(databasePath(5)));
+        QList<QByteArray> before;
+        for (int i = 0; i <= 10; ++i)
+            before << fileHash(databasePath(i));
+        QVERIFY(loadStorageAtStartup());
+        QVERIFY(QFile::exists(databasePath(5)));
+        for (int i = 0; i <= 10; ++i)
+            if (i != 5)
+                QCOMPARE(fileHash(databasePath(i)), before[i]);
+        QCOMPARE(runShell(databasePath(5), u"SELECT count(*) FROM TblCst;"_s).split(u'\n', Qt::SkipEmptyParts).last(),
+                 u"0"_s);
+    }
+
+    void configurationRoundTrip()
+    {
+        QVERIFY(loadStorageAtStartup());
+        Configuration &c = state().config;
+        c.classes[1].name = u"会員"_s;
+        c.groups[3] = {2, 4, u"東京支店"_s};
+        ItemDefinitions &d = c.items[1];
+        d.stringHeadings[4] = u"勤務先"_s;
+        d.stringIme[0] = false;
+        d.numberDecimals[2] = 3;
+        d.numberSeparators[5] = false;
+        d.historyHeadings[2] = u"予定"_s;
+        d.extendedShown[1] = false;
+        d.uniqueItem = 40;
+        d.extendedDecimals = u"小数桁２\r\n"_s;
+        state().print.honorifics[1] = u"殿"_s;
+        state().print.layouts[13].headerText = u"header 14"_s;
+        const Configuration saved = c;
+        const PrintSettings savedPrint = state().print;
+        QVERIFY(save(u"db1"_s));
+
+        setConfigurationDefaults();
+        QVERIFY(load(u"db1"_s));
+        QVERIFY(state().config == saved);
+        QVERIFY(state().print == savedPrint);
+        QCOMPARE(platform::testing::unexpectedQuestions(), 0);
+    }
+
+    // A field without value keeps the default in memory; a missing row too.
+    void nullFieldKeepsTheDefault()
+    {
+        QVERIFY(loadStorageAtStartup());
+        {
+            TableSession s;
+            QVERIFY(s.openTable(databasePath(0), AccessMode::ExclusiveReadWrite, u"TblCla"_s, true));
+            QCOMPARE(s.seekKey(u"qIdulClaIDX"_s, {u"000000000001"_s, 2}), kFound);
+            QVERIFY(s.cursor()->edit());
+            QVERIFY(s.cursor()->setValue(u"qCla"_s, QVariant()));
+            QVERIFY(s.cursor()->update());
+            QCOMPARE(s.seekKey(u"qIdulClaIDX"_s, {u"000000000001"_s, 3}), kFound);
+            QVERIFY(s.cursor()->remove());
+            QVERIFY(s.closeAll(CloseAction::Commit));
+        }
+        state().config.classes[1].name = u"前の値"_s;
+        state().config.classes[2].name = u"前の値３"_s;
+        QVERIFY(load(u"cla"_s));
+        QCOMPARE(state().config.classes[1].name, u"前の値"_s);
+        QCOMPARE(state().config.classes[2].name, u"前の値３"_s);
+        QCOMPARE(state().config.classes[0].name, u"＜クラス－１＞"_s);
+    }
+
+    // A value too long for its field fails the save half-way; the rows written before it are rolled back.
+    void failedSaveLeavesRowsUnchanged()
+    {
+        QVERIFY(loadStorageAtStartup());
+        state().config.classes[0].name = u"変更した名前"_s;
+        state().config.classes[2].name = QString(81, u'x'); // Text(80)
+        platform::testing::queueAnswer(Answer::No);
+        QVERIFY(!save(u"cla"_s));
+        const auto shown = platform::testing::shownMessages();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown[0].text.contains(u"ファイルエラーのため、保存できません。"_s));
+        setConfigurationDefaults();
+        state().config.classes[0].name = u"未読込"_s;
+        QVERIFY(load(u"cla"_s));
+        QCOMPARE(state().config.classes[0].name, u"＜クラス－１＞"_s);
+        QCOMPARE(state().config.classes[2].name, u"＜クラス－３＞"_s);
+    }
+
+    // Another process holds the CommonDatabase exclusively: the load offers the retry dialog with "読込".
+    void loadMeetsAnotherProcess()
+    {
+        QVERIFY(loadStorageAtStartup());
+        QProcess holder;
+        holder.start(QStringLiteral(LOCK_HOLDER), {databasePath(0), state().password, u"exclusive"_s});
+        QVERIFY(holder.waitForStarted());
+        QVERIFY(holder.waitForReadyRead(30000));
+        QCOMPARE(holder.readLine().trimmed(), QByteArray("ready"));
+
+        platform::testing::queueAnswer(Answer::Yes);
+        platform::testing::queueAnswer(Answer::No);
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(!load(u"db1"_s));
+        QVERIFY(timer.elapsed() < 10000); // bounded waits, never blocked
+        const auto shown = platform::testing::shownMessages();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[0].title, u"■ ファイルエラー ■"_s);
+        QVERIFY(shown[0].text.contains(u"ファイルエラーのため、読み込めません。"_s));
+
+        holder.closeWriteChannel();
+        QVERIFY(holder.waitForFinished(10000));
+        QVERIFY(load(u"db1"_s));
+    }
+
+    void commonCreationFailureOffersStartRetry()
+    {
+        QDir().mkpath(databasePath(0)); // a folder in the way of the file
+        platform::testing::queueAnswer(Answer::Yes);
+        platform::testing::queueAnswer(Answer::No);
+        QVERIFY(!loadStorageAtStartup());
+        const auto shown = platform::testing::shownMessages();
+        QCOMPARE(shown.size(), 2);
+        QVERIFY(shown[1].text.contains(u"ファイルエラーのため、稼動できません。"_s));
+        QVERIFY(!QFile::exists(databasePath(1))); // start-up stopped before the group files
+    }
+
+    void wrongPasswordFailsTheLoad()
+    {
+        QVERIFY(loadStorageAtStartup());
+        state().password = u"wrongpwd"_s;
+        platform::testing::queueAnswer(Answer::No);
+        QVERIFY(!load(u"db1"_s));
+        QVERIFY(platform::testing::shownMessages().value(0).text.contains(u"読み込めません。"_s));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStorageFiles)
+#include "tst_storagefiles.moc"
