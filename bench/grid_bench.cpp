@@ -11,7 +11,6 @@
 #include <QKeyEvent>
 #include <QRandomGenerator>
 #include <QScrollBar>
-
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
@@ -43,7 +42,8 @@ QStringList makeListLines(int count)
         for (int s = 5; s <= 36; ++s)
             cells << (s % 3 == 0 ? u"備考%1"_s.arg(s) : QString());
         for (int n = 0; n < 12; ++n)
-            cells << storage::formatNumber(QString::number(random.bounded(2000000)), storage::screenNumberFormat(0, true));
+            cells << storage::formatNumber(QString::number(random.bounded(2000000)),
+                                           storage::screenNumberFormat(0, true));
         for (int d = 0; d < 12; ++d)
             cells << (d < 3 ? storage::formatDate(19900101 + random.bounded(15) * 10000 + random.bounded(1, 13) * 100 +
                                                   random.bounded(1, 29))

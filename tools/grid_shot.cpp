@@ -46,8 +46,8 @@ int main(int argc, char **argv)
     screens::Grid grid;
     grid.setMaxCols(9);
     grid.setMaxRows(12);
-    const QStringList headings{u"条件検索結果"_s, u"氏名"_s, u"フリガナ"_s, u"売上金額"_s, u"来店日"_s,
-                               u"会員"_s,         u"マスタ呼出"_s, u"写真"_s, u"住所"_s};
+    const QStringList headings{u"条件検索結果"_s, u"氏名"_s,       u"フリガナ"_s, u"売上金額"_s, u"来店日"_s,
+                               u"会員"_s,         u"マスタ呼出"_s, u"写真"_s,     u"住所"_s};
     for (int col = 1; col <= headings.size(); ++col)
         grid.setText(col, 0, headings.at(col - 1));
     grid.setLabelCell(1, -1);

@@ -4,7 +4,6 @@
 
 #include <QGuiApplication>
 #include <QInputMethod>
-
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -104,8 +103,7 @@ void CellEditor::configure(const CellStyle &style, const QFont &font)
     // Only text cells marked for kanji input get the input method; everything else is typed directly.
     const bool ime = style.kind == CellKind::Text && style.imeOn;
     setAttribute(Qt::WA_InputMethodEnabled, ime);
-    setInputMethodHints(ime ? Qt::ImhNone
-                            : (style.kind == CellKind::Text ? Qt::ImhPreferLatin : Qt::ImhPreferNumbers));
+    setInputMethodHints(ime ? Qt::ImhNone : (style.kind == CellKind::Text ? Qt::ImhPreferLatin : Qt::ImhPreferNumbers));
     if (hasFocus())
         QGuiApplication::inputMethod()->update(Qt::ImEnabled | Qt::ImHints);
 }

@@ -2,7 +2,6 @@
 
 #include "celleditor.h"
 #include "griddelegates.h"
-
 #include "storage/cp932.h"
 #include "storage/textcompare.h"
 #include "storage/values.h"
@@ -14,7 +13,6 @@
 #include <QRegularExpression>
 #include <QScopedValueRollback>
 #include <QScrollBar>
-
 #include <algorithm>
 
 using namespace Qt::StringLiterals;

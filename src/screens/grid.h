@@ -3,7 +3,6 @@
 #include "gridmodel.h"
 
 #include <QTableView>
-
 #include <optional>
 
 class QLineEdit;
@@ -255,7 +254,7 @@ private:
     bool m_rowHeadersShown = true;
     bool m_internalFocus = false;
     int m_frozenCols = 0;
-    std::vector<double> m_colChars;   // widths in character widths, kept also for hidden columns
+    std::vector<double> m_colChars; // widths in character widths, kept also for hidden columns
     std::vector<char> m_hiddenCols;
     std::vector<char> m_hiddenRows;
 };

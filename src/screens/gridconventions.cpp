@@ -2,7 +2,6 @@
 
 #include "editstate.h"
 #include "grid.h"
-
 #include "platform/twips.h"
 #include "storage/cp932.h"
 
@@ -49,8 +48,8 @@ struct Range
 
 Range resolve(const Grid &grid, const KeyRange &r)
 {
-    return {qMax(1, r.firstCol), r.lastCol > 0 ? qMin(r.lastCol, grid.maxCols()) : grid.maxCols(),
-            qMax(1, r.firstRow), r.lastRow > 0 ? qMin(r.lastRow, grid.maxRows()) : grid.maxRows()};
+    return {qMax(1, r.firstCol), r.lastCol > 0 ? qMin(r.lastCol, grid.maxCols()) : grid.maxCols(), qMax(1, r.firstRow),
+            r.lastRow > 0 ? qMin(r.lastRow, grid.maxRows()) : grid.maxRows()};
 }
 
 } // namespace
@@ -299,44 +298,76 @@ bool editCommand(QWidget *focused, EditCommand command)
             continue;
         if (auto *line = qobject_cast<QLineEdit *>(w)) {
             switch (command) {
-            case EditCommand::Undo: line->undo(); break;
-            case EditCommand::Cut: line->cut(); break;
-            case EditCommand::Copy: line->copy(); break;
-            case EditCommand::Paste: line->paste(); break;
-            case EditCommand::Delete: line->del(); break;
-            case EditCommand::SelectAll: line->selectAll(); break;
+            case EditCommand::Undo:
+                line->undo();
+                break;
+            case EditCommand::Cut:
+                line->cut();
+                break;
+            case EditCommand::Copy:
+                line->copy();
+                break;
+            case EditCommand::Paste:
+                line->paste();
+                break;
+            case EditCommand::Delete:
+                line->del();
+                break;
+            case EditCommand::SelectAll:
+                line->selectAll();
+                break;
             }
             return true;
         }
         if (auto *plain = qobject_cast<QPlainTextEdit *>(w)) {
             switch (command) {
-            case EditCommand::Undo: plain->undo(); break;
-            case EditCommand::Cut: plain->cut(); break;
-            case EditCommand::Copy: plain->copy(); break;
-            case EditCommand::Paste: plain->paste(); break;
+            case EditCommand::Undo:
+                plain->undo();
+                break;
+            case EditCommand::Cut:
+                plain->cut();
+                break;
+            case EditCommand::Copy:
+                plain->copy();
+                break;
+            case EditCommand::Paste:
+                plain->paste();
+                break;
             case EditCommand::Delete: {
                 QTextCursor cursor = plain->textCursor();
                 cursor.deleteChar();
                 plain->setTextCursor(cursor);
                 break;
             }
-            case EditCommand::SelectAll: plain->selectAll(); break;
+            case EditCommand::SelectAll:
+                plain->selectAll();
+                break;
             }
             return true;
         }
         if (auto *rich = qobject_cast<QTextEdit *>(w)) {
             switch (command) {
-            case EditCommand::Undo: rich->undo(); break;
-            case EditCommand::Cut: rich->cut(); break;
-            case EditCommand::Copy: rich->copy(); break;
-            case EditCommand::Paste: rich->paste(); break;
+            case EditCommand::Undo:
+                rich->undo();
+                break;
+            case EditCommand::Cut:
+                rich->cut();
+                break;
+            case EditCommand::Copy:
+                rich->copy();
+                break;
+            case EditCommand::Paste:
+                rich->paste();
+                break;
             case EditCommand::Delete: {
                 QTextCursor cursor = rich->textCursor();
                 cursor.deleteChar();
                 rich->setTextCursor(cursor);
                 break;
             }
-            case EditCommand::SelectAll: rich->selectAll(); break;
+            case EditCommand::SelectAll:
+                rich->selectAll();
+                break;
             }
             return true;
         }
@@ -376,10 +407,17 @@ bool busyLabelOn(QLabel *label, int code)
 {
     QString text;
     switch (code) {
-    case 11: text = u" 変換中です（処理にしばらく時間がかかります）・・・"_s; break;
-    case 21: text = u" 項目変更中です（処理にしばらく時間がかかります）・・・"_s; break;
-    case 31: text = u" フォント選択中です・・・"_s; break;
-    default: return false;
+    case 11:
+        text = u" 変換中です（処理にしばらく時間がかかります）・・・"_s;
+        break;
+    case 21:
+        text = u" 項目変更中です（処理にしばらく時間がかかります）・・・"_s;
+        break;
+    case 31:
+        text = u" フォント選択中です・・・"_s;
+        break;
+    default:
+        return false;
     }
     if (!label->property("busySaved").toBool()) {
         label->setProperty("busySaved", true);

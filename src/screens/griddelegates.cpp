@@ -76,8 +76,7 @@ void TextCellDelegate::paintContent(QPainter *painter, const QStyleOptionViewIte
                         : QColor(Qt::black));
     const QRect area = option.rect.adjusted(kTextMargin, 0, -kTextMargin, 0);
     painter->setClipRect(option.rect.adjusted(0, 0, -1, -1));
-    const Qt::Alignment align =
-        (style.kind == CellKind::Number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+    const Qt::Alignment align = (style.kind == CellKind::Number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
     painter->drawText(area, int(align | Qt::TextSingleLine), text);
     painter->restore();
 }
@@ -100,9 +99,8 @@ void CheckCellDelegate::paintContent(QPainter *painter, const QStyleOptionViewIt
         QPen pen(style.locked ? QColor(0x80, 0x80, 0x80) : QColor(Qt::black), qMax(1.5, side / 7.0));
         painter->setPen(pen);
         const QRectF b = QRectF(box).adjusted(side * 0.2, side * 0.2, -side * 0.2, -side * 0.2);
-        const QPointF points[3] = {{b.left(), b.top() + b.height() * 0.55},
-                                   {b.left() + b.width() * 0.4, b.bottom()},
-                                   {b.right(), b.top()}};
+        const QPointF points[3] = {
+            {b.left(), b.top() + b.height() * 0.55}, {b.left() + b.width() * 0.4, b.bottom()}, {b.right(), b.top()}};
         painter->drawPolyline(points, 3);
     }
     painter->restore();
@@ -154,8 +152,7 @@ void PictureCellDelegate::paintContent(QPainter *painter, const QStyleOptionView
 
 GridDelegate::GridDelegate(Grid *grid)
     : QAbstractItemDelegate(grid), m_grid(grid), m_text(grid), m_check(grid), m_button(grid), m_picture(grid)
-{
-}
+{}
 
 const CellDelegate *GridDelegate::delegateFor(CellKind kind) const
 {

@@ -23,8 +23,8 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 protected:
-    virtual void paintContent(QPainter *painter, const QStyleOptionViewItem &option, const CellStyle &style,
-                              int col, int row) const = 0;
+    virtual void paintContent(QPainter *painter, const QStyleOptionViewItem &option, const CellStyle &style, int col,
+                              int row) const = 0;
     Grid *m_grid;
 };
 

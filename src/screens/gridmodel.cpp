@@ -86,8 +86,8 @@ void CellFormat::clear(const CellFormat &f)
 
 bool CellFormat::isEmpty() const
 {
-    return !kind && !maxBytes && !decimals && !thousands && !minimum && !maximum && !minDate && !maxDate &&
-           !caption && !locked && !background && !buttonColor && !imeOn && !bold;
+    return !kind && !maxBytes && !decimals && !thousands && !minimum && !maximum && !minDate && !maxDate && !caption &&
+           !locked && !background && !buttonColor && !imeOn && !bold;
 }
 
 QString columnLetters(int col)
@@ -246,7 +246,8 @@ QString GridModel::displayText(int col, int row, const CellStyle &style) const
     const QString raw = rawText(col, row);
     switch (style.kind) {
     case CellKind::Number:
-        return raw.isEmpty() ? raw : storage::formatNumber(raw, storage::screenNumberFormat(style.decimals, style.thousands));
+        return raw.isEmpty() ? raw
+                             : storage::formatNumber(raw, storage::screenNumberFormat(style.decimals, style.thousands));
     case CellKind::Button:
         return style.caption;
     case CellKind::Picture:

@@ -5,7 +5,6 @@
 #include <QHash>
 #include <QPixmap>
 #include <QStringList>
-
 #include <functional>
 #include <optional>
 #include <vector>
@@ -59,7 +58,7 @@ struct CellStyle
     int maxDate = kDateMaximum;
     QString caption;
     bool locked = false;
-    QColor background; // invalid: the row colour of the grid
+    QColor background;  // invalid: the row colour of the grid
     QColor buttonColor; // invalid: the palette's button colour
     bool imeOn = false;
     bool bold = false;

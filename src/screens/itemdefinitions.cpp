@@ -121,7 +121,8 @@ void applyExtendedDefinitions(Grid &extended, const storage::ItemDefinitions &it
         extended.setText(7, row, ItemDefinitions::clipLine(items.extendedHeadings[2], row));
         extended.setText(10, row, ItemDefinitions::clipLine(items.extendedHeadings[3], row));
         extended.setImeOn(2, row, ItemDefinitions::clipLine(items.extendedIme, row) == u"1"_s);
-        setNumberFormat(extended, 6, row, decimalPlacesFromLabel(ItemDefinitions::clipLine(items.extendedDecimals, row)),
+        setNumberFormat(extended, 6, row,
+                        decimalPlacesFromLabel(ItemDefinitions::clipLine(items.extendedDecimals, row)),
                         ItemDefinitions::clipLine(items.extendedSeparators, row) == u"1"_s);
     }
     extended.setColHidden(5, !items.extendedShown[0]);
@@ -152,8 +153,8 @@ template <typename Table> void restore(const Table &table, int classNumber, Grid
 
 } // namespace
 
-void storeColumnWidths(storage::InstallationSettings &settings, int classNumber, const Grid *list,
-                       const Grid *history, const Grid *extended)
+void storeColumnWidths(storage::InstallationSettings &settings, int classNumber, const Grid *list, const Grid *history,
+                       const Grid *extended)
 {
     store(settings.listWidths, classNumber, list);
     store(settings.historyWidths, classNumber, history);

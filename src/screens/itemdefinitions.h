@@ -36,8 +36,8 @@ void applyExtendedDefinitions(Grid &extended, const storage::ItemDefinitions &it
 
 // Copies the widths of the three grids into the table under a class (1..8), and applies a class's
 // widths to them. A grid may be null when it does not exist yet.
-void storeColumnWidths(storage::InstallationSettings &settings, int classNumber, const Grid *list,
-                       const Grid *history, const Grid *extended);
+void storeColumnWidths(storage::InstallationSettings &settings, int classNumber, const Grid *list, const Grid *history,
+                       const Grid *extended);
 void restoreColumnWidths(const storage::InstallationSettings &settings, int classNumber, Grid *list, Grid *history,
                          Grid *extended);
 

@@ -10,7 +10,6 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
-
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -161,12 +160,18 @@ private slots:
         QTest::addColumn<int>("row");
         QTest::addColumn<bool>("fixed");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("insert before 2, last row drops") << u"insert"_s << 2 << true << QStringList{u"r1"_s, u""_s, u"r2"_s, u"r3"_s, u"r4"_s};
-        QTest::newRow("insert before 1") << u"insert"_s << 1 << true << QStringList{u""_s, u"r1"_s, u"r2"_s, u"r3"_s, u"r4"_s};
-        QTest::newRow("insert before the last row") << u"insert"_s << 5 << true << QStringList{u"r1"_s, u"r2"_s, u"r3"_s, u"r4"_s, u""_s};
-        QTest::newRow("insert grows without a fixed count") << u"insert"_s << 3 << false << QStringList{u"r1"_s, u"r2"_s, u""_s, u"r3"_s, u"r4"_s, u"r5"_s};
-        QTest::newRow("delete 2, last row blank") << u"delete"_s << 2 << true << QStringList{u"r1"_s, u"r3"_s, u"r4"_s, u"r5"_s, u""_s};
-        QTest::newRow("delete the last row") << u"delete"_s << 5 << true << QStringList{u"r1"_s, u"r2"_s, u"r3"_s, u"r4"_s, u""_s};
+        QTest::newRow("insert before 2, last row drops")
+            << u"insert"_s << 2 << true << QStringList{u"r1"_s, u""_s, u"r2"_s, u"r3"_s, u"r4"_s};
+        QTest::newRow("insert before 1") << u"insert"_s << 1 << true
+                                         << QStringList{u""_s, u"r1"_s, u"r2"_s, u"r3"_s, u"r4"_s};
+        QTest::newRow("insert before the last row")
+            << u"insert"_s << 5 << true << QStringList{u"r1"_s, u"r2"_s, u"r3"_s, u"r4"_s, u""_s};
+        QTest::newRow("insert grows without a fixed count")
+            << u"insert"_s << 3 << false << QStringList{u"r1"_s, u"r2"_s, u""_s, u"r3"_s, u"r4"_s, u"r5"_s};
+        QTest::newRow("delete 2, last row blank")
+            << u"delete"_s << 2 << true << QStringList{u"r1"_s, u"r3"_s, u"r4"_s, u"r5"_s, u""_s};
+        QTest::newRow("delete the last row")
+            << u"delete"_s << 5 << true << QStringList{u"r1"_s, u"r2"_s, u"r3"_s, u"r4"_s, u""_s};
     }
     void rows()
     {

@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
-
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -217,9 +216,11 @@ private slots:
         QTest::addColumn<int>("lastRangeRow");
         QTest::addColumn<QList<int>>("lockedRows");
         QTest::addColumn<int>("expectedRow");
-        QTest::newRow("page down near the end lands on the last row") << int(Qt::Key_PageDown) << 27 << 30 << QList<int>{} << 30;
+        QTest::newRow("page down near the end lands on the last row")
+            << int(Qt::Key_PageDown) << 27 << 30 << QList<int>{} << 30;
         QTest::newRow("page down never leaves the range") << int(Qt::Key_PageDown) << 18 << 20 << QList<int>{} << 20;
-        QTest::newRow("page down onto the last navigable row") << int(Qt::Key_PageDown) << 26 << 30 << QList<int>{29, 30} << 28;
+        QTest::newRow("page down onto the last navigable row")
+            << int(Qt::Key_PageDown) << 26 << 30 << QList<int>{29, 30} << 28;
         QTest::newRow("page up near the start lands on row 1") << int(Qt::Key_PageUp) << 3 << 30 << QList<int>{} << 1;
         QTest::newRow("page up skips locked rows downwards") << int(Qt::Key_PageUp) << 4 << 30 << QList<int>{1, 2} << 3;
     }
@@ -243,8 +244,8 @@ private slots:
     void pageSizeRule()
     {
         auto grid = makeGrid(2, 100);
-        grid->setRowHeight(-1, 15);  // 300 twips
-        grid->setRowHeight(0, 18);   // 360 twips
+        grid->setRowHeight(-1, 15); // 300 twips
+        grid->setRowHeight(0, 18);  // 360 twips
         grid->resize(400, 2 * grid->frameWidth() + 200);
         // (200 px × 15 − 360) / (300 + 20) = 2640 / 320 = 8.25
         QCOMPARE(pageSize(*grid), 8);
