@@ -1,0 +1,159 @@
+// Times what users wait for on the customer list grid at full size: opening 20,000 virtual rows of 76
+// columns, paging through them, jumping to the end with Ctrl+End, and (for comparison) filling every cell
+// of a non-virtual grid. Beside each grid figure it prints the raw work of splitting the same list lines.
+//   QT_QPA_PLATFORM=offscreen build/bin/grid_bench [rows]
+#include "screens/grid.h"
+#include "screens/gridconventions.h"
+#include "storage/values.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QRandomGenerator>
+#include <QScrollBar>
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kColumns = 76;
+
+// Realistic list lines: mark, 36 strings (names, kana, addresses, phone numbers), 12 numbers, 12 dates,
+// 12 checks, update date, history count and sum.
+QStringList makeListLines(int count)
+{
+    const QStringList family{u"山田"_s, u"佐藤"_s, u"鈴木"_s, u"高橋"_s, u"田中"_s, u"伊藤"_s, u"渡辺"_s, u"中村"_s};
+    const QStringList given{u"太郎"_s, u"花子"_s, u"一郎"_s, u"美咲"_s, u"健"_s, u"さくら"_s, u"翔太"_s, u"由美"_s};
+    const QStringList kana{u"ヤマダ"_s, u"サトウ"_s, u"スズキ"_s, u"タカハシ"_s, u"タナカ"_s, u"イトウ"_s};
+    const QStringList towns{u"東京都千代田区丸の内"_s, u"大阪府大阪市北区梅田"_s, u"北海道札幌市中央区北一条西"_s,
+                            u"福岡県福岡市博多区博多駅前"_s, u"愛知県名古屋市中村区名駅"_s};
+    QRandomGenerator random(20040501);
+    QStringList lines;
+    lines.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        QStringList cells;
+        cells << u"－"_s;
+        cells << family.at(random.bounded(family.size())) + u' ' + given.at(random.bounded(given.size()));
+        cells << kana.at(random.bounded(kana.size()));
+        cells << u"%1-%2"_s.arg(100 + random.bounded(900)).arg(random.bounded(10000), 4, 10, QChar(u'0'));
+        cells << towns.at(random.bounded(towns.size())) + QString::number(1 + random.bounded(9)) + u"－"_s +
+                     QString::number(1 + random.bounded(30));
+        for (int s = 5; s <= 36; ++s)
+            cells << (s % 3 == 0 ? u"備考%1"_s.arg(s) : QString());
+        for (int n = 0; n < 12; ++n)
+            cells << storage::formatNumber(QString::number(random.bounded(2000000)),
+                                           storage::screenNumberFormat(0, true));
+        for (int d = 0; d < 12; ++d)
+            cells << (d < 3 ? storage::formatDate(19900101 + random.bounded(15) * 10000 + random.bounded(1, 13) * 100 +
+                                                  random.bounded(1, 29))
+                            : QString());
+        for (int c = 0; c < 12; ++c)
+            cells << QString::number(random.bounded(2));
+        cells << u"2004/05/01"_s << QString::number(random.bounded(300))
+              << storage::formatNumber(QString::number(random.bounded(100000)), storage::screenNumberFormat(0, true));
+        lines << cells.join(u'\t');
+    }
+    return lines;
+}
+
+void report(const char *what, double gridMs, double rawMs)
+{
+    if (rawMs > 0)
+        std::printf("%-44s %10.2f ms   raw %9.2f ms   ratio %6.1f\n", what, gridMs, rawMs, gridMs / rawMs);
+    else
+        std::printf("%-44s %10.2f ms\n", what, gridMs);
+}
+
+double ms(const QElapsedTimer &t)
+{
+    return t.nsecsElapsed() / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setFont(QFont(u"IPAPGothic"_s, 9));
+    const int rows = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : 20000;
+    const QStringList lines = makeListLines(rows);
+    std::printf("grid benchmark: %d rows x %d columns (virtual list grid, 1,000 x 700 px)\n", rows, kColumns);
+
+    // Raw: splitting every list line into its cells, the least any fill must do.
+    QElapsedTimer t;
+    t.start();
+    qsizetype cells = 0;
+    for (const QString &line : lines)
+        cells += storage::splitClip(line + u"\r\n"_s, storage::ClipForm::Row, kColumns).used;
+    const double rawSplitAll = ms(t);
+    const double rawPerRow = rawSplitAll / rows;
+
+    screens::Grid grid;
+    grid.setMaxCols(kColumns);
+    grid.setVirtualMode(true);
+    grid.setTextCell(-1, -1, 40);
+    grid.setRowColors(QColor(0xF8, 0xF8, 0xF8), QColor(0xF0, 0xF0, 0xF0));
+    grid.setFrozenCols(2);
+    grid.setEditable(false);
+    screens::attachConventions(&grid);
+    long long rowsFilled = 0;
+    QObject::connect(&grid, &screens::Grid::virtualRowsNeeded, [&](int first, int count, int *filled) {
+        for (int row = first; row < first + count; ++row)
+            grid.setClip(1, row, kColumns, row, lines.at(row - 1) + u"\r\n"_s);
+        rowsFilled += count;
+        *filled = count;
+    });
+    grid.resize(1000, 700);
+    grid.show();
+    QApplication::processEvents();
+
+    t.restart();
+    grid.setMaxRows(rows);
+    grid.setActiveCell(1, rows);
+    grid.repaintNow();
+    const double open = ms(t);
+    report("open: set row count, go to last row, paint", open, rawPerRow * double(rowsFilled));
+
+    // Paging through the whole list, one screen at a time, painting each.
+    grid.verticalScrollBar()->setValue(0);
+    grid.repaintNow();
+    const long long before = rowsFilled;
+    const int pageStep = qMax(1, grid.verticalScrollBar()->pageStep());
+    int pages = 0;
+    t.restart();
+    for (int value = 0; value <= grid.verticalScrollBar()->maximum(); value += pageStep) {
+        grid.verticalScrollBar()->setValue(value);
+        grid.repaintNow();
+        ++pages;
+    }
+    const double paging = ms(t);
+    report("scroll: every page top to bottom", paging, rawPerRow * double(rowsFilled - before));
+    std::printf("%-44s %10.3f ms   (%d pages)\n", "  per page", paging / pages, pages);
+
+    // Ctrl+End from the first row, as the user presses it.
+    grid.setActiveCell(3, 1);
+    grid.repaintNow();
+    t.restart();
+    QKeyEvent ctrlEnd(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+    QApplication::sendEvent(&grid, &ctrlEnd);
+    grid.repaintNow();
+    const double jump = ms(t);
+    report("Ctrl+End to the last row and paint", jump, 0);
+    std::printf("%-44s %10d\n", "  active row after Ctrl+End", grid.activeRow());
+
+    // For comparison: a grid that holds every cell (no virtual mode), filled row by row with redraw off.
+    screens::Grid full;
+    full.setMaxCols(kColumns);
+    full.setTextCell(-1, -1, 40);
+    full.setMaxRows(rows);
+    full.setRedraw(false);
+    t.restart();
+    for (int row = 1; row <= rows; ++row)
+        full.setClip(1, row, kColumns, row, lines.at(row - 1) + u"\r\n"_s);
+    full.setRedraw(true);
+    const double fillAll = ms(t);
+    report("fill every cell of a non-virtual grid", fillAll, rawSplitAll);
+    std::printf("%-44s %10lld\n", "cells split (raw)", static_cast<long long>(cells));
+    return 0;
+}

@@ -1,0 +1,117 @@
+#include "celleditor.h"
+
+#include "storage/cp932.h"
+
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace screens {
+
+QString toHalfWidthNumberText(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out) {
+        const char16_t u = c.unicode();
+        if (u >= u'０' && u <= u'９')
+            c = QChar(u'0' + (u - u'０'));
+        else if (u == u'．')
+            c = u'.';
+        else if (u == u'，')
+            c = u',';
+        else if (u == u'－' || u == u'−')
+            c = u'-';
+        else if (u == u'／')
+            c = u'/';
+    }
+    return out;
+}
+
+CellValidator::CellValidator(QObject *parent) : QValidator(parent) {}
+
+void CellValidator::setStyle(const CellStyle &style)
+{
+    m_style = style;
+    const double largest = qMax(std::fabs(style.minimum), std::fabs(style.maximum));
+    m_integerDigits = largest < 1 ? 1 : qMin(14, int(std::floor(std::log10(largest))) + 1);
+}
+
+QValidator::State CellValidator::validate(QString &input, int &pos) const
+{
+    Q_UNUSED(pos);
+    switch (m_style.kind) {
+    case CellKind::Number: {
+        input = toHalfWidthNumberText(input);
+        int points = 0;
+        int integerDigits = 0;
+        int fractionDigits = 0;
+        for (int i = 0; i < input.size(); ++i) {
+            const QChar c = input.at(i);
+            if (c.isDigit() && c.unicode() < 128) {
+                (points ? fractionDigits : integerDigits) += 1;
+            } else if (c == u'-') {
+                if (i != 0 || m_style.minimum >= 0)
+                    return Invalid;
+            } else if (c == u'.') {
+                if (++points > 1 || m_style.decimals == 0)
+                    return Invalid;
+            } else if (c != u',') {
+                return Invalid;
+            }
+        }
+        if (fractionDigits > m_style.decimals || integerDigits > m_integerDigits)
+            return Invalid;
+        return Acceptable;
+    }
+    case CellKind::Date: {
+        input = toHalfWidthNumberText(input);
+        if (input.size() > 10)
+            return Invalid;
+        for (QChar c : std::as_const(input))
+            if (!((c.isDigit() && c.unicode() < 128) || c == u'/'))
+                return Invalid;
+        return Acceptable;
+    }
+    default:
+        for (QChar c : std::as_const(input))
+            if (c == u'\t' || c == u'\r' || c == u'\n')
+                return Invalid;
+        if (m_style.maxBytes > 0 && storage::cp932::byteLength(input) > m_style.maxBytes)
+            return Invalid;
+        return Acceptable;
+    }
+}
+
+CellEditor::CellEditor(QWidget *parent) : QLineEdit(parent), m_validator(new CellValidator(this))
+{
+    setObjectName(u"cellEditor"_s);
+    setFrame(false);
+    setValidator(m_validator);
+    setTextMargins(1, 0, 1, 0);
+}
+
+void CellEditor::configure(const CellStyle &style, const QFont &font)
+{
+    m_validator->setStyle(style);
+    QFont f = font;
+    f.setBold(style.bold);
+    setFont(f);
+    setAlignment(style.kind == CellKind::Number ? (Qt::AlignRight | Qt::AlignVCenter)
+                                                : (Qt::AlignLeft | Qt::AlignVCenter));
+    // Only text cells marked for kanji input get the input method; everything else is typed directly.
+    const bool ime = style.kind == CellKind::Text && style.imeOn;
+    setAttribute(Qt::WA_InputMethodEnabled, ime);
+    setInputMethodHints(ime ? Qt::ImhNone : (style.kind == CellKind::Text ? Qt::ImhPreferLatin : Qt::ImhPreferNumbers));
+    if (hasFocus())
+        QGuiApplication::inputMethod()->update(Qt::ImEnabled | Qt::ImHints);
+}
+
+void CellEditor::setCellText(const QString &text)
+{
+    // setText bypasses the validator on purpose: the program may write what the user could not type.
+    setText(text);
+}
+
+} // namespace screens

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "gridmodel.h"
+
+#include <QLineEdit>
+#include <QValidator>
+
+// The one editor of a grid: a line editor laid over the active cell and set up for the cell's kind.
+namespace screens {
+
+// What may be typed into the active cell. Text cells: no TAB, CR or LF, and at most maxBytes CP932 bytes
+// (a full-width character counts 2). Number cells: digits, one leading minus, one point with at most the
+// cell's decimals, at most the integer digits that the cell's range allows. Date cells: digits and "/",
+// ten characters at most. A keystroke that would break the rule is refused and the text stays as it was.
+// Full-width digits and signs are taken as their half-width forms in number and date cells.
+class CellValidator : public QValidator
+{
+    Q_OBJECT
+public:
+    explicit CellValidator(QObject *parent = nullptr);
+    void setStyle(const CellStyle &style);
+    State validate(QString &input, int &pos) const override;
+
+private:
+    CellStyle m_style;
+    int m_integerDigits = 10;
+};
+
+class CellEditor : public QLineEdit
+{
+    Q_OBJECT
+public:
+    explicit CellEditor(QWidget *parent = nullptr);
+    // Sets the rules, alignment, font weight and input method for a cell of this style.
+    void configure(const CellStyle &style, const QFont &font);
+    // Replaces the text without the textEdited signal and without a step in the undo history.
+    void setCellText(const QString &text);
+
+private:
+    CellValidator *m_validator;
+};
+
+// Half-width forms of full-width digits, point, comma, minus and slash.
+QString toHalfWidthNumberText(const QString &text);
+
+} // namespace screens

@@ -1,0 +1,262 @@
+#pragma once
+
+#include "gridmodel.h"
+
+#include <QTableView>
+#include <optional>
+
+class QLineEdit;
+
+// The spreadsheet grid on which every screen and most dialogs show their data.
+//
+// Cells are addressed by column and row from 1; row 0 holds the column headings and column 0 the row
+// headings (setText(3, 0, …) names column 3); −1 addresses a whole row or column, and (−1, −1) the whole
+// grid, wherever a format is set. Where a function has the same name as one of QTableView's
+// (setRowHidden, isRowHidden, setRowHeight, rowHeight), Grid's version counts from 1 and hides the base.
+//
+// The active cell of an editing grid is always in edit mode: one line editor (objectName "cellEditor")
+// lies over it, so typing goes straight into the cell. Check boxes, buttons and pictures are painted by
+// delegates; no cell owns a widget, so 20,000 rows cost no more than the ones on screen.
+//
+// Writing cells from the program (setText, setClip, row operations, sorting) emits no editing signal;
+// textChanged, buttonClicked and the key signals come from the user's typing, clicking and pasting.
+namespace screens {
+
+class CellEditor;
+class GridDelegate;
+class FrozenView;
+
+struct GridBlock
+{
+    int col = 0;
+    int row = 0;
+    int col2 = 0;
+    int row2 = 0;
+    bool operator==(const GridBlock &) const = default;
+};
+
+// Data of the key-pressed event. Setting consumed stops the grid from acting on the key.
+struct GridKeyEvent
+{
+    int key = 0;
+    Qt::KeyboardModifiers modifiers;
+    bool consumed = false;
+    bool shift() const { return modifiers & Qt::ShiftModifier; }
+    bool ctrl() const { return modifiers & Qt::ControlModifier; }
+};
+
+struct SortKey
+{
+    int col = 0;
+    Qt::SortOrder order = Qt::AscendingOrder;
+};
+
+class Grid : public QTableView
+{
+    Q_OBJECT
+public:
+    explicit Grid(QWidget *parent = nullptr);
+    ~Grid() override;
+
+    GridModel *gridModel() const { return m_model; }
+
+    // Size. In virtual mode the grid holds no row data of its own: rows are asked for through
+    // virtualRowsNeeded as they come into view, and setting the row count asks for them again.
+    int maxCols() const { return m_model->maxCols(); }
+    void setMaxCols(int cols);
+    int maxRows() const { return m_model->maxRows(); }
+    void setMaxRows(int rows);
+    bool virtualMode() const { return m_model->isVirtual(); }
+    void setVirtualMode(bool on);
+
+    // Active cell (0, 0 when the grid has none). setActiveCell changes no cell; like a move by the user it
+    // commits the cell being left and emits the editing and activeCellMoved signals, so a caller that moves
+    // on the program's own behalf does it under EventGuardOff (see screens::setActiveCell).
+    int activeCol() const { return m_activeCol; }
+    int activeRow() const { return m_activeRow; }
+    void setActiveCell(int col, int row);
+
+    // Cell kinds and formats, per cell, row, column or grid.
+    void setCellFormat(int col, int row, const CellFormat &format);
+    void setTextCell(int col, int row, int maxBytes = 0);
+    void setNumberCell(int col, int row, int decimals, bool thousands, double minimum = kNumberMinimum,
+                       double maximum = kNumberMaximum);
+    void setDateCell(int col, int row, int minDate = kDateMinimum, int maxDate = kDateMaximum);
+    void setCheckCell(int col, int row);
+    void setButtonCell(int col, int row, const QString &caption);
+    void setPictureCell(int col, int row);
+    void setLabelCell(int col, int row);
+    void setImeOn(int col, int row, bool on);
+    CellStyle cellStyle(int col, int row) const { return m_model->style(col, row); }
+    CellKind cellKind(int col, int row) const { return cellStyle(col, row).kind; }
+
+    // Content. text() is what the cell shows (numbers with their separators and decimals, a check box
+    // "1" or "0"/""); setText on a number cell keeps the number and formats it for display.
+    QString text(int col, int row) const;
+    void setText(int col, int row, const QString &text);
+    // The stored value of a date cell (yyyymmdd), 0 when it holds no valid date.
+    int dateValue(int col, int row) const;
+    // A block as clip text: cells left to right separated by TAB, every row ended by CR LF.
+    QString clip(int col, int row, int col2, int row2) const;
+    void setClip(int col, int row, int col2, int row2, const QString &clipText);
+
+    // State
+    void setLocked(int col, int row, bool locked);
+    bool isLocked(int col, int row) const { return cellStyle(col, row).locked; }
+    void setRowHidden(int row, bool hidden);
+    bool isRowHidden(int row) const;
+    void setColHidden(int col, bool hidden);
+    bool isColHidden(int col) const;
+    int frozenCols() const { return m_frozenCols; }
+    void setFrozenCols(int cols);
+    // Whether the grid edits at all; a read-only grid (the customer list) never opens its editor.
+    bool isEditable() const { return m_editable; }
+    void setEditable(bool on);
+
+    // Look
+    void setBackground(int col, int row, const QColor &color);
+    void setRowColors(const QColor &odd, const QColor &even);
+    void setButtonColor(int col, int row, const QColor &color);
+    void setOutsideColor(const QColor &color);
+    QColor outsideColor() const;
+    void setColBold(int col, bool bold);
+    // Column widths in character widths (the advance of "0" in the grid's font, plus a padding of 5
+    // pixels per column); row heights in points, 20 twips each. Row 0 is the heading row, column 0 the heading column.
+    void setColWidth(int col, double chars);
+    double colWidth(int col) const;
+    void setRowHeight(int row, double points);
+    double rowHeight(int row) const;
+    double charWidthPixels() const;
+    int charsToPixels(double chars) const;
+    double pixelsToChars(int pixels) const;
+    static constexpr int kColumnPadding = 5;
+    static int pointsToTwips(double points) { return qRound(points * 20); }
+    static int pointsToPixels(double points);
+    // Height of the area inside the frame (headings included), in twips.
+    int innerHeightTwips() const;
+    void setColHeadersShown(bool shown);
+    void setRowHeadersShown(bool shown);
+
+    // Editing. Caret and selection count CP932 bytes (a full-width character is 2).
+    bool isEditing() const;
+    QLineEdit *editor() const;
+    int selStart() const;
+    void setSelStart(int bytes);
+    int selLength() const;
+    void setSelLength(int bytes);
+    void selectAllText();
+    // Applies the cell's rules to the text being edited (number range, complete dates) and, when it
+    // changed since the cell was entered, emits changedCellLeft; the cell stays in edit mode.
+    void commitEdit();
+    // Empties the active cell as the user's edit (Delete in a number or date cell).
+    void clearActiveCellText();
+
+    // Pictures: loads the file into the cell; an unreadable file leaves the cell empty, silently.
+    bool setPicture(int col, int row, const QString &path);
+    void clearPicture(int col, int row);
+
+    // Rows. With a fixed row count (the default) inserting drops the last row; deleting moves the rows
+    // below up and leaves the last row blank.
+    bool fixedRowCount() const { return m_fixedRowCount; }
+    void setFixedRowCount(bool fixed) { m_fixedRowCount = fixed; }
+    void insertRow(int before);
+    void deleteRow(int row);
+    // Sorts rows row..row2 of the block by one or two keys: texts in Japanese order, numbers by value,
+    // dates by date, checks by value; empty cells come first ascending. Rows with equal keys keep their
+    // order. The columns col..col2 move with their row.
+    void sortRows(const GridBlock &block, const SortKey &key1, std::optional<SortKey> key2 = {});
+
+    // Redraw off while many cells change; switching it on repaints once.
+    bool redraw() const { return m_redraw; }
+    void setRedraw(bool on);
+    void repaintNow();
+
+    // The selected block (the active cell alone when nothing else is selected).
+    GridBlock selectedBlock() const;
+    void setSelectedBlock(const GridBlock &block);
+
+    // Clipboard: the selected block as clip text, or the editor's selection inside one cell.
+    void copyToClipboard();
+    void cutToClipboard();
+    void pasteFromClipboard();
+
+    // Called by the delegates for a click on a check or button cell; the user's click.
+    void clickCell(int col, int row);
+
+    // Whether the cell at (col, row) is the active one (the delegates frame it).
+    bool isActive(int col, int row) const { return col == m_activeCol && row == m_activeRow; }
+    // Whether keyboard movement may land on the cell: an input kind (text, number, date, check, button),
+    // not locked, its row and column shown.
+    bool isNavigable(int col, int row) const;
+
+signals:
+    void editModeChanged(int col, int row, bool entering);
+    void textChanged(int col, int row);
+    void changedCellLeft(int col, int row);
+    void activeCellMoved(int oldCol, int oldRow, int newCol, int newRow);
+    void buttonClicked(int col, int row);
+    void cellDoubleClicked(int col, int row);
+    void keyDown(screens::GridKeyEvent *event);
+    void characterTyped(const QString &text);
+    void colWidthChanged(int col);
+    // Virtual mode: fill rows firstRow..firstRow+count-1 (setText/setClip) and set *filled to how many.
+    void virtualRowsNeeded(int firstRow, int count, int *filled);
+    void focusGained();
+    // A value the cell refuses (number out of range, text too long for a paste); the old text stays.
+    void inputRejected(int col, int row);
+
+protected:
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void updateGeometries() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    friend class FrozenView;
+    bool processKey(QKeyEvent *event);
+    bool defaultKey(GridKeyEvent &key);
+    void enterCell(bool userMove);
+    void leaveCell(bool userMove);
+    void placeEditor();
+    void onEditorTextEdited(const QString &text);
+    QString editTextFor(int col, int row) const;
+    void syncFrozenView();
+    void applyColWidth(int col);
+    void onSectionResized(int logicalIndex, int oldSize, int newSize);
+    void fillVisibleRows();
+    int pageRows() const;
+    bool canEditCell(int col, int row) const;
+    QModelIndex cellIndex(int col, int row) const { return m_model->index(row - 1, col - 1); }
+    bool writeUserText(int col, int row, const QString &text);
+    bool finishEdit();
+    void refreshEditor();
+    void ensureCellVisible(int col, int row);
+
+    GridModel *m_model;
+    GridDelegate *m_delegate;
+    CellEditor *m_editor;
+    FrozenView *m_frozen = nullptr;
+    int m_activeCol = 0;
+    int m_activeRow = 0;
+    bool m_editing = false;    // the editor holds the active cell
+    QString m_textAtEntry;     // raw text when the active cell was entered or last committed
+    bool m_userMove = false;   // the current move comes from the user
+    bool m_forwarding = false; // a key is being passed on to the editor
+    bool m_settingWidth = false;
+    bool m_redraw = true;
+    bool m_editable = true;
+    bool m_fixedRowCount = true;
+    bool m_rowHeadersShown = true;
+    bool m_internalFocus = false;
+    int m_frozenCols = 0;
+    std::vector<double> m_colChars; // widths in character widths, kept also for hidden columns
+    std::vector<char> m_hiddenCols;
+    std::vector<char> m_hiddenRows;
+};
+
+} // namespace screens

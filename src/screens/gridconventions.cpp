@@ -1,0 +1,452 @@
+#include "gridconventions.h"
+
+#include "editstate.h"
+#include "grid.h"
+#include "platform/twips.h"
+#include "storage/cp932.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+using namespace Qt::StringLiterals;
+
+namespace screens {
+
+namespace {
+
+const QColor kCheckAndButtonBackground(0xE0, 0xE0, 0xE0);
+
+QColor buttonFace()
+{
+    return QApplication::palette().color(QPalette::Button);
+}
+
+void dressCell(Grid &grid, int col, int row, CellKind kind)
+{
+    if (kind == CellKind::Button) {
+        grid.setButtonColor(col, row, buttonFace());
+        grid.setBackground(col, row, kCheckAndButtonBackground);
+    } else if (kind == CellKind::Check) {
+        grid.setBackground(col, row, kCheckAndButtonBackground);
+    }
+}
+
+bool hasText(CellKind kind)
+{
+    return kind == CellKind::Text || kind == CellKind::Number || kind == CellKind::Date;
+}
+
+struct Range
+{
+    int firstCol, lastCol, firstRow, lastRow;
+};
+
+Range resolve(const Grid &grid, const KeyRange &r)
+{
+    return {qMax(1, r.firstCol), r.lastCol > 0 ? qMin(r.lastCol, grid.maxCols()) : grid.maxCols(), qMax(1, r.firstRow),
+            r.lastRow > 0 ? qMin(r.lastRow, grid.maxRows()) : grid.maxRows()};
+}
+
+} // namespace
+
+void dressGrid(Grid &grid, DressMode mode)
+{
+    grid.setRedraw(false);
+    grid.setOutsideColor(buttonFace());
+    for (int col = 1; col <= grid.maxCols(); ++col) {
+        if (mode == DressMode::PerColumn) {
+            if (grid.maxRows() >= 1)
+                dressCell(grid, col, -1, grid.cellKind(col, 1));
+        } else {
+            for (int row = 1; row <= grid.maxRows(); ++row)
+                dressCell(grid, col, row, grid.cellKind(col, row));
+        }
+    }
+    grid.setRedraw(true);
+}
+
+void setActiveCell(Grid &grid, int col, int row)
+{
+    EventGuardOff guard;
+    grid.setActiveCell(col, row);
+}
+
+int pageSize(const Grid &grid)
+{
+    double firstRow = grid.rowHeight(1);
+    if (firstRow <= 0)
+        firstRow = grid.verticalHeader()->defaultSectionSize() * 15 / 20.0;
+    const int usable = grid.innerHeightTwips() - Grid::pointsToTwips(grid.rowHeight(0));
+    return qMax(1, usable / (Grid::pointsToTwips(firstRow) + 20));
+}
+
+bool handleKey(Grid &grid, int key, Qt::KeyboardModifiers modifiers, const KeyRange &keyRange, bool marksRecord)
+{
+    const int col = grid.activeCol();
+    const int row = grid.activeRow();
+    if (col < 1 || row < 1)
+        return false;
+    const Range range = resolve(grid, keyRange);
+    const bool ctrl = modifiers & Qt::ControlModifier;
+    const CellStyle style = grid.cellStyle(col, row);
+    const bool editing = grid.isEditing() && hasText(style.kind);
+    auto moveTo = [&grid](int c, int r) { setActiveCell(grid, c, r); };
+    auto navigable = [&grid](int c, int r) { return grid.isNavigable(c, r); };
+
+    // Caret facts in CP932 bytes, as the grid reports them.
+    const QString text = editing ? grid.editor()->text() : QString();
+    const int textBytes = int(storage::cp932::byteLength(text));
+    const int selStart = grid.selStart();
+    const int selLength = grid.selLength();
+    const int caret = grid.editor()->hasSelectedText() ? selStart + selLength : selStart;
+
+    switch (key) {
+    case Qt::Key_Left: {
+        if (ctrl) {
+            for (int c = range.firstCol; c <= range.lastCol; ++c)
+                if (navigable(c, row)) {
+                    moveTo(c, row);
+                    break;
+                }
+            return true;
+        }
+        if (editing && selStart != 0)
+            return false;
+        for (int c = col - 1; c >= range.firstCol; --c)
+            if (navigable(c, row)) {
+                moveTo(c, row);
+                break;
+            }
+        return true;
+    }
+    case Qt::Key_Right: {
+        if (ctrl) {
+            for (int c = range.lastCol; c >= range.firstCol; --c)
+                if (navigable(c, row)) {
+                    moveTo(c, row);
+                    break;
+                }
+            return true;
+        }
+        if (editing) {
+            const bool atEnd = selLength == 0 && caret >= textBytes;
+            const bool allSelected = textBytes > 0 && selStart == 0 && selLength == textBytes;
+            const int lastCharBytes = text.isEmpty() ? 0 : int(storage::cp932::byteLength(text.right(1)));
+            const bool beforeLastDecimal = style.kind == CellKind::Number && style.decimals >= 1 && selLength == 0 &&
+                                           !text.isEmpty() && caret == textBytes - lastCharBytes;
+            if (!(atEnd || text.isEmpty() || allSelected || beforeLastDecimal))
+                return false;
+        }
+        for (int c = col + 1; c <= range.lastCol; ++c)
+            if (navigable(c, row)) {
+                moveTo(c, row);
+                break;
+            }
+        return true;
+    }
+    case Qt::Key_Up: {
+        const int from = ctrl ? range.firstRow : row - 1;
+        const int step = ctrl ? 1 : -1;
+        for (int r = from; r >= range.firstRow && r <= range.lastRow; r += step) {
+            if (ctrl && r >= row)
+                break;
+            if (navigable(col, r)) {
+                moveTo(col, r);
+                break;
+            }
+        }
+        return true;
+    }
+    case Qt::Key_Down: {
+        const int from = ctrl ? range.lastRow : row + 1;
+        const int step = ctrl ? -1 : 1;
+        for (int r = from; r >= range.firstRow && r <= range.lastRow; r += step) {
+            if (ctrl && r <= row)
+                break;
+            if (navigable(col, r)) {
+                moveTo(col, r);
+                break;
+            }
+        }
+        return true;
+    }
+    case Qt::Key_PageDown: {
+        const int target = qMin(row + pageSize(grid), range.lastRow);
+        for (int r = target; r > row && r >= range.firstRow; --r)
+            if (navigable(col, r)) {
+                moveTo(col, r);
+                break;
+            }
+        return true;
+    }
+    case Qt::Key_PageUp: {
+        const int target = qMax(row - pageSize(grid), range.firstRow);
+        for (int r = target; r < row && r <= range.lastRow; ++r)
+            if (navigable(col, r)) {
+                moveTo(col, r);
+                break;
+            }
+        return true;
+    }
+    case Qt::Key_Home:
+    case Qt::Key_End: {
+        if (!ctrl)
+            return !editing; // the caret moves inside the text; other cells have none
+        const bool home = key == Qt::Key_Home;
+        int chosen = 0;
+        for (int r = home ? range.firstRow : range.lastRow; r >= range.firstRow && r <= range.lastRow;
+             r += home ? 1 : -1)
+            if (!grid.isRowHidden(r) && !grid.isLocked(col, r)) {
+                chosen = r;
+                break;
+            }
+        if (chosen == 0)
+            return true;
+        for (int c = home ? range.firstCol : range.lastCol; c >= range.firstCol && c <= range.lastCol;
+             c += home ? 1 : -1)
+            if (navigable(c, chosen)) {
+                moveTo(c, chosen);
+                break;
+            }
+        return true;
+    }
+    case Qt::Key_Delete:
+        if (ctrl || !editing || (style.kind != CellKind::Number && style.kind != CellKind::Date))
+            return false;
+        {
+            // The text change itself must not count twice: RecordDirty follows marksRecord only.
+            EventGuardOff guard;
+            grid.clearActiveCellText();
+        }
+        if (marksRecord)
+            markRecordDirty();
+        return true;
+    case Qt::Key_A:
+        if (!ctrl)
+            return false;
+        if (editing)
+            grid.selectAllText();
+        return editing;
+    case Qt::Key_F2:
+        if (editing) {
+            if (grid.selLength() == 0)
+                grid.selectAllText();
+            else
+                grid.editor()->end(false);
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+GridConventions::GridConventions(Grid *grid, const KeyRange &range, bool marksRecord)
+    : QObject(grid), m_grid(grid), m_range(range), m_marksRecord(marksRecord)
+{
+    connect(grid, &Grid::keyDown, this, &GridConventions::onKeyDown);
+    connect(grid, &Grid::textChanged, this, [this] {
+        if (m_marksRecord)
+            markRecordDirty();
+    });
+    connect(grid, &Grid::buttonClicked, this, [this](int col, int row) {
+        if (m_marksRecord && m_grid->cellKind(col, row) == CellKind::Check)
+            markRecordDirty();
+    });
+    connect(grid, &Grid::colWidthChanged, this, [this](int col) {
+        if (m_grid->colWidth(col) < kMinimumColWidth)
+            m_grid->setColWidth(col, kMinimumColWidth);
+    });
+    connect(grid, &Grid::focusGained, this, [this] {
+        EventGuardOff guard;
+        m_grid->selectAllText();
+    });
+}
+
+void GridConventions::onKeyDown(GridKeyEvent *event)
+{
+    if (!event->consumed)
+        event->consumed = handleKey(*m_grid, event->key, event->modifiers, m_range, m_marksRecord);
+}
+
+GridConventions *attachConventions(Grid *grid, const KeyRange &range, bool marksRecord)
+{
+    return new GridConventions(grid, range, marksRecord);
+}
+
+bool editCommand(QWidget *focused, EditCommand command)
+{
+    for (QWidget *w = focused; w; w = w->parentWidget()) {
+        if (auto *grid = qobject_cast<Grid *>(w)) {
+            static const struct
+            {
+                int key;
+                Qt::KeyboardModifiers modifiers;
+            } keys[] = {{Qt::Key_Z, Qt::ControlModifier}, {Qt::Key_X, Qt::ControlModifier},
+                        {Qt::Key_C, Qt::ControlModifier}, {Qt::Key_V, Qt::ControlModifier},
+                        {Qt::Key_Delete, Qt::NoModifier}, {Qt::Key_A, Qt::ControlModifier}};
+            const auto &k = keys[int(command)];
+            QKeyEvent event(QEvent::KeyPress, k.key, k.modifiers);
+            QCoreApplication::sendEvent(grid, &event);
+            return true;
+        }
+        if (w != focused)
+            continue;
+        if (auto *line = qobject_cast<QLineEdit *>(w)) {
+            switch (command) {
+            case EditCommand::Undo:
+                line->undo();
+                break;
+            case EditCommand::Cut:
+                line->cut();
+                break;
+            case EditCommand::Copy:
+                line->copy();
+                break;
+            case EditCommand::Paste:
+                line->paste();
+                break;
+            case EditCommand::Delete:
+                line->del();
+                break;
+            case EditCommand::SelectAll:
+                line->selectAll();
+                break;
+            }
+            return true;
+        }
+        if (auto *plain = qobject_cast<QPlainTextEdit *>(w)) {
+            switch (command) {
+            case EditCommand::Undo:
+                plain->undo();
+                break;
+            case EditCommand::Cut:
+                plain->cut();
+                break;
+            case EditCommand::Copy:
+                plain->copy();
+                break;
+            case EditCommand::Paste:
+                plain->paste();
+                break;
+            case EditCommand::Delete: {
+                QTextCursor cursor = plain->textCursor();
+                cursor.deleteChar();
+                plain->setTextCursor(cursor);
+                break;
+            }
+            case EditCommand::SelectAll:
+                plain->selectAll();
+                break;
+            }
+            return true;
+        }
+        if (auto *rich = qobject_cast<QTextEdit *>(w)) {
+            switch (command) {
+            case EditCommand::Undo:
+                rich->undo();
+                break;
+            case EditCommand::Cut:
+                rich->cut();
+                break;
+            case EditCommand::Copy:
+                rich->copy();
+                break;
+            case EditCommand::Paste:
+                rich->paste();
+                break;
+            case EditCommand::Delete: {
+                QTextCursor cursor = rich->textCursor();
+                cursor.deleteChar();
+                rich->setTextCursor(cursor);
+                break;
+            }
+            case EditCommand::SelectAll:
+                rich->selectAll();
+                break;
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+QList<double> columnWidths(const Grid &grid)
+{
+    QList<double> widths;
+    for (int col = 1; col <= grid.maxCols(); ++col)
+        widths.append(grid.colWidth(col));
+    return widths;
+}
+
+void applyColumnWidths(Grid &grid, const QList<double> &widths)
+{
+    const int count = qMin(grid.maxCols(), int(widths.size()));
+    for (int col = 1; col <= count; ++col)
+        grid.setColWidth(col, widths.at(col - 1));
+}
+
+namespace {
+
+struct SavedLabel
+{
+    Qt::Alignment alignment;
+    QPalette palette;
+    bool autoFill;
+    QString text;
+    bool visible;
+};
+
+} // namespace
+
+bool busyLabelOn(QLabel *label, int code)
+{
+    QString text;
+    switch (code) {
+    case 11:
+        text = u" 変換中です（処理にしばらく時間がかかります）・・・"_s;
+        break;
+    case 21:
+        text = u" 項目変更中です（処理にしばらく時間がかかります）・・・"_s;
+        break;
+    case 31:
+        text = u" フォント選択中です・・・"_s;
+        break;
+    default:
+        return false;
+    }
+    if (!label->property("busySaved").toBool()) {
+        label->setProperty("busySaved", true);
+        label->setProperty("busyAlignment", int(label->alignment()));
+        label->setProperty("busyPalette", label->palette());
+        label->setProperty("busyAutoFill", label->autoFillBackground());
+        label->setProperty("busyText", label->text());
+        label->setProperty("busyVisible", !label->isHidden());
+    }
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    QPalette p = label->palette();
+    p.setColor(QPalette::Window, QColor(0xFF, 0xA0, 0xFF));
+    label->setPalette(p);
+    label->setAutoFillBackground(true);
+    label->setText(text);
+    label->show();
+    return true;
+}
+
+void busyLabelOff(QLabel *label)
+{
+    if (!label->property("busySaved").toBool())
+        return;
+    label->setAlignment(Qt::Alignment(label->property("busyAlignment").toInt()));
+    label->setPalette(label->property("busyPalette").value<QPalette>());
+    label->setAutoFillBackground(label->property("busyAutoFill").toBool());
+    label->setText(label->property("busyText").toString());
+    label->setVisible(label->property("busyVisible").toBool());
+    label->setProperty("busySaved", false);
+}
+
+} // namespace screens

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "gridmodel.h"
+
+#include <QAbstractItemDelegate>
+#include <QPersistentModelIndex>
+
+// Painting of the grid's cells, one delegate per cell kind. No cell owns a widget: check boxes, buttons
+// and pictures are drawn, and the one editor of the active cell belongs to the Grid. GridDelegate sits
+// on the views and hands each cell to the delegate of its kind.
+namespace screens {
+
+class Grid;
+
+// What every kind shares: the cell's background and, over the content, the selection tint and the frame
+// of the active cell.
+class CellDelegate : public QAbstractItemDelegate
+{
+    Q_OBJECT
+public:
+    explicit CellDelegate(Grid *grid);
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const final;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+protected:
+    virtual void paintContent(QPainter *painter, const QStyleOptionViewItem &option, const CellStyle &style, int col,
+                              int row) const = 0;
+    Grid *m_grid;
+};
+
+// Text, number, date and label cells: the display text, numbers right-aligned, clipped to the cell.
+class TextCellDelegate : public CellDelegate
+{
+    Q_OBJECT
+public:
+    using CellDelegate::CellDelegate;
+
+protected:
+    void paintContent(QPainter *painter, const QStyleOptionViewItem &option, const CellStyle &style, int col,
+                      int row) const override;
+};
+
+class CheckCellDelegate : public CellDelegate
+{
+    Q_OBJECT
+public:
+    using CellDelegate::CellDelegate;
+
+protected:
+    void paintContent(QPainter *painter, const QStyleOptionViewItem &option, const CellStyle &style, int col,
+                      int row) const override;
+};
+
+class ButtonCellDelegate : public CellDelegate
+{
+    Q_OBJECT
+public:
+    using CellDelegate::CellDelegate;
+    void setPressed(const QPersistentModelIndex &index) { m_pressed = index; }
+
+protected:
+    void paintContent(QPainter *painter, const QStyleOptionViewItem &option, const CellStyle &style, int col,
+                      int row) const override;
+
+private:
+    QPersistentModelIndex m_pressed;
+};
+
+class PictureCellDelegate : public CellDelegate
+{
+    Q_OBJECT
+public:
+    using CellDelegate::CellDelegate;
+
+protected:
+    void paintContent(QPainter *painter, const QStyleOptionViewItem &option, const CellStyle &style, int col,
+                      int row) const override;
+};
+
+// Routes painting to the kind's delegate and turns mouse clicks on check and button cells into
+// Grid::clickCell.
+class GridDelegate : public QAbstractItemDelegate
+{
+    Q_OBJECT
+public:
+    explicit GridDelegate(Grid *grid);
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
+
+private:
+    const CellDelegate *delegateFor(CellKind kind) const;
+
+    Grid *m_grid;
+    TextCellDelegate m_text;
+    CheckCellDelegate m_check;
+    ButtonCellDelegate m_button;
+    PictureCellDelegate m_picture;
+    QPersistentModelIndex m_pressed;
+};
+
+} // namespace screens

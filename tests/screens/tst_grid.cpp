@@ -1,0 +1,415 @@
+// The grid control itself: addressing, cell kinds and formats, clip text, rows, sorting, pictures, frozen
+// columns, events and the virtual mode at full size.
+#include "screens/editstate.h"
+#include "screens/grid.h"
+#include "screens/gridconventions.h"
+
+#include <QClipboard>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace screens;
+
+namespace {
+
+std::unique_ptr<Grid> makeGrid(int cols, int rows)
+{
+    auto grid = std::make_unique<Grid>();
+    grid->setMaxCols(cols);
+    grid->setMaxRows(rows);
+    grid->resize(520, 320);
+    grid->show();
+    if (!QTest::qWaitForWindowExposed(grid.get()))
+        qWarning("grid window not exposed");
+    return grid;
+}
+
+QStringList column(const Grid &grid, int col)
+{
+    QStringList texts;
+    for (int row = 1; row <= grid.maxRows(); ++row)
+        texts.append(grid.text(col, row));
+    return texts;
+}
+
+} // namespace
+
+class TestGrid : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        RecordDirty = false;
+        EventGuard = true;
+    }
+
+    void numberDisplay_data()
+    {
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<bool>("thousands");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("separators and two decimals") << 2 << true << u"1234.5"_s << u"1,234.50"_s;
+        QTest::newRow("rounded to no decimals") << 0 << true << u"1234.5"_s << u"1,235"_s;
+        QTest::newRow("negative without separators") << 1 << false << u"-98765.43"_s << u"-98765.4"_s;
+        QTest::newRow("empty stays empty") << 2 << true << u""_s << u""_s;
+        QTest::newRow("full-width digits") << 0 << false << u"１２３"_s << u"123"_s;
+    }
+    void numberDisplay()
+    {
+        QFETCH(int, decimals);
+        QFETCH(bool, thousands);
+        QFETCH(QString, written);
+        QFETCH(QString, shown);
+        auto grid = makeGrid(1, 1);
+        grid->setNumberCell(1, 1, decimals, thousands);
+        grid->setText(1, 1, written);
+        QCOMPARE(grid->text(1, 1), shown);
+        QCOMPARE(grid->gridModel()->data(grid->model()->index(0, 0), Qt::DisplayRole).toString(), shown);
+    }
+
+    void numberTyping_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<int>("rejections");
+        QTest::newRow("within range") << u"150.25"_s << u"150.25"_s << 0;
+        QTest::newRow("third decimal refused") << u"1.234"_s << u"1.23"_s << 1;
+        QTest::newRow("above the maximum keeps the old value") << u"600"_s << u"7.00"_s << 1;
+        QTest::newRow("letters refused") << u"1a2"_s << u"12.00"_s << 1;
+        QTest::newRow("minus not allowed for a positive range") << u"-5"_s << u"5.00"_s << 1;
+    }
+    void numberTyping()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        QFETCH(int, rejections);
+        auto grid = makeGrid(1, 2);
+        grid->setNumberCell(1, -1, 2, false, 0, 500);
+        grid->setText(1, 1, u"7"_s);
+        QSignalSpy rejected(grid.get(), &Grid::inputRejected);
+        grid->setActiveCell(1, 1);
+        QTest::keyClicks(grid.get(), typed);
+        grid->setActiveCell(1, 2);
+        QCOMPARE(grid->text(1, 1), kept);
+        QCOMPARE(rejected.count(), rejections);
+    }
+
+    void imePerCell()
+    {
+        auto grid = makeGrid(3, 1);
+        grid->setTextCell(1, 1, 40);
+        grid->setImeOn(1, 1, true);
+        grid->setTextCell(2, 1, 40);
+        grid->setNumberCell(3, 1, 0, false);
+        grid->setImeOn(3, 1, true); // a number cell never takes the input method
+        const bool expected[] = {true, false, false};
+        for (int col = 1; col <= 3; ++col) {
+            grid->setActiveCell(col, 1);
+            QCOMPARE(grid->editor()->testAttribute(Qt::WA_InputMethodEnabled), expected[col - 1]);
+        }
+    }
+
+    void clipRoundTrip()
+    {
+        auto grid = makeGrid(3, 3);
+        grid->setCheckCell(3, -1);
+        const QString block = u"顧客\tＡ\t1\r\n\t2\t0\r\n"_s;
+        grid->setClip(1, 2, 3, 3, block);
+        QCOMPARE(grid->clip(1, 2, 3, 3), block);
+        QCOMPARE(grid->text(2, 3), u"2"_s);
+        QCOMPARE(grid->clip(1, 1, 2, 1), u"\t\r\n"_s);
+        // Headings sit in row 0 and column 0.
+        grid->setText(2, 0, u"氏名"_s);
+        grid->setText(0, 3, u"三"_s);
+        QCOMPARE(grid->text(2, 0), u"氏名"_s);
+        QCOMPARE(grid->model()->headerData(1, Qt::Horizontal).toString(), u"氏名"_s);
+        QCOMPARE(grid->model()->headerData(2, Qt::Vertical).toString(), u"三"_s);
+        QCOMPARE(grid->text(1, 0), u"A"_s);
+    }
+
+    void formatLayers()
+    {
+        auto grid = makeGrid(3, 3);
+        grid->setBackground(-1, -1, Qt::yellow);
+        grid->setBackground(2, -1, Qt::green);
+        grid->setBackground(-1, 3, Qt::blue);
+        grid->setBackground(2, 3, Qt::red);
+        QCOMPARE(grid->cellStyle(1, 1).background, QColor(Qt::yellow));
+        QCOMPARE(grid->cellStyle(2, 1).background, QColor(Qt::green));
+        QCOMPARE(grid->cellStyle(1, 3).background, QColor(Qt::blue));
+        QCOMPARE(grid->cellStyle(2, 3).background, QColor(Qt::red));
+        // A later whole-column setting replaces the cells' own settings in that column.
+        grid->setBackground(2, -1, Qt::white);
+        QCOMPARE(grid->cellStyle(2, 3).background, QColor(Qt::blue));
+        grid->setLabelCell(1, 1);
+        QVERIFY(grid->isLocked(1, 1));
+        QVERIFY(!grid->isNavigable(1, 1));
+    }
+
+    void rows_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("fixed");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("insert before 2, last row drops")
+            << u"insert"_s << 2 << true << QStringList{u"r1"_s, u""_s, u"r2"_s, u"r3"_s, u"r4"_s};
+        QTest::newRow("insert before 1") << u"insert"_s << 1 << true
+                                         << QStringList{u""_s, u"r1"_s, u"r2"_s, u"r3"_s, u"r4"_s};
+        QTest::newRow("insert before the last row")
+            << u"insert"_s << 5 << true << QStringList{u"r1"_s, u"r2"_s, u"r3"_s, u"r4"_s, u""_s};
+        QTest::newRow("insert grows without a fixed count")
+            << u"insert"_s << 3 << false << QStringList{u"r1"_s, u"r2"_s, u""_s, u"r3"_s, u"r4"_s, u"r5"_s};
+        QTest::newRow("delete 2, last row blank")
+            << u"delete"_s << 2 << true << QStringList{u"r1"_s, u"r3"_s, u"r4"_s, u"r5"_s, u""_s};
+        QTest::newRow("delete the last row")
+            << u"delete"_s << 5 << true << QStringList{u"r1"_s, u"r2"_s, u"r3"_s, u"r4"_s, u""_s};
+    }
+    void rows()
+    {
+        QFETCH(QString, operation);
+        QFETCH(int, row);
+        QFETCH(bool, fixed);
+        QFETCH(QStringList, expected);
+        auto grid = makeGrid(2, 5);
+        grid->setFixedRowCount(fixed);
+        for (int r = 1; r <= 5; ++r)
+            grid->setClip(1, r, 2, r, u"r%1\tx%1\r\n"_s.arg(r));
+        if (operation == u"insert"_s)
+            grid->insertRow(row);
+        else
+            grid->deleteRow(row);
+        QCOMPARE(grid->maxRows(), int(expected.size()));
+        QCOMPARE(column(*grid, 1), expected);
+        // Whole rows move: column 2 follows column 1.
+        for (int r = 1; r <= grid->maxRows(); ++r)
+            QCOMPARE(grid->text(2, r), expected.at(r - 1).isEmpty() ? QString() : u"x"_s + expected.at(r - 1).mid(1));
+    }
+
+    void sortTwoKeys_data()
+    {
+        QTest::addColumn<int>("key1");
+        QTest::addColumn<int>("order1");
+        QTest::addColumn<int>("key2");
+        QTest::addColumn<int>("order2");
+        QTest::addColumn<QStringList>("expected"); // name and amount of rows 1..5 after sorting
+        // rows: name (text), amount (number), date
+        QTest::newRow("kana ascending, amount descending")
+            << 1 << int(Qt::AscendingOrder) << 2 << int(Qt::DescendingOrder)
+            << QStringList{u"あおき 1,000"_s, u"かとう 20"_s, u"かとう 9"_s, u"さとう 100"_s, u"山田 -5"_s};
+        QTest::newRow("amount ascending numerically, then name descending")
+            << 2 << int(Qt::AscendingOrder) << 1 << int(Qt::DescendingOrder)
+            << QStringList{u"山田 -5"_s, u"かとう 9"_s, u"かとう 20"_s, u"さとう 100"_s, u"あおき 1,000"_s};
+        QTest::newRow("date descending, then name ascending")
+            << 3 << int(Qt::DescendingOrder) << 1 << int(Qt::AscendingOrder)
+            << QStringList{u"さとう 100"_s, u"かとう 20"_s, u"かとう 9"_s, u"山田 -5"_s, u"あおき 1,000"_s};
+    }
+    void sortTwoKeys()
+    {
+        QFETCH(int, key1);
+        QFETCH(int, order1);
+        QFETCH(int, key2);
+        QFETCH(int, order2);
+        QFETCH(QStringList, expected);
+        auto grid = makeGrid(3, 6);
+        grid->setTextCell(1, -1);
+        grid->setNumberCell(2, -1, 0, true);
+        grid->setDateCell(3, -1);
+        grid->setClip(1, 1, 3, 6,
+                      u"さとう\t100\t2004/05/01\r\n"
+                      "かとう\t9\t2003/01/01\r\n"
+                      "山田\t-5\t2003/01/01\r\n"
+                      "あおき\t1000\t2002/12/31\r\n"
+                      "かとう\t20\t2004/01/15\r\n"
+                      "最後\t1\t2000/01/01\r\n"_s);
+        grid->sortRows({1, 1, 3, 5}, {key1, Qt::SortOrder(order1)}, SortKey{key2, Qt::SortOrder(order2)});
+        QStringList sorted;
+        for (int r = 1; r <= 5; ++r)
+            sorted.append(grid->text(1, r) + u' ' + grid->text(2, r));
+        QCOMPARE(sorted, expected);
+        QCOMPARE(grid->clip(1, 6, 3, 6), u"最後\t1\t2000/01/01\r\n"_s); // outside the block
+        // The date column moves with its row too.
+        QCOMPARE(grid->text(3, sorted.indexOf(u"あおき 1,000"_s) + 1), u"2002/12/31"_s);
+    }
+
+    void pictures()
+    {
+        QTemporaryDir dir;
+        const QString good = dir.filePath(u"写真.png"_s);
+        QImage image(8, 6, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QVERIFY(image.save(good));
+        const QString broken = dir.filePath(u"壊れた.jpg"_s);
+        QFile file(broken);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a picture");
+        file.close();
+
+        auto grid = makeGrid(1, 2);
+        grid->setPictureCell(1, -1);
+        QVERIFY(grid->setPicture(1, 1, good));
+        QCOMPARE(grid->gridModel()->picture(1, 1).size(), QSize(8, 6));
+        QVERIFY(!grid->setPicture(1, 1, broken));
+        QVERIFY(grid->gridModel()->picture(1, 1).isNull());
+        QVERIFY(!grid->setPicture(1, 2, dir.filePath(u"ない.png"_s)));
+        QVERIFY(grid->gridModel()->picture(1, 2).isNull());
+        QVERIFY(!grid->isNavigable(1, 1));
+    }
+
+    void events()
+    {
+        auto grid = makeGrid(3, 3);
+        grid->setTextCell(1, -1, 40);
+        grid->setButtonCell(2, -1, u"呼出"_s);
+        grid->setColWidth(2, 6);
+        grid->setActiveCell(3, 3);
+        QSignalSpy moved(grid.get(), &Grid::activeCellMoved);
+        QSignalSpy editMode(grid.get(), &Grid::editModeChanged);
+        QSignalSpy changed(grid.get(), &Grid::textChanged);
+        QSignalSpy left(grid.get(), &Grid::changedCellLeft);
+        QSignalSpy clicked(grid.get(), &Grid::buttonClicked);
+        QSignalSpy typed(grid.get(), &Grid::characterTyped);
+
+        grid->setActiveCell(1, 1);
+        QCOMPARE(moved.count(), 1);
+        QCOMPARE(moved.last(), (QList<QVariant>{3, 3, 1, 1}));
+        QCOMPARE(editMode.last(), (QList<QVariant>{1, 1, true}));
+        QTest::keyClicks(grid.get(), u"ab"_s);
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(typed.count(), 2);
+        grid->setActiveCell(1, 2); // leaving a changed cell
+        QCOMPARE(left.count(), 1);
+        QCOMPARE(left.last(), (QList<QVariant>{1, 1}));
+        QCOMPARE(editMode.at(editMode.count() - 2), (QList<QVariant>{1, 1, false}));
+        grid->setActiveCell(1, 3); // leaving an unchanged one
+        QCOMPARE(left.count(), 1);
+
+        const QRect button = grid->visualRect(grid->model()->index(1, 1));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, button.center());
+        QCOMPARE(grid->activeCol(), 2);
+        QCOMPARE(clicked.count(), 1);
+        QCOMPARE(clicked.last(), (QList<QVariant>{2, 2}));
+        QTest::keyClick(grid.get(), Qt::Key_Space);
+        QCOMPARE(clicked.count(), 2);
+
+        // A key consumed by a handler never reaches the grid.
+        connect(grid.get(), &Grid::keyDown, this, [](GridKeyEvent *key) {
+            if (key->key == Qt::Key_Down)
+                key->consumed = true;
+        });
+        QTest::keyClick(grid.get(), Qt::Key_Down);
+        QCOMPARE(grid->activeRow(), 2);
+    }
+
+    void pasteBlock()
+    {
+        auto grid = makeGrid(3, 3);
+        grid->setTextCell(1, -1, 4);
+        grid->setNumberCell(2, -1, 0, true);
+        grid->setLocked(3, 2, true);
+        QSignalSpy rejected(grid.get(), &Grid::inputRejected);
+        grid->setActiveCell(1, 1);
+        QApplication::clipboard()->setText(u"ab\t1234\tc\r\nあいう\tx\td\r\n"_s);
+        QTest::keyClick(grid.get(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(grid->clip(1, 1, 3, 2), u"ab\t1,234\tc\r\n\t\t\r\n"_s);
+        QCOMPARE(rejected.count(), 2); // six bytes into four, letters into a number
+        grid->setSelectedBlock({1, 1, 2, 1});
+        QTest::keyClick(grid.get(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), u"ab\t1,234\r\n"_s);
+    }
+
+    void frozenColumns()
+    {
+        auto grid = makeGrid(20, 30);
+        grid->setTextCell(-1, -1);
+        grid->setFrozenCols(2);
+        grid->setText(1, 1, u"固定"_s);
+        auto *frozen = grid->findChild<QTableView *>(u"frozenView"_s);
+        QVERIFY(frozen);
+        QVERIFY(frozen->isVisible());
+        QVERIFY(!frozen->isColumnHidden(0));
+        QVERIFY(frozen->isColumnHidden(2));
+        QVERIFY(grid->QTableView::isColumnHidden(0));
+        // Scrolling to the far right leaves the frozen columns in place and the editor over its cell.
+        grid->setActiveCell(20, 30);
+        QVERIFY(grid->horizontalScrollBar()->value() > 0);
+        QCOMPARE(frozen->verticalScrollBar()->value(), grid->verticalScrollBar()->value());
+        grid->setActiveCell(1, 30);
+        QCOMPARE(grid->editor()->parentWidget(), frozen->viewport());
+        QVERIFY(frozen->viewport()->rect().intersects(grid->editor()->geometry()));
+        grid->setFrozenCols(0);
+        QVERIFY(!grid->findChild<QTableView *>(u"frozenView"_s));
+        QVERIFY(!grid->QTableView::isColumnHidden(0));
+    }
+
+    void virtualRowsAtFullSize()
+    {
+        auto grid = makeGrid(76, 0);
+        grid->setVirtualMode(true);
+        grid->setTextCell(-1, -1);
+        attachConventions(grid.get());
+        QList<QPair<int, int>> asked;
+        connect(grid.get(), &Grid::virtualRowsNeeded, this, [&](int first, int count, int *filled) {
+            asked.append({first, count});
+            for (int row = first; row < first + count; ++row)
+                grid->setClip(1, row, 2, row, u"%1\t顧客%1\r\n"_s.arg(row));
+            *filled = count;
+        });
+        grid->setMaxRows(20000);
+        grid->setActiveCell(1, 1);
+        QTRY_VERIFY(!asked.isEmpty());
+        QCOMPARE(asked.first().first, 1);
+        QVERIFY(asked.first().second < 100); // only the rows in view
+        QTest::keyClick(grid.get(), Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(grid->activeRow(), 20000);
+        QCOMPARE(grid->activeCol(), 76);
+        grid->repaintNow();
+        QCOMPARE(grid->text(2, 20000), u"顧客20000"_s);
+        QVERIFY(!grid->gridModel()->isRowFilled(10000));
+        // A new row count asks for the rows again.
+        asked.clear();
+        grid->setMaxRows(20000);
+        grid->repaintNow();
+        QVERIFY(!asked.isEmpty());
+    }
+
+    void redrawOff()
+    {
+        auto grid = makeGrid(2, 2);
+        QSignalSpy data(grid->model(), &QAbstractItemModel::dataChanged);
+        grid->setRedraw(false);
+        for (int i = 0; i < 10; ++i)
+            grid->setText(1, 1, QString::number(i));
+        QCOMPARE(data.count(), 0);
+        QVERIFY(!grid->viewport()->updatesEnabled());
+        grid->setRedraw(true);
+        QCOMPARE(data.count(), 1);
+        QVERIFY(grid->viewport()->updatesEnabled());
+        QCOMPARE(grid->text(1, 1), u"9"_s);
+    }
+
+    void sizesAndConversions()
+    {
+        auto grid = makeGrid(2, 3);
+        grid->setColWidth(1, 12);
+        QCOMPARE(grid->columnWidth(0), qRound(12 * grid->charWidthPixels()) + Grid::kColumnPadding);
+        QVERIFY(qAbs(grid->colWidth(1) - 12) < 1e-9);
+        grid->setColHidden(1, true);
+        QVERIFY(qAbs(grid->colWidth(1) - 12) < 1e-9); // a hidden column keeps its width
+        grid->setRowHeight(2, 18);
+        QCOMPARE(Grid::pointsToTwips(18), 360);
+        QCOMPARE(grid->QTableView::rowHeight(1), 24);
+        QCOMPARE(grid->rowHeight(2), 18.0);
+    }
+};
+
+QTEST_MAIN(TestGrid)
+#include "tst_grid.moc"
