@@ -1,3 +1,4 @@
+#include "screens/editstate.h"
 #include "storage/datastore.h"
 #include "app.h"
 
@@ -64,7 +65,7 @@ std::unique_ptr<QLockFile> startUp(const StartOptions &options)
         return nullptr;
     platform::writeSetting(u"app"_s, storage::state().programFolder);
     deleteTemporaryFiles(storage::state().programFolder);
-    a.recordDirty = false;
+    screens::RecordDirty = false;
     a.currentGroup = parseGroupNumber(platform::readSetting(u"grp"_s));
     return lock;
 }

@@ -13,7 +13,6 @@ struct AppState
 {
     InstallationConfig installation;
     int currentGroup = 1;     // 1..maxGroups
-    bool recordDirty = false; // the current customer file has unsaved edits
 };
 
 AppState &app();

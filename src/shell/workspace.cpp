@@ -1,3 +1,4 @@
+#include "screens/editstate.h"
 #include "workspace.h"
 
 #include "commands.h"
@@ -35,7 +36,7 @@ bool Workspace::confirmUnsaved(bool discardOnNo)
     // Committing the edit in progress may itself mark the record as changed.
     m_window->runCommandFromMainWindow(QString());
     bool proceed = true;
-    if (app().recordDirty) {
+    if (screens::RecordDirty) {
         const platform::Answer answer = platform::ask(platform::MessageKind::Question, u"保存"_s,
                                                       u"保存されていません。\r保存しますか？"_s,
                                                       platform::Buttons::YesNoCancel);
@@ -44,11 +45,11 @@ bool Workspace::confirmUnsaved(bool discardOnNo)
             m_window->showWaitMessage(true, platform::waitText());
             proceed = !m_steps.checkAndSaveCurrent || m_steps.checkAndSaveCurrent();
             if (proceed)
-                app().recordDirty = false;
+                screens::RecordDirty = false;
             break;
         case platform::Answer::No:
             if (discardOnNo)
-                app().recordDirty = false;
+                screens::RecordDirty = false;
             break;
         default:
             proceed = false;
@@ -84,7 +85,7 @@ bool Workspace::loadCurrentCustomer()
     if (!ok && m_window->visibleScreen() != u"aas") {
         platform::ask(platform::MessageKind::Error, u"ファイルエラー"_s, moveFailedText());
         // The list is shown without a question: the record on screen could not be replaced.
-        app().recordDirty = false;
+        screens::RecordDirty = false;
         m_window->raiseScreen(u"aas"_s);
     }
     return ok;

@@ -1,3 +1,4 @@
+#include "screens/editstate.h"
 #include "shell/commands.h"
 #include "shell/mainwindow.h"
 #include "shell/state.h"
@@ -57,7 +58,7 @@ private slots:
     {
         platform::testing::reset();
         clearCommandHandlers();
-        app().recordDirty = false;
+        screens::RecordDirty = false;
         storage::state().general = storage::defaultGeneralSettings();
     }
 
@@ -269,13 +270,13 @@ private slots:
         int loads = 0;
         Workspace ws(&w, &cursor, {[&] { ++loads; return true; }, {}, {}, {}, {}, {}, {}});
         w.raiseScreen(u"aab"_s);
-        app().recordDirty = true; // an unmoving command must not ask
+        screens::RecordDirty = true; // an unmoving command must not ask
         platform::testing::scriptAnswers({Answer::No});
         ws.navigate(code);
         QCOMPARE(cursor.row, to);
         QCOMPARE(loads, from == to ? 0 : 1);
         QCOMPARE(platform::testing::shownMessages().size(), from == to ? 0 : 1);
-        QCOMPARE(app().recordDirty, from == to); // No drops the edits only when moving
+        QCOMPARE(screens::RecordDirty, from == to); // No drops the edits only when moving
     }
 
     void conditionMatchMoves()
@@ -328,11 +329,11 @@ private slots:
         int saveCalls = 0;
         Workspace ws(&w, &cursor, {{}, [&] { ++saveCalls; return saveSucceeds; }, {}, {}, {}, {}, {}});
         w.raiseScreen(u"aab"_s);
-        app().recordDirty = true;
+        screens::RecordDirty = true;
         platform::testing::scriptAnswers({Answer(answer)});
         ws.navigate(u"m11"_s);
         QCOMPARE(cursor.row, row);
-        QCOMPARE(app().recordDirty, dirty);
+        QCOMPARE(screens::RecordDirty, dirty);
         QCOMPARE(saveCalls, saves);
         const auto m = platform::testing::shownMessages().value(0);
         QCOMPARE(m.title, u"■ 保存 ■"_s);
@@ -351,11 +352,11 @@ private slots:
         dispatchCommand(u"aab"_s);
         QCOMPARE(w.visibleScreen(), u"aab"_s);
         QCOMPARE(loads, 1);
-        app().recordDirty = true;
+        screens::RecordDirty = true;
         dispatchCommand(u"aah"_s); // between input screens: no question, no reload, edits kept
         QCOMPARE(w.visibleScreen(), u"aah"_s);
         QCOMPARE(loads, 1);
-        QVERIFY(app().recordDirty);
+        QVERIFY(screens::RecordDirty);
         QVERIFY(platform::testing::shownMessages().isEmpty());
         platform::testing::queueAnswer(Answer::Cancel);
         dispatchCommand(u"aas"_s);
@@ -363,7 +364,7 @@ private slots:
         platform::testing::queueAnswer(Answer::No);
         dispatchCommand(u"aas"_s);
         QCOMPARE(w.visibleScreen(), u"aas"_s);
-        QVERIFY(!app().recordDirty);
+        QVERIFY(!screens::RecordDirty);
     }
 
     void loadFailureFallsBackToTheList()
@@ -394,7 +395,7 @@ private slots:
         QStringList calls;
         Workspace ws(&w, &cursor,
                      {{}, [&] { calls << u"save"_s; return true; }, {}, {}, {}, {}, [&] { calls << u"shutdown"_s; }});
-        app().recordDirty = true;
+        screens::RecordDirty = true;
         platform::testing::scriptAnswers({Answer::Cancel, Answer::Yes});
         QVERIFY(!ws.requestQuit());
         QVERIFY(calls.isEmpty());

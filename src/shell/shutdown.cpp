@@ -1,0 +1,33 @@
+#include "shutdown.h"
+
+#include "mainwindow.h"
+#include "placement.h"
+#include "state.h"
+
+#include "platform/errors.h"
+#include "platform/settingsstore.h"
+#include "storage/datastore.h"
+#include "storage/settingsfiles.h"
+
+#include <QApplication>
+
+using namespace Qt::StringLiterals;
+
+namespace shell {
+
+void shutDown(MainWindow *window, const std::function<void()> &storeColumnWidths)
+{
+    window->showWaitMessage(true, platform::waitText());
+    if (storeColumnWidths)
+        storeColumnWidths();
+    platform::writeSetting(u"grp"_s, QString::number(app().currentGroup));
+    storage::saveInstallationSettings(storage::installationSettingsPath(), storage::state().installation);
+    saveWindowPlacement(window);
+    window->showWaitMessage(false);
+    // Every other window closes first; the main window closes itself after this returns.
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != window && w->isVisible())
+            w->close();
+}
+
+} // namespace shell
