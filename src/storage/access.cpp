@@ -53,12 +53,12 @@ bool TableSession::openTable(const QString &path, AccessMode mode, const QString
     return true;
 }
 
-bool TableSession::openQuery(const QString &path, AccessMode mode, const QString &query)
+bool TableSession::openQuery(const QString &path, AccessMode mode, const QString &query, const QVariantList &values)
 {
     closeAll(CloseAction::Rollback);
     if (!m_db.open(path, engineAccess(mode), state().password))
         return false;
-    m_cursor = m_db.openQuery(query);
+    m_cursor = m_db.openQuery(query, values);
     if (!m_cursor) {
         m_db.close();
         return false;

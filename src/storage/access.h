@@ -26,7 +26,8 @@ public:
 
     // Opens the file with the storage password and the table; on failure nothing stays open.
     bool openTable(const QString &path, AccessMode mode, const QString &table, bool transaction = false);
-    bool openQuery(const QString &path, AccessMode mode, const QString &query);
+    // Each "?" of the query takes the next of the values (Database::openQuery).
+    bool openQuery(const QString &path, AccessMode mode, const QString &query, const QVariantList &values = {});
     // Commits, rolls back or neither; then closes everything, ignoring errors of these steps.
     // Returns whether the commit (when asked for) succeeded.
     bool closeAll(CloseAction action);

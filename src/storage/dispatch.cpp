@@ -1,6 +1,7 @@
 #include "dispatch.h"
 
 #include "configstore.h"
+#include "customerstore.h"
 #include "datastore.h"
 #include "settingsfiles.h"
 
@@ -53,6 +54,9 @@ Registry buildRegistry()
     r.loads.insert(u"db1"_s, composite({loadClasses, loadGroups, loadItemDefinitions, loadPrintSettings}));
     r.saves.insert(u"db1"_s, composite({saveClasses, saveGroups, saveItemDefinitions, savePrintSettings}));
     r.saves.insert(u"ini"_s, composite({saveDt1, saveClasses, saveGroups}));
+    r.loads.insert(u"aas"_s, loadCustomerListOperation);
+    r.loads.insert(u"aax"_s, loadCustomerOperation);
+    r.saves.insert(u"aax"_s, saveCustomerOperation);
     return r;
 }
 

@@ -1117,13 +1117,14 @@ Cursor *Database::openTable(const QString &table)
     return d->cursors.back().get();
 }
 
-Cursor *Database::openQuery(const QString &query)
+Cursor *Database::openQuery(const QString &query, const QVariantList &values)
 {
     if (!d->db) {
         d->fail(u"the file is not open"_s);
         return nullptr;
     }
-    const dialect::Translation t = dialect::translate(query, [this](const QString &name) { return d->table(name); });
+    const dialect::Translation t = dialect::translate(
+        query, [this](const QString &name) { return d->table(name); }, values);
     if (!t.error.isEmpty()) {
         d->fail(t.error);
         return nullptr;

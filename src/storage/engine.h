@@ -153,7 +153,9 @@ public:
     // >=, <=, BETWEEN .. AND .., LIKE '<Jet pattern>', IS [NOT] NULL, AND, OR, NOT and parentheses,
     // optional ORDER BY [a]ASC,[b]DESC, optional final ";". Text constants go to SQLite as bound
     // parameters. Texts sort in the Japanese order; rows equal in every key keep the table's order.
-    Cursor *openQuery(const QString &query);
+    // Each "?" in a comparison takes the next of the values (a "?" without a value, or a value without a
+    // "?", fails the query).
+    Cursor *openQuery(const QString &query, const QVariantList &values = {});
 
     bool beginTransaction();
     bool commit();

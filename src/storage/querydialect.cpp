@@ -76,7 +76,7 @@ QList<Token> tokenize(const QString &q, QString *error)
             if (twoChar.contains(two)) {
                 out.append(Token{Token::Symbol, two});
                 i += 2;
-            } else if (QStringView(u"=<>(),*;-+").contains(c)) {
+            } else if (QStringView(u"=<>(),*;-+?").contains(c)) {
                 out.append(Token{Token::Symbol, QString(c)});
                 ++i;
             } else {
@@ -97,7 +97,10 @@ bool isTextType(FieldType t)
 class Parser
 {
 public:
-    Parser(QList<Token> tokens, const TableLookup &lookup) : m_tokens(std::move(tokens)), m_lookup(lookup) {}
+    Parser(QList<Token> tokens, const TableLookup &lookup, const QVariantList &values)
+        : m_tokens(std::move(tokens)), m_lookup(lookup), m_values(values)
+    {
+    }
 
     Translation run()
     {
@@ -115,6 +118,8 @@ public:
 private:
     QList<Token> m_tokens;
     const TableLookup &m_lookup;
+    const QVariantList &m_values; // taken by the "?" placeholders in order
+    qsizetype m_nextValue = 0;
     qsizetype m_pos = 0;
     TableDefinition m_table;
     QVariantList m_params;
@@ -191,6 +196,13 @@ private:
         QString sign;
         if (isSymbol(u"-") || isSymbol(u"+"))
             sign = m_tokens[m_pos++].text;
+        if (sign.isEmpty() && acceptSymbol(u"?")) {
+            if (m_nextValue >= m_values.size())
+                return fail(u"the query has more ? than values"_s);
+            const QVariant v = m_values[m_nextValue++];
+            *out = isTextType(f.type) ? QVariant(v.toString()) : v;
+            return true;
+        }
         const Token &t = peek();
         if (t.kind == Token::String && sign.isEmpty()) {
             ++m_pos;
@@ -301,6 +313,8 @@ private:
         acceptSymbol(u";");
         if (peek().kind != Token::End)
             return fail(u"unexpected text at the end of the query: "_s + peek().text);
+        if (m_nextValue != m_values.size())
+            return fail(u"the query has fewer ? than values"_s);
         t.parameters = m_params;
         t.error = m_error;
         return m_error.isEmpty();
@@ -426,13 +440,13 @@ QString quoteName(const QString &name)
     return u'"' + n + u'"';
 }
 
-Translation translate(const QString &query, const TableLookup &lookup)
+Translation translate(const QString &query, const TableLookup &lookup, const QVariantList &values)
 {
     Translation t;
     QList<Token> tokens = tokenize(query, &t.error);
     if (!t.error.isEmpty())
         return t;
-    return Parser(std::move(tokens), lookup).run();
+    return Parser(std::move(tokens), lookup, values).run();
 }
 
 } // namespace storage::dialect

@@ -25,7 +25,8 @@ struct Translation
 // Finds a table by name (any case); an empty name when there is none.
 using TableLookup = std::function<TableDefinition(const QString &)>;
 
-Translation translate(const QString &query, const TableLookup &lookup);
+// Each "?" in a comparison takes the next of the values, as a constant of the compared field.
+Translation translate(const QString &query, const TableLookup &lookup, const QVariantList &values = {});
 
 QString quoteName(const QString &name);
 

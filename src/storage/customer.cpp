@@ -1,0 +1,110 @@
+#include "customer.h"
+
+#include "values.h"
+
+#include "platform/clock.h"
+
+using namespace Qt::StringLiterals;
+
+namespace storage {
+namespace {
+
+QStringList columnCells(const QString &clip, int rows)
+{
+    return splitClip(clip, ClipForm::Column, rows).cells;
+}
+
+// Decimal places code 1..5 means 0..4 places; any other code 0 places.
+int placesOfCode(int code)
+{
+    return code >= 1 && code <= 5 ? code - 1 : 0;
+}
+
+int storedDate(const QDate &date)
+{
+    return date.year() * 10000 + date.month() * 100 + date.day();
+}
+
+} // namespace
+
+QStringList basicCellTexts(const CustomerRecord &r)
+{
+    QStringList cells;
+    cells.reserve(kBasicItems);
+    cells << columnCells(r.qClpAabStr, kStringItems) << columnCells(r.qClpAabNum, kNumberItems)
+          << columnCells(r.qClpAabDte, kDateItems) << columnCells(r.qClpAabChk, kCheckItems);
+    return cells;
+}
+
+int usedHistoryRows(const CustomerRecord &r)
+{
+    const QStringList checks = columnCells(r.qClpAahChk, kHistoryRows);
+    QList<QStringList> filled{columnCells(r.qClpAahDte, kHistoryRows), columnCells(r.qClpAahNum, kHistoryRows)};
+    for (const QString &column : r.qClpAahS)
+        filled.append(columnCells(column, kHistoryRows));
+    for (int row = kHistoryRows - 1; row >= 0; --row) {
+        if (checks[row] == u"1")
+            return row + 1;
+        for (const QStringList &column : std::as_const(filled))
+            if (!column[row].isEmpty())
+                return row + 1;
+    }
+    return 0;
+}
+
+QString historyTotalText(const QString &historyNumbers, int decimalsCode, bool separators)
+{
+    double sum = 0;
+    for (const QString &cell : columnCells(historyNumbers, kHistoryRows))
+        if (!cell.isEmpty())
+            sum += toTypedValue(u"d"_s, cell).toDouble();
+    // Six places are more than the four a number cell shows, and few enough that the sum's binary
+    // representation error (0.1 + 0.2) disappears in the rounding to the shown places.
+    return formatNumber(QString::number(sum, 'f', 6), screenNumberFormat(placesOfCode(decimalsCode), separators));
+}
+
+QString buildListLine(const QStringList &basicCells, int updateDate, int historyRows, const QString &historyTotal)
+{
+    QStringList cells = basicCells;
+    cells.resize(kBasicItems);
+    cells << formatDate(updateDate, 1) << formatNumber(QString::number(historyRows), screenNumberFormat(0, true))
+          << historyTotal;
+    return joinClip(cells, ClipForm::Row);
+}
+
+void deriveCustomerFields(CustomerRecord &r, const ItemDefinitions &items)
+{
+    const QStringList cells = basicCellTexts(r);
+    for (int i = 0; i < kStringItems; ++i)
+        r.qStr[i] = cells[i];
+    for (int i = 0; i < kNumberItems; ++i)
+        r.dNum[i] = toTypedValue(u"d"_s, cells[kStringItems + i]).toDouble();
+    for (int i = 0; i < kDateItems; ++i)
+        r.lDte[i] = parseDate(cells[kStringItems + kNumberItems + i]);
+    for (int i = 0; i < kCheckItems; ++i)
+        r.iChk[i] = cells[kStringItems + kNumberItems + kDateItems + i] == u"1" ? 1 : 0;
+
+    r.lAahRowS = usedHistoryRows(r);
+    const QString total = historyTotalText(r.qClpAahNum, items.historyDecimals, items.historySeparators);
+    r.dAahSum = toTypedValue(u"d"_s, total).toDouble();
+    r.qClpAas = buildListLine(cells, r.lDteUpd, r.lAahRowS, total);
+    r.qClpExtra.clear();
+    r.qExtra.clear();
+}
+
+CustomerRecord newCustomerRecord(const QString &id)
+{
+    CustomerRecord r;
+    r.qIdu = id;
+    r.lDteUpd = storedDate(platform::today());
+    r.qClpAabStr = joinClip(QStringList(kStringItems), ClipForm::Column);
+    r.qClpAabNum = joinClip(QStringList(kNumberItems), ClipForm::Column);
+    r.qClpAabDte = joinClip(QStringList(kDateItems), ClipForm::Column);
+    r.qClpAabChk = joinClip(QStringList(kCheckItems), ClipForm::Column);
+    QStringList line(kBasicItems);
+    line << formatDate(r.lDteUpd, 1) << u"0"_s << u"0"_s;
+    r.qClpAas = joinClip(line, ClipForm::Row);
+    return r;
+}
+
+} // namespace storage

@@ -1,0 +1,476 @@
+#include "customerstore.h"
+
+#include "datastore.h"
+#include "values.h"
+
+#include "platform/clock.h"
+#include "platform/errors.h"
+#include "platform/message.h"
+
+using namespace Qt::StringLiterals;
+
+namespace storage {
+namespace {
+
+const QString kTable = u"TblCst"_s;
+const QString kIndex = u"qIduIDX"_s;
+
+QString numbered(const QString &stem, int n)
+{
+    return stem + u"%1"_s.arg(n, 2, 10, QLatin1Char('0'));
+}
+
+// The fields of TblCst by kind, named once.
+struct FieldNames
+{
+    std::array<QString, kStringItems> str;
+    std::array<QString, kNumberItems> num;
+    std::array<QString, kDateItems> dte;
+    std::array<QString, kCheckItems> chk;
+    std::array<QString, kHistoryStringColumns> aahS;
+    std::array<QString, kImageRows> aai;
+
+    FieldNames()
+    {
+        for (int i = 0; i < kStringItems; ++i)
+            str[i] = numbered(u"qStr"_s, i + 1);
+        for (int i = 0; i < kNumberItems; ++i) {
+            num[i] = numbered(u"dNum"_s, i + 1);
+            dte[i] = numbered(u"lDte"_s, i + 1);
+            chk[i] = numbered(u"iChk"_s, i + 1);
+        }
+        for (int i = 0; i < kHistoryStringColumns; ++i)
+            aahS[i] = numbered(u"qClpAahS"_s, i + 1);
+        for (int i = 0; i < kImageRows; ++i)
+            aai[i] = u"qClpAai"_s + QString::number(i + 1);
+    }
+};
+
+const FieldNames &names()
+{
+    static const FieldNames n;
+    return n;
+}
+
+// The memo fields after the typed basic items, with their members, in stored order.
+template<typename Record, typename Visit>
+void visitTexts(Record &r, Visit &&visit)
+{
+    visit(u"qOboe"_s, r.qOboe);
+    visit(u"qClpAabStr"_s, r.qClpAabStr);
+    visit(u"qClpAabNum"_s, r.qClpAabNum);
+    visit(u"qClpAabDte"_s, r.qClpAabDte);
+    visit(u"qClpAabChk"_s, r.qClpAabChk);
+    visit(u"qImg"_s, r.qImg);
+}
+
+template<typename Record, typename Visit>
+void visitHistoryAndLater(Record &r, Visit &&visit)
+{
+    const FieldNames &n = names();
+    visit(u"qClpAahChk"_s, r.qClpAahChk);
+    visit(u"qClpAahDte"_s, r.qClpAahDte);
+    for (int i = 0; i < kHistoryStringColumns; ++i)
+        visit(n.aahS[i], r.qClpAahS[i]);
+    visit(u"qClpAahNum"_s, r.qClpAahNum);
+    for (int i = 0; i < kImageRows; ++i)
+        visit(n.aai[i], r.qClpAai[i]);
+    visit(u"qClpAaeStr"_s, r.qClpAaeStr);
+    visit(u"qClpAaeNum"_s, r.qClpAaeNum);
+    visit(u"qClpAaeDte"_s, r.qClpAaeDte);
+    visit(u"qClpAaeChk"_s, r.qClpAaeChk);
+    visit(u"qClpExtra"_s, r.qClpExtra);
+    visit(u"qExtra"_s, r.qExtra);
+}
+
+// Writes every field of the row being added or edited, in stored order.
+bool writeRow(Cursor &c, const CustomerRecord &r)
+{
+    const FieldNames &n = names();
+    bool ok = c.setValue(u"qIdu"_s, r.qIdu) && c.setValue(u"qClpAas"_s, r.qClpAas);
+    for (int i = 0; ok && i < kStringItems; ++i)
+        ok = c.setValue(n.str[i], r.qStr[i]);
+    for (int i = 0; ok && i < kNumberItems; ++i)
+        ok = c.setValue(n.num[i], r.dNum[i]);
+    for (int i = 0; ok && i < kDateItems; ++i)
+        ok = c.setValue(n.dte[i], r.lDte[i]);
+    for (int i = 0; ok && i < kCheckItems; ++i)
+        ok = c.setValue(n.chk[i], int(r.iChk[i]));
+    visitTexts(r, [&](const QString &field, const QString &value) { ok = ok && c.setValue(field, value); });
+    ok = ok && c.setValue(u"lDteUpd"_s, r.lDteUpd) && c.setValue(u"lAahRowS"_s, r.lAahRowS) &&
+         c.setValue(u"dAahSum"_s, r.dAahSum);
+    visitHistoryAndLater(r, [&](const QString &field, const QString &value) { ok = ok && c.setValue(field, value); });
+    return ok;
+}
+
+// Reads every field of the current row; a field holding no value keeps the record's empty default.
+bool readRow(const Cursor *c, CustomerRecord &r)
+{
+    const FieldNames &n = names();
+    bool ok = readField(c, u"qIdu"_s, r.qIdu) && readField(c, u"qClpAas"_s, r.qClpAas);
+    for (int i = 0; ok && i < kStringItems; ++i)
+        ok = readField(c, n.str[i], r.qStr[i]);
+    for (int i = 0; ok && i < kNumberItems; ++i)
+        ok = readField(c, n.num[i], r.dNum[i]);
+    for (int i = 0; ok && i < kDateItems; ++i)
+        ok = readField(c, n.dte[i], r.lDte[i]);
+    for (int i = 0; ok && i < kCheckItems; ++i)
+        ok = readField(c, n.chk[i], r.iChk[i]);
+    visitTexts(r, [&](const QString &field, QString &value) { ok = ok && readField(c, field, value); });
+    ok = ok && readField(c, u"lDteUpd"_s, r.lDteUpd) && readField(c, u"lAahRowS"_s, r.lAahRowS) &&
+         readField(c, u"dAahSum"_s, r.dAahSum);
+    visitHistoryAndLater(r, [&](const QString &field, QString &value) { ok = ok && readField(c, field, value); });
+    return ok;
+}
+
+bool fail(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+// The bracketed field of a list sort key code; codes outside 2..76 sort by creation order.
+QString sortField(int code)
+{
+    const FieldNames &n = names();
+    if (code >= 2 && code <= 37)
+        return n.str[code - 2];
+    if (code >= 38 && code <= 49)
+        return n.num[code - 38];
+    if (code >= 50 && code <= 61)
+        return n.dte[code - 50];
+    if (code >= 62 && code <= 73)
+        return n.chk[code - 62];
+    switch (code) {
+    case 74:
+        return u"lDteUpd"_s;
+    case 75:
+        return u"lAahRowS"_s;
+    case 76:
+        return u"dAahSum"_s;
+    default:
+        return u"qIdu"_s;
+    }
+}
+
+QString sortKey(int code, int order)
+{
+    return u'[' + sortField(code) + u']' + (order == 2 ? u"DESC"_s : u"ASC"_s);
+}
+
+int today()
+{
+    const QDate d = platform::today();
+    return d.year() * 10000 + d.month() * 100 + d.day();
+}
+
+} // namespace
+
+// ---- The customer list ----
+
+QString listOrderClause(int key1, int order1, int key2, int order2)
+{
+    if (key1 == key2)
+        return sortKey(key1, order1);
+    return sortKey(key1, order1) + u',' + sortKey(key2, order2);
+}
+
+QString listOrderClauseOfGroup(int group)
+{
+    const int cls = state().config.group(group).classNumber;
+    const InstallationSettings &s = state().installation;
+    return listOrderClause(s.listSortKeys[cls - 1][0], s.listSortOrders[cls - 1][0], s.listSortKeys[cls - 1][1],
+                           s.listSortOrders[cls - 1][1]);
+}
+
+bool loadCustomerList(int group, const CustomerListProgress &progress, QList<CustomerListEntry> &list, QString *error)
+{
+    list.clear();
+    const QString query = u"SELECT [qIdu],[qClpAas] FROM "_s + kTable + u" ORDER BY "_s +
+                          listOrderClauseOfGroup(group) + u';';
+    TableSession session;
+    if (!session.openQuery(databasePath(group), AccessMode::SharedReadOnly, query))
+        return fail(error, session.errorText());
+    Cursor *c = session.cursor();
+    const int rows = c->recordCount();
+    if (rows < 0)
+        return fail(error, session.errorText());
+    if (progress)
+        progress(ListProgressStep::Start, rows);
+
+    const int wanted = qMin(rows, kMaxCustomersPerGroup);
+    QList<CustomerListEntry> read;
+    read.reserve(wanted);
+    // The query's fields by position: qIdu first, the list line second.
+    const QString id = u"qIdu"_s, line = u"qClpAas"_s;
+    bool ok = true;
+    for (int n = 0; n < wanted && ok; ++n) {
+        CustomerListEntry entry;
+        ok = readField(c, id, entry.id) && readField(c, line, entry.listLine);
+        if (ok) {
+            read.append(std::move(entry));
+            if (progress)
+                progress(ListProgressStep::Advance, 1);
+            ok = n + 1 == wanted || c->moveNext();
+        }
+    }
+    if (!ok) {
+        const QString why = session.errorText();
+        session.closeAll(CloseAction::None);
+        if (progress)
+            progress(ListProgressStep::End, 0);
+        return fail(error, why);
+    }
+    session.closeAll(CloseAction::None);
+    if (progress)
+        progress(ListProgressStep::End, 0);
+    list = std::move(read);
+    return true;
+}
+
+// ---- One customer file ----
+
+QString customerNotFoundText()
+{
+    return u"顧客データが見つかりません。\r\r"_s
+           u"（原因としては、他のプロセスにより目的の顧客データが削除されている可能性があります）\r\r"_s
+           u"対策方法としましては、「最新の情報に更新」機能を実行するか、必要ならば一度"_s
+           u"『クラマス 3.0』"_s
+           u"を終了して再起動してください。"_s;
+}
+
+CustomerLoad loadCustomer(int group, const QString &id, CustomerRecord &record, QString *error)
+{
+    TableSession session;
+    if (!session.openTable(databasePath(group), AccessMode::SharedReadOnly, kTable)) {
+        fail(error, session.errorText());
+        return CustomerLoad::Failed;
+    }
+    switch (session.seekKey(kIndex, {id})) {
+    case kFound:
+        break;
+    case kNotFound:
+        session.closeAll(CloseAction::None);
+        platform::ask(platform::MessageKind::Error, u"顧客データ非存在"_s, customerNotFoundText());
+        fail(error, u"no customer record "_s + id);
+        return CustomerLoad::NotFound;
+    default:
+        fail(error, session.errorText());
+        return CustomerLoad::Failed;
+    }
+    CustomerRecord read;
+    if (!readRow(session.cursor(), read)) {
+        fail(error, session.errorText());
+        return CustomerLoad::Failed;
+    }
+    session.closeAll(CloseAction::None);
+    record = std::move(read);
+    return CustomerLoad::Loaded;
+}
+
+bool saveCustomer(int group, CustomerRecord &record, const CustomerSaveOptions &options, QString *error)
+{
+    if (record.qIdu.isEmpty())
+        return fail(error, u"the record has no identifier"_s);
+    TableSession session;
+    if (!session.openTable(databasePath(group), AccessMode::ExclusiveReadWrite, kTable, true))
+        return fail(error, session.errorText());
+    Cursor *c = session.cursor();
+
+    CustomerRecord written = record;
+    const int seek = session.seekKey(kIndex, {record.qIdu});
+    bool ok = seek != kSeekError;
+    if (ok && seek == kFound) {
+        // Without a renewed date the row keeps the date it holds, whatever the screens were filled with.
+        if (!options.renewUpdateDate)
+            ok = readField(c, u"lDteUpd"_s, written.lDteUpd);
+        ok = ok && c->edit();
+    } else if (ok) {
+        ok = c->addNew(); // deleted by another installation meanwhile: written again under its identifier
+    }
+    if (options.renewUpdateDate)
+        written.lDteUpd = today();
+    if (ok) {
+        deriveCustomerFields(written, state().config.itemsOfGroup(group));
+        ok = writeRow(*c, written) && c->update();
+    }
+    if (!ok) {
+        const QString why = session.errorText();
+        session.closeAll(CloseAction::Rollback);
+        return fail(error, why);
+    }
+    if (!session.closeAll(CloseAction::Commit))
+        return fail(error, u"the save could not be committed"_s);
+    record = std::move(written);
+    return true;
+}
+
+bool createCustomerFile(int group, CustomerRecord &created, QString *error)
+{
+    TableSession session;
+    if (!session.openTable(databasePath(group), AccessMode::ExclusiveReadWrite, kTable, true))
+        return fail(error, session.errorText());
+    Cursor *c = session.cursor();
+    const QString id = newRecordId(*c, kIndex);
+    CustomerRecord r = newCustomerRecord(id);
+    if (id.isEmpty() || !c->addNew() || !writeRow(*c, r) || !c->update()) {
+        const QString why = session.errorText();
+        session.closeAll(CloseAction::Rollback);
+        return fail(error, id.isEmpty() ? u"no new record identifier: "_s + why : why);
+    }
+    if (!session.closeAll(CloseAction::Commit))
+        return fail(error, u"the new record could not be committed"_s);
+    created = std::move(r);
+    return true;
+}
+
+// ---- The unique item and the save command ----
+
+UniqueCheck checkUniqueValue(int group, const CustomerRecord &record)
+{
+    const ItemDefinitions &items = state().config.itemsOfGroup(group);
+    const int item = items.uniqueItem;
+    if (item < 1 || item > kStringItems + kNumberItems + kDateItems)
+        return UniqueCheck::Unique;
+    const QString text = basicCellTexts(record).at(item - 1);
+    if (text.isEmpty())
+        return UniqueCheck::Unique;
+
+    const ItemSlot slot = itemSlot(item);
+    const FieldNames &n = names();
+    QString field;
+    QVariant value;
+    switch (slot.kind) {
+    case ItemKind::String:
+        field = n.str[slot.index - 1];
+        value = text;
+        break;
+    case ItemKind::Number:
+        field = n.num[slot.index - 1];
+        value = toTypedValue(u"d"_s, text).toDouble();
+        break;
+    default:
+        field = n.dte[slot.index - 1];
+        value = parseDate(text);
+        break;
+    }
+    TableSession session;
+    if (!session.openQuery(databasePath(group), AccessMode::SharedReadOnly,
+                           u"SELECT [qIdu] FROM "_s + kTable + u" WHERE ["_s + field + u"]=?;"_s, {value}))
+        return UniqueCheck::NotChecked;
+    Cursor *c = session.cursor();
+    const int rows = c->recordCount();
+    QString holder;
+    if (rows < 0 || (rows == 1 && !readField(c, u"qIdu"_s, holder)))
+        return UniqueCheck::NotChecked;
+    session.closeAll(CloseAction::None);
+    if (rows == 0 || (rows == 1 && holder == record.qIdu))
+        return UniqueCheck::Unique;
+
+    platform::ask(platform::MessageKind::Error, u"重複禁止"_s,
+                  u"重複禁止設定されている項目〔"_s + items.heading(item) + u"〕には、すでに\""_s + text +
+                      u"\"のデータがあります。\r\r別の値を入力してください。"_s);
+    return UniqueCheck::Duplicate;
+}
+
+SaveCommandResult saveCommand(int group, CustomerRecord &record, const CustomerSaveOptions &options)
+{
+    UniqueCheck check;
+    while ((check = checkUniqueValue(group, record)) == UniqueCheck::NotChecked) {
+        if (!platform::askRetryOnFileError(u"処理"_s))
+            return SaveCommandResult::NotSaved;
+    }
+    if (check == UniqueCheck::Duplicate)
+        return SaveCommandResult::Duplicate;
+
+    CustomerStoreTarget &target = customerStoreTarget();
+    target.group = group;
+    target.record = &record;
+    target.saveOptions = options;
+    const bool saved = save(u"aax"_s);
+    target.record = nullptr;
+    return saved ? SaveCommandResult::Saved : SaveCommandResult::NotSaved;
+}
+
+// ---- Store codes ----
+
+CustomerStoreTarget &customerStoreTarget()
+{
+    static CustomerStoreTarget target;
+    return target;
+}
+
+StoreResult loadCustomerListOperation()
+{
+    CustomerStoreTarget &t = customerStoreTarget();
+    if (!t.list)
+        return StoreResult::Final;
+    return loadCustomerList(t.group, t.progress, *t.list) ? StoreResult::Success : StoreResult::Failure;
+}
+
+StoreResult loadCustomerOperation()
+{
+    CustomerStoreTarget &t = customerStoreTarget();
+    if (!t.record)
+        return StoreResult::Final;
+    t.lastLoad = loadCustomer(t.group, t.id, *t.record);
+    switch (t.lastLoad) {
+    case CustomerLoad::Loaded:
+        return StoreResult::Success;
+    case CustomerLoad::NotFound:
+        return StoreResult::Final;
+    case CustomerLoad::Failed:
+        break;
+    }
+    return StoreResult::Failure;
+}
+
+StoreResult saveCustomerOperation()
+{
+    CustomerStoreTarget &t = customerStoreTarget();
+    if (!t.record)
+        return StoreResult::Final;
+    return saveCustomer(t.group, *t.record, t.saveOptions) ? StoreResult::Success : StoreResult::Failure;
+}
+
+// ---- Adding many ----
+
+bool CustomerWriter::open(int group)
+{
+    m_items = state().config.itemsOfGroup(group);
+    m_error.clear();
+    if (!m_session.openTable(databasePath(group), AccessMode::ExclusiveReadWrite, kTable, true))
+        return fail(&m_error, m_session.errorText());
+    return true;
+}
+
+bool CustomerWriter::add(CustomerRecord &record)
+{
+    Cursor *c = m_session.cursor();
+    if (!c)
+        return fail(&m_error, u"the group file is not open"_s);
+    CustomerRecord r = record;
+    r.qIdu = newRecordId(*c, kIndex);
+    if (r.qIdu.isEmpty())
+        return fail(&m_error, u"no new record identifier: "_s + m_session.errorText());
+    deriveCustomerFields(r, m_items);
+    if (!c->addNew() || !writeRow(*c, r) || !c->update()) {
+        const QString why = m_session.errorText();
+        c->cancelUpdate();
+        return fail(&m_error, why);
+    }
+    record = std::move(r);
+    return true;
+}
+
+bool CustomerWriter::commit()
+{
+    if (!m_session.cursor())
+        return fail(&m_error, u"the group file is not open"_s);
+    if (!m_session.closeAll(CloseAction::Commit))
+        return fail(&m_error, u"the additions could not be committed"_s);
+    return true;
+}
+
+} // namespace storage

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "access.h"
+#include "customer.h"
+#include "dispatch.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+// Reading and writing customer files in the database file of a group (TblCst). Each operation opens the
+// file, works and closes it again, also on failure. Loads open the file shared and read-only; every write
+// is one exclusive transaction that is rolled back on any error, so a failure leaves the stored rows as
+// they were. The operations take the group number (1..10) and the record they work on; the current group
+// and the current record belong to the caller.
+namespace storage {
+
+// ---- The customer list ("aas") ----
+
+enum class ListProgressStep { Start, Advance, End };
+// Start with the number of rows the query found, Advance once per row read (value 1), End (value 0).
+using CustomerListProgress = std::function<void(ListProgressStep step, int value)>;
+
+// The ORDER BY clause of the list for two list sort keys (codes 1..76: 1 creation order, 2..37 the string
+// items, 38..49 numbers, 50..61 dates, 62..73 checks, 74 update date, 75 history rows, 76 history total)
+// and their orders (2 descending, anything else ascending). Equal keys give one key; a code outside 2..76
+// sorts by [qIdu]. Example: keys 6 descending and 1 ascending give "[qStr05]DESC,[qIdu]ASC".
+QString listOrderClause(int key1, int order1, int key2, int order2);
+
+// The clause of the stored list sort keys of the group's class (installation settings).
+QString listOrderClauseOfGroup(int group);
+
+// Reads identifier and list line of every customer of the group in the group's sort order, at most
+// kMaxCustomersPerGroup entries (rows beyond are not listed), every mark Unmarked. On failure the list
+// is empty, error (when given) says why, and the result is false.
+bool loadCustomerList(int group, const CustomerListProgress &progress, QList<CustomerListEntry> &list,
+                      QString *error = nullptr);
+
+// ---- One customer file ("aax") ----
+
+enum class CustomerLoad { Loaded, NotFound, Failed };
+
+// The text of the message shown when a record to be read is not there.
+QString customerNotFoundText();
+
+// Reads every field of the record with the identifier. A field holding no value reads as empty (0).
+// NotFound shows the error box "■ 顧客データ非存在 ■" (a record another installation deleted; no retry
+// helps); on NotFound and Failed the record is left as it was.
+CustomerLoad loadCustomer(int group, const QString &id, CustomerRecord &record, QString *error = nullptr);
+
+struct CustomerSaveOptions
+{
+    // The side column's "更新日を更新": when off, the row keeps its stored update date.
+    bool renewUpdateDate = true;
+};
+
+// Writes the record under record.qIdu in one exclusive transaction: an existing row is changed, a missing
+// one (deleted by another installation) is added again with the same identifier. The update date becomes
+// today unless options say otherwise; the typed fields, lAahRowS, dAahSum and the list line are derived
+// from the record's texts (deriveCustomerFields with the items of the group's class) and written with
+// them. On success the record holds what was written; on failure it and the stored row are unchanged.
+bool saveCustomer(int group, CustomerRecord &record, const CustomerSaveOptions &options = {},
+                  QString *error = nullptr);
+
+// Adds a new empty customer file (newCustomerRecord with a new identifier) to the group in one
+// transaction; created receives it. The caller appends it to its list as Unmarked.
+bool createCustomerFile(int group, CustomerRecord &created, QString *error = nullptr);
+
+// ---- The unique item and the save command ----
+
+enum class UniqueCheck {
+    NotChecked = 0, // the check could not run (a file error)
+    Unique = 1,     // the value may be saved
+    Duplicate = 2,  // another record of the group holds it; the message has been shown
+};
+
+// Checks the unique item of the group's class (ItemDefinitions::uniqueItem, 1..60; 0 means none) in the
+// record's basic cell texts against the other records of the group: strings as texts (the engine's text
+// equality), numbers as numbers ("1,000" equals "1000"), dates as dates. An empty cell is Unique. The value
+// reaches the query as a bound parameter, so no text changes the query.
+UniqueCheck checkUniqueValue(int group, const CustomerRecord &record);
+
+enum class SaveCommandResult {
+    Saved,     // the record holds the written list line and update date; the caller clears RecordDirty
+    Duplicate, // the duplicate message has been shown; nothing was written
+    NotSaved,  // a file error the user gave up on; nothing was written
+};
+
+// The storage half of the save command "sve": the uniqueness check (a file error offers the retry dialog
+// with "処理"), then save "aax" through the dispatcher (retry with "保存").
+SaveCommandResult saveCommand(int group, CustomerRecord &record, const CustomerSaveOptions &options = {});
+
+// ---- What the store codes "aas" and "aax" work on ----
+
+// The caller points this at its current group, list and record before it runs load("aas"),
+// load("aax") or save("aax"). The pointers are not owned and must outlive the call.
+struct CustomerStoreTarget
+{
+    int group = 1;
+    QList<CustomerListEntry> *list = nullptr; // "aas": receives the list
+    CustomerListProgress progress;            // "aas"
+    QString id;                               // "aax" load: the identifier of the list's active entry
+    CustomerRecord *record = nullptr;         // "aax": read into / saved from (under record->qIdu)
+    CustomerSaveOptions saveOptions;          // "aax" save
+    CustomerLoad lastLoad = CustomerLoad::Loaded; // set by the "aax" load: NotFound is reported apart
+};
+
+CustomerStoreTarget &customerStoreTarget();
+
+// The operations the dispatcher runs for "aas" and "aax". The "aax" load answers Final for a record that
+// is not there, so that no retry is offered.
+StoreResult loadCustomerListOperation();
+StoreResult loadCustomerOperation();
+StoreResult saveCustomerOperation();
+
+// ---- Adding many customer files at once ----
+
+// Adds customer files to a group in one exclusive transaction (text import, copying, generated data):
+// nothing is stored unless commit() succeeds. Destroying it without commit rolls everything back.
+class CustomerWriter
+{
+public:
+    bool open(int group);
+    // Gives the record a new identifier, derives its fields from its texts (keeping its lDteUpd) and adds
+    // it. On failure the record keeps its old identifier and the transaction should be abandoned.
+    bool add(CustomerRecord &record);
+    bool commit();
+    QString errorText() const { return m_error; }
+
+private:
+    TableSession m_session;
+    ItemDefinitions m_items;
+    QString m_error;
+};
+
+} // namespace storage
