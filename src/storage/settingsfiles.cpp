@@ -1,9 +1,9 @@
 #include "settingsfiles.h"
 
+#include "cp932.h"
+
 #include <QFile>
 #include <QSaveFile>
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <QtEndian>
 
 #include <cstring>
@@ -90,17 +90,8 @@ void substituteFlag(qint16 &value, qint16 replacement)
 // Text in CP932, cut at a character boundary to fit and padded with spaces.
 QByteArray paddedCp932(const QString &text, int width)
 {
-    QStringEncoder encoder("Shift_JIS");
-    QByteArray out;
-    for (qsizetype i = 0; i < text.size();) {
-        const qsizetype len = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        const QByteArray ch = encoder.encode(QStringView(text).mid(i, len));
-        if (out.size() + ch.size() > width)
-            break;
-        out.append(ch);
-        i += len;
-    }
-    return out + QByteArray(width - out.size(), ' ');
+    const QByteArray bytes = cp932::encode(cp932::truncateToBytes(text, width));
+    return bytes + QByteArray(width - bytes.size(), ' ');
 }
 
 // Visits a [class][key] array in stored order: the first index (the class) varies fastest.
@@ -271,8 +262,7 @@ InstallationSettings decodeInstallationSettings(const QByteArray &bytes)
     bool complete = false;
     const QByteArray name = r.bytes(kExchangeNameBytes, &complete);
     if (complete) {
-        QStringDecoder decoder("Shift_JIS");
-        s.exchangeFileName = QString(decoder.decode(name));
+        s.exchangeFileName = cp932::decode(name);
         while (s.exchangeFileName.endsWith(u' '))
             s.exchangeFileName.chop(1);
     }
