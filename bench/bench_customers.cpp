@@ -221,7 +221,8 @@ QStringList columnNames(const QString &path)
 bool rawWrite(const QString &path, const QStringList &columns, const QVariantList &values, bool add)
 {
     sqlite3 *db = rawOpen(path, true);
-    if (!db || !rawExec(db, "BEGIN EXCLUSIVE")) {
+    // The engine holds an exclusive open in SQLite's exclusive locking mode; so does the raw write.
+    if (!db || !rawExec(db, "PRAGMA locking_mode = EXCLUSIVE") || !rawExec(db, "BEGIN EXCLUSIVE")) {
         sqlite3_close(db);
         return false;
     }
