@@ -8,14 +8,13 @@
 // Saves and creations run on a scratch copy of the group file, so the generated data stays as it was.
 //
 // Usage: bench_customers DATAFOLDER [group (default 1)] [records sampled (default 400)]
+#include "platform/clock.h"
+#include "platform/message.h"
 #include "storage/customerstore.h"
 #include "storage/datastore.h"
 #include "storage/keyderivation.h"
 #include "storage/textcompare.h"
 #include "storage/values.h"
-
-#include "platform/clock.h"
-#include "platform/message.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -135,7 +134,8 @@ bool rawLoad(const QString &path, const QString &id, QVariantList &out)
     out.clear();
     sqlite3 *db = rawOpen(path, false);
     sqlite3_stmt *s = nullptr;
-    bool ok = db && sqlite3_prepare_v2(db, "SELECT * FROM \"TblCst\" WHERE \"qIdu\" = ?1", -1, &s, nullptr) == SQLITE_OK;
+    bool ok =
+        db && sqlite3_prepare_v2(db, "SELECT * FROM \"TblCst\" WHERE \"qIdu\" = ?1", -1, &s, nullptr) == SQLITE_OK;
     const QByteArray key = id.toUtf8();
     ok = ok && sqlite3_bind_text(s, 1, key.constData(), int(key.size()), SQLITE_STATIC) == SQLITE_OK &&
          sqlite3_step(s) == SQLITE_ROW;
@@ -292,7 +292,10 @@ int main(int argc, char **argv)
     // 1. The list, alternating ours and raw.
     QList<double> oursList, rawListMs;
     for (int r = 0; r < listRuns; ++r) {
-        oursList << timeMs([&] { loadCustomerList(group, [](ListProgressStep, int) {}, list); });
+        oursList << timeMs([&] {
+            loadCustomerList(
+                group, [](ListProgressStep, int) {}, list);
+        });
         rawListMs << timeMs([&] { rawList(path, rawRows); });
     }
     bool same = list.size() == rawRows.size();

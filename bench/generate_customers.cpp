@@ -5,13 +5,12 @@
 //
 // Usage: bench_generate FOLDER [groups (default 10)] [customers per group (default 20000)] [seed (default 1)]
 // Groups that already hold customers are left alone, so an interrupted run can be continued.
+#include "platform/clock.h"
+#include "platform/message.h"
 #include "storage/customerstore.h"
 #include "storage/datastore.h"
 #include "storage/startup.h"
 #include "storage/values.h"
-
-#include "platform/clock.h"
-#include "platform/message.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,41 +33,41 @@ struct Name
 };
 
 const Name kFamily[] = {
-    {u"佐藤", u"さとう", "sato"},         {u"鈴木", u"すずき", "suzuki"},     {u"高橋", u"たかはし", "takahashi"},
-    {u"田中", u"たなか", "tanaka"},       {u"伊藤", u"いとう", "ito"},        {u"渡辺", u"わたなべ", "watanabe"},
-    {u"山本", u"やまもと", "yamamoto"},   {u"中村", u"なかむら", "nakamura"}, {u"小林", u"こばやし", "kobayashi"},
-    {u"加藤", u"かとう", "kato"},         {u"吉田", u"よしだ", "yoshida"},    {u"山田", u"やまだ", "yamada"},
-    {u"佐々木", u"ささき", "sasaki"},     {u"山口", u"やまぐち", "yamaguchi"}, {u"松本", u"まつもと", "matsumoto"},
-    {u"井上", u"いのうえ", "inoue"},      {u"木村", u"きむら", "kimura"},     {u"林", u"はやし", "hayashi"},
-    {u"斎藤", u"さいとう", "saito"},      {u"清水", u"しみず", "shimizu"},    {u"山崎", u"やまざき", "yamazaki"},
-    {u"森", u"もり", "mori"},             {u"池田", u"いけだ", "ikeda"},      {u"橋本", u"はしもと", "hashimoto"},
-    {u"阿部", u"あべ", "abe"},            {u"石川", u"いしかわ", "ishikawa"}, {u"山下", u"やました", "yamashita"},
-    {u"中島", u"なかじま", "nakajima"},   {u"石井", u"いしい", "ishii"},      {u"小川", u"おがわ", "ogawa"},
-    {u"前田", u"まえだ", "maeda"},        {u"岡田", u"おかだ", "okada"},      {u"長谷川", u"はせがわ", "hasegawa"},
-    {u"藤田", u"ふじた", "fujita"},       {u"後藤", u"ごとう", "goto"},       {u"近藤", u"こんどう", "kondo"},
-    {u"村上", u"むらかみ", "murakami"},   {u"遠藤", u"えんどう", "endo"},     {u"青木", u"あおき", "aoki"},
-    {u"坂本", u"さかもと", "sakamoto"},   {u"斉藤", u"さいとう", "saito"},    {u"福田", u"ふくだ", "fukuda"},
-    {u"太田", u"おおた", "ota"},          {u"西村", u"にしむら", "nishimura"}, {u"藤井", u"ふじい", "fujii"},
-    {u"金子", u"かねこ", "kaneko"},       {u"岡本", u"おかもと", "okamoto"},  {u"藤原", u"ふじわら", "fujiwara"},
-    {u"三浦", u"みうら", "miura"},        {u"中野", u"なかの", "nakano"},     {u"原田", u"はらだ", "harada"},
-    {u"松田", u"まつだ", "matsuda"},      {u"竹内", u"たけうち", "takeuchi"}, {u"小野", u"おの", "ono"},
-    {u"田村", u"たむら", "tamura"},       {u"中山", u"なかやま", "nakayama"}, {u"和田", u"わだ", "wada"},
-    {u"石田", u"いしだ", "ishida"},       {u"森田", u"もりた", "morita"},     {u"上田", u"うえだ", "ueda"},
+    {u"佐藤", u"さとう", "sato"},       {u"鈴木", u"すずき", "suzuki"},      {u"高橋", u"たかはし", "takahashi"},
+    {u"田中", u"たなか", "tanaka"},     {u"伊藤", u"いとう", "ito"},         {u"渡辺", u"わたなべ", "watanabe"},
+    {u"山本", u"やまもと", "yamamoto"}, {u"中村", u"なかむら", "nakamura"},  {u"小林", u"こばやし", "kobayashi"},
+    {u"加藤", u"かとう", "kato"},       {u"吉田", u"よしだ", "yoshida"},     {u"山田", u"やまだ", "yamada"},
+    {u"佐々木", u"ささき", "sasaki"},   {u"山口", u"やまぐち", "yamaguchi"}, {u"松本", u"まつもと", "matsumoto"},
+    {u"井上", u"いのうえ", "inoue"},    {u"木村", u"きむら", "kimura"},      {u"林", u"はやし", "hayashi"},
+    {u"斎藤", u"さいとう", "saito"},    {u"清水", u"しみず", "shimizu"},     {u"山崎", u"やまざき", "yamazaki"},
+    {u"森", u"もり", "mori"},           {u"池田", u"いけだ", "ikeda"},       {u"橋本", u"はしもと", "hashimoto"},
+    {u"阿部", u"あべ", "abe"},          {u"石川", u"いしかわ", "ishikawa"},  {u"山下", u"やました", "yamashita"},
+    {u"中島", u"なかじま", "nakajima"}, {u"石井", u"いしい", "ishii"},       {u"小川", u"おがわ", "ogawa"},
+    {u"前田", u"まえだ", "maeda"},      {u"岡田", u"おかだ", "okada"},       {u"長谷川", u"はせがわ", "hasegawa"},
+    {u"藤田", u"ふじた", "fujita"},     {u"後藤", u"ごとう", "goto"},        {u"近藤", u"こんどう", "kondo"},
+    {u"村上", u"むらかみ", "murakami"}, {u"遠藤", u"えんどう", "endo"},      {u"青木", u"あおき", "aoki"},
+    {u"坂本", u"さかもと", "sakamoto"}, {u"斉藤", u"さいとう", "saito"},     {u"福田", u"ふくだ", "fukuda"},
+    {u"太田", u"おおた", "ota"},        {u"西村", u"にしむら", "nishimura"}, {u"藤井", u"ふじい", "fujii"},
+    {u"金子", u"かねこ", "kaneko"},     {u"岡本", u"おかもと", "okamoto"},   {u"藤原", u"ふじわら", "fujiwara"},
+    {u"三浦", u"みうら", "miura"},      {u"中野", u"なかの", "nakano"},      {u"原田", u"はらだ", "harada"},
+    {u"松田", u"まつだ", "matsuda"},    {u"竹内", u"たけうち", "takeuchi"},  {u"小野", u"おの", "ono"},
+    {u"田村", u"たむら", "tamura"},     {u"中山", u"なかやま", "nakayama"},  {u"和田", u"わだ", "wada"},
+    {u"石田", u"いしだ", "ishida"},     {u"森田", u"もりた", "morita"},      {u"上田", u"うえだ", "ueda"},
 };
 
 const Name kGiven[] = {
-    {u"太郎", u"たろう", "taro"},     {u"花子", u"はなこ", "hanako"},     {u"一郎", u"いちろう", "ichiro"},
-    {u"美咲", u"みさき", "misaki"},   {u"翔太", u"しょうた", "shota"},    {u"陽菜", u"ひな", "hina"},
-    {u"健", u"けん", "ken"},          {u"さくら", u"さくら", "sakura"},   {u"大輔", u"だいすけ", "daisuke"},
-    {u"由美", u"ゆみ", "yumi"},       {u"拓也", u"たくや", "takuya"},     {u"愛", u"あい", "ai"},
-    {u"誠", u"まこと", "makoto"},     {u"恵子", u"けいこ", "keiko"},      {u"浩二", u"こうじ", "koji"},
-    {u"直美", u"なおみ", "naomi"},    {u"和也", u"かずや", "kazuya"},     {u"裕子", u"ゆうこ", "yuko"},
-    {u"隆", u"たかし", "takashi"},    {u"明美", u"あけみ", "akemi"},      {u"大樹", u"だいき", "daiki"},
-    {u"優子", u"ゆうこ", "yuko"},     {u"修", u"おさむ", "osamu"},        {u"智子", u"ともこ", "tomoko"},
-    {u"蓮", u"れん", "ren"},          {u"結衣", u"ゆい", "yui"},          {u"悠真", u"ゆうま", "yuma"},
-    {u"葵", u"あおい", "aoi"},        {u"清", u"きよし", "kiyoshi"},      {u"幸子", u"さちこ", "sachiko"},
-    {u"健太", u"けんた", "kenta"},    {u"真由美", u"まゆみ", "mayumi"},   {u"剛", u"つよし", "tsuyoshi"},
-    {u"千尋", u"ちひろ", "chihiro"},  {u"亮", u"りょう", "ryo"},          {u"香織", u"かおり", "kaori"},
+    {u"太郎", u"たろう", "taro"},    {u"花子", u"はなこ", "hanako"},   {u"一郎", u"いちろう", "ichiro"},
+    {u"美咲", u"みさき", "misaki"},  {u"翔太", u"しょうた", "shota"},  {u"陽菜", u"ひな", "hina"},
+    {u"健", u"けん", "ken"},         {u"さくら", u"さくら", "sakura"}, {u"大輔", u"だいすけ", "daisuke"},
+    {u"由美", u"ゆみ", "yumi"},      {u"拓也", u"たくや", "takuya"},   {u"愛", u"あい", "ai"},
+    {u"誠", u"まこと", "makoto"},    {u"恵子", u"けいこ", "keiko"},    {u"浩二", u"こうじ", "koji"},
+    {u"直美", u"なおみ", "naomi"},   {u"和也", u"かずや", "kazuya"},   {u"裕子", u"ゆうこ", "yuko"},
+    {u"隆", u"たかし", "takashi"},   {u"明美", u"あけみ", "akemi"},    {u"大樹", u"だいき", "daiki"},
+    {u"優子", u"ゆうこ", "yuko"},    {u"修", u"おさむ", "osamu"},      {u"智子", u"ともこ", "tomoko"},
+    {u"蓮", u"れん", "ren"},         {u"結衣", u"ゆい", "yui"},        {u"悠真", u"ゆうま", "yuma"},
+    {u"葵", u"あおい", "aoi"},       {u"清", u"きよし", "kiyoshi"},    {u"幸子", u"さちこ", "sachiko"},
+    {u"健太", u"けんた", "kenta"},   {u"真由美", u"まゆみ", "mayumi"}, {u"剛", u"つよし", "tsuyoshi"},
+    {u"千尋", u"ちひろ", "chihiro"}, {u"亮", u"りょう", "ryo"},        {u"香織", u"かおり", "kaori"},
 };
 
 // Prefecture, a city of it and the first three digits of its postal codes.
@@ -81,36 +80,71 @@ struct Place
 };
 
 const Place kPlaces[] = {
-    {u"北海道", u"札幌市中央区", 60, 11},     {u"青森県", u"青森市", 30, 17},         {u"岩手県", u"盛岡市", 20, 19},
-    {u"宮城県", u"仙台市青葉区", 980, 22},    {u"秋田県", u"秋田市", 10, 18},         {u"山形県", u"山形市", 990, 23},
-    {u"福島県", u"福島市", 960, 24},          {u"茨城県", u"水戸市", 310, 29},        {u"栃木県", u"宇都宮市", 320, 28},
-    {u"群馬県", u"前橋市", 371, 27},          {u"埼玉県", u"さいたま市浦和区", 330, 48}, {u"千葉県", u"千葉市中央区", 260, 43},
-    {u"東京都", u"千代田区", 100, 3},         {u"東京都", u"世田谷区", 154, 3},       {u"東京都", u"八王子市", 192, 42},
-    {u"神奈川県", u"横浜市西区", 220, 45},    {u"神奈川県", u"川崎市中原区", 211, 44}, {u"新潟県", u"新潟市中央区", 951, 25},
-    {u"富山県", u"富山市", 930, 76},          {u"石川県", u"金沢市", 920, 76},        {u"福井県", u"福井市", 910, 776},
-    {u"山梨県", u"甲府市", 400, 55},          {u"長野県", u"長野市", 380, 26},        {u"岐阜県", u"岐阜市", 500, 58},
-    {u"静岡県", u"静岡市葵区", 420, 54},      {u"愛知県", u"名古屋市中区", 460, 52},  {u"三重県", u"津市", 514, 59},
-    {u"滋賀県", u"大津市", 520, 77},          {u"京都府", u"京都市下京区", 600, 75},  {u"大阪府", u"大阪市北区", 530, 6},
-    {u"大阪府", u"堺市堺区", 590, 72},        {u"兵庫県", u"神戸市中央区", 650, 78},  {u"奈良県", u"奈良市", 630, 742},
-    {u"和歌山県", u"和歌山市", 640, 73},      {u"鳥取県", u"鳥取市", 680, 857},       {u"島根県", u"松江市", 690, 852},
-    {u"岡山県", u"岡山市北区", 700, 86},      {u"広島県", u"広島市中区", 730, 82},    {u"山口県", u"山口市", 753, 83},
-    {u"徳島県", u"徳島市", 770, 88},          {u"香川県", u"高松市", 760, 87},        {u"愛媛県", u"松山市", 790, 89},
-    {u"高知県", u"高知市", 780, 88},          {u"福岡県", u"福岡市博多区", 812, 92},  {u"佐賀県", u"佐賀市", 840, 952},
-    {u"長崎県", u"長崎市", 850, 95},          {u"熊本県", u"熊本市中央区", 860, 96},  {u"大分県", u"大分市", 870, 97},
-    {u"宮崎県", u"宮崎市", 880, 985},         {u"鹿児島県", u"鹿児島市", 890, 99},    {u"沖縄県", u"那覇市", 900, 98},
+    {u"北海道", u"札幌市中央区", 60, 11},
+    {u"青森県", u"青森市", 30, 17},
+    {u"岩手県", u"盛岡市", 20, 19},
+    {u"宮城県", u"仙台市青葉区", 980, 22},
+    {u"秋田県", u"秋田市", 10, 18},
+    {u"山形県", u"山形市", 990, 23},
+    {u"福島県", u"福島市", 960, 24},
+    {u"茨城県", u"水戸市", 310, 29},
+    {u"栃木県", u"宇都宮市", 320, 28},
+    {u"群馬県", u"前橋市", 371, 27},
+    {u"埼玉県", u"さいたま市浦和区", 330, 48},
+    {u"千葉県", u"千葉市中央区", 260, 43},
+    {u"東京都", u"千代田区", 100, 3},
+    {u"東京都", u"世田谷区", 154, 3},
+    {u"東京都", u"八王子市", 192, 42},
+    {u"神奈川県", u"横浜市西区", 220, 45},
+    {u"神奈川県", u"川崎市中原区", 211, 44},
+    {u"新潟県", u"新潟市中央区", 951, 25},
+    {u"富山県", u"富山市", 930, 76},
+    {u"石川県", u"金沢市", 920, 76},
+    {u"福井県", u"福井市", 910, 776},
+    {u"山梨県", u"甲府市", 400, 55},
+    {u"長野県", u"長野市", 380, 26},
+    {u"岐阜県", u"岐阜市", 500, 58},
+    {u"静岡県", u"静岡市葵区", 420, 54},
+    {u"愛知県", u"名古屋市中区", 460, 52},
+    {u"三重県", u"津市", 514, 59},
+    {u"滋賀県", u"大津市", 520, 77},
+    {u"京都府", u"京都市下京区", 600, 75},
+    {u"大阪府", u"大阪市北区", 530, 6},
+    {u"大阪府", u"堺市堺区", 590, 72},
+    {u"兵庫県", u"神戸市中央区", 650, 78},
+    {u"奈良県", u"奈良市", 630, 742},
+    {u"和歌山県", u"和歌山市", 640, 73},
+    {u"鳥取県", u"鳥取市", 680, 857},
+    {u"島根県", u"松江市", 690, 852},
+    {u"岡山県", u"岡山市北区", 700, 86},
+    {u"広島県", u"広島市中区", 730, 82},
+    {u"山口県", u"山口市", 753, 83},
+    {u"徳島県", u"徳島市", 770, 88},
+    {u"香川県", u"高松市", 760, 87},
+    {u"愛媛県", u"松山市", 790, 89},
+    {u"高知県", u"高知市", 780, 88},
+    {u"福岡県", u"福岡市博多区", 812, 92},
+    {u"佐賀県", u"佐賀市", 840, 952},
+    {u"長崎県", u"長崎市", 850, 95},
+    {u"熊本県", u"熊本市中央区", 860, 96},
+    {u"大分県", u"大分市", 870, 97},
+    {u"宮崎県", u"宮崎市", 880, 985},
+    {u"鹿児島県", u"鹿児島市", 890, 99},
+    {u"沖縄県", u"那覇市", 900, 98},
 };
 
-const char16_t *const kTowns[] = {u"本町",   u"中央",   u"栄町",   u"旭町",   u"緑町",   u"朝日町", u"昭和町",
-                                  u"大手町", u"駅前",   u"新町",   u"桜木町", u"東町",   u"西町",   u"南町",
-                                  u"北町",   u"若葉",   u"富士見", u"春日",   u"日の出町", u"青葉台"};
+const char16_t *const kTowns[] = {u"本町",   u"中央", u"栄町",   u"旭町",   u"緑町",     u"朝日町", u"昭和町",
+                                  u"大手町", u"駅前", u"新町",   u"桜木町", u"東町",     u"西町",   u"南町",
+                                  u"北町",   u"若葉", u"富士見", u"春日",   u"日の出町", u"青葉台"};
 const char16_t *const kBuildings[] = {u"メゾン", u"コーポ", u"ハイツ", u"レジデンス", u"グランド", u"パレス"};
 const char16_t *const kKinds[] = {u"個人", u"法人", u"紹介", u"ウェブ", u"来店"};
 const char16_t *const kMails[] = {u"example.ne.jp", u"mail.example.co.jp", u"example.jp", u"example.com"};
-const char16_t *const kMenu[] = {u"カット", u"カラー", u"パーマ", u"トリートメント", u"ヘッドスパ", u"定期点検",
-                                 u"部品交換", u"年会費", u"商品購入", u"相談", u"初回面談", u"修理"};
+const char16_t *const kMenu[] = {u"カット",   u"カラー", u"パーマ",   u"トリートメント", u"ヘッドスパ", u"定期点検",
+                                 u"部品交換", u"年会費", u"商品購入", u"相談",           u"初回面談",   u"修理"};
 const char16_t *const kStaff[] = {u"山田", u"佐藤", u"鈴木", u"高橋", u"店長"};
-const char16_t *const kNotes[] = {u"", u"", u"", u"次回予約あり", u"電話にて確認", u"ポイント利用", u"要連絡",
-                                  u"キャンセル後来店", u"紹介割引", u"DM送付"};
+const char16_t *const kNotes[] = {
+    u"",         u"",      u"", u"次回予約あり", u"電話にて確認", u"ポイント利用", u"要連絡", u"キャンセル後来店",
+    u"紹介割引", u"DM送付"};
 const char16_t *const kPayments[] = {u"現金", u"カード", u"振込", u"電子マネー"};
 const char16_t *const kMemos[] = {u"",
                                   u"",
@@ -120,8 +154,7 @@ const char16_t *const kMemos[] = {u"",
                                   u"年末は帰省のため不在。\r\n連絡はメールで。",
                                   u"法人契約。請求書は月末締め翌月払い。"};
 
-template<typename T, size_t N>
-const T &pick(QRandomGenerator &rng, const T (&items)[N])
+template <typename T, size_t N> const T &pick(QRandomGenerator &rng, const T (&items)[N])
 {
     return items[rng.bounded(int(N))];
 }
@@ -144,8 +177,8 @@ QString dateText(const QDate &d)
 QString numberText(qint64 value, const ItemDefinitions &items, int numberItem)
 {
     const int code = items.numberDecimals[numberItem - 1];
-    return formatNumber(QString::number(value),
-                        screenNumberFormat(code >= 1 && code <= 5 ? code - 1 : 0, items.numberSeparators[numberItem - 1]));
+    return formatNumber(QString::number(value), screenNumberFormat(code >= 1 && code <= 5 ? code - 1 : 0,
+                                                                   items.numberSeparators[numberItem - 1]));
 }
 
 // One customer's cell texts, created at `created`.
@@ -161,11 +194,11 @@ CustomerRecord makeCustomer(QRandomGenerator &rng, int serial, const QDateTime &
     str[0] = u"C%1"_s.arg(serial, 6, 10, QLatin1Char('0'));
     str[1] = s(company ? kKinds[1] : pick(rng, kKinds));
     str[2] = u"%1-%2"_s.arg(place.zip, 3, 10, QLatin1Char('0')).arg(rng.bounded(10000), 4, 10, QLatin1Char('0'));
-    str[3] = s(place.prefecture) + s(place.city) + s(pick(rng, kTowns)) + u"%1丁目%2番%3号"_s.arg(rng.bounded(1, 8))
-                                                                                 .arg(rng.bounded(1, 30))
-                                                                                 .arg(rng.bounded(1, 25));
+    str[3] = s(place.prefecture) + s(place.city) + s(pick(rng, kTowns)) +
+             u"%1丁目%2番%3号"_s.arg(rng.bounded(1, 8)).arg(rng.bounded(1, 30)).arg(rng.bounded(1, 25));
     if (rng.bounded(3) == 0)
-        str[4] = s(pick(rng, kBuildings)) + s(pick(rng, kTowns)) + u"%1号室"_s.arg(rng.bounded(1, 12) * 100 + rng.bounded(1, 10));
+        str[4] = s(pick(rng, kBuildings)) + s(pick(rng, kTowns)) +
+                 u"%1号室"_s.arg(rng.bounded(1, 12) * 100 + rng.bounded(1, 10));
     str[5] = s(family.kanji) + u'　' + s(given.kanji);
     if (company)
         str[6] = u"株式会社"_s + s(pick(rng, kFamily).kanji) + u"商事"_s;
@@ -175,7 +208,8 @@ CustomerRecord makeCustomer(QRandomGenerator &rng, int serial, const QDateTime &
     const int local = rng.bounded(int(std::pow(10, localDigits - 1)), int(std::pow(10, localDigits)));
     str[9] = area + u'-' + QString::number(local) + u'-' + u"%1"_s.arg(rng.bounded(10000), 4, 10, QLatin1Char('0'));
     if (company || rng.bounded(5) == 0)
-        str[10] = area + u'-' + QString::number(local) + u'-' + u"%1"_s.arg(rng.bounded(10000), 4, 10, QLatin1Char('0'));
+        str[10] =
+            area + u'-' + QString::number(local) + u'-' + u"%1"_s.arg(rng.bounded(10000), 4, 10, QLatin1Char('0'));
     if (rng.bounded(4) != 0)
         str[11] = u"0%1-%2-%3"_s.arg(QList<int>{70, 80, 90}[rng.bounded(3)])
                       .arg(rng.bounded(1000, 10000))
