@@ -1,8 +1,7 @@
 #include "customer.h"
 
-#include "values.h"
-
 #include "platform/clock.h"
+#include "values.h"
 
 using namespace Qt::StringLiterals;
 

@@ -5,7 +5,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <array>
 
 // One customer file: a row of TblCst in the database file of its group.
@@ -34,10 +33,10 @@ struct CustomerRecord
     QString qClpAas; // list line: one row of 75 cells followed by CR LF
 
     // Typed basic items, derived from the column texts below.
-    std::array<QString, kStringItems> qStr;   // qStr01..qStr36
-    std::array<double, kNumberItems> dNum{};  // dNum01..dNum12: 0 for an empty or non-numeric cell
-    std::array<int, kDateItems> lDte{};       // lDte01..lDte12: yyyymmdd, 0 for none
-    std::array<qint16, kCheckItems> iChk{};   // iChk01..iChk12: 1 checked, else 0
+    std::array<QString, kStringItems> qStr;  // qStr01..qStr36
+    std::array<double, kNumberItems> dNum{}; // dNum01..dNum12: 0 for an empty or non-numeric cell
+    std::array<int, kDateItems> lDte{};      // lDte01..lDte12: yyyymmdd, 0 for none
+    std::array<qint16, kCheckItems> iChk{};  // iChk01..iChk12: 1 checked, else 0
 
     QString qOboe;      // memo of the basic input screen
     QString qClpAabStr; // 36 lines: the string items
@@ -46,9 +45,9 @@ struct CustomerRecord
     QString qClpAabChk; // 12 lines: the check items as cell texts
     QString qImg;       // path of the basic image file
 
-    int lDteUpd = 0;      // date of the last save
-    int lAahRowS = 0;     // history rows in use (last used row from the top), 0 when none
-    double dAahSum = 0;   // history total as shown under the history table
+    int lDteUpd = 0;    // date of the last save
+    int lAahRowS = 0;   // history rows in use (last used row from the top), 0 when none
+    double dAahSum = 0; // history total as shown under the history table
 
     // History columns, 300 lines each: check, date, the four strings, number.
     QString qClpAahChk;

@@ -1,11 +1,10 @@
 #include "customerstore.h"
 
 #include "datastore.h"
-#include "values.h"
-
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/message.h"
+#include "values.h"
 
 using namespace Qt::StringLiterals;
 
@@ -53,8 +52,7 @@ const FieldNames &names()
 }
 
 // The memo fields after the typed basic items, with their members, in stored order.
-template<typename Record, typename Visit>
-void visitTexts(Record &r, Visit &&visit)
+template <typename Record, typename Visit> void visitTexts(Record &r, Visit &&visit)
 {
     visit(u"qOboe"_s, r.qOboe);
     visit(u"qClpAabStr"_s, r.qClpAabStr);
@@ -64,8 +62,7 @@ void visitTexts(Record &r, Visit &&visit)
     visit(u"qImg"_s, r.qImg);
 }
 
-template<typename Record, typename Visit>
-void visitHistoryAndLater(Record &r, Visit &&visit)
+template <typename Record, typename Visit> void visitHistoryAndLater(Record &r, Visit &&visit)
 {
     const FieldNames &n = names();
     visit(u"qClpAahChk"_s, r.qClpAahChk);
@@ -187,8 +184,8 @@ QString listOrderClauseOfGroup(int group)
 bool loadCustomerList(int group, const CustomerListProgress &progress, QList<CustomerListEntry> &list, QString *error)
 {
     list.clear();
-    const QString query = u"SELECT [qIdu],[qClpAas] FROM "_s + kTable + u" ORDER BY "_s +
-                          listOrderClauseOfGroup(group) + u';';
+    const QString query =
+        u"SELECT [qIdu],[qClpAas] FROM "_s + kTable + u" ORDER BY "_s + listOrderClauseOfGroup(group) + u';';
     TableSession session;
     if (!session.openQuery(databasePath(group), AccessMode::SharedReadOnly, query))
         return fail(error, session.errorText());

@@ -6,7 +6,6 @@
 
 #include <QList>
 #include <QString>
-
 #include <functional>
 
 // Reading and writing customer files in the database file of a group (TblCst). Each operation opens the
@@ -60,8 +59,7 @@ struct CustomerSaveOptions
 // today unless options say otherwise; the typed fields, lAahRowS, dAahSum and the list line are derived
 // from the record's texts (deriveCustomerFields with the items of the group's class) and written with
 // them. On success the record holds what was written; on failure it and the stored row are unchanged.
-bool saveCustomer(int group, CustomerRecord &record, const CustomerSaveOptions &options = {},
-                  QString *error = nullptr);
+bool saveCustomer(int group, CustomerRecord &record, const CustomerSaveOptions &options = {}, QString *error = nullptr);
 
 // Adds a new empty customer file (newCustomerRecord with a new identifier) to the group in one
 // transaction; created receives it. The caller appends it to its list as Unmarked.
@@ -98,11 +96,11 @@ SaveCommandResult saveCommand(int group, CustomerRecord &record, const CustomerS
 struct CustomerStoreTarget
 {
     int group = 1;
-    QList<CustomerListEntry> *list = nullptr; // "aas": receives the list
-    CustomerListProgress progress;            // "aas"
-    QString id;                               // "aax" load: the identifier of the list's active entry
-    CustomerRecord *record = nullptr;         // "aax": read into / saved from (under record->qIdu)
-    CustomerSaveOptions saveOptions;          // "aax" save
+    QList<CustomerListEntry> *list = nullptr;     // "aas": receives the list
+    CustomerListProgress progress;                // "aas"
+    QString id;                                   // "aax" load: the identifier of the list's active entry
+    CustomerRecord *record = nullptr;             // "aax": read into / saved from (under record->qIdu)
+    CustomerSaveOptions saveOptions;              // "aax" save
     CustomerLoad lastLoad = CustomerLoad::Loaded; // set by the "aax" load: NotFound is reported apart
 };
 

@@ -99,8 +99,7 @@ class Parser
 public:
     Parser(QList<Token> tokens, const TableLookup &lookup, const QVariantList &values)
         : m_tokens(std::move(tokens)), m_lookup(lookup), m_values(values)
-    {
-    }
+    {}
 
     Translation run()
     {

@@ -1,12 +1,11 @@
+#include "platform/clock.h"
+#include "platform/errors.h"
+#include "platform/message.h"
 #include "storage/customerstore.h"
 #include "storage/datastore.h"
 #include "storage/dispatch.h"
 #include "storage/schema.h"
 #include "storage/values.h"
-
-#include "platform/clock.h"
-#include "platform/errors.h"
-#include "platform/message.h"
 
 #include <QDir>
 #include <QFile>
@@ -179,7 +178,12 @@ private slots:
         };
         QList<CustomerListEntry> list;
         QList<QPair<ListProgressStep, int>> steps;
-        QVERIFY(loadCustomerList(1, [&](ListProgressStep s, int v) { steps.append({s, v}); }, list));
+        QVERIFY(loadCustomerList(
+            1,
+            [&](ListProgressStep s, int v) {
+                steps.append({s, v});
+            },
+            list));
         QCOMPARE(ids(list), (QStringList{sa.qIdu, a.qIdu, ka.qIdu}));
         QCOMPARE(list.at(1).listLine, a.qClpAas);
         QCOMPARE(steps, (QList<QPair<ListProgressStep, int>>{{ListProgressStep::Start, 3},
@@ -411,9 +415,10 @@ private slots:
         const platform::Message m = platform::testing::shownMessages().first();
         QCOMPARE(m.kind, platform::MessageKind::Error);
         QCOMPARE(m.title, u"■ 顧客データ非存在 ■"_s);
-        QCOMPARE(m.text, u"顧客データが見つかりません。\r\r（原因としては、他のプロセスにより目的の顧客データが削除されている"
-                         u"可能性があります）\r\r対策方法としましては、「最新の情報に更新」機能を実行するか、必要ならば一度"
-                         u"『クラマス 3.0』を終了して再起動してください。"_s);
+        QCOMPARE(m.text,
+                 u"顧客データが見つかりません。\r\r（原因としては、他のプロセスにより目的の顧客データが削除されている"
+                 u"可能性があります）\r\r対策方法としましては、「最新の情報に更新」機能を実行するか、必要ならば一度"
+                 u"『クラマス 3.0』を終了して再起動してください。"_s);
 
         customerStoreTarget().id = held.qIdu;
         record = {};
@@ -470,7 +475,8 @@ private slots:
             QCOMPARE(m.kind, platform::MessageKind::Error);
             QCOMPARE(m.title, u"■ 重複禁止 ■"_s);
             QCOMPARE(m.text, u"重複禁止設定されている項目〔"_s + state().config.items[0].heading(item) +
-                                 u"〕には、すでに\""_s + value + u"\"のデータがあります。\r\r別の値を入力してください。"_s);
+                                 u"〕には、すでに\""_s + value +
+                                 u"\"のデータがあります。\r\r別の値を入力してください。"_s);
         } else {
             QCOMPARE(messageTexts(), QString());
         }
