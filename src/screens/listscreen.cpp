@@ -1,0 +1,329 @@
+#include "listscreen.h"
+
+#include "conditionmarks.h"
+#include "editstate.h"
+#include "grid.h"
+#include "gridconventions.h"
+#include "itemdefinitions.h"
+#include "storage/values.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace screens {
+
+using storage::ConditionMark;
+using storage::CustomerListEntry;
+
+namespace {
+
+constexpr int kButtonRowTwips = 480; // the row of the group-change button above the grid
+
+QString grouped(int value)
+{
+    return storage::formatNumber(QString::number(value), storage::screenNumberFormat(0, true));
+}
+
+} // namespace
+
+QString listPositionText(int row, int rows)
+{
+    return grouped(row) + u'/' + grouped(rows);
+}
+
+QString listSortKeyName(const storage::ItemDefinitions &items, int key)
+{
+    if (key >= 2 && key <= 73)
+        return items.heading(key - 1);
+    switch (key) {
+    case 74:
+        return u"更新日"_s;
+    case 75:
+        return u"履歴行数"_s;
+    case 76:
+        return u"履歴数値合計"_s;
+    default:
+        return u"新規作成順"_s;
+    }
+}
+
+QString listSortText(const storage::ItemDefinitions &items, int key, int order)
+{
+    return u" 並べ替え列： "_s + listSortKeyName(items, key) + u' ' + (order == 2 ? u"〔降順〕"_s : u"〔昇順〕"_s);
+}
+
+ListScreen::ListScreen(QWidget *parent)
+    : QWidget(parent), m_groupButton(new QPushButton(u"グループ変更(&G)"_s, this)), m_groupLabel(new QLabel(this)),
+      m_grid(new Grid(this))
+{
+    setObjectName(u"aas"_s);
+    m_groupButton->setObjectName(u"groupChangeButton"_s);
+    m_groupButton->setFocusPolicy(Qt::TabFocus);
+    m_groupLabel->setObjectName(u"groupNameLabel"_s);
+    m_groupLabel->setAutoFillBackground(true);
+    QPalette grey = m_groupLabel->palette();
+    grey.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+    grey.setColor(QPalette::WindowText, Qt::black);
+    m_groupLabel->setPalette(grey);
+    m_groupLabel->setFrameShape(QFrame::Panel);
+    m_groupLabel->setFrameShadow(QFrame::Sunken);
+    m_groupLabel->setMargin(2);
+    m_groupLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_groupLabel->setMinimumHeight(m_groupButton->sizeHint().height());
+
+    auto *buttonRow = new QWidget(this);
+    buttonRow->setFixedHeight(kButtonRowTwips / 15);
+    auto *rowLayout = new QHBoxLayout(buttonRow);
+    rowLayout->setContentsMargins(2, 2, 2, 2);
+    rowLayout->setSpacing(6);
+    rowLayout->addWidget(m_groupButton);
+    rowLayout->addWidget(m_groupLabel, 1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buttonRow);
+    layout->addWidget(m_grid, 1);
+
+    m_grid->setObjectName(u"listGrid"_s);
+    m_grid->setMaxCols(kColumns);
+    m_grid->setEditable(false);
+    m_grid->setVirtualMode(true);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setLabelCell(1, -1);
+    for (int col = 38; col <= 49; ++col)
+        m_grid->setNumberCell(col, -1, 0, false);
+    for (int col = 50; col <= 61; ++col)
+        m_grid->setDateCell(col, -1, kDateMinimum, 21001231);
+    for (int col = 62; col <= 73; ++col) {
+        // A check box that shows the stored tick; the list never changes it.
+        m_grid->setCheckCell(col, -1);
+        m_grid->setLocked(col, -1, true);
+    }
+    m_grid->setDateCell(74, -1, kDateMinimum, 21001231);
+    m_grid->setNumberCell(75, -1, 0, true);
+    m_grid->setNumberCell(76, -1, 0, true);
+    m_grid->setText(1, 0, u"条件検索結果"_s);
+    m_grid->setText(74, 0, u"更新日"_s);
+    m_grid->setText(75, 0, u"履歴行数"_s);
+    m_grid->setText(76, 0, u"履歴数値合計"_s);
+    m_grid->setRowColors(QColor(0xF8, 0xF8, 0xF8), QColor(0xF0, 0xF0, 0xF0));
+    dressGrid(*m_grid);
+    // The list's Ctrl keys come first; every other key keeps the grid's own default.
+    connect(m_grid, &Grid::keyDown, this, &ListScreen::onKey);
+    connect(m_grid, &Grid::colWidthChanged, this, [this](int col) {
+        if (m_grid->colWidth(col) < kMinimumColWidth)
+            m_grid->setColWidth(col, kMinimumColWidth);
+    });
+    connect(m_grid, &Grid::virtualRowsNeeded, this, &ListScreen::fillRows);
+    connect(m_grid, &Grid::activeCellMoved, this, [this](int, int oldRow, int, int newRow) {
+        if (oldRow != newRow)
+            emit positionChanged(positionText());
+    });
+    connect(m_grid, &Grid::cellDoubleClicked, this, [this](int, int row) {
+        if (row >= 1 && row <= rowCount())
+            emit openInputScreen();
+    });
+    connect(m_groupButton, &QPushButton::clicked, this, [this] {
+        emit groupChangeRequested();
+        focusGrid();
+    });
+}
+
+void ListScreen::setGroupName(const QString &name)
+{
+    m_groupLabel->setText(name);
+}
+
+QString ListScreen::groupName() const
+{
+    return m_groupLabel->text();
+}
+
+void ListScreen::applyItemDefinitions(const storage::ItemDefinitions &items, int frozenItemColumns)
+{
+    applyListDefinitions(*m_grid, items, frozenItemColumns);
+}
+
+void ListScreen::setEntries(QList<CustomerListEntry> entries)
+{
+    m_entries = std::move(entries);
+    setListSizeAndPosition(1, rowCount());
+}
+
+CustomerListEntry ListScreen::entry(int row) const
+{
+    if (row < 1 || row > rowCount())
+        return {};
+    return m_entries.at(row - 1);
+}
+
+bool ListScreen::replaceEntryLine(int row, const QString &line)
+{
+    if (row < 1 || row > rowCount())
+        return false;
+    m_entries[row - 1].listLine = line;
+    setListSizeAndPosition();
+    return true;
+}
+
+bool ListScreen::setEntryMark(int row, ConditionMark mark)
+{
+    if (row < 1 || row > rowCount())
+        return false;
+    m_entries[row - 1].mark = mark;
+    setListSizeAndPosition();
+    return true;
+}
+
+void ListScreen::setAllMarks(ConditionMark mark)
+{
+    for (CustomerListEntry &e : m_entries)
+        e.mark = mark;
+    setListSizeAndPosition();
+}
+
+bool ListScreen::appendCopies(const QList<int> &rows, const QStringList &newIds)
+{
+    if (rows.size() != newIds.size() || rowCount() + rows.size() > storage::kMaxCustomersPerGroup)
+        return false;
+    for (int row : rows)
+        if (row < 1 || row > rowCount())
+            return false;
+    const QList<CustomerListEntry> sources = m_entries;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        CustomerListEntry copy = sources.at(rows.at(i) - 1);
+        copy.id = newIds.at(i);
+        m_entries.append(copy);
+    }
+    setListSizeAndPosition();
+    return true;
+}
+
+bool ListScreen::removeEntries(const QList<int> &rows)
+{
+    int previous = 0;
+    for (int row : rows) {
+        if (row <= previous || row > rowCount())
+            return false;
+        previous = row;
+    }
+    // From the back, so that the positions still to remove keep their meaning.
+    for (qsizetype i = rows.size() - 1; i >= 0; --i)
+        m_entries.removeAt(rows.at(i) - 1);
+    const int active = qMin(cursorRow(), rowCount());
+    setListSizeAndPosition(qMax(1, m_grid->activeCol()), active);
+    return true;
+}
+
+void ListScreen::setListSizeAndPosition(int col, int row)
+{
+    EventGuardOff guard;
+    m_grid->setRedraw(false);
+    m_grid->setMaxRows(rowCount()); // in virtual mode this forgets every filled row
+    if (col >= 1 && row >= 1)
+        m_grid->setActiveCell(col, row);
+    m_grid->setRedraw(true);
+    emit positionChanged(positionText());
+}
+
+int ListScreen::cursorRow() const
+{
+    return rowCount() == 0 ? 0 : m_grid->activeRow();
+}
+
+void ListScreen::setCursorRow(int row)
+{
+    if (row < 1 || row > rowCount())
+        return;
+    setActiveCell(*m_grid, qMax(1, m_grid->activeCol()), row);
+}
+
+QString ListScreen::positionText() const
+{
+    return listPositionText(cursorRow(), rowCount());
+}
+
+void ListScreen::focusGrid()
+{
+    m_grid->setFocus(Qt::OtherFocusReason);
+}
+
+void ListScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    focusGrid();
+}
+
+void ListScreen::fillRows(int firstRow, int count, int *filled)
+{
+    // The grid asks only for rows in view; each gets the mark (text and colour) and its list line.
+    const int last = qMin(firstRow + count - 1, rowCount());
+    for (int row = firstRow; row <= last; ++row) {
+        const CustomerListEntry &e = m_entries.at(row - 1);
+        m_grid->setClip(1, row, kColumns, row, conditionMarkText(e.mark) + u'\t' + e.listLine);
+        m_grid->setBackground(1, row, conditionMarkColor(e.mark));
+    }
+    // Every requested row counts as filled: a row without data simply stays empty.
+    *filled = count;
+}
+
+int ListScreen::firstScrollableCol() const
+{
+    for (int col = m_grid->frozenCols() + 1; col <= kColumns; ++col)
+        if (!m_grid->isColHidden(col))
+            return col;
+    return kColumns;
+}
+
+void ListScreen::onKey(GridKeyEvent *event)
+{
+    if (event->key == Qt::Key_Return || event->key == Qt::Key_Enter) {
+        event->consumed = true;
+        if (rowCount() > 0)
+            emit openInputScreen();
+        return;
+    }
+    if (!event->ctrl() || rowCount() == 0)
+        return;
+    const int col = qMax(1, m_grid->activeCol());
+    const int row = qMax(1, m_grid->activeRow());
+    int toCol = 0;
+    int toRow = 0;
+    switch (event->key) {
+    case Qt::Key_Home:
+        toCol = firstScrollableCol();
+        toRow = 1;
+        break;
+    case Qt::Key_End:
+        toCol = kColumns;
+        toRow = rowCount();
+        break;
+    case Qt::Key_Left:
+        toCol = firstScrollableCol();
+        toRow = row;
+        break;
+    case Qt::Key_Right:
+        toCol = kColumns;
+        toRow = row;
+        break;
+    case Qt::Key_Up:
+        toCol = col;
+        toRow = 1;
+        break;
+    case Qt::Key_Down:
+        toCol = col;
+        toRow = rowCount();
+        break;
+    default:
+        return;
+    }
+    event->consumed = true;
+    setActiveCell(*m_grid, toCol, toRow); // a new row reaches the position label through activeCellMoved
+}
+
+} // namespace screens
