@@ -8,6 +8,7 @@
 #include "paths.h"
 #include "startwork.h"
 #include "state.h"
+#include "worksession.h"
 
 #include "platform/message.h"
 #include "platform/settingsstore.h"
@@ -81,6 +82,7 @@ int runProgram(int argc, char **argv)
         return 1;
 
     bool working = false;
+    std::unique_ptr<WorkSession> session;
     {
         InitialMenu menu;
         QObject::connect(&menu, &InitialMenu::startRequested, &menu, [&](StartMode mode, const QString &folder) {
@@ -93,12 +95,20 @@ int runProgram(int argc, char **argv)
                               {[&menu] { return menu.statusText(); },
                                [&menu](const QString &text) { menu.setStatusText(text); }});
                       },
-                      {}, {}});
+                      {},
+                      [&session] {
+                          session = std::make_unique<WorkSession>();
+                          return session->open();
+                      }});
         if (!menu.probeCommonDatabase())
             return 0;
         menu.exec();
     }
-    return working ? application.exec() : 0;
+    if (!working)
+        return 0;
+    const int result = application.exec();
+    session.reset();
+    return result;
 }
 
 } // namespace shell

@@ -76,4 +76,11 @@ bool forcedExitRequested()
     return exitState().requested;
 }
 
+namespace testing {
+void resetForcedExit()
+{
+    exitState().requested = false;
+}
+} // namespace testing
+
 } // namespace shell

@@ -29,4 +29,8 @@ void setForcedClosePath(std::function<void()> closePath);
 // True once forcedExit has run (the program is ending).
 bool forcedExitRequested();
 
+namespace testing {
+void resetForcedExit();
+}
+
 } // namespace shell

@@ -433,6 +433,7 @@ void MainWindow::raiseScreen(const QString &code)
     m_visible = code;
     setEnablingForScreen(code);
     m_stack->setCurrentWidget(m_screens.value(code));
+    emit screenShown(code);
 }
 
 void MainWindow::setEnablingForScreen(const QString &code)

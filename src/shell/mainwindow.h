@@ -63,6 +63,10 @@ public:
     // The close path run before the window closes: returns whether closing may go on.
     void setCloseGuard(std::function<bool()> guard) { m_closeGuard = std::move(guard); }
 
+signals:
+    // A screen became the visible one.
+    void screenShown(const QString &code);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 

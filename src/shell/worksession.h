@@ -1,0 +1,79 @@
+#pragma once
+
+#include "workspace.h"
+
+#include "storage/customer.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace screens {
+class BasicScreen;
+class ListScreen;
+} // namespace screens
+
+// Work in the main window: the screens, the current group's list and the current customer file, and the
+// commands that tie them to storage (start, list load, new customer file, load and save of the current
+// customer, shut-down).
+namespace shell {
+
+class MainWindow;
+
+class WorkSession : public QObject, public CustomerCursor
+{
+    Q_OBJECT
+public:
+    WorkSession();
+    ~WorkSession() override;
+
+    MainWindow *window() const { return m_window.get(); }
+    screens::ListScreen *list() const { return m_list; }
+    screens::BasicScreen *basic() const { return m_basic; }
+    Workspace &workspace() { return *m_workspace; }
+    const storage::CustomerRecord &currentRecord() const { return m_record; }
+
+    // Shows the main window as the start of work does (placement from the settings store) and dispatches
+    // "stt". Returns false when the list could not be read (the program then ends).
+    bool open();
+
+    // "stt": item definitions and widths to the screens, list enabling, the list of the current group
+    // (a new customer file for an empty group), the list screen.
+    bool start();
+    // Reads the current group's list; a failure ends the program with the forced-exit message.
+    bool loadList();
+    // "fnw" and the automatic new customer file of an empty group.
+    void createCustomerFile();
+    void ensureNonEmptyGroup();
+    // Reads the customer at the list cursor into the input screens.
+    bool loadCurrentCustomer();
+    // The duplicate check and save of the current customer; true when written.
+    bool checkAndSaveCurrent();
+    // "sve" from the menu, the toolbar and Ctrl+S.
+    void saveCurrent();
+    // The item definitions and the remembered widths of the current class on every screen.
+    void applyConfiguration();
+
+    // CustomerCursor
+    int rowCount() const override;
+    int cursorRow() const override;
+    void moveCursor(int row) override;
+    storage::ConditionMark mark(int row) const override;
+    bool conditionSearchActive() const override { return m_conditionSearchActive; }
+
+private:
+    void registerCommands();
+    void updateSortLabel(const QString &screen);
+    int classNumber() const;
+    QString groupName() const;
+    void storeColumnWidths();
+
+    std::unique_ptr<MainWindow> m_window;
+    screens::ListScreen *m_list = nullptr;
+    screens::BasicScreen *m_basic = nullptr;
+    std::unique_ptr<Workspace> m_workspace;
+    storage::CustomerRecord m_record;
+    bool m_conditionSearchActive = false;
+};
+
+} // namespace shell

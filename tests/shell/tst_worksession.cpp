@@ -1,0 +1,231 @@
+#include "shell/commands.h"
+#include "shell/dialogs.h"
+#include "shell/mainwindow.h"
+#include "shell/state.h"
+#include "shell/worksession.h"
+
+#include "platform/clock.h"
+#include "platform/message.h"
+#include "platform/settingsstore.h"
+#include "screens/basicscreen.h"
+#include "screens/editstate.h"
+#include "screens/grid.h"
+#include "screens/listscreen.h"
+#include "storage/customerstore.h"
+#include "storage/datastore.h"
+#include "storage/startup.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace shell;
+using platform::Answer;
+
+namespace {
+
+// Japanese text arrives from the input method as a commit string.
+void commitText(QWidget *target, const QString &text)
+{
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QCoreApplication::sendEvent(target, &event);
+}
+
+// Adds a customer whose first string item (the customer code) and sixth (name) are given.
+void addCustomer(const QString &code, const QString &name)
+{
+    storage::CustomerRecord r;
+    QVERIFY(storage::createCustomerFile(1, r));
+    QStringList strings(36);
+    strings[0] = code;
+    strings[5] = name;
+    r.qClpAabStr = strings.join(u"\r\n"_s) + u"\r\n"_s;
+    QVERIFY(storage::saveCustomer(1, r));
+}
+
+} // namespace
+
+class TestWorkSession : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+private slots:
+    void init()
+    {
+        platform::testing::reset();
+        platform::testing::setNow(QDateTime(QDate(2026, 12, 1), QTime(10, 0)));
+        m_dir = std::make_unique<QTemporaryDir>();
+        platform::setSettingsFile(m_dir->filePath(u"user.ini"_s));
+        storage::state().programFolder = m_dir->path() + u'/';
+        storage::state().dataFolder = m_dir->path() + u'/';
+        storage::setConfigurationDefaults();
+        platform::testing::scriptAnswers();
+        QVERIFY(storage::loadStorageAtStartup());
+        app().currentGroup = 1;
+        screens::RecordDirty = false;
+        shell::testing::resetForcedExit();
+    }
+
+    void emptyGroupGetsOneCustomerFile()
+    {
+        WorkSession session;
+        QVERIFY(session.open());
+        QCOMPARE(session.list()->rowCount(), 1);
+        const auto shown = platform::testing::shownMessages();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].title, u"■ 顧客ファイル新規作成 ■"_s);
+        QCOMPARE(shown[0].kind, platform::MessageKind::Information);
+        QCOMPARE(shown[0].text, u"現在のグループ（「＜グループ－１＞」）に顧客ファイルが登録されていませんので、"
+                                u"顧客ファイルを一つ新規作成します。"_s);
+        QCOMPARE(session.window()->findChild<QLabel *>(u"position"_s)->text(), u"1/1"_s);
+        QList<storage::CustomerListEntry> stored;
+        QVERIFY(storage::loadCustomerList(1, {}, stored));
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(session.window()->visibleScreen(), u"aas"_s);
+    }
+
+    void listShowsTheGroupAndTheSortLabel()
+    {
+        addCustomer(u"A001"_s, u"山田太郎"_s);
+        addCustomer(u"A002"_s, u"佐藤花子"_s);
+        WorkSession session;
+        QVERIFY(session.open());
+        QVERIFY(platform::testing::shownMessages().isEmpty());
+        QCOMPARE(session.list()->rowCount(), 2);
+        QCOMPARE(session.cursorRow(), 2); // the last row
+        QCOMPARE(session.list()->entry(1).listLine.split(u'\t').value(5), u"山田太郎"_s);
+        QCOMPARE(session.window()->findChild<QLabel *>(u"position"_s)->text(), u"2/2"_s);
+        QCOMPARE(session.window()->findChild<QLabel *>(u"sortLabel"_s)->text(), u" 並べ替え列： 新規作成順 〔昇順〕"_s);
+        QCOMPARE(session.list()->groupName(), u"＜グループ－１＞"_s);
+    }
+
+    // Typing into the basic input screen and "sve" write the customer file, the list row and the update date.
+    void typeAndSaveEndToEnd()
+    {
+        addCustomer(u"A001"_s, u"山田太郎"_s);
+        addCustomer(u"A002"_s, u"佐藤花子"_s);
+        WorkSession session;
+        session.window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(session.window()));
+        QVERIFY(session.open());
+        session.moveCursor(1);
+        dispatchCommand(u"aab"_s);
+        QCOMPARE(session.window()->visibleScreen(), u"aab"_s);
+        screens::Grid *strings = session.basic()->stringGrid();
+        QCOMPARE(strings->text(1, 6), u"山田太郎"_s);
+        QVERIFY(!screens::RecordDirty); // loading is not an edit
+
+        strings->setFocus();
+        strings->setActiveCell(1, 6);
+        strings->selectAllText();
+        commitText(strings->editor(), u"山田次郎"_s);
+        QVERIFY(screens::RecordDirty);
+        platform::testing::setNow(QDateTime(QDate(2026, 12, 5), QTime(9, 0)));
+        session.window()->findChild<QAction *>(u"tool_sve"_s)->trigger();
+        QVERIFY(!screens::RecordDirty);
+        QCOMPARE(platform::testing::unexpectedQuestions(), 0);
+
+        storage::CustomerRecord stored;
+        QCOMPARE(storage::loadCustomer(1, session.list()->entry(1).id, stored), storage::CustomerLoad::Loaded);
+        QCOMPARE(stored.qStr[5], u"山田次郎"_s);
+        QCOMPARE(stored.lDteUpd, 20261205);
+        QCOMPARE(session.list()->entry(1).listLine, stored.qClpAas);
+        QVERIFY(stored.qClpAas.split(u'\t').value(5) == u"山田次郎"_s);
+        QCOMPARE(session.basic()->shownUpdateDate(), 20261205);
+    }
+
+    void duplicateUniqueItemIsRefused()
+    {
+        storage::state().config.items[0].uniqueItem = 1;
+        QVERIFY(storage::save(u"hed"_s));
+        addCustomer(u"A001"_s, u"山田太郎"_s);
+        addCustomer(u"A002"_s, u"佐藤花子"_s);
+        WorkSession session;
+        session.window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(session.window()));
+        QVERIFY(session.open());
+        dispatchCommand(u"aab"_s); // the second customer (last row)
+        screens::Grid *strings = session.basic()->stringGrid();
+        strings->setFocus();
+        strings->setActiveCell(1, 1);
+        strings->selectAllText();
+        QTest::keyClicks(strings->editor(), u"A001"_s);
+        platform::testing::queueAnswer(Answer::Ok);
+        session.window()->findChild<QAction *>(u"tool_sve"_s)->trigger();
+        const auto shown = platform::testing::shownMessages();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].title, u"■ 重複禁止 ■"_s);
+        QCOMPARE(shown[0].text, u"重複禁止設定されている項目〔顧客コード〕には、すでに\"A001\"のデータがあります。\r\r"
+                                u"別の値を入力してください。"_s);
+        QVERIFY(screens::RecordDirty);
+        storage::CustomerRecord stored;
+        QCOMPARE(storage::loadCustomer(1, session.list()->entry(2).id, stored), storage::CustomerLoad::Loaded);
+        QCOMPARE(stored.qStr[0], u"A002"_s);
+    }
+
+    void newCustomerFileCommand()
+    {
+        addCustomer(u"A001"_s, u"山田太郎"_s);
+        WorkSession session;
+        QVERIFY(session.open());
+        session.moveCursor(1);
+        dispatchCommand(u"fnw"_s);
+        QCOMPARE(session.list()->rowCount(), 2);
+        QCOMPARE(session.cursorRow(), 2);
+        QCOMPARE(session.window()->findChild<QLabel *>(u"position"_s)->text(), u"2/2"_s);
+        QList<storage::CustomerListEntry> stored;
+        QVERIFY(storage::loadCustomerList(1, {}, stored));
+        QCOMPARE(stored.size(), 2);
+    }
+
+    // The list cannot be read: the retry is declined and the program ends with the forced-exit message.
+    void unreadableListForcesTheExit()
+    {
+        WorkSession session;
+        storage::state().password = u"wrongpwd"_s;
+        platform::testing::scriptAnswers({Answer::No, Answer::Ok});
+        QVERIFY(!session.open());
+        const auto shown = platform::testing::shownMessages();
+        QVERIFY(shown.size() >= 2);
+        QVERIFY(shown[0].text.contains(u"読み込めません。"_s));
+        QCOMPARE(shown[1].title, u"■ 強制終了 ■"_s);
+        QVERIFY(forcedExitRequested());
+        storage::state().password = u"tzq58vne"_s;
+    }
+
+    // Quitting with unsaved edits and Yes saves them, then the shut-down writes dt2, "grp" and the placement.
+    void quitWithUnsavedEditsSavesFirst()
+    {
+        addCustomer(u"A001"_s, u"山田太郎"_s);
+        app().currentGroup = 1;
+        WorkSession session;
+        session.window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(session.window()));
+        QVERIFY(session.open());
+        dispatchCommand(u"aab"_s);
+        screens::Grid *strings = session.basic()->stringGrid();
+        strings->setFocus();
+        strings->setActiveCell(1, 6);
+        strings->selectAllText();
+        commitText(strings->editor(), u"鈴木一郎"_s);
+        QFile::remove(storage::installationSettingsPath());
+        platform::testing::queueAnswer(Answer::Yes);
+        QVERIFY(session.window()->close());
+        storage::CustomerRecord stored;
+        QCOMPARE(storage::loadCustomer(1, session.list()->entry(1).id, stored), storage::CustomerLoad::Loaded);
+        QCOMPARE(stored.qStr[5], u"鈴木一郎"_s);
+        QVERIFY(QFile::exists(storage::installationSettingsPath()));
+        QCOMPARE(platform::readSetting(u"grp"_s), u"1"_s);
+        QVERIFY(!platform::readSetting(u"win"_s).isEmpty());
+    }
+};
+
+QTEST_MAIN(TestWorkSession)
+#include "tst_worksession.moc"
