@@ -1,11 +1,21 @@
 // Renders the program's windows to PNG files so that anyone can look at them without a display:
-//   QT_QPA_PLATFORM=offscreen build/bin/screenshots OUTDIR
+//   QT_QPA_PLATFORM=offscreen build/bin/screenshots OUTDIR [DATAFOLDER]
+// With a data folder (for example one filled by bench_generate) the main window is rendered too: the
+// list screen and every tab of the basic input screen with the customers of group 1.
 #include "storage/datastore.h"
+#include "shell/commands.h"
 #include "shell/initialmenu.h"
+#include "shell/mainwindow.h"
+#include "shell/worksession.h"
 #include "shell/state.h"
 #include "shell/versionwindow.h"
 
 #include "platform/message.h"
+#include "platform/settingsstore.h"
+#include "screens/basicscreen.h"
+#include "storage/startup.h"
+
+#include <QTabWidget>
 
 #include <QApplication>
 #include <QDir>
@@ -40,5 +50,28 @@ int main(int argc, char **argv)
 
     shell::VersionWindow version(shell::OperatingMode::Standalone);
     save(version, out + u"/version.png"_s);
+
+    if (argc > 2) {
+        const QString data = QDir(QString::fromLocal8Bit(argv[2])).absolutePath() + u'/';
+        storage::state().dataFolder = data;
+        storage::state().programFolder = data;
+        platform::setSettingsFile(folder.filePath(u"user.ini"_s));
+        storage::setConfigurationDefaults();
+        if (!storage::loadStorageAtStartup())
+            return 1;
+        shell::WorkSession session;
+        session.window()->resize(1200, 760);
+        session.window()->show();
+        session.open();
+        session.moveCursor(3);
+        QApplication::processEvents();
+        session.window()->grab().save(out + u"/main-list.png"_s);
+        shell::dispatchCommand(u"aab"_s);
+        for (int tab = 0; tab < session.basic()->tabs()->count(); ++tab) {
+            session.basic()->selectTab(tab);
+            QApplication::processEvents();
+            session.window()->grab().save(out + u"/main-basic-%1.png"_s.arg(tab + 1));
+        }
+    }
     return 0;
 }

@@ -50,6 +50,20 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     setMinimumSize(platform::pixelsFromTwips(9000), platform::pixelsFromTwips(6000));
 
     buildMenus();
+    // The thin progress bar sits on a line of its own between the file toolbar and the status bar (lines of
+    // the bottom area stack upwards, so it is added first).
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(u"progress"_s);
+    m_progress->setTextVisible(false);
+    m_progress->setFixedHeight(6);
+    m_progress->setRange(0, 1);
+    m_progress->setValue(0);
+    auto *progressLine = new QToolBar(u"progress"_s, this);
+    progressLine->setObjectName(u"progressLine"_s);
+    progressLine->setMovable(false);
+    progressLine->setFloatable(false);
+    progressLine->addWidget(m_progress);
+    addToolBar(Qt::BottomToolBarArea, progressLine);
     buildToolbars();
 
     auto *central = new QWidget(this);
@@ -68,20 +82,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     layout->addWidget(m_stack, 1);
     setCentralWidget(central);
 
-    m_progress = new QProgressBar(this);
-    m_progress->setObjectName(u"progress"_s);
-    m_progress->setTextVisible(false);
-    m_progress->setMaximumHeight(6);
-    m_progress->setRange(0, 1);
-    m_progress->setValue(0);
     statusBar()->setObjectName(u"statusBar"_s);
     statusBar()->setSizeGripEnabled(true);
-    // The progress bar sits as a thin line between the file toolbar and the status bar.
-    auto *bottom = new QWidget(this);
-    auto *bottomLayout = new QVBoxLayout(bottom);
-    bottomLayout->setContentsMargins(0, 0, 0, 0);
-    bottomLayout->addWidget(m_progress);
-    layout->addWidget(bottom);
 
     raiseScreen(u"aas"_s);
 }
@@ -299,6 +301,7 @@ void MainWindow::buildToolbars()
     files->setObjectName(u"fileToolbar"_s);
     files->setMovable(false);
     files->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    addToolBarBreak(Qt::BottomToolBarArea);
     addToolBar(Qt::BottomToolBarArea, files);
     const Tool fileTools[] = {
         {u"フ新", u"fnw", u"顧客ファイル新規作成", Rule::Always},
