@@ -28,8 +28,8 @@ namespace {
 storage::ItemDefinitions sampleItems()
 {
     storage::ItemDefinitions items;
-    const QStringList names{u"氏名"_s, u""_s, u"郵便番号"_s, u"住所"_s, u"電話番号"_s, u"フリガナ"_s,
-                            u"敬称"_s, u"会社名"_s, u"部署名"_s, u"携帯"_s, u"FAX"_s, u"担当"_s};
+    const QStringList names{u"氏名"_s, u""_s,       u"郵便番号"_s, u"住所"_s, u"電話番号"_s, u"フリガナ"_s,
+                            u"敬称"_s, u"会社名"_s, u"部署名"_s,   u"携帯"_s, u"FAX"_s,      u"担当"_s};
     for (int i = 0; i < names.size(); ++i)
         items.stringHeadings[size_t(i)] = names.at(i);
     items.numberHeadings[0] = u"売上"_s;
@@ -130,17 +130,17 @@ private slots:
         const int ctrl = int(Qt::ControlModifier);
         const int ctrlShift = int(Qt::ControlModifier | Qt::ShiftModifier);
         // Frozen setting 1: columns 1 and 2 frozen; column 3 is hidden, so column 4 is the first scrollable.
-        QTest::newRow("Ctrl+Home: first scrollable column of row 1") << int(Qt::Key_Home) << ctrl << QPoint(10, 50)
-                                                                      << QPoint(4, 1);
-        QTest::newRow("Ctrl+End: column 76 of the last row") << int(Qt::Key_End) << ctrl << QPoint(10, 50)
-                                                             << QPoint(76, 100);
-        QTest::newRow("Ctrl+Left: first scrollable column") << int(Qt::Key_Left) << ctrl << QPoint(10, 50)
-                                                            << QPoint(4, 50);
+        QTest::newRow("Ctrl+Home: first scrollable column of row 1")
+            << int(Qt::Key_Home) << ctrl << QPoint(10, 50) << QPoint(4, 1);
+        QTest::newRow("Ctrl+End: column 76 of the last row")
+            << int(Qt::Key_End) << ctrl << QPoint(10, 50) << QPoint(76, 100);
+        QTest::newRow("Ctrl+Left: first scrollable column")
+            << int(Qt::Key_Left) << ctrl << QPoint(10, 50) << QPoint(4, 50);
         QTest::newRow("Ctrl+Right: column 76") << int(Qt::Key_Right) << ctrl << QPoint(10, 50) << QPoint(76, 50);
         QTest::newRow("Ctrl+Up: row 1") << int(Qt::Key_Up) << ctrl << QPoint(10, 50) << QPoint(10, 1);
         QTest::newRow("Ctrl+Down: last row") << int(Qt::Key_Down) << ctrl << QPoint(10, 50) << QPoint(10, 100);
-        QTest::newRow("Ctrl+Shift+End like Ctrl+End") << int(Qt::Key_End) << ctrlShift << QPoint(5, 2)
-                                                      << QPoint(76, 100);
+        QTest::newRow("Ctrl+Shift+End like Ctrl+End")
+            << int(Qt::Key_End) << ctrlShift << QPoint(5, 2) << QPoint(76, 100);
         QTest::newRow("Down without Ctrl: one row") << int(Qt::Key_Down) << 0 << QPoint(10, 50) << QPoint(10, 51);
     }
     void ctrlKeys()
