@@ -24,9 +24,9 @@ namespace {
 storage::ItemDefinitions sampleItems()
 {
     storage::ItemDefinitions items = storage::defaultItemDefinitions(1);
-    const QStringList strings{u"顧客コード"_s, u"氏名"_s, u"郵便番号"_s, u"住所"_s, u"電話番号"_s, u"フリガナ"_s,
-                              u"敬称"_s,      u"会社名"_s, u"部署名"_s,  u"携帯電話"_s, u"FAX番号"_s, u"担当者"_s,
-                              u"メールアドレス"_s, u"ホームページ"_s, u"紹介者"_s};
+    const QStringList strings{u"顧客コード"_s, u"氏名"_s,   u"郵便番号"_s,       u"住所"_s,         u"電話番号"_s,
+                              u"フリガナ"_s,   u"敬称"_s,   u"会社名"_s,         u"部署名"_s,       u"携帯電話"_s,
+                              u"FAX番号"_s,    u"担当者"_s, u"メールアドレス"_s, u"ホームページ"_s, u"紹介者"_s};
     for (int i = 0; i < 36; ++i)
         items.stringHeadings[size_t(i)] = i < strings.size() ? strings.at(i) : QString();
     items.stringIme[1] = items.stringIme[3] = items.stringIme[7] = true;
@@ -45,11 +45,11 @@ storage::ItemDefinitions sampleItems()
     return items;
 }
 
-const QStringList kFamily{u"佐藤"_s, u"鈴木"_s, u"高橋"_s, u"田中"_s, u"伊藤"_s, u"渡辺"_s, u"山本"_s, u"中村"_s,
-                          u"小林"_s, u"加藤"_s};
+const QStringList kFamily{u"佐藤"_s, u"鈴木"_s, u"高橋"_s, u"田中"_s, u"伊藤"_s,
+                          u"渡辺"_s, u"山本"_s, u"中村"_s, u"小林"_s, u"加藤"_s};
 const QStringList kGiven{u"太郎"_s, u"花子"_s, u"一郎"_s, u"美咲"_s, u"健太"_s};
-const QStringList kKana{u"サトウ"_s, u"スズキ"_s, u"タカハシ"_s, u"タナカ"_s, u"イトウ"_s, u"ワタナベ"_s, u"ヤマモト"_s,
-                        u"ナカムラ"_s, u"コバヤシ"_s, u"カトウ"_s};
+const QStringList kKana{u"サトウ"_s,   u"スズキ"_s,   u"タカハシ"_s, u"タナカ"_s,   u"イトウ"_s,
+                        u"ワタナベ"_s, u"ヤマモト"_s, u"ナカムラ"_s, u"コバヤシ"_s, u"カトウ"_s};
 const QStringList kTowns{u"東京都新宿区西新宿２－８－１"_s, u"大阪府大阪市北区梅田１－１－３"_s,
                          u"愛知県名古屋市中区三の丸３－１－２"_s, u"福岡県福岡市中央区天神１－８－１"_s,
                          u"北海道札幌市中央区北一条西２"_s};
@@ -123,7 +123,7 @@ int main(int argc, char **argv)
     QList<storage::CustomerListEntry> entries;
     for (int n = 1; n <= 50; ++n) {
         const storage::CustomerRecord r = sampleRecord(n);
-        const auto mark = n % 7 == 0 ? storage::ConditionMark::NoMatch
+        const auto mark = n % 7 == 0   ? storage::ConditionMark::NoMatch
                           : n % 3 == 0 ? storage::ConditionMark::Match
                                        : storage::ConditionMark::Unmarked;
         entries.append({r.qIdu, mark, r.qClpAas});

@@ -22,7 +22,6 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QVBoxLayout>
-
 #include <array>
 
 using namespace Qt::StringLiterals;
@@ -43,7 +42,9 @@ constexpr int kDisplayDateMaximum = 21001231; // display-only date cells reach o
 class CaptionedCheckDelegate : public QAbstractItemDelegate
 {
 public:
-    CaptionedCheckDelegate(Grid *grid, QString caption) : QAbstractItemDelegate(grid), m_grid(grid), m_caption(std::move(caption)) {}
+    CaptionedCheckDelegate(Grid *grid, QString caption)
+        : QAbstractItemDelegate(grid), m_grid(grid), m_caption(std::move(caption))
+    {}
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -70,8 +71,8 @@ public:
         }
         painter->setPen(Qt::black);
         painter->setFont(option.font);
-        painter->drawText(r.adjusted(box.width() + 8, 0, -2, 0), int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine),
-                          m_caption);
+        painter->drawText(r.adjusted(box.width() + 8, 0, -2, 0),
+                          int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine), m_caption);
         if (m_grid->isActive(col, row)) {
             QPen pen(QColor(0x20, 0x20, 0x20), 2);
             pen.setJoinStyle(Qt::MiterJoin);

@@ -9,7 +9,7 @@
 // (also the update-date cells of the basic input screen). An unset mark shows like Unmarked.
 namespace screens {
 
-QString conditionMarkText(storage::ConditionMark mark);  // "－", "○", "×"
+QString conditionMarkText(storage::ConditionMark mark); // "－", "○", "×"
 QColor conditionMarkColor(storage::ConditionMark mark); // #C0C0FF, #C0FFC0, #FFC0C0
 
 } // namespace screens
