@@ -10,16 +10,4 @@ QString modeLine(OperatingMode mode)
                                           : u"◆１ユーザ〔スタンドアロン（パーソナルＰＣ用）〕◆"_s;
 }
 
-const ConditionMarkStyle &conditionMarkStyle(ConditionMark mark)
-{
-    static const std::array<ConditionMarkStyle, 4> table = {{
-        {u"－"_s, QColor(192, 192, 255)},
-        {u"－"_s, QColor(192, 192, 255)},
-        {u"○"_s, QColor(192, 255, 192)},
-        {u"×"_s, QColor(255, 192, 192)},
-    }};
-    const int index = int(mark);
-    return table.at(index >= 0 && index < 4 ? index : 0);
-}
-
 } // namespace shell

@@ -2,10 +2,8 @@
 
 #include "storage/conditionmark.h"
 
-#include <QColor>
 #include <QString>
 
-#include <array>
 
 // Fixed values of the program: capacity limits, product titles, operating mode and condition marks.
 // They are set once and never change while the program runs.
@@ -48,14 +46,5 @@ enum class OperatingMode { Standalone, Network };
 QString modeLine(OperatingMode mode);
 
 using storage::ConditionMark;
-
-struct ConditionMarkStyle
-{
-    QString text;
-    QColor rowColor;
-};
-
-// Indexed by ConditionMark; an unset mark shows like Unmarked.
-const ConditionMarkStyle &conditionMarkStyle(ConditionMark mark);
 
 } // namespace shell

@@ -228,16 +228,6 @@ private slots:
                  u"3.0.1.3.b （2026/12/01 09:05:07）"_s);
     }
 
-    void conditionMarks()
-    {
-        QCOMPARE(conditionMarkStyle(ConditionMark::Unset).text, u"－"_s);
-        QCOMPARE(conditionMarkStyle(ConditionMark::Unset).rowColor, QColor(192, 192, 255));
-        QCOMPARE(conditionMarkStyle(ConditionMark::Match).text, u"○"_s);
-        QCOMPARE(conditionMarkStyle(ConditionMark::Match).rowColor, QColor(192, 255, 192));
-        QCOMPARE(conditionMarkStyle(ConditionMark::NoMatch).text, u"×"_s);
-        QCOMPARE(conditionMarkStyle(ConditionMark::NoMatch).rowColor, QColor(255, 192, 192));
-    }
-
     void platformVersions_data()
     {
         QTest::addColumn<int>("major");
