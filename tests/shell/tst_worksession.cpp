@@ -16,6 +16,7 @@
 #include "storage/startup.h"
 
 #include <QAction>
+#include <QPlainTextEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -139,6 +140,94 @@ private slots:
         QCOMPARE(session.list()->entry(1).listLine, stored.qClpAas);
         QVERIFY(stored.qClpAas.split(u'\t').value(5) == u"山田次郎"_s);
         QCOMPARE(session.basic()->shownUpdateDate(), 20261205);
+    }
+
+    // Every kind of cell typed on the basic input screen reaches the file: the packed texts, the typed
+    // fields and the list line; reloading puts every value back into its cell.
+    void everyKindOfCellRoundTrips()
+    {
+        addCustomer(u"A001"_s, u"山田太郎"_s);
+        WorkSession session;
+        session.window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(session.window()));
+        QVERIFY(session.open());
+        dispatchCommand(u"aab"_s);
+        screens::BasicScreen *basic = session.basic();
+        const auto typeInCell = [&](int tab, screens::Grid *grid, int row, const std::function<void(QWidget *)> &type) {
+            basic->selectTab(tab);
+            grid->setFocus();
+            grid->setActiveCell(1, row);
+            grid->selectAllText();
+            type(grid->editor() && grid->cellKind(1, row) != screens::CellKind::Check ? static_cast<QWidget *>(grid->editor())
+                                                                                       : grid);
+        };
+        typeInCell(0, basic->stringGrid(), 4, [](QWidget *w) { commitText(w, u"東京都千代田区丸の内１－１"_s); });
+        typeInCell(0, basic->stringGrid(), 13, [](QWidget *w) { QTest::keyClicks(w, u"taro@example.jp"_s); });
+        typeInCell(1, basic->numberGrid(), 2, [](QWidget *w) { QTest::keyClicks(w, u"1234567"_s); });
+        typeInCell(2, basic->dateGrid(), 1, [](QWidget *w) { QTest::keyClicks(w, u"2024/4/1"_s); });
+        typeInCell(3, basic->checkGrid(), 2, [](QWidget *w) { QTest::keyClick(w, Qt::Key_Space); });
+        basic->selectTab(4);
+        basic->memo()->setFocus();
+        commitText(basic->memo(), u"来店時に要確認"_s);
+        QVERIFY(screens::RecordDirty);
+        QTest::keyClick(session.window(), Qt::Key_S, Qt::ControlModifier);
+        QTRY_VERIFY(!screens::RecordDirty);
+
+        storage::CustomerRecord stored;
+        const QString id = session.list()->entry(1).id;
+        QCOMPARE(storage::loadCustomer(1, id, stored), storage::CustomerLoad::Loaded);
+        QCOMPARE(stored.qStr[3], u"東京都千代田区丸の内１－１"_s);
+        QCOMPARE(stored.qStr[12], u"taro@example.jp"_s);
+        QCOMPARE(stored.dNum[1], 1234567.0);
+        QCOMPARE(stored.lDte[0], 20240401);
+        QCOMPARE(stored.iChk[1], qint16(1));
+        QCOMPARE(stored.qOboe, u"来店時に要確認"_s);
+        const QStringList line = stored.qClpAas.chopped(2).split(u'\t');
+        QCOMPARE(line.value(3), u"東京都千代田区丸の内１－１"_s);
+        QCOMPARE(line.value(37), u"1,234,567"_s);
+        QCOMPARE(line.value(48), u"2024/04/01"_s);
+        QCOMPARE(line.value(61), u"1"_s);
+        QCOMPARE(session.list()->entry(1).listLine, stored.qClpAas);
+
+        // Back to the list and in again: the cells are filled from the file.
+        dispatchCommand(u"aas"_s);
+        basic->fillFrom(storage::CustomerRecord{}, storage::ConditionMark::Unmarked);
+        dispatchCommand(u"aab"_s);
+        QCOMPARE(basic->stringGrid()->text(1, 4), u"東京都千代田区丸の内１－１"_s);
+        QCOMPARE(basic->numberGrid()->text(1, 2), u"1,234,567"_s);
+        QCOMPARE(basic->dateGrid()->text(1, 1), u"2024/04/01"_s);
+        QCOMPARE(basic->checkGrid()->text(1, 2), u"1"_s);
+        QCOMPARE(basic->memo()->toPlainText(), u"来店時に要確認"_s);
+    }
+
+    // Two saves on different days: with "更新日を更新" the date follows the clock, without it it stays.
+    void updateDateRule()
+    {
+        addCustomer(u"A001"_s, u"山田太郎"_s);
+        WorkSession session;
+        session.window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(session.window()));
+        QVERIFY(session.open());
+        dispatchCommand(u"aab"_s);
+        screens::Grid *strings = session.basic()->stringGrid();
+        const auto editAndSave = [&](const QString &name, const QDate &day) {
+            platform::testing::setNow(QDateTime(day, QTime(12, 0)));
+            strings->setFocus();
+            strings->setActiveCell(1, 6);
+            strings->selectAllText();
+            commitText(strings->editor(), name);
+            session.window()->findChild<QAction *>(u"menu_sve"_s)->trigger();
+        };
+        editAndSave(u"山田一郎"_s, QDate(2026, 12, 7));
+        QCOMPARE(session.basic()->shownUpdateDate(), 20261207);
+        session.basic()->setRenewUpdateDate(false);
+        editAndSave(u"山田二郎"_s, QDate(2026, 12, 9));
+        QCOMPARE(session.basic()->shownUpdateDate(), 20261207);
+        storage::CustomerRecord stored;
+        QCOMPARE(storage::loadCustomer(1, session.list()->entry(1).id, stored), storage::CustomerLoad::Loaded);
+        QCOMPARE(stored.qStr[5], u"山田二郎"_s);
+        QCOMPARE(stored.lDteUpd, 20261207);
+        QCOMPARE(stored.qClpAas.split(u'\t').value(72), u"2026/12/07"_s);
     }
 
     void duplicateUniqueItemIsRefused()
