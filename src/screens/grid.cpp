@@ -59,6 +59,14 @@ protected:
     void wheelEvent(QWheelEvent *event) override { QCoreApplication::sendEvent(m_grid->viewport(), event); }
     void keyPressEvent(QKeyEvent *event) override { QCoreApplication::sendEvent(m_grid, event); }
     void currentChanged(const QModelIndex &, const QModelIndex &) override { viewport()->update(); }
+    // The frozen rows follow the grid's scroll position. When the grid scrolled before this view had its
+    // own range (rows set while hidden, the first show), the value was cut to that range: take it again.
+    void updateGeometries() override
+    {
+        QTableView::updateGeometries();
+        if (verticalScrollBar()->value() != m_grid->verticalScrollBar()->value())
+            verticalScrollBar()->setValue(m_grid->verticalScrollBar()->value());
+    }
 
 private:
     Grid *m_grid;

@@ -10,7 +10,9 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QtTest>
 #include <memory>
 
@@ -119,6 +121,26 @@ private slots:
         QCOMPARE(screen->cursorRow(), 30);
         QCOMPARE(screen->grid()->activeCol(), 1);
         QCOMPARE(screen->positionText(), u"30/30"_s);
+    }
+
+    // The list is read while its grid is hidden (as at the start of work): once shown, the frozen columns
+    // show the same rows as the rest of the grid, the last row's.
+    void listLoadedWhileHidden()
+    {
+        auto screen = std::make_unique<ListScreen>();
+        screen->applyItemDefinitions(sampleItems(), 1);
+        screen->resize(700, 300);
+        screen->show();
+        QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
+        screen->grid()->hide();
+        screen->setEntries(makeEntries(80));
+        screen->grid()->show();
+        QApplication::processEvents();
+        auto *frozen = screen->grid()->findChild<QTableView *>(u"frozenView"_s);
+        QVERIFY(frozen);
+        QVERIFY(screen->grid()->verticalScrollBar()->value() > 0);
+        QTRY_COMPARE(frozen->verticalScrollBar()->value(), screen->grid()->verticalScrollBar()->value());
+        QCOMPARE(frozen->rowAt(0), screen->grid()->rowAt(0));
     }
 
     void ctrlKeys_data()
