@@ -89,9 +89,10 @@ sqlite3 *rawOpen(const QString &path, bool write)
     const QByteArray spec = "x'" + key.toHex() + salt.toHex() + "'";
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, write ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY,
-                        nullptr) != SQLITE_OK ||
-        sqlite3_key(db, spec.constData(), int(spec.size())) != SQLITE_OK ||
-        sqlite3_create_collation_v2(db, "japanese", SQLITE_UTF16, nullptr, japanese, nullptr) != SQLITE_OK) {
+                        nullptr)
+            != SQLITE_OK
+        || sqlite3_key(db, spec.constData(), int(spec.size())) != SQLITE_OK
+        || sqlite3_create_collation_v2(db, "japanese", SQLITE_UTF16, nullptr, japanese, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
         return nullptr;
     }
@@ -114,10 +115,12 @@ int rawList(const QString &path, QList<QPair<QString, QString>> &out)
     out.clear();
     sqlite3 *db = rawOpen(path, false);
     sqlite3_stmt *s = nullptr;
-    if (!db || sqlite3_prepare_v2(db,
-                                  "SELECT \"qIdu\", \"qClpAas\" FROM \"TblCst\" ORDER BY \"qIdu\" COLLATE japanese, "
-                                  "\"qStr01\" COLLATE japanese, rowid",
-                                  -1, &s, nullptr) != SQLITE_OK) {
+    if (!db
+        || sqlite3_prepare_v2(db,
+                              "SELECT \"qIdu\", \"qClpAas\" FROM \"TblCst\" ORDER BY \"qIdu\" COLLATE japanese, "
+                              "\"qStr01\" COLLATE japanese, rowid",
+                              -1, &s, nullptr)
+               != SQLITE_OK) {
         sqlite3_close(db);
         return -1;
     }
@@ -137,8 +140,8 @@ bool rawLoad(const QString &path, const QString &id, QVariantList &out)
     bool ok =
         db && sqlite3_prepare_v2(db, "SELECT * FROM \"TblCst\" WHERE \"qIdu\" = ?1", -1, &s, nullptr) == SQLITE_OK;
     const QByteArray key = id.toUtf8();
-    ok = ok && sqlite3_bind_text(s, 1, key.constData(), int(key.size()), SQLITE_STATIC) == SQLITE_OK &&
-         sqlite3_step(s) == SQLITE_ROW;
+    ok = ok && sqlite3_bind_text(s, 1, key.constData(), int(key.size()), SQLITE_STATIC) == SQLITE_OK
+         && sqlite3_step(s) == SQLITE_ROW;
     if (ok) {
         for (int i = 0, n = sqlite3_column_count(s); i < n; ++i) {
             switch (sqlite3_column_type(s, i)) {
@@ -228,8 +231,8 @@ bool rawWrite(const QString &path, const QStringList &columns, const QVariantLis
     }
     QString sql;
     if (add) {
-        sql = u"INSERT INTO \"TblCst\" (\""_s + columns.join(u"\", \""_s) + u"\") VALUES (?"_s +
-              u", ?"_s.repeated(columns.size() - 1) + u')';
+        sql = u"INSERT INTO \"TblCst\" (\""_s + columns.join(u"\", \""_s) + u"\") VALUES (?"_s
+              + u", ?"_s.repeated(columns.size() - 1) + u')';
     } else {
         sql = u"UPDATE \"TblCst\" SET "_s;
         for (int i = 0; i < columns.size(); ++i)
@@ -240,14 +243,14 @@ bool rawWrite(const QString &path, const QStringList &columns, const QVariantLis
     bool ok = true;
     if (add) {
         const QByteArray id = values.first().toString().toUtf8();
-        ok = sqlite3_prepare_v2(db, "SELECT rowid FROM \"TblCst\" WHERE \"qIdu\" = ?1", -1, &probe, nullptr) ==
-                 SQLITE_OK &&
-             sqlite3_bind_text(probe, 1, id.constData(), int(id.size()), SQLITE_STATIC) == SQLITE_OK &&
-             sqlite3_step(probe) == SQLITE_DONE;
+        ok =
+            sqlite3_prepare_v2(db, "SELECT rowid FROM \"TblCst\" WHERE \"qIdu\" = ?1", -1, &probe, nullptr) == SQLITE_OK
+            && sqlite3_bind_text(probe, 1, id.constData(), int(id.size()), SQLITE_STATIC) == SQLITE_OK
+            && sqlite3_step(probe) == SQLITE_DONE;
     }
     const QByteArray statement = sql.toUtf8();
-    ok = ok && sqlite3_prepare_v2(db, statement.constData(), -1, &s, nullptr) == SQLITE_OK && bindAll(s, values) &&
-         sqlite3_step(s) == SQLITE_DONE && sqlite3_changes(db) == 1;
+    ok = ok && sqlite3_prepare_v2(db, statement.constData(), -1, &s, nullptr) == SQLITE_OK && bindAll(s, values)
+         && sqlite3_step(s) == SQLITE_DONE && sqlite3_changes(db) == 1;
     sqlite3_finalize(probe);
     sqlite3_finalize(s);
     ok = ok && rawExec(db, "COMMIT");
@@ -374,9 +377,9 @@ int main(int argc, char **argv)
             clock = clock.addSecs(1);
             platform::testing::setNow(clock);
             const QDate d = clock.date();
-            const QString id = QString::number(QDate(1900, 1, 1).daysTo(d)).rightJustified(5, u'0') +
-                               QString::number(clock.time().msecsSinceStartOfDay() / 1000).rightJustified(5, u'0') +
-                               u"00"_s;
+            const QString id = QString::number(QDate(1900, 1, 1).daysTo(d)).rightJustified(5, u'0')
+                               + QString::number(clock.time().msecsSinceStartOfDay() / 1000).rightJustified(5, u'0')
+                               + u"00"_s;
             const QVariantList values = rowValues(newCustomerRecord(id));
             bool ok = false;
             rawCreate << timeMs([&] { ok = rawWrite(copy, columns, values, true); });

@@ -115,8 +115,8 @@ Person randomPerson(QRandomGenerator &rng)
         break;
     }
     p.zip = u"%1-%2"_s.arg(rng.bounded(100, 999)).arg(rng.bounded(0, 9999), 4, 10, QChar(u'0'));
-    p.address = towns[rng.bounded(towns.size())] +
-                u"%1丁目%2番%3号"_s.arg(rng.bounded(1, 9)).arg(rng.bounded(1, 30)).arg(rng.bounded(1, 20));
+    p.address = towns[rng.bounded(towns.size())]
+                + u"%1丁目%2番%3号"_s.arg(rng.bounded(1, 9)).arg(rng.bounded(1, 30)).arg(rng.bounded(1, 20));
     p.phone = u"0%1-%2-%3"_s.arg(rng.bounded(3, 99)).arg(rng.bounded(100, 9999)).arg(rng.bounded(1000, 9999));
     return p;
 }
@@ -139,12 +139,12 @@ bool makeFile(const QString &file, const QString &pw, int rows)
         while (line.size() < 598)
             line += u'\t' + p.address;
         line = line.left(598) + u"\r\n"_s;
-        const bool ok = c->addNew() && c->setValue(u"qIdu"_s, id) && c->setValue(u"qClpAas"_s, line) &&
-                        c->setValue(u"qStr01"_s, p.name) && c->setValue(u"qStr02"_s, p.reading) &&
-                        c->setValue(u"qStr03"_s, p.zip) && c->setValue(u"qStr04"_s, p.address) &&
-                        c->setValue(u"qStr05"_s, p.phone) && c->setValue(u"dNum01"_s, rng.bounded(100000) / 10.0) &&
-                        c->setValue(u"lDte01"_s, 19500101 + rng.bounded(50) * 10000 + 101) &&
-                        c->setValue(u"lDteUpd"_s, 20040501) && c->update();
+        const bool ok = c->addNew() && c->setValue(u"qIdu"_s, id) && c->setValue(u"qClpAas"_s, line)
+                        && c->setValue(u"qStr01"_s, p.name) && c->setValue(u"qStr02"_s, p.reading)
+                        && c->setValue(u"qStr03"_s, p.zip) && c->setValue(u"qStr04"_s, p.address)
+                        && c->setValue(u"qStr05"_s, p.phone) && c->setValue(u"dNum01"_s, rng.bounded(100000) / 10.0)
+                        && c->setValue(u"lDte01"_s, 19500101 + rng.bounded(50) * 10000 + 101)
+                        && c->setValue(u"lDteUpd"_s, 20040501) && c->update();
         if (!ok)
             return false;
     }
@@ -181,9 +181,9 @@ ShellRun shellRead(const QString &shell, const QString &file, const QString &pw)
     t.start();
     p.start(shell, {u"-batch"_s, file});
     // The first statement pays the key derivation; the timed one then reads like ours.
-    p.write((u"PRAGMA key = '"_s + pw +
-             u"';\nSELECT count(*) FROM sqlite_master;\n.timer on\n"
-             u"SELECT qIdu, qClpAas FROM TblCst ORDER BY qIdu;\n"_s)
+    p.write((u"PRAGMA key = '"_s + pw
+             + u"';\nSELECT count(*) FROM sqlite_master;\n.timer on\n"
+               u"SELECT qIdu, qClpAas FROM TblCst ORDER BY qIdu;\n"_s)
                 .toUtf8());
     p.closeWriteChannel();
     QByteArray out;
@@ -245,12 +245,12 @@ int main(int argc, char **argv)
                             for (int i = 0; i < n; ++i) {
                                 Database db;
                                 Cursor *c = nullptr;
-                                if (!db.open(file, Access::SharedReadOnly, pw) || !(c = db.openTable(u"TblCst"_s)) ||
-                                    !c->setIndex(u"qIduIDX"_s) || c->seek({key}) != SeekResult::Found)
+                                if (!db.open(file, Access::SharedReadOnly, pw) || !(c = db.openTable(u"TblCst"_s))
+                                    || !c->setIndex(u"qIduIDX"_s) || c->seek({key}) != SeekResult::Found)
                                     print(u"seek failed: "_s + db.errorText());
                             }
-                        }) /
-                        n);
+                        })
+                        / n);
         }
         return median(runs);
     };
@@ -272,8 +272,8 @@ int main(int argc, char **argv)
                                 sqlite3_finalize(s);
                                 sqlite3_close(db);
                             }
-                        }) /
-                        n);
+                        })
+                        / n);
         }
         return median(runs);
     };

@@ -154,7 +154,8 @@ const char16_t *const kMemos[] = {u"",
                                   u"年末は帰省のため不在。\r\n連絡はメールで。",
                                   u"法人契約。請求書は月末締め翌月払い。"};
 
-template <typename T, size_t N> const T &pick(QRandomGenerator &rng, const T (&items)[N])
+template<typename T, size_t N>
+const T &pick(QRandomGenerator &rng, const T (&items)[N])
 {
     return items[rng.bounded(int(N))];
 }
@@ -194,11 +195,11 @@ CustomerRecord makeCustomer(QRandomGenerator &rng, int serial, const QDateTime &
     str[0] = u"C%1"_s.arg(serial, 6, 10, QLatin1Char('0'));
     str[1] = s(company ? kKinds[1] : pick(rng, kKinds));
     str[2] = u"%1-%2"_s.arg(place.zip, 3, 10, QLatin1Char('0')).arg(rng.bounded(10000), 4, 10, QLatin1Char('0'));
-    str[3] = s(place.prefecture) + s(place.city) + s(pick(rng, kTowns)) +
-             u"%1丁目%2番%3号"_s.arg(rng.bounded(1, 8)).arg(rng.bounded(1, 30)).arg(rng.bounded(1, 25));
+    str[3] = s(place.prefecture) + s(place.city) + s(pick(rng, kTowns))
+             + u"%1丁目%2番%3号"_s.arg(rng.bounded(1, 8)).arg(rng.bounded(1, 30)).arg(rng.bounded(1, 25));
     if (rng.bounded(3) == 0)
-        str[4] = s(pick(rng, kBuildings)) + s(pick(rng, kTowns)) +
-                 u"%1号室"_s.arg(rng.bounded(1, 12) * 100 + rng.bounded(1, 10));
+        str[4] = s(pick(rng, kBuildings)) + s(pick(rng, kTowns))
+                 + u"%1号室"_s.arg(rng.bounded(1, 12) * 100 + rng.bounded(1, 10));
     str[5] = s(family.kanji) + u'　' + s(given.kanji);
     if (company)
         str[6] = u"株式会社"_s + s(pick(rng, kFamily).kanji) + u"商事"_s;
@@ -215,8 +216,8 @@ CustomerRecord makeCustomer(QRandomGenerator &rng, int serial, const QDateTime &
                       .arg(rng.bounded(1000, 10000))
                       .arg(rng.bounded(10000), 4, 10, QLatin1Char('0'));
     if (rng.bounded(3) != 0)
-        str[12] = QString::fromLatin1(given.romaji) + u'.' + QString::fromLatin1(family.romaji) +
-                  QString::number(rng.bounded(100)) + u'@' + s(pick(rng, kMails));
+        str[12] = QString::fromLatin1(given.romaji) + u'.' + QString::fromLatin1(family.romaji)
+                  + QString::number(rng.bounded(100)) + u'@' + s(pick(rng, kMails));
     if (company)
         str[13] = u"https://www."_s + QString::fromLatin1(family.romaji) + u"-shoji.example.co.jp/"_s;
     if (rng.bounded(2) == 0)

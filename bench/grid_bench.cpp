@@ -37,16 +37,16 @@ QStringList makeListLines(int count)
         cells << family.at(random.bounded(family.size())) + u' ' + given.at(random.bounded(given.size()));
         cells << kana.at(random.bounded(kana.size()));
         cells << u"%1-%2"_s.arg(100 + random.bounded(900)).arg(random.bounded(10000), 4, 10, QChar(u'0'));
-        cells << towns.at(random.bounded(towns.size())) + QString::number(1 + random.bounded(9)) + u"－"_s +
-                     QString::number(1 + random.bounded(30));
+        cells << towns.at(random.bounded(towns.size())) + QString::number(1 + random.bounded(9)) + u"－"_s
+                     + QString::number(1 + random.bounded(30));
         for (int s = 5; s <= 36; ++s)
             cells << (s % 3 == 0 ? u"備考%1"_s.arg(s) : QString());
         for (int n = 0; n < 12; ++n)
             cells << storage::formatNumber(QString::number(random.bounded(2000000)),
                                            storage::screenNumberFormat(0, true));
         for (int d = 0; d < 12; ++d)
-            cells << (d < 3 ? storage::formatDate(19900101 + random.bounded(15) * 10000 + random.bounded(1, 13) * 100 +
-                                                  random.bounded(1, 29))
+            cells << (d < 3 ? storage::formatDate(19900101 + random.bounded(15) * 10000 + random.bounded(1, 13) * 100
+                                                  + random.bounded(1, 29))
                             : QString());
         for (int c = 0; c < 12; ++c)
             cells << QString::number(random.bounded(2));

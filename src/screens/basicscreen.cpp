@@ -203,8 +203,8 @@ void MemoEdit::keyPressEvent(QKeyEvent *event)
 void MemoEdit::inputMethodEvent(QInputMethodEvent *event)
 {
     const QString commit = event->commitString();
-    if (m_maxBytes > 0 && !commit.isEmpty() &&
-        storedBytes(commit) > roomFor(storedBytes(textCursor().selectedText()))) {
+    if (m_maxBytes > 0 && !commit.isEmpty()
+        && storedBytes(commit) > roomFor(storedBytes(textCursor().selectedText()))) {
         // The composition ends, but nothing of it enters the text.
         QInputMethodEvent refused(event->preeditString(), event->attributes());
         QPlainTextEdit::inputMethodEvent(&refused);

@@ -946,8 +946,8 @@ bool Grid::writeUserText(int col, int row, const QString &input)
     bool ok = true;
     switch (s.kind) {
     case CellKind::Text:
-        ok = !input.contains(u'\t') && !input.contains(u'\r') && !input.contains(u'\n') &&
-             (s.maxBytes == 0 || storage::cp932::byteLength(input) <= s.maxBytes);
+        ok = !input.contains(u'\t') && !input.contains(u'\r') && !input.contains(u'\n')
+             && (s.maxBytes == 0 || storage::cp932::byteLength(input) <= s.maxBytes);
         raw = input;
         break;
     case CellKind::Number: {

@@ -137,8 +137,8 @@ bool handleKey(Grid &grid, int key, Qt::KeyboardModifiers modifiers, const KeyRa
             const bool atEnd = selLength == 0 && caret >= textBytes;
             const bool allSelected = textBytes > 0 && selStart == 0 && selLength == textBytes;
             const int lastCharBytes = text.isEmpty() ? 0 : int(storage::cp932::byteLength(text.right(1)));
-            const bool beforeLastDecimal = style.kind == CellKind::Number && style.decimals >= 1 && selLength == 0 &&
-                                           !text.isEmpty() && caret == textBytes - lastCharBytes;
+            const bool beforeLastDecimal = style.kind == CellKind::Number && style.decimals >= 1 && selLength == 0
+                                           && !text.isEmpty() && caret == textBytes - lastCharBytes;
             if (!(atEnd || text.isEmpty() || allSelected || beforeLastDecimal))
                 return false;
         }

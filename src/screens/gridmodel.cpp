@@ -10,19 +10,22 @@ namespace screens {
 
 namespace {
 
-template <typename T> void take(std::optional<T> &to, const std::optional<T> &from)
+template<typename T>
+void take(std::optional<T> &to, const std::optional<T> &from)
 {
     if (from)
         to = from;
 }
 
-template <typename T> void forget(std::optional<T> &member, const std::optional<T> &field)
+template<typename T>
+void forget(std::optional<T> &member, const std::optional<T> &field)
 {
     if (field)
         member.reset();
 }
 
-template <typename T> void apply(T &to, const std::optional<T> &from)
+template<typename T>
+void apply(T &to, const std::optional<T> &from)
 {
     if (from)
         to = *from;
@@ -86,8 +89,8 @@ void CellFormat::clear(const CellFormat &f)
 
 bool CellFormat::isEmpty() const
 {
-    return !kind && !maxBytes && !decimals && !thousands && !minimum && !maximum && !minDate && !maxDate && !caption &&
-           !locked && !background && !buttonColor && !imeOn && !bold;
+    return !kind && !maxBytes && !decimals && !thousands && !minimum && !maximum && !minDate && !maxDate && !caption
+           && !locked && !background && !buttonColor && !imeOn && !bold;
 }
 
 QString columnLetters(int col)

@@ -133,7 +133,8 @@ void applyExtendedDefinitions(Grid &extended, const storage::ItemDefinitions &it
 namespace {
 
 // table[class - 1][column - 1], as the installation settings hold the widths.
-template <typename Table> void store(Table &table, int classNumber, const Grid *grid)
+template<typename Table>
+void store(Table &table, int classNumber, const Grid *grid)
 {
     if (!grid || classNumber < 1 || classNumber > storage::kStoredClasses)
         return;
@@ -142,7 +143,8 @@ template <typename Table> void store(Table &table, int classNumber, const Grid *
         widths[size_t(col - 1)] = float(grid->colWidth(col));
 }
 
-template <typename Table> void restore(const Table &table, int classNumber, Grid *grid)
+template<typename Table>
+void restore(const Table &table, int classNumber, Grid *grid)
 {
     if (!grid || classNumber < 1 || classNumber > storage::kStoredClasses)
         return;

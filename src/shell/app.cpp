@@ -1,6 +1,6 @@
+#include "app.h"
 #include "screens/editstate.h"
 #include "storage/datastore.h"
-#include "app.h"
 
 #include "initialmenu.h"
 #include "installation.h"
@@ -55,7 +55,8 @@ std::unique_ptr<QLockFile> startUp(const StartOptions &options)
     if (!options.settingsFile.isEmpty())
         platform::setSettingsFile(options.settingsFile);
     AppState &a = app();
-    storage::state().programFolder = resolveProgramFolder(options.programFolder, QCoreApplication::applicationDirPath());
+    storage::state().programFolder =
+        resolveProgramFolder(options.programFolder, QCoreApplication::applicationDirPath());
 
     auto lock = acquireSingleInstance(storage::state().programFolder);
     if (!lock)

@@ -40,8 +40,8 @@ bool confirmCloseWithChanges(QWidget *dialog, const std::function<bool()> &chang
     }
     if (!changed())
         return true;
-    const platform::Answer answer = platform::ask(platform::MessageKind::Question, title, confirmCloseText(what),
-                                                  platform::Buttons::YesNo);
+    const platform::Answer answer =
+        platform::ask(platform::MessageKind::Question, title, confirmCloseText(what), platform::Buttons::YesNo);
     if (answer == platform::Answer::Yes)
         return true;
     if (focused)
@@ -53,7 +53,7 @@ QString forcedExitText()
 {
     const QString t = productVersionTitle();
     return u"ファイルの安全のために、一度 "_s + t + u" を強制終了します。\r\r"_s + u"少し時間をおいてから "_s + t
-         + u" を再起動してください。"_s;
+           + u" を再起動してください。"_s;
 }
 
 void forcedExit()

@@ -11,7 +11,7 @@ QColor gradientBandColor(int d)
 
 QColor gradientColorAt(const Gradient &g, int y, int height)
 {
-    const int steps = 255 - g.start;          // number of value changes along the run
+    const int steps = 255 - g.start;              // number of value changes along the run
     const int units = (steps + 1) * g.bandHeight; // height of the whole run in band units
     const int unit = height > 0 ? int(qint64(y) * units / height) : 0;
     const int band = std::clamp(unit / g.bandHeight, 0, steps);

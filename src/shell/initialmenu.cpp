@@ -8,9 +8,9 @@
 #include "versionwindow.h"
 
 #include "platform/files.h"
-#include "storage/datastore.h"
 #include "platform/message.h"
 #include "platform/widgets.h"
+#include "storage/datastore.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -132,10 +132,11 @@ InitialMenu::InitialMenu(QWidget *parent) : QDialog(parent)
         {u"conversion", u"コンバージョン(&V)",
          u"『クラマス 2.0』のデータを『クラマス 3.0』のデータに変換して取り込み、その後『クラマス』を稼動します", 2, 1,
          QStyle::SP_BrowserReload},
-        {u"compact", u"ＤＢ最適化(&C)",
-         u"ＤＢ（データベース）ファイルのパフォーマンスを向上させるよう最適化します", 0, 2, QStyle::SP_DriveHDIcon},
+        {u"compact", u"ＤＢ最適化(&C)", u"ＤＢ（データベース）ファイルのパフォーマンスを向上させるよう最適化します", 0,
+         2, QStyle::SP_DriveHDIcon},
         {u"backup", u"一括バックアップ(&B)",
-         u"『クラマス』に関するデータファイルを外部メディアに一括バックアップします", 1, 2, QStyle::SP_DialogSaveButton},
+         u"『クラマス』に関するデータファイルを外部メディアに一括バックアップします", 1, 2,
+         QStyle::SP_DialogSaveButton},
         {u"restore", u"一括リストア(&R)",
          u"外部メディアにバックアップしてあったデータファイルを一括リストア（復元）します", 2, 2,
          QStyle::SP_DialogOpenButton},
@@ -232,7 +233,8 @@ QString InitialMenu::askConversionFolder()
     const QString previous = u"『クラマス 2.0』（旧『クラマス』）"_s;
     for (;;) {
         const QString chosen = platform::pickFolder(
-            previous + u"の存在するフォルダを指定してください。\r（コンバージョンは、通常は一番最初に一回のみ実行します）"_s);
+            previous
+            + u"の存在するフォルダを指定してください。\r（コンバージョンは、通常は一番最初に一回のみ実行します）"_s);
         if (chosen.isEmpty())
             return QString();
         const QString folder = platform::ensureTrailingSeparator(chosen);
@@ -240,19 +242,19 @@ QString InitialMenu::askConversionFolder()
         if (probe.result == platform::ProbeResult::Failed)
             return QString();
         if (probe.result == platform::ProbeResult::NotFound) {
-            const platform::Answer again = platform::ask(
-                platform::MessageKind::Warning, u"コンバージョン"_s,
-                u"指定したフォルダ（「"_s + chosen + u"」）には、"_s + previous + u"のファイルが存在しません。\r\r"_s
-                    + u"もう一度、"_s + previous + u"の存在するフォルダを指定しますか？"_s,
-                platform::Buttons::YesNo);
+            const platform::Answer again = platform::ask(platform::MessageKind::Warning, u"コンバージョン"_s,
+                                                         u"指定したフォルダ（「"_s + chosen + u"」）には、"_s + previous
+                                                             + u"のファイルが存在しません。\r\r"_s + u"もう一度、"_s
+                                                             + previous + u"の存在するフォルダを指定しますか？"_s,
+                                                         platform::Buttons::YesNo);
             if (again == platform::Answer::Yes)
                 continue;
             return QString();
         }
-        const platform::Answer go = platform::ask(
-            platform::MessageKind::Question, u"コンバージョン"_s,
-            u"コンバージョン実行後、"_s + productTitle() + u"を稼動します。\r\rよろしいですか？"_s,
-            platform::Buttons::YesNo);
+        const platform::Answer go =
+            platform::ask(platform::MessageKind::Question, u"コンバージョン"_s,
+                          u"コンバージョン実行後、"_s + productTitle() + u"を稼動します。\r\rよろしいですか？"_s,
+                          platform::Buttons::YesNo);
         return go == platform::Answer::Yes ? folder : QString();
     }
 }

@@ -4,7 +4,6 @@
 
 #include <QString>
 
-
 // Fixed values of the program: capacity limits, product titles, operating mode and condition marks.
 // They are set once and never change while the program runs.
 namespace shell {

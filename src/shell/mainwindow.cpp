@@ -197,8 +197,9 @@ void MainWindow::buildMenus()
     rule(addCommand(view, u"「基本入力」画像設定(&I)..."_s, u"bi1"_s), Rule::B);
     rule(addCommand(view, u"「基本入力」画像消去(&C)"_s, u"bi2"_s), Rule::B);
     view->addSeparator();
-    const QStringList sizes = {u"サイズ１（小）(&1)"_s, u"サイズ２(&2)"_s, u"サイズ３(&3)"_s, u"サイズ４（中）(&4)"_s,
-                               u"サイズ５(&5)"_s,       u"サイズ６(&6)"_s, u"サイズ７（大）(&7)"_s};
+    const QStringList sizes = {u"サイズ１（小）(&1)"_s, u"サイズ２(&2)"_s, u"サイズ３(&3)"_s,
+                               u"サイズ４（中）(&4)"_s, u"サイズ５(&5)"_s, u"サイズ６(&6)"_s,
+                               u"サイズ７（大）(&7)"_s};
     for (int i = 0; i < sizes.size(); ++i)
         rule(addCommand(view, u"「画像表示」"_s + sizes[i], u"is%1"_s.arg(i + 1)), Rule::I);
 
@@ -277,19 +278,31 @@ void MainWindow::buildToolbars()
         Rule rule;
     };
     const Tool mainTools[] = {
-        {u"保存", u"sve", u"保存", Rule::NotL},          {u"印刷", u"prn", u"印刷", Rule::Always},
-        {u"プレ", u"prv", u"印刷プレビュ", Rule::Always}, {u"切取", u"cut", u"切り取り", Rule::NotL},
-        {u"複写", u"cpy", u"コピー", Rule::NotL},        {u"貼付", u"pst", u"貼り付け", Rule::NotL},
-        {u"削除", u"del", u"削除", Rule::NotL},          {u"検索", u"fnd", u"検索", Rule::LorH},
-        {u"次検", u"fnx", u"次を検索", Rule::LorH},      {u"並替", u"srt", u"並べ替え", Rule::LorH},
-        {u"グル", u"grp", u"グループ情報表示", Rule::Always}, {u"条件", u"sch", u"条件検索", Rule::L},
-        {u"抽出", u"scf", u"条件抽出", Rule::L},         {u"変更", u"chg", u"一覧変更", Rule::L},
-        {u"マ呼", u"msc", u"マスタ呼出", Rule::BorHorE}, {u"マ登", u"msr", u"マスタ登録", Rule::BorHorE},
-        {u"マ編", u"mse", u"マスタ編集", Rule::BorHorE}, {u"初設", u"ini", u"初期値設定", Rule::Always},
-        {u"項設", u"hed", u"項目設定", Rule::Always},    {u"項移", u"hdm", u"項目移動", Rule::L},
-        {u"印設", u"prs", u"印刷値設定", Rule::Always},  {u"Web", u"web", u"ハルカ工房Ｗｅｂサイト表示", Rule::Always},
+        {u"保存", u"sve", u"保存", Rule::NotL},
+        {u"印刷", u"prn", u"印刷", Rule::Always},
+        {u"プレ", u"prv", u"印刷プレビュ", Rule::Always},
+        {u"切取", u"cut", u"切り取り", Rule::NotL},
+        {u"複写", u"cpy", u"コピー", Rule::NotL},
+        {u"貼付", u"pst", u"貼り付け", Rule::NotL},
+        {u"削除", u"del", u"削除", Rule::NotL},
+        {u"検索", u"fnd", u"検索", Rule::LorH},
+        {u"次検", u"fnx", u"次を検索", Rule::LorH},
+        {u"並替", u"srt", u"並べ替え", Rule::LorH},
+        {u"グル", u"grp", u"グループ情報表示", Rule::Always},
+        {u"条件", u"sch", u"条件検索", Rule::L},
+        {u"抽出", u"scf", u"条件抽出", Rule::L},
+        {u"変更", u"chg", u"一覧変更", Rule::L},
+        {u"マ呼", u"msc", u"マスタ呼出", Rule::BorHorE},
+        {u"マ登", u"msr", u"マスタ登録", Rule::BorHorE},
+        {u"マ編", u"mse", u"マスタ編集", Rule::BorHorE},
+        {u"初設", u"ini", u"初期値設定", Rule::Always},
+        {u"項設", u"hed", u"項目設定", Rule::Always},
+        {u"項移", u"hdm", u"項目移動", Rule::L},
+        {u"印設", u"prs", u"印刷値設定", Rule::Always},
+        {u"Web", u"web", u"ハルカ工房Ｗｅｂサイト表示", Rule::Always},
     };
-    const QStringList separatorsBefore = {u"prn"_s, u"cut"_s, u"fnd"_s, u"grp"_s, u"sch"_s, u"msc"_s, u"ini"_s, u"web"_s};
+    const QStringList separatorsBefore = {u"prn"_s, u"cut"_s, u"fnd"_s, u"grp"_s,
+                                          u"sch"_s, u"msc"_s, u"ini"_s, u"web"_s};
     for (const Tool &t : mainTools) {
         const QString code = QString::fromUtf16(t.code);
         if (separatorsBefore.contains(code))
@@ -342,11 +355,12 @@ QWidget *MainWindow::buildScreenStrip()
         button->setObjectName(u"strip_"_s + code);
         button->setFixedSize(32, 32);
         button->setToolTip(QString::fromUtf16(kStripTips[i]));
-        button->setIcon(style()->standardIcon(i == 0 ? QStyle::SP_FileDialogListView : QStyle::SP_FileDialogDetailedView));
+        button->setIcon(
+            style()->standardIcon(i == 0 ? QStyle::SP_FileDialogListView : QStyle::SP_FileDialogDetailedView));
         button->setFocusPolicy(Qt::NoFocus);
         connect(button, &QToolButton::clicked, this, [this, code] { runCommandFromMainWindow(code); });
-        auto *label = new QLabel(QString::fromUtf16(kStripNames[i]).split(QString(), Qt::SkipEmptyParts).join(u'\n'),
-                                 m_strip);
+        auto *label =
+            new QLabel(QString::fromUtf16(kStripNames[i]).split(QString(), Qt::SkipEmptyParts).join(u'\n'), m_strip);
         label->setObjectName(u"stripLabel_"_s + code);
         label->setAlignment(Qt::AlignCenter);
         label->setFixedSize(16, 32);

@@ -1,5 +1,5 @@
-#include "storage/datastore.h"
 #include "paths.h"
+#include "storage/datastore.h"
 
 #include "limits.h"
 #include "state.h"
@@ -69,8 +69,9 @@ bool changeNetworkFolder()
                       platform::Buttons::YesNo);
     if (answer != platform::Answer::Yes)
         return false;
-    const QString prompt = u"共有する "_s + productVersionTitle()
-                         + u" のフォルダを指定してください。（\"マイ ネットワーク\"／\"ネットワークコンピュータ\"は絶対使用しないでください）"_s;
+    const QString prompt =
+        u"共有する "_s + productVersionTitle()
+        + u" のフォルダを指定してください。（\"マイ ネットワーク\"／\"ネットワークコンピュータ\"は絶対使用しないでください）"_s;
     const QString chosen = platform::pickFolder(prompt, storage::state().dataFolder);
     if (chosen.isEmpty())
         return false;

@@ -18,7 +18,7 @@ struct StoredPlacement
 
 struct WindowPlacement
 {
-    int state = StateMaximised; // StateNormal or StateMaximised
+    int state = StateMaximised;                         // StateNormal or StateMaximised
     int left = 0, top = 0, width = 9600, height = 6800; // twips
 };
 

@@ -38,16 +38,17 @@ QString tooOldPlatformText()
 {
     const QString t = productVersionTitle();
     return u"現在の「Windows」のＯＳ（基本ソフト）は、"_s + t + u"の稼動対象ＯＳではありません。\r\r"_s
-         + u"（稼動対象ＯＳ： "_s + supportedSystems() + u"）\r\r"_s + t + u"は、その稼動対象ＯＳ上で実行してください。"_s;
+           + u"（稼動対象ＯＳ： "_s + supportedSystems() + u"）\r\r"_s + t
+           + u"は、その稼動対象ＯＳ上で実行してください。"_s;
 }
 
 QString tooNewPlatformText()
 {
     const QString t = productVersionTitle();
     return u"現在の「Windows」のＯＳ（基本ソフト）は、"_s + t + u"の稼動対象ＯＳではありません。\r"_s
-         + u"（稼動対象ＯＳ： "_s + supportedSystems() + u"）\r\r"_s + u"ハルカ工房"_s
-         + u"Ｗｅｂサイト（ホームページ）で、現在のＯＳに対応した「修正版・最新版ダウンロード」が用意されているかもしれません。\r\r"_s
-         + u"ブラウザを起動しますか？\r（［キャンセル］の場合、"_s + t + u"を終了します）"_s;
+           + u"（稼動対象ＯＳ： "_s + supportedSystems() + u"）\r\r"_s + u"ハルカ工房"_s
+           + u"Ｗｅｂサイト（ホームページ）で、現在のＯＳに対応した「修正版・最新版ダウンロード」が用意されているかもしれません。\r\r"_s
+           + u"ブラウザを起動しますか？\r（［キャンセル］の場合、"_s + t + u"を終了します）"_s;
 }
 
 bool runPlatformVersionCheck(int major, int minor)

@@ -15,9 +15,9 @@ enum class StartMode { Exit, Start, ConvertThenStart };
 struct WorkSteps
 {
     std::function<void()> resetConfiguration;
-    std::function<bool()> loadStorage;                 // settings files, CommonDatabase, GroupDatabases
+    std::function<bool()> loadStorage;                  // settings files, CommonDatabase, GroupDatabases
     std::function<bool(const QString &folder)> convert; // previous-version data
-    std::function<bool()> openMainWindow;              // creates and shows the main window, dispatches "stt"
+    std::function<bool()> openMainWindow;               // creates and shows the main window, dispatches "stt"
 };
 void setWorkSteps(WorkSteps steps);
 

@@ -12,7 +12,7 @@ namespace shell {
 struct AppState
 {
     InstallationConfig installation;
-    int currentGroup = 1;     // 1..maxGroups
+    int currentGroup = 1; // 1..maxGroups
 };
 
 AppState &app();

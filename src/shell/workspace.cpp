@@ -1,5 +1,5 @@
-#include "screens/editstate.h"
 #include "workspace.h"
+#include "screens/editstate.h"
 
 #include "commands.h"
 #include "dialogs.h"
@@ -22,13 +22,12 @@ QString moveFailedText()
 {
     return u"ファイルエラーのため移動できません。\r安全のために「一覧選択」画面に移ります。\r\r"_s
            u"その後「最新の情報に更新」機能を実行するか、必要ならば一度"_s
-         + productVersionTitle() + u"を終了して再起動してください。"_s;
+           + productVersionTitle() + u"を終了して再起動してください。"_s;
 }
 
 Workspace::Workspace(MainWindow *window, CustomerCursor *cursor, WorkspaceSteps steps)
     : m_window(window), m_cursor(cursor), m_steps(std::move(steps))
-{
-}
+{}
 
 bool Workspace::confirmUnsaved(bool discardOnNo)
 {
@@ -37,9 +36,9 @@ bool Workspace::confirmUnsaved(bool discardOnNo)
     m_window->runCommandFromMainWindow(QString());
     bool proceed = true;
     if (screens::RecordDirty) {
-        const platform::Answer answer = platform::ask(platform::MessageKind::Question, u"保存"_s,
-                                                      u"保存されていません。\r保存しますか？"_s,
-                                                      platform::Buttons::YesNoCancel);
+        const platform::Answer answer =
+            platform::ask(platform::MessageKind::Question, u"保存"_s, u"保存されていません。\r保存しますか？"_s,
+                          platform::Buttons::YesNoCancel);
         switch (answer) {
         case platform::Answer::Yes:
             m_window->showWaitMessage(true, platform::waitText());
@@ -103,7 +102,8 @@ int Workspace::conditionMatch(bool forward)
         if (m_cursor->mark(row) == storage::ConditionMark::Match)
             return row;
     platform::ask(platform::MessageKind::Warning, u"顧客移動"_s,
-                  u"現在行より"_s + (forward ? u"後"_s : u"前"_s) + u"に、条件検索に合致した顧客はありませんでした。"_s);
+                  u"現在行より"_s + (forward ? u"後"_s : u"前"_s)
+                      + u"に、条件検索に合致した顧客はありませんでした。"_s);
     return c;
 }
 

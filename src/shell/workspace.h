@@ -18,8 +18,8 @@ class CustomerCursor
 public:
     virtual ~CustomerCursor() = default;
     virtual int rowCount() const = 0;
-    virtual int cursorRow() const = 0;       // 1..rowCount
-    virtual void moveCursor(int row) = 0;    // moves and scrolls the row into view
+    virtual int cursorRow() const = 0;    // 1..rowCount
+    virtual void moveCursor(int row) = 0; // moves and scrolls the row into view
     virtual storage::ConditionMark mark(int row) const = 0;
     virtual bool conditionSearchActive() const = 0;
 };
@@ -27,13 +27,13 @@ public:
 // The work that other layers carry out for the workspace. A missing step counts as success.
 struct WorkspaceSteps
 {
-    std::function<bool()> loadCurrentCustomer;    // reads the customer at the cursor into the input screens
-    std::function<bool()> checkAndSaveCurrent;    // duplicate check and save (with their own dialogs)
-    std::function<bool()> reloadList;             // the current group's list
-    std::function<bool()> reloadConfiguration;    // dt1 and the CommonDatabase contents
-    std::function<void()> applyConfiguration;     // item definitions, sort label, redraw keeping the cursor
+    std::function<bool()> loadCurrentCustomer; // reads the customer at the cursor into the input screens
+    std::function<bool()> checkAndSaveCurrent; // duplicate check and save (with their own dialogs)
+    std::function<bool()> reloadList;          // the current group's list
+    std::function<bool()> reloadConfiguration; // dt1 and the CommonDatabase contents
+    std::function<void()> applyConfiguration;  // item definitions, sort label, redraw keeping the cursor
     std::function<bool(const QString &lead)> releaseConditionSearch;
-    std::function<void()> shutDown;               // the shut-down sequence
+    std::function<void()> shutDown; // the shut-down sequence
 };
 
 class Workspace

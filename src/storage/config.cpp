@@ -80,8 +80,8 @@ ItemDefinitions defaultItemDefinitions(int classNumber)
     }
     d.stringIme.fill(true);
     if (classNumber == 1) {
-        const QStringList strings = {u"顧客コード"_s, u"登録形態"_s, u"郵便番号"_s,   u"住所１"_s,   u"住所２"_s,
-                                     u"名前１"_s,     u"名前２"_s,   u"名前３"_s,     u"かな"_s,     u"電話番号"_s,
+        const QStringList strings = {u"顧客コード"_s, u"登録形態"_s, u"郵便番号"_s,       u"住所１"_s, u"住所２"_s,
+                                     u"名前１"_s,     u"名前２"_s,   u"名前３"_s,         u"かな"_s,   u"電話番号"_s,
                                      u"ＦＡＸ番号"_s, u"携帯番号"_s, u"メールアドレス"_s, u"ＵＲＬ"_s};
         for (int i = 0; i < strings.size(); ++i)
             d.stringHeadings[i] = strings[i];
@@ -95,7 +95,8 @@ ItemDefinitions defaultItemDefinitions(int classNumber)
         for (int n : {1, 10, 11, 12, 13, 14})
             d.stringIme[n - 1] = false;
     }
-    d.historyHeadings = {u"チェック"_s, u"日付"_s, QString(), u"文字１"_s, u"文字２"_s, u"文字３"_s, u"文字４"_s, u"履歴数値"_s};
+    d.historyHeadings = {u"チェック"_s, u"日付"_s,   QString(),   u"文字１"_s,
+                         u"文字２"_s,   u"文字３"_s, u"文字４"_s, u"履歴数値"_s};
     d.historyIme.fill(true);
     d.historySeparators = true;
     d.historyDecimals = 1;

@@ -64,12 +64,12 @@ struct ItemDefinitions
     QString extendedIme;              // column clip text: "1" when the row's string is edited with IME on
     std::array<bool, kNumberItems> numberSeparators{};
     bool historySeparators = true;
-    QString extendedSeparators; // column clip text of "1"/"0"
+    QString extendedSeparators;                     // column clip text of "1"/"0"
     std::array<int, kNumberItems> numberDecimals{}; // decimal places codes 1..5 (0..4 places)
     int historyDecimals = 1;
-    QString extendedDecimals; // column clip text of "小数桁０".."小数桁４"
+    QString extendedDecimals;            // column clip text of "小数桁０".."小数桁４"
     std::array<bool, 3> extendedShown{}; // number, date and check columns of the extended screen
-    int uniqueItem = 0;                   // 0 none, 1..60
+    int uniqueItem = 0;                  // 0 none, 1..60
     int zipItem = 3;
     int addressItem = 4;
     std::array<int, 3> honorificItems{6, 7, 8};

@@ -46,7 +46,8 @@ bool saveRows(const QString &table, const QString &index, const QString &keyFiel
     if (!s.openTable(databasePath(0), AccessMode::ExclusiveReadWrite, table, true))
         return false;
     for (int key = count == 0 ? 0 : 1; key <= count; ++key) {
-        const QVariantList keys = keyField.isEmpty() ? QVariantList{kConfigurationId} : QVariantList{kConfigurationId, key};
+        const QVariantList keys =
+            keyField.isEmpty() ? QVariantList{kConfigurationId} : QVariantList{kConfigurationId, key};
         const int found = s.seekKey(index, keys);
         if (found == kSeekError)
             return false;
@@ -169,9 +170,8 @@ bool loadClasses()
 bool saveClasses()
 {
     const Configuration &c = state().config;
-    return saveRows(u"TblCla"_s, u"qIdulClaIDX"_s, u"lCla"_s, kClasses, [&](Cursor *cursor, int key) {
-        return cursor->setValue(u"qCla"_s, c.classes[key - 1].name);
-    });
+    return saveRows(u"TblCla"_s, u"qIdulClaIDX"_s, u"lCla"_s, kClasses,
+                    [&](Cursor *cursor, int key) { return cursor->setValue(u"qCla"_s, c.classes[key - 1].name); });
 }
 
 bool loadGroups()

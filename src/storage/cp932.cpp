@@ -21,7 +21,8 @@ qsizetype encodedSize(QStringView unit)
 }
 
 // Calls f(codePoint as UTF-16 view) for every code point of text.
-template <typename F> void forEachCodePoint(QStringView text, F &&f)
+template<typename F>
+void forEachCodePoint(QStringView text, F &&f)
 {
     for (qsizetype i = 0; i < text.size();) {
         const qsizetype n = (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ? 2 : 1;

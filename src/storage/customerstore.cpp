@@ -52,7 +52,8 @@ const FieldNames &names()
 }
 
 // The memo fields after the typed basic items, with their members, in stored order.
-template <typename Record, typename Visit> void visitTexts(Record &r, Visit &&visit)
+template<typename Record, typename Visit>
+void visitTexts(Record &r, Visit &&visit)
 {
     visit(u"qOboe"_s, r.qOboe);
     visit(u"qClpAabStr"_s, r.qClpAabStr);
@@ -62,7 +63,8 @@ template <typename Record, typename Visit> void visitTexts(Record &r, Visit &&vi
     visit(u"qImg"_s, r.qImg);
 }
 
-template <typename Record, typename Visit> void visitHistoryAndLater(Record &r, Visit &&visit)
+template<typename Record, typename Visit>
+void visitHistoryAndLater(Record &r, Visit &&visit)
 {
     const FieldNames &n = names();
     visit(u"qClpAahChk"_s, r.qClpAahChk);
@@ -94,8 +96,8 @@ bool writeRow(Cursor &c, const CustomerRecord &r)
     for (int i = 0; ok && i < kCheckItems; ++i)
         ok = c.setValue(n.chk[i], int(r.iChk[i]));
     visitTexts(r, [&](const QString &field, const QString &value) { ok = ok && c.setValue(field, value); });
-    ok = ok && c.setValue(u"lDteUpd"_s, r.lDteUpd) && c.setValue(u"lAahRowS"_s, r.lAahRowS) &&
-         c.setValue(u"dAahSum"_s, r.dAahSum);
+    ok = ok && c.setValue(u"lDteUpd"_s, r.lDteUpd) && c.setValue(u"lAahRowS"_s, r.lAahRowS)
+         && c.setValue(u"dAahSum"_s, r.dAahSum);
     visitHistoryAndLater(r, [&](const QString &field, const QString &value) { ok = ok && c.setValue(field, value); });
     return ok;
 }
@@ -114,8 +116,8 @@ bool readRow(const Cursor *c, CustomerRecord &r)
     for (int i = 0; ok && i < kCheckItems; ++i)
         ok = readField(c, n.chk[i], r.iChk[i]);
     visitTexts(r, [&](const QString &field, QString &value) { ok = ok && readField(c, field, value); });
-    ok = ok && readField(c, u"lDteUpd"_s, r.lDteUpd) && readField(c, u"lAahRowS"_s, r.lAahRowS) &&
-         readField(c, u"dAahSum"_s, r.dAahSum);
+    ok = ok && readField(c, u"lDteUpd"_s, r.lDteUpd) && readField(c, u"lAahRowS"_s, r.lAahRowS)
+         && readField(c, u"dAahSum"_s, r.dAahSum);
     visitHistoryAndLater(r, [&](const QString &field, QString &value) { ok = ok && readField(c, field, value); });
     return ok;
 }
@@ -366,8 +368,8 @@ UniqueCheck checkUniqueValue(int group, const CustomerRecord &record)
         return UniqueCheck::Unique;
 
     platform::ask(platform::MessageKind::Error, u"重複禁止"_s,
-                  u"重複禁止設定されている項目〔"_s + items.heading(item) + u"〕には、すでに\""_s + text +
-                      u"\"のデータがあります。\r\r別の値を入力してください。"_s);
+                  u"重複禁止設定されている項目〔"_s + items.heading(item) + u"〕には、すでに\""_s + text
+                      + u"\"のデータがあります。\r\r別の値を入力してください。"_s);
     return UniqueCheck::Duplicate;
 }
 

@@ -25,8 +25,8 @@ StorageState &state();
 
 // Database files: index 0 is the CommonDatabase "mlx30x00.mdb", n the GroupDatabase of group n.
 QString databaseFileName(int index);
-QString databasePath(int index); // in the current DataFolder
-QString generalSettingsPath();    // mlx30x.dt1 in the DataFolder
+QString databasePath(int index);    // in the current DataFolder
+QString generalSettingsPath();      // mlx30x.dt1 in the DataFolder
 QString installationSettingsPath(); // mlx30x.dt2 in the ProgramFolder
 
 // Sets every configuration record (classes, groups, item definitions, both settings files and the

@@ -195,12 +195,14 @@ void likeFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
 
 bool registerFunctions(sqlite3 *db)
 {
-    return sqlite3_create_collation_v2(db, dialect::collationName, SQLITE_UTF16, nullptr, japaneseCollation, nullptr) ==
-               SQLITE_OK &&
-           sqlite3_create_function_v2(db, dialect::foldFunction, 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
-                                      foldFunction, nullptr, nullptr, nullptr) == SQLITE_OK &&
-           sqlite3_create_function_v2(db, dialect::likeFunction, 2, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
-                                      likeFunction, nullptr, nullptr, nullptr) == SQLITE_OK;
+    return sqlite3_create_collation_v2(db, dialect::collationName, SQLITE_UTF16, nullptr, japaneseCollation, nullptr)
+               == SQLITE_OK
+           && sqlite3_create_function_v2(db, dialect::foldFunction, 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
+                                         foldFunction, nullptr, nullptr, nullptr)
+                  == SQLITE_OK
+           && sqlite3_create_function_v2(db, dialect::likeFunction, 2, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
+                                         likeFunction, nullptr, nullptr, nullptr)
+                  == SQLITE_OK;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -286,8 +288,8 @@ QVariant storedValue(const Field &f, const QVariant &v, QString *error)
     case FieldType::Text: {
         const QString s = v.toString();
         if (s.size() > f.size) {
-            *error = u"the value is too long for the field "_s + f.name + u" (at most "_s + QString::number(f.size) +
-                     u" characters)"_s;
+            *error = u"the value is too long for the field "_s + f.name + u" (at most "_s + QString::number(f.size)
+                     + u" characters)"_s;
             return {};
         }
         return s;
@@ -381,8 +383,7 @@ struct Database::Private
         if (!s.prepared())
             return failRc(s.prepareResult());
         int rc;
-        while ((rc = s.step()) == SQLITE_ROW) {
-        }
+        while ((rc = s.step()) == SQLITE_ROW) {}
         return rc == SQLITE_DONE || failRc(rc);
     }
 
@@ -501,8 +502,8 @@ struct Cursor::Private
     // Moves to the first row of the current order without reading the whole order.
     bool moveToFirstCheaply()
     {
-        Statement s(db->db, u"SELECT rowid FROM "_s + dialect::quoteName(table.name) + u" ORDER BY "_s + orderBy() +
-                                u" LIMIT 1"_s);
+        Statement s(db->db, u"SELECT rowid FROM "_s + dialect::quoteName(table.name) + u" ORDER BY "_s + orderBy()
+                                + u" LIMIT 1"_s);
         if (!s.prepared())
             return fail(describe(db->db, s.prepareResult()));
         const int rc = s.step();
@@ -786,8 +787,8 @@ bool Cursor::update()
                 names.append(dialect::quoteName(d->fields[i].name));
                 marks.append(u"?"_s + QString::number(marks.size() + 1));
             }
-            sql = u"INSERT INTO "_s + table + u" ("_s + names.join(u", "_s) + u") VALUES ("_s + marks.join(u", "_s) +
-                  u')';
+            sql = u"INSERT INTO "_s + table + u" ("_s + names.join(u", "_s) + u") VALUES ("_s + marks.join(u", "_s)
+                  + u')';
         }
     } else {
         if (changed.isEmpty()) {
@@ -797,8 +798,8 @@ bool Cursor::update()
         QStringList sets;
         for (int i : changed)
             sets.append(dialect::quoteName(d->fields[i].name) + u" = ?"_s + QString::number(sets.size() + 1));
-        sql = u"UPDATE "_s + table + u" SET "_s + sets.join(u", "_s) + u" WHERE rowid = ?"_s +
-              QString::number(changed.size() + 1);
+        sql = u"UPDATE "_s + table + u" SET "_s + sets.join(u", "_s) + u" WHERE rowid = ?"_s
+              + QString::number(changed.size() + 1);
     }
 
     Statement s(d->db->db, sql);
@@ -904,8 +905,8 @@ SeekResult Cursor::seek(const QVariantList &keys)
         conditions.append(dialect::quoteName(f.name) + u" = ?"_s + QString::number(k + 1));
         values.append(v);
     }
-    Statement s(d->db->db, u"SELECT rowid FROM "_s + dialect::quoteName(d->table.name) + u" WHERE "_s +
-                               conditions.join(u" AND "_s) + u" ORDER BY "_s + d->orderBy() + u" LIMIT 1"_s);
+    Statement s(d->db->db, u"SELECT rowid FROM "_s + dialect::quoteName(d->table.name) + u" WHERE "_s
+                               + conditions.join(u" AND "_s) + u" ORDER BY "_s + d->orderBy() + u" LIMIT 1"_s);
     if (!s.prepared()) {
         d->fail(describe(d->db->db, s.prepareResult()));
         return SeekResult::Failed;
@@ -987,9 +988,9 @@ bool Database::open(const QString &path, Access access, const QString &password)
     switch (access) {
     case Access::Exclusive:
     case Access::ExclusiveReadOnly:
-        ok = d->exec(u"PRAGMA locking_mode = EXCLUSIVE"_s) && d->exec(u"BEGIN EXCLUSIVE"_s) &&
-             d->exec(u"SELECT count(*) FROM sqlite_master"_s) && d->exec(u"COMMIT"_s) &&
-             (access == Access::Exclusive || d->exec(u"PRAGMA query_only = ON"_s));
+        ok = d->exec(u"PRAGMA locking_mode = EXCLUSIVE"_s) && d->exec(u"BEGIN EXCLUSIVE"_s)
+             && d->exec(u"SELECT count(*) FROM sqlite_master"_s) && d->exec(u"COMMIT"_s)
+             && (access == Access::Exclusive || d->exec(u"PRAGMA query_only = ON"_s));
         break;
     case Access::SharedReadOnly:
         ok = d->exec(u"BEGIN"_s) && d->exec(u"SELECT count(*) FROM sqlite_master"_s);
@@ -1061,11 +1062,10 @@ bool Database::createTable(const TableDefinition &def)
     // All or nothing, also inside a transaction of the caller.
     if (!d->exec(u"SAVEPOINT create_table"_s))
         return false;
-    const bool ok =
-        d->exec(u"CREATE TABLE "_s + dialect::quoteName(def.name) + u" ("_s + columns.join(u", "_s) + u')') &&
-        d->exec(u"CREATE "_s + (def.index.unique ? u"UNIQUE "_s : QString()) + u"INDEX "_s +
-                dialect::quoteName(storedIndexName(def.name, def.index.name)) + u" ON "_s +
-                dialect::quoteName(def.name) + u" ("_s + keyColumns.join(u", "_s) + u')');
+    const bool ok = d->exec(u"CREATE TABLE "_s + dialect::quoteName(def.name) + u" ("_s + columns.join(u", "_s) + u')')
+                    && d->exec(u"CREATE "_s + (def.index.unique ? u"UNIQUE "_s : QString()) + u"INDEX "_s
+                               + dialect::quoteName(storedIndexName(def.name, def.index.name)) + u" ON "_s
+                               + dialect::quoteName(def.name) + u" ("_s + keyColumns.join(u", "_s) + u')');
     if (!ok) {
         const QString error = d->error;
         d->exec(u"ROLLBACK TO create_table"_s);
@@ -1295,8 +1295,8 @@ bool compactDatabaseFile(const QString &source, const QString &target, const QSt
     for (const QString &t : tables) {
         if (!ok)
             break;
-        Statement count(handle, u"SELECT (SELECT count(*) FROM main."_s + dialect::quoteName(t) +
-                                    u") = (SELECT count(*) FROM compacted."_s + dialect::quoteName(t) + u')');
+        Statement count(handle, u"SELECT (SELECT count(*) FROM main."_s + dialect::quoteName(t)
+                                    + u") = (SELECT count(*) FROM compacted."_s + dialect::quoteName(t) + u')');
         ok = count.prepared() && count.step() == SQLITE_ROW && count.int64(0) == 1;
         if (!ok && db.d->error.isEmpty())
             db.d->error = u"the compacted copy lacks rows of "_s + t;

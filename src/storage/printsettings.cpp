@@ -13,8 +13,8 @@ PrintSettings defaultPrintSettings()
     s.honorifics = {u"御中"_s, QString(), u"様"_s};
     const char16_t *names[] = {u"＜一覧＞", u"＜情報＞", u"タックＡ４縦", u"タックＡ４横", u"タックＢ５縦", u"葉書縦"};
     for (int slot = 1; slot <= kPrintLayouts; ++slot)
-        s.layouts[slot - 1].name = slot <= 6 ? QString::fromUtf16(names[slot - 1])
-                                             : u"＜書式"_s + fullWidthDigits(slot - 2) + u"＞"_s;
+        s.layouts[slot - 1].name =
+            slot <= 6 ? QString::fromUtf16(names[slot - 1]) : u"＜書式"_s + fullWidthDigits(slot - 2) + u"＞"_s;
     return s;
 }
 

@@ -391,8 +391,8 @@ private:
             if (peek().kind != Token::String)
                 return fail(u"LIKE needs a quoted pattern"_s);
             const QString pattern = m_tokens[m_pos++].text;
-            *out = QString(negated ? u"NOT "_s : QString()) + QLatin1StringView(likeFunction) + u'(' + param(pattern) +
-                   u", "_s + column + u')';
+            *out = QString(negated ? u"NOT "_s : QString()) + QLatin1StringView(likeFunction) + u'(' + param(pattern)
+                   + u", "_s + column + u')';
             return true;
         }
         if (acceptWord(u"BETWEEN")) {
@@ -403,8 +403,8 @@ private:
                 return fail(u"AND is missing after BETWEEN"_s);
             if (!constant(f, &high))
                 return false;
-            *out = column + (text ? collate : QString()) + (negated ? u" NOT"_s : QString()) + u" BETWEEN "_s +
-                   param(low) + u" AND "_s + param(high);
+            *out = column + (text ? collate : QString()) + (negated ? u" NOT"_s : QString()) + u" BETWEEN "_s
+                   + param(low) + u" AND "_s + param(high);
             return true;
         }
         if (negated)
@@ -419,8 +419,8 @@ private:
             return false;
         if (text && (op == u"=" || op == u"<>")) {
             // Equality ignores width, kana type and case (textcompare.h).
-            *out = QLatin1StringView(foldFunction) + u'(' + column + u") "_s + op + u' ' +
-                   param(text::fold(value.toString()));
+            *out = QLatin1StringView(foldFunction) + u'(' + column + u") "_s + op + u' '
+                   + param(text::fold(value.toString()));
         } else if (text) {
             *out = column + u' ' + op + u' ' + param(value) + collate;
         } else {

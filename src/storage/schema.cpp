@@ -58,10 +58,10 @@ TableDefinition tblCla()
 
 TableDefinition tblGrp()
 {
-    return {u"TblGrp"_s,
-            {Field::text(u"qIdu"_s, 12), Field::longInt(u"lCla"_s), Field::longInt(u"lGrp"_s),
-             Field::text(u"qGrp"_s, 80)},
-            configurationIndex(u"qIdulGrpIDX"_s, u"lGrp"_s)};
+    return {
+        u"TblGrp"_s,
+        {Field::text(u"qIdu"_s, 12), Field::longInt(u"lCla"_s), Field::longInt(u"lGrp"_s), Field::text(u"qGrp"_s, 80)},
+        configurationIndex(u"qIdulGrpIDX"_s, u"lGrp"_s)};
 }
 
 TableDefinition tblHed()
@@ -106,8 +106,8 @@ TableDefinition tblPrs()
 TableDefinition tblMas()
 {
     return {u"TblMas"_s,
-            {Field::text(u"qIdu"_s, 12), Field::longInt(u"lKnd"_s), Field::longInt(u"lRowS"_s),
-             Field::memo(u"qClp"_s), Field::memo(u"qExtra"_s)},
+            {Field::text(u"qIdu"_s, 12), Field::longInt(u"lKnd"_s), Field::longInt(u"lRowS"_s), Field::memo(u"qClp"_s),
+             Field::memo(u"qExtra"_s)},
             configurationIndex(u"qIdulKndIDX"_s, u"lKnd"_s)};
 }
 
@@ -124,8 +124,8 @@ TableDefinition tblCst()
     f.append(Field::longInt(u"lAahRowS"_s));
     f.append(Field::real(u"dAahSum"_s));
     for (const char16_t *name : {u"qClpAahChk", u"qClpAahDte", u"qClpAahS01", u"qClpAahS02", u"qClpAahS03",
-                                 u"qClpAahS04", u"qClpAahNum", u"qClpAai1", u"qClpAai2", u"qClpAai3",
-                                 u"qClpAaeStr", u"qClpAaeNum", u"qClpAaeDte", u"qClpAaeChk", u"qClpExtra", u"qExtra"})
+                                 u"qClpAahS04", u"qClpAahNum", u"qClpAai1", u"qClpAai2", u"qClpAai3", u"qClpAaeStr",
+                                 u"qClpAaeNum", u"qClpAaeDte", u"qClpAaeChk", u"qClpExtra", u"qExtra"})
         f.append(Field::memo(QString::fromUtf16(name)));
     return {u"TblCst"_s, f, {u"qIduIDX"_s, {u"qIdu"_s}, true, true}};
 }

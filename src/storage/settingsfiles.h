@@ -12,7 +12,7 @@ namespace storage {
 
 inline constexpr int kGeneralSettingsSize = 22;
 inline constexpr int kInstallationSettingsSize = 3946;
-inline constexpr int kStoredClasses = 8;     // the arrays have room for 8 classes; 3 are used
+inline constexpr int kStoredClasses = 8; // the arrays have room for 8 classes; 3 are used
 inline constexpr int kListColumns = 76;
 inline constexpr int kHistoryColumns = 8;
 inline constexpr int kExtendedColumns = 11;
@@ -24,13 +24,13 @@ QString installationSettingsFileName(); // "mlx30x.dt2"
 
 struct GeneralSettings
 {
-    qint32 frozenColumns = 1;     // 「一覧選択」固定列数, 0..12
-    qint32 jumpStep = 50;         // 顧客間ジャンプ移動量, 1..1000
-    qint32 startScreen = 1;       // 入力開始画面: 1 basic, 2 history, 3 image, 4 extended
-    qint16 findImeOn = -1;        // 漢字入力オン (−1 yes, 0 no)
-    qint16 addPrefecture = -1;    // 都道府県名付加
-    qint16 fullWidthZip = -1;     // 全角の郵便番号
-    qint32 noticeDays = 0;        // 事前お知らせ日, 0..7
+    qint32 frozenColumns = 1;  // 「一覧選択」固定列数, 0..12
+    qint32 jumpStep = 50;      // 顧客間ジャンプ移動量, 1..1000
+    qint32 startScreen = 1;    // 入力開始画面: 1 basic, 2 history, 3 image, 4 extended
+    qint16 findImeOn = -1;     // 漢字入力オン (−1 yes, 0 no)
+    qint16 addPrefecture = -1; // 都道府県名付加
+    qint16 fullWidthZip = -1;  // 全角の郵便番号
+    qint32 noticeDays = 0;     // 事前お知らせ日, 0..7
 
     bool operator==(const GeneralSettings &) const = default;
 };
@@ -40,11 +40,11 @@ using PerClass = std::array<std::array<T, Keys>, kStoredClasses>; // [class − 
 
 struct InstallationSettings
 {
-    qint32 imageSizeStep = 4;  // 1..7
-    qint32 masterLearning = 1; // 1 on, 0 off
-    QString exchangeFileName;  // stored as CP932 padded with spaces; read back without trailing spaces
-    qint32 exchangeDelimiter = 1; // 1 ",", 2 ";", 3 TAB
-    qint32 exchangeQualifier = 3; // 1 double quote, 2 single quote, 3 none
+    qint32 imageSizeStep = 4;               // 1..7
+    qint32 masterLearning = 1;              // 1 on, 0 off
+    QString exchangeFileName;               // stored as CP932 padded with spaces; read back without trailing spaces
+    qint32 exchangeDelimiter = 1;           // 1 ",", 2 ";", 3 TAB
+    qint32 exchangeQualifier = 3;           // 1 double quote, 2 single quote, 3 none
     std::array<qint16, 72> exchangeItems{}; // per basic item number 1..72: 1 selected, 0 not
     PerClass<qint32, 2> listSortKeys{};
     PerClass<qint32, 2> listSortOrders{}; // 1 ascending, 2 descending
@@ -53,8 +53,8 @@ struct InstallationSettings
     PerClass<float, kListColumns> listWidths{};
     PerClass<float, kHistoryColumns> historyWidths{};
     PerClass<float, kExtendedColumns> extendedWidths{};
-    qint32 printOutputKind = 3; // 1..14
-    qint32 previewZoom = 0;     // 0..6
+    qint32 printOutputKind = 3;          // 1..14
+    qint32 previewZoom = 0;              // 0..6
     qint16 ignoreIndividualSettings = 0; // 個別の設定値を無視 (−1 yes, 0 no)
 
     bool operator==(const InstallationSettings &) const = default;

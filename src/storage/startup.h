@@ -10,8 +10,8 @@ namespace storage {
 
 struct StartupStatus
 {
-    std::function<QString()> current;            // the status text shown now
-    std::function<void(const QString &)> show;   // shows a status text
+    std::function<QString()> current;          // the status text shown now
+    std::function<void(const QString &)> show; // shows a status text
 };
 
 // Stops at the first failure the user does not retry and returns false; the program then ends.

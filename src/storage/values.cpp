@@ -227,8 +227,8 @@ QString formatNumber(const QString &text, const NumberFormat &f)
     };
 
     const NormalizedNumber n = normalizeNumberText(text, false, f.maxLength);
-    if (n.text.isEmpty() || f.maxIntegerDigits < 1 || f.maxIntegerDigits > 14 || f.decimals < 0 || f.decimals > 4 ||
-        n.integerDigits.size() > f.maxIntegerDigits)
+    if (n.text.isEmpty() || f.maxIntegerDigits < 1 || f.maxIntegerDigits > 14 || f.decimals < 0 || f.decimals > 4
+        || n.integerDigits.size() > f.maxIntegerDigits)
         return finish(zeroText);
 
     QString integerPart = n.integerDigits;

@@ -12,11 +12,12 @@ using namespace Qt::StringLiterals;
 using namespace platform;
 
 namespace {
-const QString kCause = u"（原因としては、他のプロセスが稼動している可能性が考えられます。"
-                       u"もし時間をおいて何度実行してもファイルエラーが発生する場合は、ファイルが壊れている可能性があります。"
-                       u"その場合はいったん終了し、考えられる範囲エラー対策を実行してください。"
-                       u"もしそれでも駄目な場合は、最後の手段としてバックアップしてあるファイルを使用してください。"
-                       u"ただし、バックアップ以降に保存したデータは消失します）"_s;
+const QString kCause =
+    u"（原因としては、他のプロセスが稼動している可能性が考えられます。"
+    u"もし時間をおいて何度実行してもファイルエラーが発生する場合は、ファイルが壊れている可能性があります。"
+    u"その場合はいったん終了し、考えられる範囲エラー対策を実行してください。"
+    u"もしそれでも駄目な場合は、最後の手段としてバックアップしてあるファイルを使用してください。"
+    u"ただし、バックアップ以降に保存したデータは消失します）"_s;
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -44,14 +45,13 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QStringList>("parts"); // drive, directory, file name, extension
-        QTest::newRow("only the last point separates") << u"C:\\dir\\sub\\file.tar.mdb"_s
-                                                        << QStringList{u"C:"_s, u"\\dir\\sub"_s, u"file.tar"_s, u"mdb"_s};
+        QTest::newRow("only the last point separates")
+            << u"C:\\dir\\sub\\file.tar.mdb"_s << QStringList{u"C:"_s, u"\\dir\\sub"_s, u"file.tar"_s, u"mdb"_s};
         QTest::newRow("slashes") << u"/home/u/mlx30x00.mdb"_s
                                  << QStringList{QString(), u"/home/u"_s, u"mlx30x00"_s, u"mdb"_s};
-        QTest::newRow("no folder, no point, trimmed") << u"  readme  "_s
-                                                       << QStringList{QString(), QString(), u"readme"_s, QString()};
-        QTest::newRow("mixed separators") << u"D:\\a/b\\c.txt"_s
-                                          << QStringList{u"D:"_s, u"\\a/b"_s, u"c"_s, u"txt"_s};
+        QTest::newRow("no folder, no point, trimmed")
+            << u"  readme  "_s << QStringList{QString(), QString(), u"readme"_s, QString()};
+        QTest::newRow("mixed separators") << u"D:\\a/b\\c.txt"_s << QStringList{u"D:"_s, u"\\a/b"_s, u"c"_s, u"txt"_s};
     }
     void splitPathCases()
     {
@@ -99,8 +99,9 @@ private slots:
         QCOMPARE(shown[0].title, u"■ ファイルエラー ■"_s);
         QCOMPARE(shown[0].kind, MessageKind::Question);
         QCOMPARE(shown[0].buttons, Buttons::YesNo);
-        QCOMPARE(shown[0].text, u"＜ファイルエラーです。ご不便をおかけして申し訳ございません＞\r\rファイルエラーのため、"_s
-                                    + sentence + u"\r\r"_s + kCause + u"\r\r再試行しますか？"_s);
+        QCOMPARE(shown[0].text,
+                 u"＜ファイルエラーです。ご不便をおかけして申し訳ございません＞\r\rファイルエラーのため、"_s + sentence
+                     + u"\r\r"_s + kCause + u"\r\r再試行しますか？"_s);
     }
 
     void generalErrorText()
@@ -112,7 +113,9 @@ private slots:
         const Message m = testing::shownMessages().value(0);
         QCOMPARE(m.title, u"■ エラー ■"_s);
         QCOMPARE(m.kind, MessageKind::Error);
-        QCOMPARE(m.text, u"＜エラーです。ご不便をおかけして申し訳ございません＞\r\rパスが見つかりません。\r\r再試行しますか？"_s);
+        QCOMPARE(
+            m.text,
+            u"＜エラーです。ご不便をおかけして申し訳ございません＞\r\rパスが見つかりません。\r\r再試行しますか？"_s);
     }
 
     // Yes ten times retries ten times; the operation succeeds on the first try that works.
@@ -208,9 +211,10 @@ private slots:
         if (refused) {
             QCOMPARE(shown[0].title, u"■ フォルダの参照 ■"_s);
             QCOMPARE(shown[0].kind, MessageKind::Error);
-            QCOMPARE(shown[0].text,
-                     u"\"マイ ネットワーク\"／\"ネットワークコンピュータ\"を使用しないでください。\r\r"
-                     u"他のコンピュータを使用する場合は、必ずネットワークドライブの割り当てで設定したドライブを使用してください。"_s);
+            QCOMPARE(
+                shown[0].text,
+                u"\"マイ ネットワーク\"／\"ネットワークコンピュータ\"を使用しないでください。\r\r"
+                u"他のコンピュータを使用する場合は、必ずネットワークドライブの割り当てで設定したドライブを使用してください。"_s);
         }
     }
 

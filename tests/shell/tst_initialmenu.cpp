@@ -1,7 +1,7 @@
-#include "storage/datastore.h"
 #include "shell/dialogs.h"
 #include "shell/initialmenu.h"
 #include "shell/state.h"
+#include "storage/datastore.h"
 
 #include "platform/filedialogs.h"
 #include "platform/message.h"
@@ -78,7 +78,8 @@ private slots:
         QTest::newRow("web") << u"wef"_s << u"Ｗｅｂサイト表示(&W)"_s
                              << u"ハルカ工房Ｗｅｂサイト（ホームページ）を表示します"_s;
         QTest::newRow("help") << u"help"_s << u"ヘルプ(&H)"_s << u"「初期メニュ」のヘルプを表示します"_s;
-        QTest::newRow("version") << u"ver"_s << u"バージョン情報(&A)"_s << u"『クラマス』のバージョン情報を表示します"_s;
+        QTest::newRow("version") << u"ver"_s << u"バージョン情報(&A)"_s
+                                 << u"『クラマス』のバージョン情報を表示します"_s;
     }
     void captionsAndTooltips()
     {
@@ -118,7 +119,8 @@ private slots:
         QCOMPARE(enabled(menu, u"network"_s), network);
         for (const QString &name : {u"compact"_s, u"backup"_s, u"sl1"_s, u"lastGroup"_s})
             QVERIFY2(enabled(menu, name) == commonExists, qPrintable(name));
-        for (const QString &name : {u"start"_s, u"exit"_s, u"conversion"_s, u"restore"_s, u"wef"_s, u"help"_s, u"ver"_s})
+        for (const QString &name :
+             {u"start"_s, u"exit"_s, u"conversion"_s, u"restore"_s, u"wef"_s, u"help"_s, u"ver"_s})
             QVERIFY2(enabled(menu, name), qPrintable(name));
         QCOMPARE(platform::testing::unexpectedQuestions(), 0);
     }
@@ -128,8 +130,7 @@ private slots:
     {
         storage::state().programFolder = m_dir->filePath(u"missing-program/"_s);
         storage::state().dataFolder = m_dir->filePath(u"missing-data/"_s);
-        platform::testing::scriptAnswers(
-            {Answer::No, Answer::Ok, Answer::No, Answer::Ok, Answer::No, Answer::Cancel});
+        platform::testing::scriptAnswers({Answer::No, Answer::Ok, Answer::No, Answer::Ok, Answer::No, Answer::Cancel});
         InitialMenu menu;
         QSignalSpy started(&menu, &InitialMenu::startRequested);
         QVERIFY(!menu.probeCommonDatabase());
@@ -247,10 +248,13 @@ private slots:
         dialog.show();
         edit->setFocus();
         platform::testing::scriptAnswers({Answer::No, Answer::Yes});
-        QVERIFY(confirmCloseWithChanges(&dialog, [] { return false; }, u"項目設定"_s, u"項目設定"_s));
+        QVERIFY(confirmCloseWithChanges(
+            &dialog, [] { return false; }, u"項目設定"_s, u"項目設定"_s));
         QVERIFY(platform::testing::shownMessages().isEmpty()); // nothing changed: no question
-        QVERIFY(!confirmCloseWithChanges(&dialog, [] { return true; }, u"項目設定"_s, u"項目設定"_s));
-        QVERIFY(confirmCloseWithChanges(&dialog, [] { return true; }, u"項目設定"_s, u"項目設定"_s));
+        QVERIFY(!confirmCloseWithChanges(
+            &dialog, [] { return true; }, u"項目設定"_s, u"項目設定"_s));
+        QVERIFY(confirmCloseWithChanges(
+            &dialog, [] { return true; }, u"項目設定"_s, u"項目設定"_s));
         const auto m = platform::testing::shownMessages().value(0);
         QCOMPARE(m.title, u"■ 項目設定 ■"_s);
         QCOMPARE(m.kind, platform::MessageKind::Question);
@@ -260,15 +264,34 @@ private slots:
     void startWorkOrder()
     {
         QStringList calls;
-        setWorkSteps({[&] { calls << u"reset"_s; }, [&] { calls << u"load"_s; return true; },
-                      [&](const QString &f) { calls << u"convert "_s + f; return true; },
-                      [&] { calls << u"open"_s; return true; }});
+        setWorkSteps({[&] { calls << u"reset"_s; },
+                      [&] {
+                          calls << u"load"_s;
+                          return true;
+                      },
+                      [&](const QString &f) {
+                          calls << u"convert "_s + f;
+                          return true;
+                      },
+                      [&] {
+                          calls << u"open"_s;
+                          return true;
+                      }});
         QVERIFY(!startWork(StartMode::Exit));
         QVERIFY(calls.isEmpty()); // nothing read, nothing written
         QVERIFY(startWork(StartMode::ConvertThenStart, u"/old/"_s));
         QCOMPARE(calls, (QStringList{u"reset"_s, u"load"_s, u"convert /old/"_s, u"open"_s}));
         calls.clear();
-        setWorkSteps({{}, [&] { calls << u"load"_s; return false; }, {}, [&] { calls << u"open"_s; return true; }});
+        setWorkSteps({{},
+                      [&] {
+                          calls << u"load"_s;
+                          return false;
+                      },
+                      {},
+                      [&] {
+                          calls << u"open"_s;
+                          return true;
+                      }});
         QVERIFY(!startWork(StartMode::Start));
         QCOMPARE(calls, QStringList{u"load"_s}); // a failed load stops before the main window
         setWorkSteps({});

@@ -129,8 +129,7 @@ private slots:
         w.raiseScreen(u"aah"_s);
         for (const QString &code : screenCodes()) {
             auto *label = w.findChild<QLabel *>(u"stripLabel_"_s + code);
-            QCOMPARE(label->palette().color(QPalette::Window),
-                     code == u"aah" ? QColor(255, 0, 0) : QColor(64, 0, 0));
+            QCOMPARE(label->palette().color(QPalette::Window), code == u"aah" ? QColor(255, 0, 0) : QColor(64, 0, 0));
             QCOMPARE(label->palette().color(QPalette::WindowText), QColor(255, 255, 0));
             QCOMPARE(w.findChild<QToolButton *>(u"strip_"_s + code)->isEnabled(), code != u"aah");
         }
@@ -186,7 +185,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         table->setFocus();
         table->setCurrentCell(0, 0);
-        table->editItem(table->item(0, 0) ? table->item(0, 0) : (table->setItem(0, 0, new QTableWidgetItem), table->item(0, 0)));
+        table->editItem(table->item(0, 0) ? table->item(0, 0)
+                                          : (table->setItem(0, 0, new QTableWidgetItem), table->item(0, 0)));
         QLineEdit *editor = table->findChild<QLineEdit *>();
         QVERIFY(editor);
         QTest::keyClicks(editor, u"A001"_s);
@@ -268,7 +268,17 @@ private slots:
         cursor.rows = rows;
         cursor.row = from;
         int loads = 0;
-        Workspace ws(&w, &cursor, {[&] { ++loads; return true; }, {}, {}, {}, {}, {}, {}});
+        Workspace ws(&w, &cursor,
+                     {[&] {
+                          ++loads;
+                          return true;
+                      },
+                      {},
+                      {},
+                      {},
+                      {},
+                      {},
+                      {}});
         w.raiseScreen(u"aab"_s);
         screens::RecordDirty = true; // an unmoving command must not ask
         platform::testing::scriptAnswers({Answer::No});
@@ -327,7 +337,17 @@ private slots:
         MainWindow w;
         FakeCursor cursor;
         int saveCalls = 0;
-        Workspace ws(&w, &cursor, {{}, [&] { ++saveCalls; return saveSucceeds; }, {}, {}, {}, {}, {}});
+        Workspace ws(&w, &cursor,
+                     {{},
+                      [&] {
+                          ++saveCalls;
+                          return saveSucceeds;
+                      },
+                      {},
+                      {},
+                      {},
+                      {},
+                      {}});
         w.raiseScreen(u"aab"_s);
         screens::RecordDirty = true;
         platform::testing::scriptAnswers({Answer(answer)});
@@ -346,7 +366,17 @@ private slots:
         MainWindow w;
         FakeCursor cursor;
         int loads = 0;
-        Workspace ws(&w, &cursor, {[&] { ++loads; return true; }, {}, {}, {}, {}, {}, {}});
+        Workspace ws(&w, &cursor,
+                     {[&] {
+                          ++loads;
+                          return true;
+                      },
+                      {},
+                      {},
+                      {},
+                      {},
+                      {},
+                      {}});
         ws.registerCommands();
         platform::testing::scriptAnswers({});
         dispatchCommand(u"aab"_s);
@@ -379,9 +409,10 @@ private slots:
         ws.navigate(u"m11"_s);
         QCOMPARE(w.visibleScreen(), u"aas"_s);
         QCOMPARE(platform::testing::shownMessages().value(0).title, u"■ ファイルエラー ■"_s);
-        QCOMPARE(platform::testing::shownMessages().value(0).text,
-                 u"ファイルエラーのため移動できません。\r安全のために「一覧選択」画面に移ります。\r\r"
-                 u"その後「最新の情報に更新」機能を実行するか、必要ならば一度『クラマス 3.0』を終了して再起動してください。"_s);
+        QCOMPARE(
+            platform::testing::shownMessages().value(0).text,
+            u"ファイルエラーのため移動できません。\r安全のために「一覧選択」画面に移ります。\r\r"
+            u"その後「最新の情報に更新」機能を実行するか、必要ならば一度『クラマス 3.0』を終了して再起動してください。"_s);
         // Opening an input screen from the list fails quietly and stays on the list.
         ws.showScreen(u"aab"_s);
         QCOMPARE(w.visibleScreen(), u"aas"_s);
@@ -394,7 +425,16 @@ private slots:
         FakeCursor cursor;
         QStringList calls;
         Workspace ws(&w, &cursor,
-                     {{}, [&] { calls << u"save"_s; return true; }, {}, {}, {}, {}, [&] { calls << u"shutdown"_s; }});
+                     {{},
+                      [&] {
+                          calls << u"save"_s;
+                          return true;
+                      },
+                      {},
+                      {},
+                      {},
+                      {},
+                      [&] { calls << u"shutdown"_s; }});
         screens::RecordDirty = true;
         platform::testing::scriptAnswers({Answer::Cancel, Answer::Yes});
         QVERIFY(!ws.requestQuit());
@@ -409,8 +449,22 @@ private slots:
         FakeCursor cursor;
         QStringList calls;
         Workspace ws(&w, &cursor,
-                     {{}, {}, [&] { calls << u"list"_s; return true; }, [&] { calls << u"config"_s; return true; },
-                      [&] { calls << u"apply"_s; }, [&](const QString &lead) { calls << lead; return false; }, {}});
+                     {{},
+                      {},
+                      [&] {
+                          calls << u"list"_s;
+                          return true;
+                      },
+                      [&] {
+                          calls << u"config"_s;
+                          return true;
+                      },
+                      [&] { calls << u"apply"_s; },
+                      [&](const QString &lead) {
+                          calls << lead;
+                          return false;
+                      },
+                      {}});
         platform::testing::scriptAnswers({Answer::No, Answer::Yes});
         ws.refreshAll();
         QVERIFY(calls.isEmpty());

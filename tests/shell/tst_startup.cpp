@@ -1,4 +1,3 @@
-#include "storage/datastore.h"
 #include "shell/app.h"
 #include "shell/installation.h"
 #include "shell/limits.h"
@@ -7,6 +6,7 @@
 #include "shell/platformcheck.h"
 #include "shell/state.h"
 #include "shell/versionwindow.h"
+#include "storage/datastore.h"
 
 #include "platform/filedialogs.h"
 #include "platform/launch.h"
@@ -54,25 +54,25 @@ private slots:
 
     void placement_data()
     {
-        QTest::addColumn<QStringList>("stored"); // win, lft, top, wid, hei
+        QTest::addColumn<QStringList>("stored");  // win, lft, top, wid, hei
         QTest::addColumn<QList<int>>("expected"); // state, left, top, width, height
         // Work area 19200 × 14400 twips at the origin (task bar below it), screen 19200 × 15360.
         QTest::newRow("empty store: maximised, centred 9600 x 6800")
             << QStringList{QString(), QString(), QString(), QString(), QString()}
             << QList<int>{2, 4800, 3800, 9600, 6800};
-        QTest::newRow("normal state kept") << QStringList{u"0"_s, u"300"_s, u"450"_s, u"12000"_s, u"9000"_s}
-                                           << QList<int>{0, 300, 450, 12000, 9000};
-        QTest::newRow("minimised comes back maximised") << QStringList{u"1"_s, u"300"_s, u"450"_s, QString(), QString()}
-                                                        << QList<int>{2, 300, 450, 9600, 6800};
-        QTest::newRow("unknown state is maximised") << QStringList{u"x"_s, QString(), QString(), QString(), QString()}
-                                                    << QList<int>{2, 4800, 3800, 9600, 6800};
-        QTest::newRow("left -500 restores at 0") << QStringList{u"0"_s, u"-500"_s, u"0"_s, QString(), QString()}
-                                                 << QList<int>{0, 0, 0, 9600, 6800};
+        QTest::newRow("normal state kept")
+            << QStringList{u"0"_s, u"300"_s, u"450"_s, u"12000"_s, u"9000"_s} << QList<int>{0, 300, 450, 12000, 9000};
+        QTest::newRow("minimised comes back maximised")
+            << QStringList{u"1"_s, u"300"_s, u"450"_s, QString(), QString()} << QList<int>{2, 300, 450, 9600, 6800};
+        QTest::newRow("unknown state is maximised")
+            << QStringList{u"x"_s, QString(), QString(), QString(), QString()} << QList<int>{2, 4800, 3800, 9600, 6800};
+        QTest::newRow("left -500 restores at 0")
+            << QStringList{u"0"_s, u"-500"_s, u"0"_s, QString(), QString()} << QList<int>{0, 0, 0, 9600, 6800};
         QTest::newRow("beyond the right edge touches it")
             << QStringList{u"0"_s, u"15000"_s, u"12000"_s, QString(), QString()}
             << QList<int>{0, 19200 - 9600, 15360 - 6800, 9600, 6800};
-        QTest::newRow("not a number is 0") << QStringList{u"0"_s, u"abc"_s, u"?"_s, QString(), QString()}
-                                           << QList<int>{0, 0, 0, 9600, 6800};
+        QTest::newRow("not a number is 0")
+            << QStringList{u"0"_s, u"abc"_s, u"?"_s, QString(), QString()} << QList<int>{0, 0, 0, 9600, 6800};
     }
     void placement()
     {
@@ -165,8 +165,9 @@ private slots:
         QCOMPARE(shown.size(), 2);
         QCOMPARE(shown[1].title, u"■ 『クラマス 3.0』 強制処理 ■"_s);
         QCOMPARE(shown[1].kind, platform::MessageKind::Error);
-        QCOMPARE(shown[1].text, u"ファイルエラーのため、ネットワークパスを強制変更して 『クラマス 3.0』 を強制終了します。\r\r"
-                                u"少し時間をおいてから 『クラマス 3.0』 を再起動させ、動作確認してください。"_s);
+        QCOMPARE(shown[1].text,
+                 u"ファイルエラーのため、ネットワークパスを強制変更して 『クラマス 3.0』 を強制終了します。\r\r"
+                 u"少し時間をおいてから 『クラマス 3.0』 を再起動させ、動作確認してください。"_s);
         QCOMPARE(platform::readSetting(u"net"_s), m_programFolder);
     }
 
@@ -185,8 +186,9 @@ private slots:
         QVERIFY(changeNetworkFolder());
         QCOMPARE(storage::state().dataFolder, m_dir.filePath(u"new/"_s));
         QCOMPARE(platform::readSetting(u"net"_s), m_dir.filePath(u"new/"_s));
-        QCOMPARE(platform::testing::fileDialogRequests().value(0).prompt,
-                 u"共有する 『クラマス 3.0』 のフォルダを指定してください。（\"マイ ネットワーク\"／\"ネットワークコンピュータ\"は絶対使用しないでください）"_s);
+        QCOMPARE(
+            platform::testing::fileDialogRequests().value(0).prompt,
+            u"共有する 『クラマス 3.0』 のフォルダを指定してください。（\"マイ ネットワーク\"／\"ネットワークコンピュータ\"は絶対使用しないでください）"_s);
         platform::testing::resetFileDialogs();
     }
 
@@ -202,26 +204,22 @@ private slots:
         const auto m = platform::testing::shownMessages().value(0);
         QCOMPARE(m.title, u"■ ネットワークパス強制変更 ■"_s);
         QCOMPARE(m.buttons, platform::Buttons::OkCancel);
-        QCOMPARE(m.text, u"ファイルエラーのため、ネットワークパスを強制変更します。\r"
-                         u"（キャンセルを選択すると、ネットワークパスを変更せずにそのまま 『クラマス 3.0』 を終了します）"_s);
+        QCOMPARE(m.text,
+                 u"ファイルエラーのため、ネットワークパスを強制変更します。\r"
+                 u"（キャンセルを選択すると、ネットワークパスを変更せずにそのまま 『クラマス 3.0』 を終了します）"_s);
     }
 
     void limitsDisplay()
     {
         const QChar s(0x3000);
         const auto pad = [&](int n) { return QString(n, s); };
-        const QString expected = u"◆１ユーザ〔スタンドアロン（パーソナルＰＣ用）〕◆\r"_s
-                               + pad(13) + u"①最大グループ数：10\r"_s
-                               + pad(10) + u"②最大１グループ保存数：20,000\r"_s
-                               + pad(10) + u"③最大保存数（①×②）：200,000\r"_s
-                               + pad(14) + u"④最大履歴行数：300\r"_s
-                               + pad(15) + u"⑤最大画像数：3＋1    \r"_s
-                               + pad(14) + u"⑥最大拡張行数：20\r"_s
-                               + pad(7) + u"⑦最大マスタ登録数（各個別）：50,000\r"_s
-                               + pad(10) + u"⑧最大印刷値設定登録数：10\r"_s
-                               + pad(14) + u"⑨最大印刷頁数：500\r"_s
-                               + pad(14) + u"⑩最大クラス数：3\r"_s
-                               + u"◆『クラマス』詳細バージョン番号：[3.0.1.3]◆\r"_s;
+        const QString expected = u"◆１ユーザ〔スタンドアロン（パーソナルＰＣ用）〕◆\r"_s + pad(13)
+                                 + u"①最大グループ数：10\r"_s + pad(10) + u"②最大１グループ保存数：20,000\r"_s + pad(10)
+                                 + u"③最大保存数（①×②）：200,000\r"_s + pad(14) + u"④最大履歴行数：300\r"_s + pad(15)
+                                 + u"⑤最大画像数：3＋1    \r"_s + pad(14) + u"⑥最大拡張行数：20\r"_s + pad(7)
+                                 + u"⑦最大マスタ登録数（各個別）：50,000\r"_s + pad(10)
+                                 + u"⑧最大印刷値設定登録数：10\r"_s + pad(14) + u"⑨最大印刷頁数：500\r"_s + pad(14)
+                                 + u"⑩最大クラス数：3\r"_s + u"◆『クラマス』詳細バージョン番号：[3.0.1.3]◆\r"_s;
         QCOMPARE(limitsText(OperatingMode::Standalone), expected);
         QVERIFY(limitsText(OperatingMode::Network).startsWith(u"◆マルチユーザ〔ＬＡＮ対応〕◆\r"_s));
         QCOMPARE(detailedVersionText(QDateTime(QDate(2026, 12, 1), QTime(9, 5, 7))),
@@ -265,16 +263,19 @@ private slots:
         const auto shown = platform::testing::shownMessages();
         QCOMPARE(shown[0].title, u"■ 『クラマス 3.0』警告 ■"_s);
         QCOMPARE(shown[0].kind, platform::MessageKind::Error);
-        QCOMPARE(shown[0].text, u"現在の「Windows」のＯＳ（基本ソフト）は、『クラマス 3.0』の稼動対象ＯＳではありません。\r\r"
-                                u"（稼動対象ＯＳ： 日本語Microsoft Windows95/98/Me/2000/XP）\r\r"
-                                u"『クラマス 3.0』は、その稼動対象ＯＳ上で実行してください。"_s);
+        QCOMPARE(shown[0].text,
+                 u"現在の「Windows」のＯＳ（基本ソフト）は、『クラマス 3.0』の稼動対象ＯＳではありません。\r\r"
+                 u"（稼動対象ＯＳ： 日本語Microsoft Windows95/98/Me/2000/XP）\r\r"
+                 u"『クラマス 3.0』は、その稼動対象ＯＳ上で実行してください。"_s);
         QCOMPARE(shown[1].kind, platform::MessageKind::Warning);
         QCOMPARE(shown[1].buttons, platform::Buttons::YesNoCancel);
         QCOMPARE(shown[1].defaultAnswer, Answer::Cancel);
-        QCOMPARE(shown[1].text, u"現在の「Windows」のＯＳ（基本ソフト）は、『クラマス 3.0』の稼動対象ＯＳではありません。\r"
-                                u"（稼動対象ＯＳ： 日本語Microsoft Windows95/98/Me/2000/XP）\r\r"
-                                u"ハルカ工房Ｗｅｂサイト（ホームページ）で、現在のＯＳに対応した「修正版・最新版ダウンロード」が用意されているかもしれません。\r\r"
-                                u"ブラウザを起動しますか？\r（［キャンセル］の場合、『クラマス 3.0』を終了します）"_s);
+        QCOMPARE(shown[1].text,
+                 u"現在の「Windows」のＯＳ（基本ソフト）は、『クラマス 3.0』の稼動対象ＯＳではありません。\r"
+                 u"（稼動対象ＯＳ： 日本語Microsoft Windows95/98/Me/2000/XP）\r\r"
+                 u"ハルカ工房Ｗｅｂサイト（ホームページ）で、現在のＯＳに対応した「修正版・最新版ダウンロード」が用意さ"
+                 u"れているかもしれません。\r\r"
+                 u"ブラウザを起動しますか？\r（［キャンセル］の場合、『クラマス 3.0』を終了します）"_s);
     }
 
     void installationFile()
@@ -316,7 +317,8 @@ private slots:
     {
         QProcess first;
         first.setProgram(QStringLiteral(KURAMASU_BINARY));
-        first.setArguments({u"--program-folder"_s, m_programFolder, u"--settings-file"_s, m_dir.filePath(u"first.ini"_s)});
+        first.setArguments(
+            {u"--program-folder"_s, m_programFolder, u"--settings-file"_s, m_dir.filePath(u"first.ini"_s)});
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
         first.setProcessEnvironment(env);

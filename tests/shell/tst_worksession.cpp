@@ -16,9 +16,9 @@
 #include "storage/startup.h"
 
 #include <QAction>
-#include <QPlainTextEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -158,8 +158,9 @@ private slots:
             grid->setFocus();
             grid->setActiveCell(1, row);
             grid->selectAllText();
-            type(grid->editor() && grid->cellKind(1, row) != screens::CellKind::Check ? static_cast<QWidget *>(grid->editor())
-                                                                                       : grid);
+            type(grid->editor() && grid->cellKind(1, row) != screens::CellKind::Check
+                     ? static_cast<QWidget *>(grid->editor())
+                     : grid);
         };
         typeInCell(0, basic->stringGrid(), 4, [](QWidget *w) { commitText(w, u"東京都千代田区丸の内１－１"_s); });
         typeInCell(0, basic->stringGrid(), 13, [](QWidget *w) { QTest::keyClicks(w, u"taro@example.jp"_s); });

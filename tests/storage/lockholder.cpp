@@ -24,7 +24,6 @@ int main(int argc, char **argv)
     std::puts("ready");
     std::fflush(stdout);
     std::string line;
-    while (std::getline(std::cin, line)) {
-    }
+    while (std::getline(std::cin, line)) {}
     return 0;
 }

@@ -101,8 +101,8 @@ private slots:
         platform::testing::reset();
         platform::testing::scriptAnswers();
         platform::testing::setNow(kNow);
-        const QString data = m_dir.filePath(QString::fromLatin1(QTest::currentTestFunction()) + u'_' +
-                                            QString::fromLatin1(QTest::currentDataTag()) + u'/');
+        const QString data = m_dir.filePath(QString::fromLatin1(QTest::currentTestFunction()) + u'_'
+                                            + QString::fromLatin1(QTest::currentDataTag()) + u'/');
         QDir(data).removeRecursively();
         QVERIFY(QDir().mkpath(data));
         state().dataFolder = data;
@@ -214,8 +214,8 @@ private slots:
             Cursor *c = db.openTable(u"TblCst"_s);
             QVERIFY(c);
             for (int i = 0; i <= kMaxCustomersPerGroup; ++i)
-                QVERIFY(c->addNew() && c->setValue(u"qIdu"_s, u"%1"_s.arg(i, 12, 10, QLatin1Char('0'))) &&
-                        c->setValue(u"qClpAas"_s, QString::number(i)) && c->update());
+                QVERIFY(c->addNew() && c->setValue(u"qIdu"_s, u"%1"_s.arg(i, 12, 10, QLatin1Char('0')))
+                        && c->setValue(u"qClpAas"_s, QString::number(i)) && c->update());
             QVERIFY(db.commit());
         }
         QList<CustomerListEntry> list;
@@ -474,9 +474,9 @@ private slots:
             const platform::Message m = platform::testing::shownMessages().first();
             QCOMPARE(m.kind, platform::MessageKind::Error);
             QCOMPARE(m.title, u"■ 重複禁止 ■"_s);
-            QCOMPARE(m.text, u"重複禁止設定されている項目〔"_s + state().config.items[0].heading(item) +
-                                 u"〕には、すでに\""_s + value +
-                                 u"\"のデータがあります。\r\r別の値を入力してください。"_s);
+            QCOMPARE(m.text, u"重複禁止設定されている項目〔"_s + state().config.items[0].heading(item)
+                                 + u"〕には、すでに\""_s + value
+                                 + u"\"のデータがあります。\r\r別の値を入力してください。"_s);
         } else {
             QCOMPARE(messageTexts(), QString());
         }

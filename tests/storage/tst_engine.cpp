@@ -216,8 +216,8 @@ QString TestEngine::makeQueryFile()
 {
     const QString file = path(u"query.mdb"_s);
     Database db;
-    if (!createDatabaseFile(file, password) || !db.open(file, Access::Exclusive, password) ||
-        !db.createTable(testTable()))
+    if (!createDatabaseFile(file, password) || !db.open(file, Access::Exclusive, password)
+        || !db.createTable(testTable()))
         return {};
     Cursor *c = db.openTable(u"TblT"_s);
     if (!c || !db.beginTransaction())

@@ -51,7 +51,13 @@ private slots:
         QVERIFY(saveGeneralSettings(path, defaultGeneralSettings()));
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), QByteArray::fromHex("01000000" "32000000" "01000000" "ffff" "ffff" "ffff" "00000000"));
+        QCOMPARE(f.readAll(), QByteArray::fromHex("01000000"
+                                                  "32000000"
+                                                  "01000000"
+                                                  "ffff"
+                                                  "ffff"
+                                                  "ffff"
+                                                  "00000000"));
     }
 
     void generalSubstitutions_data()
@@ -85,13 +91,16 @@ private slots:
         else
             putInteger(bytes, offset, qint16(stored));
         const QByteArray reencoded = encodeGeneralSettings(decodeGeneralSettings(bytes));
-        const int value = width == 4 ? longAt(reencoded, offset) : qFromLittleEndian<qint16>(reencoded.constData() + offset);
+        const int value =
+            width == 4 ? longAt(reencoded, offset) : qFromLittleEndian<qint16>(reencoded.constData() + offset);
         QCOMPARE(value, loaded);
     }
 
     void shortGeneralFileKeepsWhatItHolds()
     {
-        QByteArray bytes = QByteArray::fromHex("00000000" "07000000" "0300"); // the start screen is cut short
+        QByteArray bytes = QByteArray::fromHex("00000000"
+                                               "07000000"
+                                               "0300"); // the start screen is cut short
         const GeneralSettings s = decodeGeneralSettings(bytes);
         QCOMPARE(s.frozenColumns, 0);
         QCOMPARE(s.jumpStep, 7);
@@ -109,13 +118,13 @@ private slots:
         QCOMPARE(longAt(b, 488), 1);
         QCOMPARE(longAt(b, 492), 3);
         QCOMPARE(qFromLittleEndian<qint16>(b.constData() + 496 + 71 * 2), qint16(1));
-        QCOMPARE(longAt(b, 640), 1);          // list sort key 1 of class 1
-        QCOMPARE(longAt(b, 640 + 8 * 4), 2);  // list sort key 2 of class 1
-        QCOMPARE(longAt(b, 768 + 2 * 4), 2);  // history sort key 1 of class 3
-        QCOMPARE(longAt(b, 768 + 9 * 4), 3);  // history sort key 2 of class 2
-        QCOMPARE(singleAt(b, 964), 9.57f);    // list width of class 2, column 3
-        QCOMPARE(singleAt(b, 896), 4.35f);    // class 1, column 1
-        QCOMPARE(singleAt(b, 896 + (61 * 8) * 4), 6.09f);       // class 1, column 62
+        QCOMPARE(longAt(b, 640), 1);                           // list sort key 1 of class 1
+        QCOMPARE(longAt(b, 640 + 8 * 4), 2);                   // list sort key 2 of class 1
+        QCOMPARE(longAt(b, 768 + 2 * 4), 2);                   // history sort key 1 of class 3
+        QCOMPARE(longAt(b, 768 + 9 * 4), 3);                   // history sort key 2 of class 2
+        QCOMPARE(singleAt(b, 964), 9.57f);                     // list width of class 2, column 3
+        QCOMPARE(singleAt(b, 896), 4.35f);                     // class 1, column 1
+        QCOMPARE(singleAt(b, 896 + (61 * 8) * 4), 6.09f);      // class 1, column 62
         QCOMPARE(singleAt(b, 896 + (75 * 8 + 2) * 4), 11.31f); // class 3, column 76
         QCOMPARE(singleAt(b, 3328 + (3 * 8) * 4), 21.75f);     // history column 4
         QCOMPARE(singleAt(b, 3584 + (1 * 8) * 4), 21.75f);     // extended column 2
@@ -128,18 +137,18 @@ private slots:
     void installationSubstitutions()
     {
         QByteArray b = encodeInstallationSettings(defaultInstallationSettings());
-        putSingle(b, 964, 1.0f);           // list width class 2 column 3
-        putSingle(b, 3328, 0.0f);          // history width class 1 column 1
-        putLong(b, 768, 9);                // history sort key 1 of class 1
-        putLong(b, 768 + 8 * 4, 0);        // history sort key 2 of class 1
-        putLong(b, 640 + 8 * 4 + 4, 77);   // list sort key 2 of class 2
-        putLong(b, 704, 3);                // list sort order
-        putLong(b, 0, 8);                  // image size
-        putLong(b, 4, 2);                  // master learning
-        putInteger(b, 496, 5);             // exchange item 1
-        putLong(b, 3936, 15);              // print output kind
-        putLong(b, 3940, 7);               // preview zoom
-        putInteger(b, 3944, -1);           // ignore individual settings: yes is valid
+        putSingle(b, 964, 1.0f);         // list width class 2 column 3
+        putSingle(b, 3328, 0.0f);        // history width class 1 column 1
+        putLong(b, 768, 9);              // history sort key 1 of class 1
+        putLong(b, 768 + 8 * 4, 0);      // history sort key 2 of class 1
+        putLong(b, 640 + 8 * 4 + 4, 77); // list sort key 2 of class 2
+        putLong(b, 704, 3);              // list sort order
+        putLong(b, 0, 8);                // image size
+        putLong(b, 4, 2);                // master learning
+        putInteger(b, 496, 5);           // exchange item 1
+        putLong(b, 3936, 15);            // print output kind
+        putLong(b, 3940, 7);             // preview zoom
+        putInteger(b, 3944, -1);         // ignore individual settings: yes is valid
         const InstallationSettings s = decodeInstallationSettings(b);
         QCOMPARE(s.listWidths[1][2], kMinimumColumnWidth);
         QCOMPARE(s.historyWidths[0][0], kMinimumColumnWidth);

@@ -43,7 +43,8 @@ QStringList columnNames(const QString &path, const QString &table)
 {
     QStringList names;
     // Lines of "cid|name|type|notnull|default|pk".
-    const QStringList lines = runShell(path, u"PRAGMA table_info("_s + table + u");"_s).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList lines =
+        runShell(path, u"PRAGMA table_info("_s + table + u");"_s).split(u'\n', Qt::SkipEmptyParts);
     for (const QString &line : lines)
         names << line.section(u'|', 1, 1);
     return names;
@@ -98,7 +99,11 @@ private slots:
     {
         QStringList statusTexts;
         QString status = u"『クラマス』を稼働中です。しばらくお待ちください…"_s;
-        QVERIFY(loadStorageAtStartup({[&] { return status; }, [&](const QString &t) { statusTexts << t; status = t; }}));
+        QVERIFY(loadStorageAtStartup({[&] { return status; },
+                                      [&](const QString &t) {
+                                          statusTexts << t;
+                                          status = t;
+                                      }}));
         QCOMPARE(platform::testing::unexpectedQuestions(), 0);
         QCOMPARE(statusTexts.size(), 11);
         QCOMPARE(statusTexts.first(), u"『クラマス』を稼働中です。しばらくお待ちください…（1/10）"_s);
@@ -111,12 +116,11 @@ private slots:
             QVERIFY(QFile::exists(databasePath(g)));
 
         // Rows of the new CommonDatabase, read through the sqlcipher shell with the password.
-        const QString counts = runShell(databasePath(0),
-                                        u"SELECT count(*) FROM TblCla; SELECT count(*) FROM TblGrp;"
-                                        u" SELECT count(*) FROM TblHed; SELECT count(*) FROM TblPrs;"
-                                        u" SELECT count(*) FROM TblMas;"
-                                        u" SELECT qCla FROM TblCla WHERE lCla = 2;"
-                                        u" SELECT qGrp FROM TblGrp WHERE lGrp = 10;"_s);
+        const QString counts = runShell(databasePath(0), u"SELECT count(*) FROM TblCla; SELECT count(*) FROM TblGrp;"
+                                                         u" SELECT count(*) FROM TblHed; SELECT count(*) FROM TblPrs;"
+                                                         u" SELECT count(*) FROM TblMas;"
+                                                         u" SELECT qCla FROM TblCla WHERE lCla = 2;"
+                                                         u" SELECT qGrp FROM TblGrp WHERE lGrp = 10;"_s);
         QCOMPARE(counts.split(u'\n', Qt::SkipEmptyParts),
                  (QStringList{u"3"_s, u"10"_s, u"3"_s, u"1"_s, u"0"_s, u"＜クラス－２＞"_s, u"＜グループ－１０＞"_s}));
     }
@@ -137,24 +141,23 @@ private slots:
             << numberedNames(u"bCmaNum"_s, 1, 12, 2) << u"bCmaAah"_s << u"qClpCmaAae"_s
             << numberedNames(u"lKtaNum"_s, 1, 12, 2) << u"lKtaAah"_s << u"qClpKtaAae"_s
             << numberedNames(u"bAaeHed"_s, 2, 4, 1)
-            << QStringList{u"lHedUnique"_s, u"lHedZip"_s, u"lHedAdr"_s, u"lHedSir1"_s, u"lHedSir2"_s, u"lHedSir3"_s,
-                           u"lHedMail"_s, u"lHedUrl"_s, u"lHedSchedule"_s, u"qExtra"_s};
+            << QStringList{u"lHedUnique"_s, u"lHedZip"_s,  u"lHedAdr"_s, u"lHedSir1"_s,     u"lHedSir2"_s,
+                           u"lHedSir3"_s,   u"lHedMail"_s, u"lHedUrl"_s, u"lHedSchedule"_s, u"qExtra"_s};
         QTest::newRow("TblHed") << 0 << u"TblHed"_s << hed;
         QStringList prs{id, u"qFntNme"_s, u"iPrvTak"_s, u"iPrvZip"_s, u"iZipNum"_s};
         prs << numberedNames(u"qSir"_s, 1, 3, 1) << numberedNames(u"qNme"_s, 1, 14, 2)
             << numberedNames(u"qClp1"_s, 1, 14, 2) << numberedNames(u"qClp2"_s, 1, 14, 2) << u"lDteUpd"_s
             << u"qExtra"_s;
         QTest::newRow("TblPrs") << 0 << u"TblPrs"_s << prs;
-        QTest::newRow("TblMas") << 0 << u"TblMas"_s
-                                << QStringList{id, u"lKnd"_s, u"lRowS"_s, u"qClp"_s, u"qExtra"_s};
+        QTest::newRow("TblMas") << 0 << u"TblMas"_s << QStringList{id, u"lKnd"_s, u"lRowS"_s, u"qClp"_s, u"qExtra"_s};
         QStringList cst{id, u"qClpAas"_s};
         cst << numberedNames(u"qStr"_s, 1, 36, 2) << numberedNames(u"dNum"_s, 1, 12, 2)
             << numberedNames(u"lDte"_s, 1, 12, 2) << numberedNames(u"iChk"_s, 1, 12, 2)
-            << QStringList{u"qOboe"_s, u"qClpAabStr"_s, u"qClpAabNum"_s, u"qClpAabDte"_s, u"qClpAabChk"_s, u"qImg"_s,
-                           u"lDteUpd"_s, u"lAahRowS"_s, u"dAahSum"_s, u"qClpAahChk"_s, u"qClpAahDte"_s,
-                           u"qClpAahS01"_s, u"qClpAahS02"_s, u"qClpAahS03"_s, u"qClpAahS04"_s, u"qClpAahNum"_s,
-                           u"qClpAai1"_s, u"qClpAai2"_s, u"qClpAai3"_s, u"qClpAaeStr"_s, u"qClpAaeNum"_s,
-                           u"qClpAaeDte"_s, u"qClpAaeChk"_s, u"qClpExtra"_s, u"qExtra"_s};
+            << QStringList{u"qOboe"_s,      u"qClpAabStr"_s, u"qClpAabNum"_s, u"qClpAabDte"_s, u"qClpAabChk"_s,
+                           u"qImg"_s,       u"lDteUpd"_s,    u"lAahRowS"_s,   u"dAahSum"_s,    u"qClpAahChk"_s,
+                           u"qClpAahDte"_s, u"qClpAahS01"_s, u"qClpAahS02"_s, u"qClpAahS03"_s, u"qClpAahS04"_s,
+                           u"qClpAahNum"_s, u"qClpAai1"_s,   u"qClpAai2"_s,   u"qClpAai3"_s,   u"qClpAaeStr"_s,
+                           u"qClpAaeNum"_s, u"qClpAaeDte"_s, u"qClpAaeChk"_s, u"qClpExtra"_s,  u"qExtra"_s};
         QTest::newRow("TblCst") << 3 << u"TblCst"_s << cst;
     }
     void schemaReadBack()
@@ -173,10 +176,10 @@ private slots:
         // Types and index as the engine reads them back.
         Database db;
         QVERIFY(db.open(databasePath(file), Access::SharedReadOnly, state().password));
-        const TableDefinition expected = file == 0 ? commonTables().value(
-                                                         QStringList{u"TblCla"_s, u"TblGrp"_s, u"TblHed"_s, u"TblPrs"_s,
-                                                                     u"TblMas"_s}.indexOf(table))
-                                                   : tblCst();
+        const TableDefinition expected =
+            file == 0 ? commonTables().value(
+                QStringList{u"TblCla"_s, u"TblGrp"_s, u"TblHed"_s, u"TblPrs"_s, u"TblMas"_s}.indexOf(table))
+                      : tblCst();
         QCOMPARE(db.tableDefinition(table), expected);
     }
 

@@ -346,8 +346,8 @@ bool makeTable(const QString &path, Database &db)
 {
     TableDefinition t{
         u"TblCst"_s, {Field::text(u"qIdu"_s, 12), Field::memo(u"qClpAas"_s)}, Index{u"qIduIDX"_s, {u"qIdu"_s}}};
-    return createDatabaseFile(path, u"tzq58vne"_s) && db.open(path, Access::Exclusive, u"tzq58vne"_s) &&
-           db.createTable(t);
+    return createDatabaseFile(path, u"tzq58vne"_s) && db.open(path, Access::Exclusive, u"tzq58vne"_s)
+           && db.createTable(t);
 }
 
 bool addRow(Cursor &c, const QString &id)
