@@ -14,6 +14,8 @@
 #include "platform/settingsstore.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QLabel>
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
@@ -224,6 +226,28 @@ private slots:
         QVERIFY(limitsText(OperatingMode::Network).startsWith(u"◆マルチユーザ〔ＬＡＮ対応〕◆\r"_s));
         QCOMPARE(detailedVersionText(QDateTime(QDate(2026, 12, 1), QTime(9, 5, 7))),
                  u"3.0.1.3.b （2026/12/01 09:05:07）"_s);
+    }
+
+    // Shift, Ctrl and Alt held while the program icon is pressed show the detailed version; a plain press
+    // shows nothing.
+    void hiddenVersionDetails()
+    {
+        VersionWindow window(OperatingMode::Standalone);
+        QCOMPARE(window.windowTitle(), u"■ バージョン情報 ■"_s);
+        QCOMPARE(window.findChild<QLabel *>(u"limits"_s)->text(),
+                 QString(limitsText(OperatingMode::Standalone)).replace(u'\r', u'\n').trimmed());
+        auto *icon = window.findChild<QLabel *>(u"programIcon"_s);
+        QVERIFY(icon);
+        platform::testing::scriptAnswers({Answer::Ok});
+        QTest::mousePress(icon, Qt::LeftButton, Qt::ShiftModifier | Qt::ControlModifier);
+        QVERIFY(platform::testing::shownMessages().isEmpty());
+        QTest::mousePress(icon, Qt::LeftButton, Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+        const auto shown = platform::testing::shownMessages();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].title, u"■ 『クラマス 3.0』 ■"_s);
+        QCOMPARE(shown[0].kind, platform::MessageKind::Information);
+        const QDateTime built = QFileInfo(QCoreApplication::applicationFilePath()).lastModified();
+        QCOMPARE(shown[0].text, detailedVersionText(built));
     }
 
     void platformVersions_data()
