@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFontDatabase>
 #include <QLockFile>
 
 using namespace Qt::StringLiterals;
@@ -76,6 +77,9 @@ int runProgram(int argc, char **argv)
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(u"kuramasu"_s);
+    // A Japanese desktop shows its windows in a Japanese proportional gothic face.
+    if (QFontDatabase::hasFamily(u"IPAPGothic"_s))
+        QApplication::setFont(QFont(u"IPAPGothic"_s, 9));
     platform::installWidgetPresenters();
 
     const auto lock = startUp(parseArguments(QApplication::arguments()));
