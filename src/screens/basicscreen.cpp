@@ -425,6 +425,15 @@ void BasicScreen::selectTab(int index)
         m_tabs->widget(i)->setEnabled(i == index);
 }
 
+void BasicScreen::activate()
+{
+    const int tab = m_tabs->currentIndex();
+    if (tab >= StringTab && tab <= CheckTab)
+        std::array{m_strings, m_numbers, m_dates, m_checks}[size_t(tab)]->setFocus(Qt::OtherFocusReason);
+    else
+        m_memo->setFocus(Qt::OtherFocusReason);
+}
+
 void BasicScreen::focusTabStrip()
 {
     m_tabs->tabBar()->setFocus(Qt::OtherFocusReason);
@@ -452,6 +461,11 @@ void BasicScreen::focusPage()
 
 bool BasicScreen::eventFilter(QObject *watched, QEvent *event)
 {
+    // Choosing a tab by mouse or by its Alt key puts the focus on the tab strip before the page changes;
+    // otherwise hiding the page that held the focus would send it out of the screen. Down then enters the
+    // new page.
+    if (watched == m_tabs->tabBar() && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::Shortcut))
+        focusTabStrip();
     if (watched == m_tabs->tabBar() && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Down) {

@@ -123,6 +123,10 @@ public:
     QString imagePath() const;
     void setImagePath(const QString &path);
 
+    // Puts the keyboard focus on the selected page: the active cell of its grid, or the memo. Used when the
+    // screen becomes the visible one.
+    void activate();
+
     // The scratch pad: shown or hidden by "表示切替", emptied by "クリア"; never stored.
     void toggleScratchPad();
     void clearScratchPad();

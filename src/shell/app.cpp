@@ -101,9 +101,9 @@ int runProgram(int argc, char **argv)
                                [&menu](const QString &text) { menu.setStatusText(text); }});
                       },
                       {},
-                      [&session] {
+                      [&session, &menu] {
                           session = std::make_unique<WorkSession>();
-                          return session->open();
+                          return session->open([&menu] { menu.hide(); });
                       }});
         if (!menu.probeCommonDatabase())
             return 0;

@@ -342,8 +342,9 @@ QWidget *MainWindow::buildScreenStrip()
 {
     m_strip = new QWidget(this);
     m_strip->setObjectName(u"screenStrip"_s);
-    // The strip takes the focus while a command runs, so that the visible screen commits its edit.
-    m_strip->setFocusPolicy(Qt::StrongFocus);
+    // The strip takes the focus while a command runs, so that the visible screen commits its edit. It is
+    // never given the focus by a click: a click on a navigation button must leave the focus where it was.
+    m_strip->setFocusPolicy(Qt::NoFocus);
     auto *outer = new QVBoxLayout(m_strip);
     outer->setContentsMargins(4, 2, 4, 2);
     outer->setSpacing(2);
@@ -619,7 +620,8 @@ QString MainWindow::statusText() const
 void MainWindow::progress(const QString &action, int amount)
 {
     if (action == u"stt") {
-        m_progress->setRange(0, std::max(amount, 0));
+        // A range of 0..0 would turn the bar into a busy indicator that never clears.
+        m_progress->setRange(0, std::max(amount, 1));
         m_progress->setValue(0);
     } else if (action == u"ing") {
         m_progress->setValue(std::min(m_progress->value() + amount, m_progress->maximum()));

@@ -13,6 +13,7 @@
 #include "screens/basicscreen.h"
 #include "screens/editstate.h"
 #include "screens/grid.h"
+#include "screens/gridconventions.h"
 #include "screens/itemdefinitions.h"
 #include "screens/listscreen.h"
 #include "storage/customerstore.h"
@@ -37,13 +38,19 @@ WorkSession::WorkSession() : m_window(std::make_unique<MainWindow>())
     steps.checkAndSaveCurrent = [this] { return checkAndSaveCurrent(); };
     steps.reloadList = [this] {
         const int row = cursorRow();
+        const int col = m_list->grid()->activeCol();
         if (!loadList())
             return false;
-        moveCursor(std::min(std::max(row, 1), rowCount()));
+        screens::setActiveCell(*m_list->grid(), std::max(col, 1), std::clamp(row, 1, std::max(rowCount(), 1)));
+        m_window->setPositionText(m_list->positionText());
         return true;
     };
     steps.reloadConfiguration = [] { return storage::load(u"dt1"_s) && storage::load(u"db1"_s); };
-    steps.applyConfiguration = [this] { applyConfiguration(); };
+    steps.applyConfiguration = [this] {
+        // The widths the user set in this session are kept under the class they belong to first.
+        storeColumnWidths();
+        applyConfiguration();
+    };
     steps.shutDown = [this] { shutDown(m_window.get(), [this] { storeColumnWidths(); }); };
     m_workspace = std::make_unique<Workspace>(m_window.get(), this, std::move(steps));
 
@@ -60,6 +67,13 @@ WorkSession::WorkSession() : m_window(std::make_unique<MainWindow>())
     connect(m_basic, &screens::BasicScreen::commandRequested, this,
             [this](const QString &code, int) { m_window->runCommandFromMainWindow(code); });
     connect(m_window.get(), &MainWindow::screenShown, this, &WorkSession::updateSortLabel);
+    // The screen that becomes visible takes the keyboard: the list its grid, basic input its page.
+    connect(m_window.get(), &MainWindow::screenShown, this, [this](const QString &code) {
+        if (code == u"aas")
+            m_list->focusGrid();
+        else if (code == u"aab")
+            m_basic->activate();
+    });
 
     m_window->setCloseGuard([this] { return m_workspace->requestQuit(); });
     setForcedClosePath([this] { m_window->close(); });
@@ -91,13 +105,16 @@ QString WorkSession::groupName() const
     return storage::trimSpacesRight(storage::state().config.group(app().currentGroup).name);
 }
 
-bool WorkSession::open()
+bool WorkSession::open(const std::function<void()> &closeInitialMenu)
 {
     MainWindow *w = m_window.get();
     const WindowPlacement placement = loadWindowPlacement();
     const Qt::WindowStates state = applyWindowPlacement(w, placement);
     w->setWindowState(state);
     w->show();
+    w->activateWindow();
+    if (closeInitialMenu)
+        closeInitialMenu();
     dispatchCommand(u"stt"_s);
     return !forcedExitRequested();
 }
@@ -107,7 +124,8 @@ void WorkSession::applyConfiguration()
     const storage::StorageState &s = storage::state();
     const storage::ItemDefinitions &items = s.config.itemsOfClass(classNumber());
     m_list->applyItemDefinitions(items, s.general.frozenColumns);
-    screens::restoreColumnWidths(s.installation, classNumber(), m_list->grid(), nullptr, nullptr);
+    m_widthsClass = classNumber();
+    screens::restoreColumnWidths(s.installation, m_widthsClass, m_list->grid(), nullptr, nullptr);
     m_basic->applyItemDefinitions(items);
     m_list->setGroupName(groupName());
     updateSortLabel(m_window->visibleScreen());
@@ -256,7 +274,8 @@ void WorkSession::updateSortLabel(const QString &screen)
 
 void WorkSession::storeColumnWidths()
 {
-    screens::storeColumnWidths(storage::state().installation, classNumber(), m_list->grid(), nullptr, nullptr);
+    if (m_widthsClass >= 1)
+        screens::storeColumnWidths(storage::state().installation, m_widthsClass, m_list->grid(), nullptr, nullptr);
 }
 
 int WorkSession::rowCount() const

@@ -33,9 +33,10 @@ public:
     Workspace &workspace() { return *m_workspace; }
     const storage::CustomerRecord &currentRecord() const { return m_record; }
 
-    // Shows the main window as the start of work does (placement from the settings store) and dispatches
-    // "stt". Returns false when the list could not be read (the program then ends).
-    bool open();
+    // Shows the main window as the start of work does (placement from the settings store), runs
+    // closeInitialMenu, and dispatches "stt". Returns false when the list could not be read (the program
+    // then ends).
+    bool open(const std::function<void()> &closeInitialMenu = {});
 
     // "stt": item definitions and widths to the screens, list enabling, the list of the current group
     // (a new customer file for an empty group), the list screen.
@@ -72,6 +73,7 @@ private:
     screens::ListScreen *m_list = nullptr;
     screens::BasicScreen *m_basic = nullptr;
     std::unique_ptr<Workspace> m_workspace;
+    int m_widthsClass = 0; // the class whose remembered column widths the grids show
     storage::CustomerRecord m_record;
     bool m_conditionSearchActive = false;
 };

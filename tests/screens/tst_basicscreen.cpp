@@ -10,6 +10,8 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QtTest>
@@ -167,6 +169,36 @@ private slots:
         const QStringList cells = storage::splitClip(record.qClpAas, storage::ClipForm::Row, 75).cells;
         const int offsets[] = {0, 36, 48, 60};
         QCOMPARE(cells.at(offsets[tab] + row - 1), expected);
+    }
+
+    // Choosing another tab while a cell of the page has the focus leaves the focus on the tab strip (the
+    // page that had it is disabled); Down from there enters the new page.
+    void choosingATabKeepsTheKeyboard()
+    {
+        // In the main window other controls follow the screen in the focus chain.
+        QWidget window;
+        auto *screen = new BasicScreen(&window);
+        auto *after = new QLineEdit(&window);
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(screen);
+        layout->addWidget(after);
+        window.resize(900, 650);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        screen->stringGrid()->setFocus();
+        QVERIFY(screen->stringGrid()->isAncestorOf(QApplication::focusWidget())
+                || QApplication::focusWidget() == screen->stringGrid());
+        QTabBar *bar = screen->tabs()->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(BasicScreen::NumberTab).center());
+        QCOMPARE(screen->tabs()->currentIndex(), int(BasicScreen::NumberTab));
+        QCOMPARE(QApplication::focusWidget(), bar);
+        QTest::keyClick(bar, Qt::Key_Down);
+        QVERIFY(screen->numberGrid()->isAncestorOf(QApplication::focusWidget())
+                || QApplication::focusWidget() == screen->numberGrid());
+        // The same with the tab's Alt key while a cell has the focus.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_3, Qt::AltModifier);
+        QCOMPARE(screen->tabs()->currentIndex(), int(BasicScreen::DateTab));
+        QCOMPARE(QApplication::focusWidget(), bar);
     }
 
     void memoTyped()

@@ -234,6 +234,12 @@ private slots:
         QCOMPARE(w.progressBar()->value(), 0);
         w.progress(u"max"_s);
         QCOMPARE(w.progressBar()->value(), 3);
+        // An empty list: the bar must not turn into a busy indicator that never clears.
+        w.progress(u"stt"_s, 0);
+        w.progress(u"max"_s);
+        w.progress(u"end"_s);
+        QVERIFY(w.progressBar()->maximum() > w.progressBar()->minimum());
+        QCOMPARE(w.progressBar()->value(), 0);
         w.showWaitMessage(true, u"しばらくお待ちください…"_s);
         QCOMPARE(w.statusText(), u"しばらくお待ちください…"_s);
         QVERIFY(QApplication::overrideCursor());

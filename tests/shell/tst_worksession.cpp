@@ -10,6 +10,7 @@
 #include "screens/basicscreen.h"
 #include "screens/editstate.h"
 #include "screens/grid.h"
+#include "screens/gridconventions.h"
 #include "screens/listscreen.h"
 #include "storage/customerstore.h"
 #include "storage/datastore.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -77,7 +79,10 @@ private slots:
     void emptyGroupGetsOneCustomerFile()
     {
         WorkSession session;
-        QVERIFY(session.open());
+        int messagesBeforeTheMenuClosed = -1;
+        // The initial menu closes before the list is read, so that it is not on screen behind the message.
+        QVERIFY(session.open([&] { messagesBeforeTheMenuClosed = int(platform::testing::shownMessages().size()); }));
+        QCOMPARE(messagesBeforeTheMenuClosed, 0);
         QCOMPARE(session.list()->rowCount(), 1);
         const auto shown = platform::testing::shownMessages();
         QCOMPARE(shown.size(), 1);
@@ -229,6 +234,48 @@ private slots:
         QCOMPARE(stored.qStr[5], u"山田二郎"_s);
         QCOMPARE(stored.lDteUpd, 20261207);
         QCOMPARE(stored.qClpAas.split(u'\t').value(72), u"2026/12/07"_s);
+    }
+
+    // The screen that becomes visible takes the keyboard, and a click on a navigation button leaves it there.
+    void keyboardFocusFollowsTheVisibleScreen()
+    {
+        addCustomer(u"A001"_s, u"山田太郎"_s);
+        addCustomer(u"A002"_s, u"佐藤花子"_s);
+        WorkSession session;
+        session.window()->show();
+        QVERIFY(QTest::qWaitForWindowActive(session.window()));
+        QVERIFY(session.open());
+        QTRY_VERIFY(session.list()->isAncestorOf(QApplication::focusWidget()));
+        QTest::mouseClick(session.window()->findChild<QToolButton *>(u"nav_m01"_s), Qt::LeftButton);
+        QCOMPARE(session.cursorRow(), 1);
+        QVERIFY(session.list()->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(session.window()->visibleScreen(), u"aab"_s);
+        QVERIFY(session.basic()->stringGrid()->isAncestorOf(QApplication::focusWidget())
+                || QApplication::focusWidget() == session.basic()->stringGrid());
+        QTest::mouseClick(session.window()->findChild<QToolButton *>(u"nav_m11"_s), Qt::LeftButton);
+        QCOMPARE(session.cursorRow(), 2);
+        QVERIFY(session.basic()->isAncestorOf(QApplication::focusWidget()));
+    }
+
+    // Refreshing keeps the widths the user gave the list's columns and the active cell.
+    void refreshKeepsWidthsAndTheActiveCell()
+    {
+        addCustomer(u"A001"_s, u"山田太郎"_s);
+        addCustomer(u"A002"_s, u"佐藤花子"_s);
+        WorkSession session;
+        session.window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(session.window()));
+        QVERIFY(session.open());
+        screens::Grid *grid = session.list()->grid();
+        grid->setColWidth(7, 20);
+        screens::setActiveCell(*grid, 7, 1);
+        platform::testing::queueAnswer(Answer::Yes);
+        dispatchCommand(u"upd"_s);
+        QCOMPARE(platform::testing::shownMessages().value(0).title, u"■ 最新の情報に更新 ■"_s);
+        QCOMPARE(grid->colWidth(7), 20.0);
+        QCOMPARE(grid->activeCol(), 7);
+        QCOMPARE(session.cursorRow(), 1);
     }
 
     void duplicateUniqueItemIsRefused()
