@@ -966,7 +966,11 @@ bool Database::open(const QString &path, Access access, const QString &password)
         spec = keySpec(keys::fileKey(password.toUtf8(), *salt));
     }
 
-    const int flags = access == Access::SharedReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    // A reader opens a writable file for writing too, and forbids itself to change anything: a write cut
+    // off by a crash leaves a journal that only a writing connection may roll back, and until then no
+    // read-only connection could read the file. Only a file that cannot be written is opened read-only.
+    const bool readOnlyFile = access == Access::SharedReadOnly && !QFileInfo(path).isWritable();
+    const int flags = readOnlyFile ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &d->db, flags, nullptr);
     if (rc != SQLITE_OK) {
         d->failRc(rc);
@@ -993,7 +997,8 @@ bool Database::open(const QString &path, Access access, const QString &password)
              && (access == Access::Exclusive || d->exec(u"PRAGMA query_only = ON"_s));
         break;
     case Access::SharedReadOnly:
-        ok = d->exec(u"BEGIN"_s) && d->exec(u"SELECT count(*) FROM sqlite_master"_s);
+        ok = (readOnlyFile || d->exec(u"PRAGMA query_only = ON"_s)) && d->exec(u"BEGIN"_s)
+             && d->exec(u"SELECT count(*) FROM sqlite_master"_s);
         d->heldReadLock = ok;
         break;
     case Access::Shared:

@@ -1,4 +1,5 @@
 #include "storage/access.h"
+#include "storage/customerstore.h"
 #include "storage/datastore.h"
 #include "storage/dispatch.h"
 #include "storage/schema.h"
@@ -11,6 +12,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace storage;
@@ -292,6 +297,48 @@ private slots:
         holder.closeWriteChannel();
         QVERIFY(holder.waitForFinished(10000));
         QVERIFY(load(u"db1"_s));
+    }
+
+    // A bulk write killed before its commit leaves a journal behind: the next load rolls it back and reads
+    // the rows as they were before the write, instead of failing until some writer repairs the file.
+    void loadAfterAnInterruptedWrite()
+    {
+        QVERIFY(loadStorageAtStartup());
+        {
+            CustomerWriter w;
+            QVERIFY(w.open(1));
+            CustomerRecord r = newCustomerRecord(QString());
+            QVERIFY(w.add(r));
+            QVERIFY(w.commit());
+        }
+        const pid_t pid = fork();
+        if (pid == 0) {
+            CustomerWriter w;
+            if (!w.open(1))
+                _exit(3);
+            for (int i = 0; i < 3000; ++i) {
+                CustomerRecord r = newCustomerRecord(QString());
+                r.qOboe = QString(2000, QChar(u'あ' + i % 50));
+                if (!w.add(r))
+                    _exit(4);
+            }
+            ::kill(::getpid(), SIGKILL);
+            _exit(5);
+        }
+        int status = 0;
+        QCOMPARE(waitpid(pid, &status, 0), pid);
+        QVERIFY(WIFSIGNALED(status));
+        QVERIFY(QFileInfo::exists(databasePath(1) + u"-journal"_s));
+        QList<CustomerListEntry> list;
+        QString error;
+        QVERIFY2(loadCustomerList(1, {}, list, &error), qPrintable(error));
+        QCOMPARE(list.size(), 1);
+        // Readers still cannot write.
+        Database db;
+        QVERIFY(db.open(databasePath(1), Access::SharedReadOnly, state().password));
+        Cursor *c = db.openTable(u"TblCst"_s);
+        QVERIFY(c);
+        QVERIFY(!c->addNew() || !c->update());
     }
 
     void commonCreationFailureOffersStartRetry()
