@@ -89,7 +89,7 @@ CellEditor::CellEditor(QWidget *parent) : QLineEdit(parent), m_validator(new Cel
     setObjectName(u"cellEditor"_s);
     setFrame(false);
     setValidator(m_validator);
-    setTextMargins(1, 0, 1, 0);
+    setTextMargins(0, 0, 0, 0);
 }
 
 void CellEditor::configure(const CellStyle &style, const QFont &font)

@@ -180,7 +180,9 @@ void Grid::setActiveCell(int col, int row)
     if (col < 1 || row < 1 || col > maxCols() || row > maxRows())
         return;
     if (col == m_activeCol && row == m_activeRow) {
-        // Made current again: the cell is entered afresh, its whole text selected.
+        // Made current again: the cell is entered afresh, its whole text selected, and a block selected
+        // before shrinks to the cell.
+        selectionModel()->select(cellIndex(col, row), QItemSelectionModel::ClearAndSelect);
         refreshEditor();
         selectAllText();
     } else {
@@ -386,8 +388,9 @@ void Grid::placeEditor()
             m_editor->setFocus(Qt::OtherFocusReason);
         }
     }
-    // Leave the grid lines and the active frame visible around the editor.
-    m_editor->setGeometry(rect.adjusted(2, 2, -2, -2));
+    // Leave the grid line and the active frame visible around the editor, and as much room for the text
+    // as the painted cell gives it.
+    m_editor->setGeometry(rect.adjusted(1, 1, -1, -1));
     m_editor->show();
 }
 
@@ -1011,6 +1014,9 @@ void Grid::clearPicture(int col, int row)
 
 void Grid::insertRow(int before)
 {
+    // The cell being edited is left first, with its rules (a partial date is emptied, a number out of
+    // range refused), before its text moves with the rows.
+    commitEdit();
     if (m_fixedRowCount) {
         m_model->insertBlankRow(before, true);
     } else {
@@ -1022,12 +1028,14 @@ void Grid::insertRow(int before)
 
 void Grid::deleteRow(int row)
 {
+    commitEdit();
     m_model->deleteRowAndAppendBlank(row);
     refreshEditor();
 }
 
 void Grid::sortRows(const GridBlock &block, const SortKey &key1, std::optional<SortKey> key2)
 {
+    commitEdit();
     const int col = qMax(1, block.col);
     const int col2 = qMin(maxCols(), block.col2);
     const int row = qMax(1, block.row);

@@ -266,11 +266,10 @@ QString formatNumber(const QString &text, const NumberFormat &f)
     QString result = padding + sign + integerPart;
     if (f.decimals > 0)
         result += u'.' + fraction;
-    if (f.maxLength > 0 && result.size() > f.maxLength)
-        result = zeroText;
     if (f.blankWhenZero && zero)
         return {};
-    return result;
+    // A result too long for its field becomes the zero text, which blank-when-zero then empties.
+    return finish(result);
 }
 
 QVariant toTypedValue(const QString &typeLetter, const QString &text)

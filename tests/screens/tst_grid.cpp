@@ -194,6 +194,67 @@ private slots:
             QCOMPARE(grid->text(2, r), expected.at(r - 1).isEmpty() ? QString() : u"x"_s + expected.at(r - 1).mid(1));
     }
 
+    // A row operation while a cell is being edited first leaves the cell with its rules: a partial date
+    // never moves with the rows.
+    void rowOperationsLeaveTheEditedCellFirst_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::newRow("insert") << u"insert"_s;
+        QTest::newRow("delete") << u"delete"_s;
+        QTest::newRow("sort") << u"sort"_s;
+    }
+    void rowOperationsLeaveTheEditedCellFirst()
+    {
+        QFETCH(QString, operation);
+        auto grid = makeGrid(2, 4);
+        grid->setDateCell(2, -1);
+        for (int row = 1; row <= 4; ++row)
+            grid->setText(1, row, QString::number(5 - row));
+        grid->setFocus();
+        grid->setActiveCell(2, 2);
+        QTest::keyClicks(grid->editor(), u"2004/1"_s);
+        QCOMPARE(grid->text(2, 2), u"2004/1"_s);
+        if (operation == u"insert")
+            grid->insertRow(1);
+        else if (operation == u"delete")
+            grid->deleteRow(1);
+        else
+            grid->sortRows({1, 1, 2, 4}, {1, Qt::AscendingOrder});
+        for (int row = 1; row <= 4; ++row)
+            QVERIFY2(grid->text(2, row).isEmpty(), qPrintable(grid->text(2, row)));
+    }
+
+    // The editor of the active cell gives the text as much room as the painted cell: a date fills a
+    // column of 10 character widths in both.
+    void editorShowsWhatTheCellShows()
+    {
+        auto grid = makeGrid(1, 2);
+        grid->setFont(QFont(u"IPAPGothic"_s, 9)); // the program's face
+        grid->setDateCell(1, -1);
+        grid->setColWidth(1, 10);
+        grid->setText(1, 1, u"2004/05/11"_s);
+        grid->setFocus();
+        grid->setActiveCell(1, 1);
+        QLineEdit *editor = grid->editor();
+        QVERIFY(editor && editor->isVisible());
+        // QLineEdit keeps two pixels free on each side of its text.
+        const int room = editor->width() - 4 - editor->textMargins().left() - editor->textMargins().right();
+        QVERIFY2(QFontMetrics(editor->font()).horizontalAdvance(u"2004/05/11"_s) <= room,
+                 qPrintable(QString::number(room)));
+    }
+
+    // Entering the active cell again drops a block selected before: copying then copies the cell alone.
+    void reenteringTheActiveCellDropsTheBlock()
+    {
+        auto grid = makeGrid(2, 2);
+        grid->setClip(1, 1, 2, 2, u"a\tb\r\nc\td\r\n"_s);
+        grid->setActiveCell(1, 1);
+        grid->setSelectedBlock({1, 1, 2, 2});
+        QCOMPARE(grid->selectedBlock(), (GridBlock{1, 1, 2, 2}));
+        grid->setActiveCell(1, 1);
+        QCOMPARE(grid->selectedBlock(), (GridBlock{1, 1, 1, 1}));
+    }
+
     void sortTwoKeys_data()
     {
         QTest::addColumn<int>("key1");

@@ -171,6 +171,7 @@ void TestValues::formatNumber_data()
     row("drop sign", u"-5"_s, 0, false, 0, u"5"_s, 14, 0, 0, true);
     row("blank when zero", u"0"_s, 1, false, 0, QString(), 14, 0, 0, false, true);
     row("blank keeps other values", u"0.05"_s, 1, false, 0, u"0.1"_s, 14, 0, 0, false, true);
+    row("too long for the field, blank", u"1234"_s, 0, true, 0, QString(), 14, 0, 4, false, true);
     row("free text", u"¥1,234円"_s, 0, true, 0, u"1,234"_s);
 }
 
