@@ -52,6 +52,14 @@ void addCustomer(const QString &code, const QString &name)
 
 } // namespace
 
+// Shows the main window on screen first (so that focus and painting behave as for the user), then starts
+// work in it.
+bool openShown(WorkSession &session)
+{
+    session.window()->show();
+    return QTest::qWaitForWindowExposed(session.window()) && session.open();
+}
+
 class TestWorkSession : public QObject
 {
     Q_OBJECT
@@ -118,9 +126,7 @@ private slots:
         addCustomer(u"A001"_s, u"山田太郎"_s);
         addCustomer(u"A002"_s, u"佐藤花子"_s);
         WorkSession session;
-        session.window()->show();
-        QVERIFY(QTest::qWaitForWindowExposed(session.window()));
-        QVERIFY(session.open());
+        QVERIFY(openShown(session));
         session.moveCursor(1);
         dispatchCommand(u"aab"_s);
         QCOMPARE(session.window()->visibleScreen(), u"aab"_s);
@@ -153,9 +159,7 @@ private slots:
     {
         addCustomer(u"A001"_s, u"山田太郎"_s);
         WorkSession session;
-        session.window()->show();
-        QVERIFY(QTest::qWaitForWindowExposed(session.window()));
-        QVERIFY(session.open());
+        QVERIFY(openShown(session));
         dispatchCommand(u"aab"_s);
         screens::BasicScreen *basic = session.basic();
         const auto typeInCell = [&](int tab, screens::Grid *grid, int row, const std::function<void(QWidget *)> &type) {
@@ -211,9 +215,7 @@ private slots:
     {
         addCustomer(u"A001"_s, u"山田太郎"_s);
         WorkSession session;
-        session.window()->show();
-        QVERIFY(QTest::qWaitForWindowExposed(session.window()));
-        QVERIFY(session.open());
+        QVERIFY(openShown(session));
         dispatchCommand(u"aab"_s);
         screens::Grid *strings = session.basic()->stringGrid();
         const auto editAndSave = [&](const QString &name, const QDate &day) {
@@ -264,9 +266,7 @@ private slots:
         addCustomer(u"A001"_s, u"山田太郎"_s);
         addCustomer(u"A002"_s, u"佐藤花子"_s);
         WorkSession session;
-        session.window()->show();
-        QVERIFY(QTest::qWaitForWindowExposed(session.window()));
-        QVERIFY(session.open());
+        QVERIFY(openShown(session));
         screens::Grid *grid = session.list()->grid();
         grid->setColWidth(7, 20);
         screens::setActiveCell(*grid, 7, 1);
@@ -285,9 +285,7 @@ private slots:
         addCustomer(u"A001"_s, u"山田太郎"_s);
         addCustomer(u"A002"_s, u"佐藤花子"_s);
         WorkSession session;
-        session.window()->show();
-        QVERIFY(QTest::qWaitForWindowExposed(session.window()));
-        QVERIFY(session.open());
+        QVERIFY(openShown(session));
         dispatchCommand(u"aab"_s); // the second customer (last row)
         screens::Grid *strings = session.basic()->stringGrid();
         strings->setFocus();
@@ -343,9 +341,7 @@ private slots:
         addCustomer(u"A001"_s, u"山田太郎"_s);
         app().currentGroup = 1;
         WorkSession session;
-        session.window()->show();
-        QVERIFY(QTest::qWaitForWindowExposed(session.window()));
-        QVERIFY(session.open());
+        QVERIFY(openShown(session));
         dispatchCommand(u"aab"_s);
         screens::Grid *strings = session.basic()->stringGrid();
         strings->setFocus();
