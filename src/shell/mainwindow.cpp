@@ -529,7 +529,7 @@ QList<QAction *> MainWindow::actionsFor(const QString &code) const
     return m_byCode.values(code);
 }
 
-void MainWindow::runCommandFromMainWindow(const QString &code)
+QPointer<QWidget> MainWindow::commitEdits()
 {
     QPointer<QWidget> focused = QApplication::focusWidget();
     m_strip->setFocus(Qt::OtherFocusReason);
@@ -540,13 +540,24 @@ void MainWindow::runCommandFromMainWindow(const QString &code)
         QCoreApplication::sendEvent(focused, &out);
     }
     QCoreApplication::processEvents();
+    return focused;
+}
+
+void MainWindow::restoreFocus(QWidget *control)
+{
+    if (control && control->isVisible() && control->isEnabled())
+        control->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::runCommandFromMainWindow(const QString &code)
+{
+    const QPointer<QWidget> focused = commitEdits();
     try {
         dispatchCommand(code);
     } catch (...) {
         // Every operation reports its own failures; nothing may escape into the event loop.
     }
-    if (focused && focused->isVisible() && focused->isEnabled())
-        focused->setFocus(Qt::OtherFocusReason);
+    restoreFocus(focused);
 }
 
 void MainWindow::applyEdit(const QString &which)

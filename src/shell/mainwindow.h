@@ -47,6 +47,11 @@ public:
     // the focus back. Errors inside the command are swallowed.
     void runCommandFromMainWindow(const QString &code);
 
+    // Moves the focus off the visible screen so that a cell edit in progress is committed; returns the
+    // control that had the focus, for restoreFocus.
+    QPointer<QWidget> commitEdits();
+    void restoreFocus(QWidget *control);
+
     void setStatusText(StatusMode mode, const QString &text);
     void showWaitMessage(bool on, const QString &text = QString());
     QString statusText() const;

@@ -31,9 +31,8 @@ Workspace::Workspace(MainWindow *window, CustomerCursor *cursor, WorkspaceSteps 
 
 bool Workspace::confirmUnsaved(bool discardOnNo)
 {
-    QPointer<QWidget> focused = QApplication::focusWidget();
     // Committing the edit in progress may itself mark the record as changed.
-    m_window->runCommandFromMainWindow(QString());
+    const QPointer<QWidget> focused = m_window->commitEdits();
     bool proceed = true;
     if (screens::RecordDirty) {
         const platform::Answer answer =
@@ -55,8 +54,7 @@ bool Workspace::confirmUnsaved(bool discardOnNo)
             break;
         }
     }
-    if (focused && focused->isVisible())
-        focused->setFocus(Qt::OtherFocusReason);
+    m_window->restoreFocus(focused);
     m_window->showWaitMessage(false);
     return proceed;
 }
