@@ -5,9 +5,9 @@
 
 class QPainter;
 
-// The green gradients of the initial menu and the version window: horizontal bands in the colour
-// (d/2, d, d/2), d running in steps of 1 between a start value and 255. The sequence of bands is spread
-// over the height of the area, so that a panel shows the whole run from its top to its bottom.
+// The green gradients of the initial menu and the version window: horizontal bands 1 or 2 pixels high in
+// the colour (d/2, d, d/2), d running in steps of 1 from the top of the area between a start value and
+// 255. An area taller than the run keeps the colour of its last band below it.
 namespace shell {
 
 enum class GradientDirection { DarkToLight, LightToDark };
@@ -15,7 +15,7 @@ enum class GradientDirection { DarkToLight, LightToDark };
 struct Gradient
 {
     int start;      // the value d at the dark end
-    int bandHeight; // 1 or 2: the nominal height of one band
+    int bandHeight; // 1 or 2 pixels
     GradientDirection direction;
 };
 
@@ -27,8 +27,8 @@ inline constexpr Gradient kBackgroundGradient{64, 2, GradientDirection::LightToD
 inline constexpr Gradient kInactiveGradient{0, 2, GradientDirection::DarkToLight};
 
 QColor gradientBandColor(int d);
-// The colour at vertical position y of an area of the given height.
-QColor gradientColorAt(const Gradient &gradient, int y, int height);
+// The colour at vertical position y of an area (0 is its top line).
+QColor gradientColorAt(const Gradient &gradient, int y);
 void paintGradient(QPainter &painter, const QRect &area, const Gradient &gradient);
 
 // Draws text twice, once in white one pixel up and left, once in its colour, for an embossed look.

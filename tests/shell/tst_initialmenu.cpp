@@ -1,4 +1,5 @@
 #include "shell/dialogs.h"
+#include "shell/gradient.h"
 #include "shell/initialmenu.h"
 #include "shell/state.h"
 #include "storage/datastore.h"
@@ -259,6 +260,31 @@ private slots:
         QCOMPARE(m.title, u"■ 項目設定 ■"_s);
         QCOMPARE(m.kind, platform::MessageKind::Question);
         QCOMPARE(m.text, u"項目設定が変更されています。\r\rこのまま終了してよろしいですか？"_s);
+    }
+
+    void gradientBands_data()
+    {
+        QTest::addColumn<int>("gradient"); // 0 title, 1 background, 2 greyed panel
+        QTest::addColumn<int>("y");
+        QTest::addColumn<QColor>("color");
+        QTest::newRow("title, top") << 0 << 0 << QColor(0, 0, 0);
+        QTest::newRow("title, second line") << 0 << 1 << QColor(0, 1, 0);
+        QTest::newRow("title, bottom of a 118-pixel panel") << 0 << 117 << QColor(58, 117, 58);
+        QTest::newRow("title, below the run") << 0 << 300 << QColor(127, 255, 127);
+        QTest::newRow("background, top") << 1 << 0 << QColor(127, 255, 127);
+        QTest::newRow("background, 2-pixel band") << 1 << 1 << QColor(127, 255, 127);
+        QTest::newRow("background, next band") << 1 << 2 << QColor(127, 254, 127);
+        QTest::newRow("background, end of the run") << 1 << 382 << QColor(32, 64, 32);
+        QTest::newRow("background, below the run") << 1 << 499 << QColor(32, 64, 32);
+        QTest::newRow("greyed panel") << 2 << 10 << QColor(2, 5, 2);
+    }
+    void gradientBands()
+    {
+        QFETCH(int, gradient);
+        QFETCH(int, y);
+        QFETCH(QColor, color);
+        const Gradient g = gradient == 0 ? kTitleGradient : gradient == 1 ? kBackgroundGradient : kInactiveGradient;
+        QCOMPARE(gradientColorAt(g, y), color);
     }
 
     void startWorkOrder()
