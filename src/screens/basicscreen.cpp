@@ -10,6 +10,7 @@
 
 #include <QAbstractItemDelegate>
 #include <QApplication>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -385,34 +386,16 @@ void BasicScreen::buildSideColumn()
 
 void BasicScreen::onSideButton(int row)
 {
-    switch (row) {
-    case ImageSetRow:
-        emit commandRequested(u"bi1"_s, 0);
-        break;
-    case ImageClearRow:
-        emit commandRequested(u"bi2"_s, 0);
-        break;
-    case ZipToAddressRow:
-        emit commandRequested(u"zp1"_s, 0);
-        break;
-    case AddressToZipRow:
-        emit commandRequested(u"zp2"_s, 0);
-        break;
-    case MailerRow:
-        emit commandRequested(u"mil"_s, 0);
-        break;
-    case BrowserRow:
-        emit commandRequested(u"brw"_s, 0);
-        break;
-    case ScratchToggleRow:
+    // Buttons whose actions live elsewhere announce their command code.
+    static const QHash<int, QString> commands = {{ImageSetRow, u"bi1"_s},     {ImageClearRow, u"bi2"_s},
+                                                 {ZipToAddressRow, u"zp1"_s}, {AddressToZipRow, u"zp2"_s},
+                                                 {MailerRow, u"mil"_s},       {BrowserRow, u"brw"_s}};
+    if (const auto it = commands.constFind(row); it != commands.constEnd())
+        emit commandRequested(*it, 0);
+    else if (row == ScratchToggleRow)
         toggleScratchPad();
-        break;
-    case ScratchClearRow:
+    else if (row == ScratchClearRow)
         clearScratchPad();
-        break;
-    default:
-        break;
-    }
 }
 
 void BasicScreen::selectTab(int index)

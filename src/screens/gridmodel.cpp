@@ -10,87 +10,58 @@ namespace screens {
 
 namespace {
 
-template<typename T>
-void take(std::optional<T> &to, const std::optional<T> &from)
+// Visits every format member with its counterpart in CellStyle, so that layering, clearing and the
+// emptiness test can never disagree about the list of members.
+template<typename F>
+void forEachField(F &&f)
 {
-    if (from)
-        to = from;
-}
-
-template<typename T>
-void forget(std::optional<T> &member, const std::optional<T> &field)
-{
-    if (field)
-        member.reset();
-}
-
-template<typename T>
-void apply(T &to, const std::optional<T> &from)
-{
-    if (from)
-        to = *from;
+    f(&CellFormat::kind, &CellStyle::kind);
+    f(&CellFormat::maxBytes, &CellStyle::maxBytes);
+    f(&CellFormat::decimals, &CellStyle::decimals);
+    f(&CellFormat::thousands, &CellStyle::thousands);
+    f(&CellFormat::minimum, &CellStyle::minimum);
+    f(&CellFormat::maximum, &CellStyle::maximum);
+    f(&CellFormat::minDate, &CellStyle::minDate);
+    f(&CellFormat::maxDate, &CellStyle::maxDate);
+    f(&CellFormat::caption, &CellStyle::caption);
+    f(&CellFormat::locked, &CellStyle::locked);
+    f(&CellFormat::background, &CellStyle::background);
+    f(&CellFormat::buttonColor, &CellStyle::buttonColor);
+    f(&CellFormat::imeOn, &CellStyle::imeOn);
+    f(&CellFormat::bold, &CellStyle::bold);
 }
 
 void applyLayer(CellStyle &style, const CellFormat &f)
 {
-    apply(style.kind, f.kind);
-    apply(style.maxBytes, f.maxBytes);
-    apply(style.decimals, f.decimals);
-    apply(style.thousands, f.thousands);
-    apply(style.minimum, f.minimum);
-    apply(style.maximum, f.maximum);
-    apply(style.minDate, f.minDate);
-    apply(style.maxDate, f.maxDate);
-    apply(style.caption, f.caption);
-    apply(style.locked, f.locked);
-    apply(style.background, f.background);
-    apply(style.buttonColor, f.buttonColor);
-    apply(style.imeOn, f.imeOn);
-    apply(style.bold, f.bold);
+    forEachField([&](auto formatMember, auto styleMember) {
+        if (f.*formatMember)
+            style.*styleMember = *(f.*formatMember);
+    });
 }
 
 } // namespace
 
 void CellFormat::overlay(const CellFormat &o)
 {
-    take(kind, o.kind);
-    take(maxBytes, o.maxBytes);
-    take(decimals, o.decimals);
-    take(thousands, o.thousands);
-    take(minimum, o.minimum);
-    take(maximum, o.maximum);
-    take(minDate, o.minDate);
-    take(maxDate, o.maxDate);
-    take(caption, o.caption);
-    take(locked, o.locked);
-    take(background, o.background);
-    take(buttonColor, o.buttonColor);
-    take(imeOn, o.imeOn);
-    take(bold, o.bold);
+    forEachField([&](auto member, auto) {
+        if (o.*member)
+            this->*member = o.*member;
+    });
 }
 
 void CellFormat::clear(const CellFormat &f)
 {
-    forget(kind, f.kind);
-    forget(maxBytes, f.maxBytes);
-    forget(decimals, f.decimals);
-    forget(thousands, f.thousands);
-    forget(minimum, f.minimum);
-    forget(maximum, f.maximum);
-    forget(minDate, f.minDate);
-    forget(maxDate, f.maxDate);
-    forget(caption, f.caption);
-    forget(locked, f.locked);
-    forget(background, f.background);
-    forget(buttonColor, f.buttonColor);
-    forget(imeOn, f.imeOn);
-    forget(bold, f.bold);
+    forEachField([&](auto member, auto) {
+        if (f.*member)
+            (this->*member).reset();
+    });
 }
 
 bool CellFormat::isEmpty() const
 {
-    return !kind && !maxBytes && !decimals && !thousands && !minimum && !maximum && !minDate && !maxDate && !caption
-           && !locked && !background && !buttonColor && !imeOn && !bold;
+    bool empty = true;
+    forEachField([&](auto member, auto) { empty = empty && !(this->*member); });
+    return empty;
 }
 
 QString columnLetters(int col)
