@@ -66,7 +66,7 @@ int main(int argc, char **argv)
         session.moveCursor(3);
         QApplication::processEvents();
         session.window()->grab().save(out + u"/main-list.png"_s);
-        shell::dispatchCommand(u"aab"_s);
+        session.window()->commands().dispatch(u"aab"_s);
         for (int tab = 0; tab < session.basic()->tabs()->count(); ++tab) {
             session.basic()->selectTab(tab);
             QApplication::processEvents();

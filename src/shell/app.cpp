@@ -10,6 +10,7 @@
 #include "state.h"
 #include "worksession.h"
 
+#include "platform/errors.h"
 #include "platform/message.h"
 #include "platform/settingsstore.h"
 #include "platform/widgets.h"
@@ -98,7 +99,8 @@ int runProgram(int argc, char **argv)
                       [&menu] {
                           return storage::loadStorageAtStartup(
                               {[&menu] { return menu.statusText(); },
-                               [&menu](const QString &text) { menu.setStatusText(text); }});
+                               [&menu](const QString &text) { menu.setStatusText(text); },
+                               platform::askRetryOnFileError});
                       },
                       {},
                       [&session, &menu] {

@@ -29,18 +29,6 @@ using namespace Qt::StringLiterals;
 
 namespace shell {
 
-// When a menu item or button is enabled, by the visible screen: L list, B basic, H history, I image,
-// E extended.
-enum class MainWindow::Rule { Always, Never, OtherScreen, NotL, L, H, NotI, LorH, B, I, BorHorE };
-
-namespace {
-
-const char16_t *kStripNames[] = {u"選択", u"基本", u"履歴", u"画像", u"拡張"};
-const char16_t *kStripTips[] = {u"「一覧選択」画面", u"「基本入力」画面", u"「履歴入力」画面", u"「画像表示」画面",
-                                u"「拡張入力」画面"};
-
-} // namespace
-
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(u"mainWindow"_s);
@@ -73,10 +61,10 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     layout->addWidget(buildScreenStrip());
     m_stack = new QStackedWidget(central);
     m_stack->setObjectName(u"screens"_s);
-    for (const QString &code : screenCodes()) {
+    for (Screen screen : kScreens) {
         auto *page = new QWidget(m_stack);
-        page->setObjectName(code);
-        m_screens.insert(code, page);
+        page->setObjectName(screenCode(screen));
+        m_screens.insert(screen, page);
         m_stack->addWidget(page);
     }
     layout->addWidget(m_stack, 1);
@@ -85,256 +73,90 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     statusBar()->setObjectName(u"statusBar"_s);
     statusBar()->setSizeGripEnabled(true);
 
-    raiseScreen(u"aas"_s);
+    raiseScreen(Screen::List);
 }
 
 MainWindow::~MainWindow() = default;
 
-QAction *MainWindow::addCommand(QMenu *menu, const QString &caption, const QString &code, const QKeySequence &shortcut)
+QAction *MainWindow::addCommandAction(QWidget *container, const CommandInfo &command, bool onToolbar)
 {
-    auto *action = menu->addAction(caption);
-    action->setObjectName(u"menu_"_s + code);
-    action->setShortcut(shortcut);
-    if (!code.isEmpty()) {
-        m_byCode.insert(code, action);
-        connect(action, &QAction::triggered, this, [this, code] { runCommandFromMainWindow(code); });
+    auto *action = new QAction(onToolbar ? command.shortCaption : command.menuCaption, container);
+    container->addAction(action);
+    action->setObjectName((onToolbar ? u"tool_"_s : u"menu_"_s) + command.code);
+    m_items.append({action, &command});
+    if (onToolbar) {
+        action->setToolTip(command.tooltip);
+    } else {
+        action->setShortcut(command.shortcut);
+        if (command.kind != CommandKind::Command)
+            action->setShortcutContext(Qt::WidgetShortcut); // never takes the key from the focused control
     }
-    return action;
-}
-
-QAction *MainWindow::addToolCommand(QToolBar *bar, const QString &caption, const QString &code, const QString &tooltip)
-{
-    auto *action = bar->addAction(caption);
-    action->setObjectName(u"tool_"_s + code);
-    action->setToolTip(tooltip);
-    m_byCode.insert(code, action);
-    static const QStringList editButtons = {u"cut"_s, u"cpy"_s, u"pst"_s, u"del"_s};
-    if (editButtons.contains(code))
+    if (command.kind == CommandKind::Inert || (command.kind == CommandKind::Edit && !onToolbar))
+        return action;
+    m_byCode.insert(command.code, action);
+    const QString code = command.code;
+    if (command.kind == CommandKind::Edit)
         connect(action, &QAction::triggered, this, [this, code] { applyEdit(code); });
+    else if (command.keepsFocus)
+        connect(action, &QAction::triggered, this, [this, code] { m_commands.dispatch(code); });
     else
         connect(action, &QAction::triggered, this, [this, code] { runCommandFromMainWindow(code); });
     return action;
 }
 
-void MainWindow::registerRule(QAction *action, Rule rule, const QString &screen)
-{
-    m_rules.append({action, rule, screen});
-}
-
 void MainWindow::buildMenus()
 {
-    QMenuBar *bar = menuBar();
-    const auto rule = [this](QAction *a, Rule r) { registerRule(a, r); };
-
-    QMenu *screens = bar->addMenu(u"画面(&A)"_s);
-    const QStringList captions = {u"一覧選択(&S)"_s, u"基本入力(&B)"_s, u"履歴入力(&H)"_s, u"画像表示(&I)"_s,
-                                  u"拡張入力(&E)"_s};
-    const QList<QKeySequence> keys = {QKeySequence(Qt::Key_F11), QKeySequence(Qt::Key_F12),
-                                      QKeySequence(Qt::SHIFT | Qt::Key_F12), QKeySequence(Qt::CTRL | Qt::Key_I),
-                                      QKeySequence(Qt::CTRL | Qt::Key_E)};
-    for (int i = 0; i < 5; ++i) {
-        registerRule(addCommand(screens, captions[i], screenCodes()[i], keys[i]), Rule::OtherScreen, screenCodes()[i]);
-        if (i == 0)
-            screens->addSeparator();
+    struct MenuEntry
+    {
+        MenuId id;
+        const char16_t *caption;
+        const char16_t *objectName;
+    };
+    const MenuEntry menus[] = {
+        {MenuId::Screens, u"画面(&A)", u"menu_screens"}, {MenuId::File, u"ファイル(&F)", u"menu_file"},
+        {MenuId::Edit, u"編集(&E)", u"menu_edit"},        {MenuId::View, u"表示(&V)", u"menu_view"},
+        {MenuId::Function, u"機能(&U)", u"menu_function"}, {MenuId::Move, u"移動(&M)", u"menu_move"},
+        {MenuId::HistoryMenu, u"履歴(&R)", u"menu_history"},  {MenuId::Settings, u"設定(&S)", u"menu_settings"},
+        {MenuId::Help, u"ヘルプ(&H)", u"menu_help"},
+    };
+    for (const MenuEntry &entry : menus) {
+        QMenu *menu = menuBar()->addMenu(QString::fromUtf16(entry.caption));
+        menu->setObjectName(QString::fromUtf16(entry.objectName));
+        m_menus.insert(entry.id, menu);
+        for (const CommandInfo &command : commandTable()) {
+            if (command.menu != entry.id)
+                continue;
+            if (command.menuSeparator && !menu->isEmpty())
+                menu->addSeparator();
+            addCommandAction(menu, command, false);
+        }
     }
+    QMenu *screens = m_menus.value(MenuId::Screens);
     screens->addSeparator();
     QAction *quit = screens->addAction(u"終了(&X)"_s);
     quit->setObjectName(u"menu_quit"_s);
     connect(quit, &QAction::triggered, this, &QWidget::close);
-
-    QMenu *file = bar->addMenu(u"ファイル(&F)"_s);
-    rule(addCommand(file, u"保存(&S)"_s, u"sve"_s, QKeySequence(Qt::CTRL | Qt::Key_S)), Rule::NotL);
-    file->addSeparator();
-    addCommand(file, u"印刷(&P)..."_s, u"prn"_s, QKeySequence(Qt::CTRL | Qt::Key_P));
-    addCommand(file, u"印刷プレビュ(&V)..."_s, u"prv"_s);
-    file->addSeparator();
-    rule(addCommand(file, u"グループ変更(&G)..."_s, u"sl2"_s, QKeySequence(Qt::Key_F2)), Rule::L);
-    file->addSeparator();
-    addCommand(file, u"顧客ファイル新規作成(&N)"_s, u"fnw"_s, QKeySequence(Qt::CTRL | Qt::Key_N));
-    file->addSeparator();
-    rule(addCommand(file, u"顧客ファイルコピー(&C)..."_s, u"fcp"_s), Rule::L);
-    rule(addCommand(file, u"顧客ファイル移動(&M)..."_s, u"fmv"_s), Rule::L);
-    rule(addCommand(file, u"顧客ファイル削除(&D)..."_s, u"fdl"_s, QKeySequence(Qt::Key_Delete)), Rule::L);
-    file->addSeparator();
-    rule(addCommand(file, u"顧客ファイル複数コピー(&Y)..."_s, u"fcx"_s), Rule::L);
-    rule(addCommand(file, u"顧客ファイル複数移動(&E)..."_s, u"fmx"_s), Rule::L);
-    rule(addCommand(file, u"顧客ファイル複数削除(&L)..."_s, u"fdx"_s), Rule::L);
-    file->addSeparator();
-    rule(addCommand(file, u"「一覧選択」テキスト入力(&I)..."_s, u"io1"_s), Rule::L);
-    rule(addCommand(file, u"「一覧選択」テキスト出力(&O)..."_s, u"io2"_s), Rule::L);
-    rule(addCommand(file, u"「履歴入力」テキスト入力(&H)..."_s, u"io3"_s), Rule::H);
-    rule(addCommand(file, u"「履歴入力」テキスト出力(&T)..."_s, u"io4"_s), Rule::H);
-
-    // The six standard edit items only show their keys; the focused grid or text box handles the keys.
-    m_editMenu = bar->addMenu(u"編集(&E)"_s);
-    m_editMenu->setObjectName(u"menu_edit"_s);
-    const auto inert = [this](const QString &caption, const QString &name, const QKeySequence &key) {
-        QAction *a = m_editMenu->addAction(caption);
-        a->setObjectName(u"menu_"_s + name);
-        a->setShortcut(key);
-        a->setShortcutContext(Qt::WidgetShortcut); // never takes the key from the focused control
-        registerRule(a, Rule::Never);
-    };
-    inert(u"元に戻す(&U)"_s, u"undo"_s, QKeySequence(Qt::CTRL | Qt::Key_Z));
-    m_editMenu->addSeparator();
-    inert(u"切り取り(&T)"_s, u"cut"_s, QKeySequence(Qt::CTRL | Qt::Key_X));
-    inert(u"コピー(&C)"_s, u"copy"_s, QKeySequence(Qt::CTRL | Qt::Key_C));
-    inert(u"貼り付け(&P)"_s, u"paste"_s, QKeySequence(Qt::CTRL | Qt::Key_V));
-    inert(u"削除(&D)"_s, u"delete"_s, QKeySequence());
-    m_editMenu->addSeparator();
-    inert(u"すべて選択(&A)"_s, u"selectAll"_s, QKeySequence(Qt::CTRL | Qt::Key_A));
-    m_editMenu->addSeparator();
-    rule(addCommand(m_editMenu, u"検索(&F)..."_s, u"fnd"_s, QKeySequence(Qt::CTRL | Qt::Key_F)), Rule::LorH);
-    rule(addCommand(m_editMenu, u"次を検索(&N)"_s, u"fnx"_s, QKeySequence(Qt::Key_F3)), Rule::LorH);
-
-    QMenu *view = bar->addMenu(u"表示(&V)"_s);
-    rule(addCommand(view, u"並べ替え(&S)..."_s, u"srt"_s), Rule::LorH);
-    view->addSeparator();
-    rule(addCommand(view, u"最新の情報に更新(&R)"_s, u"upd"_s, QKeySequence(Qt::Key_F5)), Rule::L);
-    view->addSeparator();
-    addCommand(view, u"グループ情報表示(&G)..."_s, u"grp"_s);
-    view->addSeparator();
-    rule(addCommand(view, u"「基本入力」画像設定(&I)..."_s, u"bi1"_s), Rule::B);
-    rule(addCommand(view, u"「基本入力」画像消去(&C)"_s, u"bi2"_s), Rule::B);
-    view->addSeparator();
-    const QStringList sizes = {u"サイズ１（小）(&1)"_s, u"サイズ２(&2)"_s, u"サイズ３(&3)"_s,
-                               u"サイズ４（中）(&4)"_s, u"サイズ５(&5)"_s, u"サイズ６(&6)"_s,
-                               u"サイズ７（大）(&7)"_s};
-    for (int i = 0; i < sizes.size(); ++i)
-        rule(addCommand(view, u"「画像表示」"_s + sizes[i], u"is%1"_s.arg(i + 1)), Rule::I);
-
-    m_functionMenu = bar->addMenu(u"機能(&U)"_s);
-    m_functionMenu->setObjectName(u"menu_function"_s);
-    QMenu *fn = m_functionMenu;
-    rule(addCommand(fn, u"条件検索(&S)..."_s, u"sch"_s, QKeySequence(Qt::Key_F6)), Rule::L);
-    rule(addCommand(fn, u"条件抽出(&F)..."_s, u"scf"_s, QKeySequence(Qt::SHIFT | Qt::Key_F6)), Rule::L);
-    fn->addSeparator();
-    rule(addCommand(fn, u"一覧変更(&C)..."_s, u"chg"_s), Rule::L);
-    fn->addSeparator();
-    rule(addCommand(fn, u"マスタ呼出(&C)..."_s, u"msc"_s, QKeySequence(Qt::Key_F4)), Rule::BorHorE);
-    rule(addCommand(fn, u"マスタ登録(&R)"_s, u"msr"_s, QKeySequence(Qt::SHIFT | Qt::Key_F4)), Rule::BorHorE);
-    rule(addCommand(fn, u"マスタ編集(&E)..."_s, u"mse"_s, QKeySequence(Qt::CTRL | Qt::Key_M)), Rule::BorHorE);
-    fn->addSeparator();
-    rule(addCommand(fn, u"郵便番号→住所変換(&Z)"_s, u"zp1"_s, QKeySequence(Qt::CTRL | Qt::Key_F5)), Rule::B);
-    rule(addCommand(fn, u"住所→郵便番号変換(&A)"_s, u"zp2"_s, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F5)),
-         Rule::B);
-    fn->addSeparator();
-    rule(addCommand(fn, u"メーラ起動(&M)..."_s, u"mil"_s), Rule::B);
-    rule(addCommand(fn, u"ブラウザ起動(&B)..."_s, u"brw"_s), Rule::B);
-
-    QMenu *move = bar->addMenu(u"移動(&M)"_s);
-    addCommand(move, u"最初の顧客に移動(&F)"_s, u"m01"_s);
-    addCommand(move, u"前の顧客にジャンプ移動(&B)"_s, u"m02"_s);
-    addCommand(move, u"前の顧客に移動(&P)"_s, u"m03"_s);
-    move->addSeparator();
-    addCommand(move, u"後の顧客に移動(&N)"_s, u"m11"_s);
-    addCommand(move, u"後の顧客にジャンプ移動(&A)"_s, u"m12"_s);
-    addCommand(move, u"最後の顧客に移動(&L)"_s, u"m13"_s);
-    move->addSeparator();
-    addCommand(move, u"前の条件検索に合致した顧客に移動(&M)"_s, u"m21"_s);
-    addCommand(move, u"後の条件検索に合致した顧客に移動(&U)"_s, u"m22"_s);
-
-    m_historyMenu = bar->addMenu(u"履歴(&R)"_s);
-    m_historyMenu->setObjectName(u"menu_history"_s);
-    addCommand(m_historyMenu, u"現在の履歴行の前に行挿入(&I)"_s, u"rin"_s);
-    m_historyMenu->addSeparator();
-    addCommand(m_historyMenu, u"現在の履歴行を削除(&D)"_s, u"rdl"_s);
-    m_historyMenu->addSeparator();
-    addCommand(m_historyMenu, u"現在の履歴行を上に移動(&U)"_s, u"rup"_s);
-    addCommand(m_historyMenu, u"現在の履歴行を下に移動(&W)"_s, u"rdn"_s);
-    m_historyMenu->addSeparator();
-    addCommand(m_historyMenu, u"最後の履歴行の次行に移動(&L)"_s, u"rls"_s);
-
-    QMenu *settings = bar->addMenu(u"設定(&S)"_s);
-    addCommand(settings, u"初期値設定(&I)..."_s, u"ini"_s);
-    settings->addSeparator();
-    addCommand(settings, u"項目設定(&H)..."_s, u"hed"_s);
-    rule(addCommand(settings, u"項目移動(&M)..."_s, u"hdm"_s), Rule::L);
-    settings->addSeparator();
-    addCommand(settings, u"印刷値設定(&P)..."_s, u"prs"_s);
-
-    QMenu *help = bar->addMenu(u"ヘルプ(&H)"_s);
-    QAction *hlp = help->addAction(u"『クラマス』 ヘルプ(&H)..."_s);
-    hlp->setObjectName(u"menu_hlp"_s);
-    hlp->setShortcut(QKeySequence(Qt::Key_F1));
-    m_byCode.insert(u"hlp"_s, hlp);
-    // Help keeps the focus where it is, so that the visible screen stays the context of the help.
-    connect(hlp, &QAction::triggered, this, [] { dispatchCommand(u"hlp"_s); });
-    help->addSeparator();
-    addCommand(help, u"ハルカ工房Ｗｅｂサイト（ホームページ）表示(&W)..."_s, u"web"_s);
-    help->addSeparator();
-    addCommand(help, u"バージョン情報(&A)..."_s, u"ver"_s);
 }
 
 void MainWindow::buildToolbars()
 {
     QToolBar *main = addToolBar(u"main"_s);
     main->setObjectName(u"mainToolbar"_s);
-    main->setMovable(false);
-    main->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    struct Tool
-    {
-        const char16_t *caption, *code, *tooltip;
-        Rule rule;
-    };
-    const Tool mainTools[] = {
-        {u"保存", u"sve", u"保存", Rule::NotL},
-        {u"印刷", u"prn", u"印刷", Rule::Always},
-        {u"プレ", u"prv", u"印刷プレビュ", Rule::Always},
-        {u"切取", u"cut", u"切り取り", Rule::NotL},
-        {u"複写", u"cpy", u"コピー", Rule::NotL},
-        {u"貼付", u"pst", u"貼り付け", Rule::NotL},
-        {u"削除", u"del", u"削除", Rule::NotL},
-        {u"検索", u"fnd", u"検索", Rule::LorH},
-        {u"次検", u"fnx", u"次を検索", Rule::LorH},
-        {u"並替", u"srt", u"並べ替え", Rule::LorH},
-        {u"グル", u"grp", u"グループ情報表示", Rule::Always},
-        {u"条件", u"sch", u"条件検索", Rule::L},
-        {u"抽出", u"scf", u"条件抽出", Rule::L},
-        {u"変更", u"chg", u"一覧変更", Rule::L},
-        {u"マ呼", u"msc", u"マスタ呼出", Rule::BorHorE},
-        {u"マ登", u"msr", u"マスタ登録", Rule::BorHorE},
-        {u"マ編", u"mse", u"マスタ編集", Rule::BorHorE},
-        {u"初設", u"ini", u"初期値設定", Rule::Always},
-        {u"項設", u"hed", u"項目設定", Rule::Always},
-        {u"項移", u"hdm", u"項目移動", Rule::L},
-        {u"印設", u"prs", u"印刷値設定", Rule::Always},
-        {u"Web", u"web", u"ハルカ工房Ｗｅｂサイト表示", Rule::Always},
-    };
-    const QStringList separatorsBefore = {u"prn"_s, u"cut"_s, u"fnd"_s, u"grp"_s,
-                                          u"sch"_s, u"msc"_s, u"ini"_s, u"web"_s};
-    for (const Tool &t : mainTools) {
-        const QString code = QString::fromUtf16(t.code);
-        if (separatorsBefore.contains(code))
-            main->addSeparator();
-        registerRule(addToolCommand(main, QString::fromUtf16(t.caption), code, QString::fromUtf16(t.tooltip)), t.rule);
-    }
-
     QToolBar *files = new QToolBar(u"files"_s, this);
     files->setObjectName(u"fileToolbar"_s);
-    files->setMovable(false);
-    files->setToolButtonStyle(Qt::ToolButtonTextOnly);
     addToolBarBreak(Qt::BottomToolBarArea);
     addToolBar(Qt::BottomToolBarArea, files);
-    const Tool fileTools[] = {
-        {u"フ新", u"fnw", u"顧客ファイル新規作成", Rule::Always},
-        {u"フ複", u"fcp", u"顧客ファイルコピー", Rule::L},
-        {u"フ移", u"fmv", u"顧客ファイル移動", Rule::L},
-        {u"フ削", u"fdl", u"顧客ファイル削除", Rule::L},
-        {u"複複", u"fcx", u"顧客ファイル複数コピー", Rule::L},
-        {u"複移", u"fmx", u"顧客ファイル複数移動", Rule::L},
-        {u"複削", u"fdx", u"顧客ファイル複数削除", Rule::L},
-        {u"行挿", u"rin", u"現在の履歴行の前に行挿入", Rule::H},
-        {u"行削", u"rdl", u"現在の履歴行を削除", Rule::H},
-        {u"行上", u"rup", u"現在の履歴行を上に移動", Rule::H},
-        {u"行下", u"rdn", u"現在の履歴行を下に移動", Rule::H},
-        {u"後移", u"rls", u"最後の履歴行の次行に移動", Rule::H},
-    };
-    for (const Tool &t : fileTools) {
-        const QString code = QString::fromUtf16(t.code);
-        if (code == u"fcp" || code == u"fcx" || code == u"rin")
-            files->addSeparator();
-        registerRule(addToolCommand(files, QString::fromUtf16(t.caption), code, QString::fromUtf16(t.tooltip)), t.rule);
+    for (QToolBar *bar : {main, files}) {
+        bar->setMovable(false);
+        bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    }
+    for (const CommandInfo &command : commandTable()) {
+        QToolBar *bar = command.toolbar == ToolbarId::Main ? main : command.toolbar == ToolbarId::Files ? files : nullptr;
+        if (!bar)
+            continue;
+        if (command.toolSeparator)
+            bar->addSeparator();
+        addCommandAction(bar, command, true);
     }
 }
 
@@ -350,18 +172,19 @@ QWidget *MainWindow::buildScreenStrip()
     outer->setSpacing(2);
     auto *row = new QHBoxLayout;
     row->setSpacing(2);
-    for (int i = 0; i < 5; ++i) {
-        const QString code = screenCodes()[i];
+    for (Screen screen : kScreens) {
+        const QString code = screenCode(screen);
+        const CommandInfo *command = findCommand(code);
         auto *button = new QToolButton(m_strip);
         button->setObjectName(u"strip_"_s + code);
         button->setFixedSize(32, 32);
-        button->setToolTip(QString::fromUtf16(kStripTips[i]));
-        button->setIcon(
-            style()->standardIcon(i == 0 ? QStyle::SP_FileDialogListView : QStyle::SP_FileDialogDetailedView));
+        button->setToolTip(command->tooltip);
+        button->setIcon(style()->standardIcon(screen == Screen::List ? QStyle::SP_FileDialogListView
+                                                                     : QStyle::SP_FileDialogDetailedView));
         button->setFocusPolicy(Qt::NoFocus);
         connect(button, &QToolButton::clicked, this, [this, code] { runCommandFromMainWindow(code); });
-        auto *label =
-            new QLabel(QString::fromUtf16(kStripNames[i]).split(QString(), Qt::SkipEmptyParts).join(u'\n'), m_strip);
+        // The label reads downwards, one character a line.
+        auto *label = new QLabel(command->shortCaption.split(QString(), Qt::SkipEmptyParts).join(u'\n'), m_strip);
         label->setObjectName(u"stripLabel_"_s + code);
         label->setAlignment(Qt::AlignCenter);
         label->setFixedSize(16, 32);
@@ -370,8 +193,8 @@ QWidget *MainWindow::buildScreenStrip()
         f.setPointSize(8);
         f.setBold(true);
         label->setFont(f);
-        m_stripLabels.insert(code, label);
-        m_stripButtons.insert(code, button);
+        m_stripLabels.insert(screen, label);
+        m_stripButtons.insert(screen, button);
         row->addWidget(button);
         row->addWidget(label);
         row->addSpacing(4);
@@ -424,103 +247,63 @@ QWidget *MainWindow::buildScreenStrip()
     return m_strip;
 }
 
-void MainWindow::setScreen(const QString &code, QWidget *screen)
+void MainWindow::setScreen(Screen which, QWidget *screen)
 {
-    QWidget *old = m_screens.value(code);
+    QWidget *old = m_screens.value(which);
     if (!old || !screen)
         return;
-    screen->setObjectName(code);
+    screen->setObjectName(screenCode(which));
     const int index = m_stack->indexOf(old);
     m_stack->insertWidget(index, screen);
     m_stack->removeWidget(old);
     old->deleteLater();
-    m_screens.insert(code, screen);
-    if (m_visible == code)
+    m_screens.insert(which, screen);
+    if (m_visible == which)
         m_stack->setCurrentWidget(screen);
 }
 
-QWidget *MainWindow::screen(const QString &code) const
+QWidget *MainWindow::screen(Screen which) const
 {
-    return m_screens.value(code);
+    return m_screens.value(which);
 }
 
-void MainWindow::raiseScreen(const QString &code)
+void MainWindow::raiseScreen(Screen screen)
 {
-    if (!m_screens.contains(code))
-        return;
-    m_visible = code;
-    setEnablingForScreen(code);
-    m_stack->setCurrentWidget(m_screens.value(code));
-    emit screenShown(code);
+    m_visible = screen;
+    setEnablingForScreen(screen);
+    m_stack->setCurrentWidget(m_screens.value(screen));
+    emit screenShown(screen);
 }
 
-void MainWindow::setEnablingForScreen(const QString &code)
+void MainWindow::setEnablingForScreen(Screen screen)
 {
-    const bool L = code == u"aas", B = code == u"aab", H = code == u"aah", I = code == u"aai", E = code == u"aae";
-    for (const RuleEntry &entry : std::as_const(m_rules)) {
-        if (!entry.action)
+    for (const Item &item : std::as_const(m_items)) {
+        if (!item.action)
             continue;
-        bool on = true;
-        switch (entry.rule) {
-        case Rule::Always:
-            on = true;
-            break;
-        case Rule::Never:
-            on = false;
-            break;
-        case Rule::OtherScreen:
-            on = entry.screen != code;
-            break;
-        case Rule::NotL:
-            on = !L;
-            break;
-        case Rule::L:
-            on = L;
-            break;
-        case Rule::H:
-            on = H;
-            break;
-        case Rule::NotI:
-            on = !I;
-            break;
-        case Rule::LorH:
-            on = L || H;
-            break;
-        case Rule::B:
-            on = B;
-            break;
-        case Rule::I:
-            on = I;
-            break;
-        case Rule::BorHorE:
-            on = B || H || E;
-            break;
-        }
-        entry.action->setEnabled(on);
+        const bool inertMenuItem = item.command->kind != CommandKind::Command && !item.action->objectName().startsWith(u"tool_");
+        item.action->setEnabled(!inertMenuItem && isEnabledOn(*item.command, screen));
     }
-    m_editMenu->setEnabled(!I);
-    m_functionMenu->setEnabled(!I);
-    m_historyMenu->setEnabled(H);
-    // A disabled menu must also silence the shortcuts of its items.
-    for (QMenu *menu : {m_editMenu, m_functionMenu, m_historyMenu})
-        for (QAction *a : menu->actions())
-            if (!menu->isEnabled())
+    // Whole menus follow the screen too; a disabled menu must also silence the shortcuts of its items.
+    const bool image = screen == Screen::Image, history = screen == Screen::History;
+    for (auto [id, on] : {std::pair{MenuId::Edit, !image}, {MenuId::Function, !image}, {MenuId::HistoryMenu, history}}) {
+        QMenu *menu = m_menus.value(id);
+        menu->setEnabled(on);
+        if (!on)
+            for (QAction *a : menu->actions())
                 a->setEnabled(false);
-    if (H)
-        for (QAction *a : m_historyMenu->actions())
-            a->setEnabled(true);
+    }
     updateStrip();
 }
 
 void MainWindow::updateStrip()
 {
-    for (const QString &code : screenCodes()) {
-        QLabel *label = m_stripLabels.value(code);
+    for (Screen screen : kScreens) {
+        QLabel *label = m_stripLabels.value(screen);
         QPalette p = label->palette();
-        p.setColor(QPalette::Window, code == m_visible ? QColor(255, 0, 0) : QColor(64, 0, 0));
+        p.setColor(QPalette::Window, screen == m_visible ? QColor(255, 0, 0) : QColor(64, 0, 0));
         p.setColor(QPalette::WindowText, QColor(255, 255, 0));
         label->setPalette(p);
-        m_stripButtons.value(code)->setEnabled(code != m_visible);
+        m_stripButtons.value(screen)->setEnabled(screen != m_visible);
     }
 }
 
@@ -553,7 +336,7 @@ void MainWindow::runCommandFromMainWindow(const QString &code)
 {
     const QPointer<QWidget> focused = commitEdits();
     try {
-        dispatchCommand(code);
+        m_commands.dispatch(code);
     } catch (...) {
         // Every operation reports its own failures; nothing may escape into the event loop.
     }
@@ -628,19 +411,29 @@ QString MainWindow::statusText() const
     return statusBar()->currentMessage();
 }
 
-void MainWindow::progress(const QString &action, int amount)
+void MainWindow::progress(platform::ProgressStep step, int value)
 {
-    if (action == u"stt") {
+    switch (step) {
+    case platform::ProgressStep::Start:
         // A range of 0..0 would turn the bar into a busy indicator that never clears.
-        m_progress->setRange(0, std::max(amount, 1));
+        m_progress->setRange(0, std::max(value, 1));
         m_progress->setValue(0);
-    } else if (action == u"ing") {
-        m_progress->setValue(std::min(m_progress->value() + amount, m_progress->maximum()));
-    } else if (action == u"max") {
+        break;
+    case platform::ProgressStep::Advance:
+        m_progress->setValue(std::min(m_progress->value() + value, m_progress->maximum()));
+        break;
+    case platform::ProgressStep::End:
         m_progress->setValue(m_progress->maximum());
-    } else if (action == u"end") {
-        m_progress->setValue(0);
+        break;
     }
+    // Painted at once: the loop that reports runs without returning to the event loop.
+    m_progress->repaint();
+}
+
+void MainWindow::clearProgress()
+{
+    m_progress->setValue(0);
+    m_progress->repaint();
 }
 
 void MainWindow::setPositionText(const QString &text)

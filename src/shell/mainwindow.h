@@ -1,5 +1,9 @@
 #pragma once
 
+#include "commands.h"
+
+#include "platform/progress.h"
+
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
@@ -16,14 +20,6 @@ class QToolButton;
 // screens (one visible at a time), the progress bar and the status bar.
 namespace shell {
 
-// Screen codes, which are also their command codes.
-inline const QStringList &screenCodes()
-{
-    static const QStringList codes = {QStringLiteral("aas"), QStringLiteral("aab"), QStringLiteral("aah"),
-                                      QStringLiteral("aai"), QStringLiteral("aae")};
-    return codes;
-}
-
 enum class StatusMode { Normal = 1, Busy = 2, Working = 3 };
 
 class MainWindow : public QMainWindow
@@ -33,15 +29,18 @@ public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    // Puts a customer screen in place of the empty page of its code.
-    void setScreen(const QString &code, QWidget *screen);
-    QWidget *screen(const QString &code) const;
-    QString visibleScreen() const { return m_visible; }
-    // Shows the screen and applies its enabling; no questions asked (see showScreen for that).
-    void raiseScreen(const QString &code);
+    // The handlers of the commands that the menus, toolbars and buttons run.
+    CommandDispatcher &commands() { return m_commands; }
+
+    // Puts a customer screen in place of its empty page.
+    void setScreen(Screen which, QWidget *screen);
+    QWidget *screen(Screen which) const;
+    Screen visibleScreen() const { return m_visible; }
+    // Shows the screen and applies its enabling; no questions asked (see Workspace::showScreen for that).
+    void raiseScreen(Screen screen);
 
     // Enables menu items and buttons for the screen that is visible.
-    void setEnablingForScreen(const QString &code);
+    void setEnablingForScreen(Screen screen);
 
     // Moves the focus off the visible screen so that a cell edit is committed, runs the command and gives
     // the focus back. Errors inside the command are swallowed.
@@ -55,8 +54,9 @@ public:
     void setStatusText(StatusMode mode, const QString &text);
     void showWaitMessage(bool on, const QString &text = QString());
     QString statusText() const;
-    // "stt" n, "ing" k, "max", "end".
-    void progress(const QString &action, int amount = 0);
+    // Drives the progress bar from a loop's reports; clearProgress empties it once the loop is done.
+    void progress(platform::ProgressStep step, int value = 0);
+    void clearProgress();
     QProgressBar *progressBar() const { return m_progress; }
 
     void setPositionText(const QString &text);
@@ -70,42 +70,38 @@ public:
 
 signals:
     // A screen became the visible one.
-    void screenShown(const QString &code);
+    void screenShown(shell::Screen screen);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    enum class Rule;
-    QAction *addCommand(QMenu *menu, const QString &caption, const QString &code, const QKeySequence &shortcut = {});
-    QAction *addToolCommand(QToolBar *bar, const QString &caption, const QString &code, const QString &tooltip);
-    void registerRule(QAction *action, Rule rule, const QString &screen = QString());
+    QAction *addCommandAction(QWidget *container, const CommandInfo &command, bool onToolbar);
     void buildMenus();
     void buildToolbars();
     QWidget *buildScreenStrip();
     void applyEdit(const QString &which);
     void updateStrip();
 
+    CommandDispatcher m_commands;
     QStackedWidget *m_stack = nullptr;
-    QHash<QString, QWidget *> m_screens;
-    QString m_visible;
+    QHash<Screen, QWidget *> m_screens;
+    Screen m_visible = Screen::List;
     QWidget *m_strip = nullptr;
     QLabel *m_position = nullptr;
     QLabel *m_sort = nullptr;
     QProgressBar *m_progress = nullptr;
-    QHash<QString, QLabel *> m_stripLabels;
-    QHash<QString, QToolButton *> m_stripButtons;
-    struct RuleEntry
+    QHash<Screen, QLabel *> m_stripLabels;
+    QHash<Screen, QToolButton *> m_stripButtons;
+    // Every menu item and toolbar button with the row it was built from.
+    struct Item
     {
         QPointer<QAction> action;
-        Rule rule;
-        QString screen;
+        const CommandInfo *command;
     };
-    QList<RuleEntry> m_rules;
+    QList<Item> m_items;
     QMultiHash<QString, QAction *> m_byCode;
-    QMenu *m_editMenu = nullptr;
-    QMenu *m_functionMenu = nullptr;
-    QMenu *m_historyMenu = nullptr;
+    QHash<MenuId, QMenu *> m_menus;
     std::function<bool()> m_closeGuard;
 };
 

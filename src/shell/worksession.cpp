@@ -18,6 +18,7 @@
 #include "screens/listscreen.h"
 #include "storage/customerstore.h"
 #include "storage/datastore.h"
+#include "storage/dispatch.h"
 #include "storage/values.h"
 
 #include <QApplication>
@@ -30,8 +31,8 @@ WorkSession::WorkSession() : m_window(std::make_unique<MainWindow>())
 {
     m_list = new screens::ListScreen;
     m_basic = new screens::BasicScreen;
-    m_window->setScreen(u"aas"_s, m_list);
-    m_window->setScreen(u"aab"_s, m_basic);
+    m_window->setScreen(Screen::List, m_list);
+    m_window->setScreen(Screen::Basic, m_basic);
 
     WorkspaceSteps steps;
     steps.loadCurrentCustomer = [this] { return loadCurrentCustomer(); };
@@ -45,7 +46,10 @@ WorkSession::WorkSession() : m_window(std::make_unique<MainWindow>())
         m_window->setPositionText(m_list->positionText());
         return true;
     };
-    steps.reloadConfiguration = [] { return storage::load(u"dt1"_s) && storage::load(u"db1"_s); };
+    steps.reloadConfiguration = [] {
+        return storage::load(u"dt1"_s, platform::askRetryOnFileError)
+               && storage::load(u"db1"_s, platform::askRetryOnFileError);
+    };
     steps.applyConfiguration = [this] {
         // The widths the user set in this session are kept under the class they belong to first.
         storeColumnWidths();
@@ -56,9 +60,10 @@ WorkSession::WorkSession() : m_window(std::make_unique<MainWindow>())
 
     connect(m_list, &screens::ListScreen::positionChanged, m_window.get(), &MainWindow::setPositionText);
     connect(m_list, &screens::ListScreen::openInputScreen, this, [this] {
-        static const QStringList starts = {u"aab"_s, u"aah"_s, u"aai"_s, u"aae"_s};
-        const int screen = storage::state().general.startScreen;
-        m_window->runCommandFromMainWindow(starts.value(screen - 1, u"aab"_s));
+        // The general settings name the input screen the list opens: 1 basic, 2 history, 3 image, 4 extended.
+        const int start = storage::state().general.startScreen;
+        const Screen screen = start >= 1 && start <= 4 ? kScreens[size_t(start)] : Screen::Basic;
+        m_window->runCommandFromMainWindow(screenCode(screen));
     });
     connect(m_list, &screens::ListScreen::groupChangeRequested, this, [this] {
         m_window->runCommandFromMainWindow(u"sl2"_s);
@@ -68,10 +73,10 @@ WorkSession::WorkSession() : m_window(std::make_unique<MainWindow>())
             [this](const QString &code, int) { m_window->runCommandFromMainWindow(code); });
     connect(m_window.get(), &MainWindow::screenShown, this, &WorkSession::updateSortLabel);
     // The screen that becomes visible takes the keyboard: the list its grid, basic input its page.
-    connect(m_window.get(), &MainWindow::screenShown, this, [this](const QString &code) {
-        if (code == u"aas")
+    connect(m_window.get(), &MainWindow::screenShown, this, [this](Screen screen) {
+        if (screen == Screen::List)
             m_list->focusGrid();
-        else if (code == u"aab")
+        else if (screen == Screen::Basic)
             m_basic->activate();
     });
 
@@ -83,16 +88,16 @@ WorkSession::WorkSession() : m_window(std::make_unique<MainWindow>())
 WorkSession::~WorkSession()
 {
     setForcedClosePath({});
-    clearCommandHandlers();
 }
 
 void WorkSession::registerCommands()
 {
     m_workspace->registerCommands();
-    setCommandHandler(u"stt"_s, [this] { start(); });
-    setCommandHandler(u"sve"_s, [this] { saveCurrent(); });
-    setCommandHandler(u"fnw"_s, [this] { createCustomerFile(); });
-    setCommandHandler(u"ver"_s, [this] { showVersionWindow(m_window.get()); });
+    CommandDispatcher &commands = m_window->commands();
+    commands.setHandler(u"stt"_s, [this] { start(); });
+    commands.setHandler(u"sve"_s, [this] { saveCurrent(); });
+    commands.setHandler(u"fnw"_s, [this] { createCustomerFile(); });
+    commands.setHandler(u"ver"_s, [this] { showVersionWindow(m_window.get()); });
 }
 
 int WorkSession::classNumber() const
@@ -115,7 +120,7 @@ bool WorkSession::open(const std::function<void()> &closeInitialMenu)
     w->activateWindow();
     if (closeInitialMenu)
         closeInitialMenu();
-    dispatchCommand(u"stt"_s);
+    m_window->commands().dispatch(u"stt"_s);
     return !forcedExitRequested();
 }
 
@@ -134,7 +139,7 @@ void WorkSession::applyConfiguration()
 bool WorkSession::start()
 {
     applyConfiguration();
-    m_window->raiseScreen(u"aas"_s);
+    m_window->raiseScreen(Screen::List);
     if (!loadList())
         return false;
     ensureNonEmptyGroup();
@@ -145,30 +150,14 @@ bool WorkSession::start()
 bool WorkSession::loadList()
 {
     m_list->setGroupName(groupName());
-    updateSortLabel(u"aas"_s);
+    updateSortLabel(Screen::List);
     m_list->grid()->hide();
     m_window->showWaitMessage(true, platform::waitText());
     QList<storage::CustomerListEntry> entries;
-    storage::CustomerStoreTarget &target = storage::customerStoreTarget();
-    target.group = app().currentGroup;
-    target.list = &entries;
-    target.progress = [this](storage::ListProgressStep step, int value) {
-        switch (step) {
-        case storage::ListProgressStep::Start:
-            m_window->progress(u"stt"_s, value);
-            break;
-        case storage::ListProgressStep::Advance:
-            m_window->progress(u"ing"_s, value);
-            break;
-        case storage::ListProgressStep::End:
-            m_window->progress(u"max"_s);
-            break;
-        }
-    };
-    const bool ok = storage::load(u"aas"_s);
-    target.list = nullptr;
-    target.progress = {};
-    m_window->progress(u"end"_s);
+    const int group = app().currentGroup;
+    const auto progress = [this](platform::ProgressStep step, int value) { m_window->progress(step, value); };
+    const bool ok = platform::withRetry(u"読込"_s, [&] { return storage::loadCustomerList(group, progress, entries); });
+    m_window->clearProgress();
     m_window->showWaitMessage(false);
     if (!ok) {
         forcedExit();
@@ -211,7 +200,7 @@ void WorkSession::createCustomerFile()
         entries.append({created.qIdu, storage::ConditionMark::Unmarked, created.qClpAas});
         m_list->setEntries(std::move(entries)); // the active cell goes to the new last row
         m_window->setPositionText(m_list->positionText());
-        if (m_window->visibleScreen() != u"aas")
+        if (m_window->visibleScreen() != Screen::List)
             m_workspace->loadCurrentCustomer();
     }
     m_window->showWaitMessage(false);
@@ -223,14 +212,20 @@ bool WorkSession::loadCurrentCustomer()
     if (row < 1)
         return false;
     storage::CustomerRecord loaded;
-    storage::CustomerStoreTarget &target = storage::customerStoreTarget();
-    target.group = app().currentGroup;
-    target.id = m_list->entry(row).id;
-    target.record = &loaded;
-    const bool ok = storage::load(u"aax"_s);
-    target.record = nullptr;
+    const int group = app().currentGroup;
+    const QString id = m_list->entry(row).id;
+    storage::CustomerLoad result;
+    const bool ok = platform::withRetry(u"読込"_s, [&] {
+        result = storage::loadCustomer(group, id, loaded);
+        return result != storage::CustomerLoad::Failed;
+    });
     if (!ok)
         return false;
+    if (result == storage::CustomerLoad::NotFound) {
+        // Another installation deleted it: no retry can help.
+        platform::ask(platform::MessageKind::Error, u"顧客データ非存在"_s, storage::customerNotFoundText());
+        return false;
+    }
     m_record = loaded;
     m_basic->fillFrom(m_record, m_list->mark(row));
     screens::RecordDirty = false;
@@ -243,7 +238,20 @@ bool WorkSession::checkAndSaveCurrent()
     m_basic->writeTo(m_record);
     storage::CustomerSaveOptions options;
     options.renewUpdateDate = m_basic->renewUpdateDate();
-    if (storage::saveCommand(app().currentGroup, m_record, options) != storage::SaveCommandResult::Saved)
+    const int group = app().currentGroup;
+    // The unique item first: a value another customer file holds is not written.
+    storage::UniqueCheck check = storage::UniqueCheck::NotChecked;
+    QString duplicate;
+    if (!platform::withRetry(u"処理"_s, [&] {
+            check = storage::checkUniqueValue(group, m_record, &duplicate);
+            return check != storage::UniqueCheck::NotChecked;
+        }))
+        return false;
+    if (check == storage::UniqueCheck::Duplicate) {
+        platform::ask(platform::MessageKind::Error, u"重複禁止"_s, duplicate);
+        return false;
+    }
+    if (!platform::withRetry(u"保存"_s, [&] { return storage::saveCustomer(group, m_record, options); }))
         return false;
     screens::RecordDirty = false;
     m_list->replaceEntryLine(cursorRow(), m_record.qClpAas);
@@ -253,16 +261,16 @@ bool WorkSession::checkAndSaveCurrent()
 
 void WorkSession::saveCurrent()
 {
-    if (m_window->visibleScreen() == u"aas")
+    if (m_window->visibleScreen() == Screen::List)
         return;
     m_window->showWaitMessage(true, platform::waitText());
     checkAndSaveCurrent();
     m_window->showWaitMessage(false);
 }
 
-void WorkSession::updateSortLabel(const QString &screen)
+void WorkSession::updateSortLabel(Screen screen)
 {
-    if (screen == u"aas") {
+    if (screen == Screen::List) {
         const storage::StorageState &s = storage::state();
         const int cls = classNumber();
         m_window->setSortText(screens::listSortText(s.config.itemsOfClass(cls), s.installation.listSortKeys[cls - 1][0],

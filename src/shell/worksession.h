@@ -64,7 +64,7 @@ public:
 
 private:
     void registerCommands();
-    void updateSortLabel(const QString &screen);
+    void updateSortLabel(Screen screen);
     int classNumber() const;
     QString groupName() const;
     void storeColumnWidths();

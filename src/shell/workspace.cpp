@@ -59,19 +59,19 @@ bool Workspace::confirmUnsaved(bool discardOnNo)
     return proceed;
 }
 
-void Workspace::showScreen(const QString &code)
+void Workspace::showScreen(Screen screen)
 {
-    if (code == m_window->visibleScreen())
+    if (screen == m_window->visibleScreen())
         return;
-    if (code == u"aas") {
+    if (screen == Screen::List) {
         if (!confirmUnsaved(true))
             return;
-        m_window->raiseScreen(code);
+        m_window->raiseScreen(screen);
         return;
     }
-    if (m_window->visibleScreen() == u"aas" && !loadCurrentCustomer())
+    if (m_window->visibleScreen() == Screen::List && !loadCurrentCustomer())
         return;
-    m_window->raiseScreen(code);
+    m_window->raiseScreen(screen);
 }
 
 bool Workspace::loadCurrentCustomer()
@@ -79,11 +79,11 @@ bool Workspace::loadCurrentCustomer()
     m_window->showWaitMessage(true, platform::waitText());
     const bool ok = !m_steps.loadCurrentCustomer || m_steps.loadCurrentCustomer();
     m_window->showWaitMessage(false);
-    if (!ok && m_window->visibleScreen() != u"aas") {
+    if (!ok && m_window->visibleScreen() != Screen::List) {
         platform::ask(platform::MessageKind::Error, u"ファイルエラー"_s, moveFailedText());
         // The list is shown without a question: the record on screen could not be replaced.
         screens::RecordDirty = false;
-        m_window->raiseScreen(u"aas"_s);
+        m_window->raiseScreen(Screen::List);
     }
     return ok;
 }
@@ -134,7 +134,7 @@ void Workspace::navigate(const QString &code)
     if (!confirmUnsaved(true))
         return;
     m_cursor->moveCursor(target);
-    if (m_window->visibleScreen() != u"aas")
+    if (m_window->visibleScreen() != Screen::List)
         loadCurrentCustomer();
 }
 
@@ -177,13 +177,13 @@ bool Workspace::requestQuit()
 
 void Workspace::registerCommands()
 {
-    for (const QString &code : screenCodes())
-        setCommandHandler(code, [this, code] { showScreen(code); });
-    for (const char16_t *code : {u"m01", u"m02", u"m03", u"m11", u"m12", u"m13", u"m21", u"m22"}) {
-        const QString c = QString::fromUtf16(code);
-        setCommandHandler(c, [this, c] { navigate(c); });
-    }
-    setCommandHandler(u"upd"_s, [this] { refreshAll(); });
+    CommandDispatcher &commands = m_window->commands();
+    for (Screen screen : kScreens)
+        commands.setHandler(screenCode(screen), [this, screen] { showScreen(screen); });
+    for (const CommandInfo &command : commandTable())
+        if (command.menu == MenuId::Move)
+            commands.setHandler(command.code, [this, code = command.code] { navigate(code); });
+    commands.setHandler(u"upd"_s, [this] { refreshAll(); });
 }
 
 } // namespace shell

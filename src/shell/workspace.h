@@ -1,5 +1,7 @@
 #pragma once
 
+#include "commands.h"
+
 #include "storage/conditionmark.h"
 
 #include <QString>
@@ -44,13 +46,13 @@ public:
     // Asks about unsaved edits. Yes saves (no save: do not proceed); No drops the edits when discard is
     // asked for; Cancel does not proceed.
     bool confirmUnsaved(bool discardOnNo);
-    void showScreen(const QString &code);
+    void showScreen(Screen screen);
     bool loadCurrentCustomer();
     void navigate(const QString &code);
     void refreshAll();
     bool requestQuit();
 
-    // Registers the screen, navigation and refresh codes with the dispatcher.
+    // Registers the screen, navigation and refresh commands with the window's dispatcher.
     void registerCommands();
 
 private:

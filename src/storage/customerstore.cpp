@@ -2,8 +2,6 @@
 
 #include "datastore.h"
 #include "platform/clock.h"
-#include "platform/errors.h"
-#include "platform/message.h"
 #include "values.h"
 
 using namespace Qt::StringLiterals;
@@ -251,7 +249,6 @@ CustomerLoad loadCustomer(int group, const QString &id, CustomerRecord &record, 
         break;
     case kNotFound:
         session.closeAll(CloseAction::None);
-        platform::ask(platform::MessageKind::Error, u"顧客データ非存在"_s, customerNotFoundText());
         fail(error, u"no customer record "_s + id);
         return CustomerLoad::NotFound;
     default:
@@ -326,7 +323,13 @@ bool createCustomerFile(int group, CustomerRecord &created, QString *error)
 
 // ---- The unique item and the save command ----
 
-UniqueCheck checkUniqueValue(int group, const CustomerRecord &record)
+QString duplicateValueText(const QString &heading, const QString &value)
+{
+    return u"重複禁止設定されている項目〔"_s + heading + u"〕には、すでに\""_s + value
+           + u"\"のデータがあります。\r\r別の値を入力してください。"_s;
+}
+
+UniqueCheck checkUniqueValue(int group, const CustomerRecord &record, QString *duplicateText)
 {
     const ItemDefinitions &items = state().config.itemsOfGroup(group);
     const int item = items.uniqueItem;
@@ -367,70 +370,9 @@ UniqueCheck checkUniqueValue(int group, const CustomerRecord &record)
     if (rows == 0 || (rows == 1 && holder == record.qIdu))
         return UniqueCheck::Unique;
 
-    platform::ask(platform::MessageKind::Error, u"重複禁止"_s,
-                  u"重複禁止設定されている項目〔"_s + items.heading(item) + u"〕には、すでに\""_s + text
-                      + u"\"のデータがあります。\r\r別の値を入力してください。"_s);
+    if (duplicateText)
+        *duplicateText = duplicateValueText(items.heading(item), text);
     return UniqueCheck::Duplicate;
-}
-
-SaveCommandResult saveCommand(int group, CustomerRecord &record, const CustomerSaveOptions &options)
-{
-    UniqueCheck check;
-    while ((check = checkUniqueValue(group, record)) == UniqueCheck::NotChecked) {
-        if (!platform::askRetryOnFileError(u"処理"_s))
-            return SaveCommandResult::NotSaved;
-    }
-    if (check == UniqueCheck::Duplicate)
-        return SaveCommandResult::Duplicate;
-
-    CustomerStoreTarget &target = customerStoreTarget();
-    target.group = group;
-    target.record = &record;
-    target.saveOptions = options;
-    const bool saved = save(u"aax"_s);
-    target.record = nullptr;
-    return saved ? SaveCommandResult::Saved : SaveCommandResult::NotSaved;
-}
-
-// ---- Store codes ----
-
-CustomerStoreTarget &customerStoreTarget()
-{
-    static CustomerStoreTarget target;
-    return target;
-}
-
-StoreResult loadCustomerListOperation()
-{
-    CustomerStoreTarget &t = customerStoreTarget();
-    if (!t.list)
-        return StoreResult::Final;
-    return loadCustomerList(t.group, t.progress, *t.list) ? StoreResult::Success : StoreResult::Failure;
-}
-
-StoreResult loadCustomerOperation()
-{
-    CustomerStoreTarget &t = customerStoreTarget();
-    if (!t.record)
-        return StoreResult::Final;
-    t.lastLoad = loadCustomer(t.group, t.id, *t.record);
-    switch (t.lastLoad) {
-    case CustomerLoad::Loaded:
-        return StoreResult::Success;
-    case CustomerLoad::NotFound:
-        return StoreResult::Final;
-    case CustomerLoad::Failed:
-        break;
-    }
-    return StoreResult::Failure;
-}
-
-StoreResult saveCustomerOperation()
-{
-    CustomerStoreTarget &t = customerStoreTarget();
-    if (!t.record)
-        return StoreResult::Final;
-    return saveCustomer(t.group, *t.record, t.saveOptions) ? StoreResult::Success : StoreResult::Failure;
 }
 
 // ---- Adding many ----

@@ -2,7 +2,8 @@
 
 #include "access.h"
 #include "customer.h"
-#include "dispatch.h"
+
+#include "platform/progress.h"
 
 #include <QList>
 #include <QString>
@@ -17,9 +18,9 @@ namespace storage {
 
 // ---- The customer list ("aas") ----
 
-enum class ListProgressStep { Start, Advance, End };
-// Start with the number of rows the query found, Advance once per row read (value 1), End (value 0).
-using CustomerListProgress = std::function<void(ListProgressStep step, int value)>;
+// Start with the number of rows the query found, Advance with the rows read since the last report, End.
+using ListProgressStep = platform::ProgressStep;
+using CustomerListProgress = platform::ProgressCallback;
 
 // The ORDER BY clause of the list for two list sort keys (codes 1..76: 1 creation order, 2..37 the string
 // items, 38..49 numbers, 50..61 dates, 62..73 checks, 74 update date, 75 history rows, 76 history total)
@@ -44,8 +45,8 @@ enum class CustomerLoad { Loaded, NotFound, Failed };
 QString customerNotFoundText();
 
 // Reads every field of the record with the identifier. A field holding no value reads as empty (0).
-// NotFound shows the error box "■ 顧客データ非存在 ■" (a record another installation deleted; no retry
-// helps); on NotFound and Failed the record is left as it was.
+// NotFound is a record another installation deleted (no retry helps; the caller says so with
+// customerNotFoundText); on NotFound and Failed the record is left as it was.
 CustomerLoad loadCustomer(int group, const QString &id, CustomerRecord &record, QString *error = nullptr);
 
 struct CustomerSaveOptions
@@ -70,47 +71,18 @@ bool createCustomerFile(int group, CustomerRecord &created, QString *error = nul
 enum class UniqueCheck {
     NotChecked = 0, // the check could not run (a file error)
     Unique = 1,     // the value may be saved
-    Duplicate = 2,  // another record of the group holds it; the message has been shown
+    Duplicate = 2,  // another record of the group holds it
 };
+
+// The message that tells the user the value of the unique item is taken.
+QString duplicateValueText(const QString &heading, const QString &value);
 
 // Checks the unique item of the group's class (ItemDefinitions::uniqueItem, 1..60; 0 means none) in the
 // record's basic cell texts against the other records of the group: strings as texts (the engine's text
 // equality), numbers as numbers ("1,000" equals "1000"), dates as dates. An empty cell is Unique. The value
-// reaches the query as a bound parameter, so no text changes the query.
-UniqueCheck checkUniqueValue(int group, const CustomerRecord &record);
-
-enum class SaveCommandResult {
-    Saved,     // the record holds the written list line and update date; the caller clears RecordDirty
-    Duplicate, // the duplicate message has been shown; nothing was written
-    NotSaved,  // a file error the user gave up on; nothing was written
-};
-
-// The storage half of the save command "sve": the uniqueness check (a file error offers the retry dialog
-// with "処理"), then save "aax" through the dispatcher (retry with "保存").
-SaveCommandResult saveCommand(int group, CustomerRecord &record, const CustomerSaveOptions &options = {});
-
-// ---- What the store codes "aas" and "aax" work on ----
-
-// The caller points this at its current group, list and record before it runs load("aas"),
-// load("aax") or save("aax"). The pointers are not owned and must outlive the call.
-struct CustomerStoreTarget
-{
-    int group = 1;
-    QList<CustomerListEntry> *list = nullptr;     // "aas": receives the list
-    CustomerListProgress progress;                // "aas"
-    QString id;                                   // "aax" load: the identifier of the list's active entry
-    CustomerRecord *record = nullptr;             // "aax": read into / saved from (under record->qIdu)
-    CustomerSaveOptions saveOptions;              // "aax" save
-    CustomerLoad lastLoad = CustomerLoad::Loaded; // set by the "aax" load: NotFound is reported apart
-};
-
-CustomerStoreTarget &customerStoreTarget();
-
-// The operations the dispatcher runs for "aas" and "aax". The "aax" load answers Final for a record that
-// is not there, so that no retry is offered.
-StoreResult loadCustomerListOperation();
-StoreResult loadCustomerOperation();
-StoreResult saveCustomerOperation();
+// reaches the query as a bound parameter, so no text changes the query. On Duplicate, duplicateText (when
+// given) receives the message to show.
+UniqueCheck checkUniqueValue(int group, const CustomerRecord &record, QString *duplicateText = nullptr);
 
 // ---- Adding many customer files at once ----
 

@@ -1,11 +1,8 @@
 #include "dispatch.h"
 
 #include "configstore.h"
-#include "customerstore.h"
 #include "datastore.h"
 #include "settingsfiles.h"
-
-#include "platform/errors.h"
 
 #include <QHash>
 
@@ -54,9 +51,6 @@ Registry buildRegistry()
     r.loads.insert(u"db1"_s, composite({loadClasses, loadGroups, loadItemDefinitions, loadPrintSettings}));
     r.saves.insert(u"db1"_s, composite({saveClasses, saveGroups, saveItemDefinitions, savePrintSettings}));
     r.saves.insert(u"ini"_s, composite({saveDt1, saveClasses, saveGroups}));
-    r.loads.insert(u"aas"_s, loadCustomerListOperation);
-    r.loads.insert(u"aax"_s, loadCustomerOperation);
-    r.saves.insert(u"aax"_s, saveCustomerOperation);
     return r;
 }
 
@@ -66,7 +60,7 @@ Registry &registry()
     return r;
 }
 
-bool run(const StoreOperation &operation, const QString &verb)
+bool run(const StoreOperation &operation, const QString &verb, const RetryQuestion &retry)
 {
     if (!operation)
         return false;
@@ -79,7 +73,7 @@ bool run(const StoreOperation &operation, const QString &verb)
         case StoreResult::Failure:
             break;
         }
-        if (!platform::askRetryOnFileError(verb))
+        if (!retry || !retry(verb))
             return false;
     }
 }
@@ -101,14 +95,19 @@ void registerSave(const QString &code, StoreOperation operation)
     registry().saves.insert(code, std::move(operation));
 }
 
-bool load(const QString &code)
+bool load(const QString &code, const RetryQuestion &retry)
 {
-    return run(registry().loads.value(code), u"読込"_s);
+    return run(registry().loads.value(code), u"読込"_s, retry);
 }
 
-bool save(const QString &code)
+bool save(const QString &code, const RetryQuestion &retry)
 {
-    return run(registry().saves.value(code), u"保存"_s);
+    return run(registry().saves.value(code), u"保存"_s, retry);
+}
+
+bool runWithRetry(const QString &verb, const RetryQuestion &retry, const std::function<bool()> &op)
+{
+    return run(storeOperation(op), verb, retry);
 }
 
 } // namespace storage

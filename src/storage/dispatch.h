@@ -5,7 +5,9 @@
 #include <functional>
 
 // The load and save dispatchers: every read or write of stored data that a command triggers is named by
-// a three-letter store code and runs inside the retry loop ("読込" for loads, "保存" for saves).
+// a three-letter store code and runs inside the retry loop ("読込" for loads, "保存" for saves). Storage
+// asks nobody: the caller passes the question that decides whether a failed attempt is tried again (the
+// shell asks the user through the file-error dialog).
 namespace storage {
 
 enum class StoreResult {
@@ -16,13 +18,20 @@ enum class StoreResult {
 
 using StoreOperation = std::function<StoreResult()>;
 
+// Asked after a failed attempt with the verb of the operation; true tries again. Without a question a
+// failed attempt is final.
+using RetryQuestion = std::function<bool(const QString &verb)>;
+
 // Adds or replaces the load or save of a code.
 void registerLoad(const QString &code, StoreOperation operation);
 void registerSave(const QString &code, StoreOperation operation);
 
-// Runs the operation of the code; on failure the user may retry. Unknown codes fail.
-bool load(const QString &code);
-bool save(const QString &code);
+// Runs the operation of the code until it succeeds or retry answers false. Unknown codes fail.
+bool load(const QString &code, const RetryQuestion &retry = {});
+bool save(const QString &code, const RetryQuestion &retry = {});
+
+// Runs op until it succeeds or retry answers false.
+bool runWithRetry(const QString &verb, const RetryQuestion &retry, const std::function<bool()> &op);
 
 // Wraps a plain success flag.
 StoreOperation storeOperation(std::function<bool()> operation);

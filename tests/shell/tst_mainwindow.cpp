@@ -57,7 +57,6 @@ private slots:
     void init()
     {
         platform::testing::reset();
-        clearCommandHandlers();
         screens::RecordDirty = false;
         storage::state().general = storage::defaultGeneralSettings();
     }
@@ -105,20 +104,20 @@ private slots:
         MainWindow w;
         const QString letters = u"LBHIE"_s;
         for (int i = 0; i < 5; ++i) {
-            w.raiseScreen(screenCodes()[i]);
+            w.raiseScreen(kScreens[size_t(i)]);
             QVERIFY2(actionEnabled(w, action) == enabledOn.contains(letters[i]),
-                     qPrintable(action + u" on "_s + screenCodes()[i]));
+                     qPrintable(action + u" on "_s + screenCode(kScreens[size_t(i)])));
         }
     }
 
     void wholeMenusOnTheImageScreen()
     {
         MainWindow w;
-        w.raiseScreen(u"aai"_s);
+        w.raiseScreen(Screen::Image);
         QVERIFY(!w.findChild<QMenu *>(u"menu_edit"_s)->isEnabled());
         QVERIFY(!w.findChild<QMenu *>(u"menu_function"_s)->isEnabled());
         QVERIFY(!w.findChild<QMenu *>(u"menu_history"_s)->isEnabled());
-        w.raiseScreen(u"aah"_s);
+        w.raiseScreen(Screen::History);
         QVERIFY(w.findChild<QMenu *>(u"menu_history"_s)->isEnabled());
         QVERIFY(actionEnabled(w, u"menu_rin"_s));
     }
@@ -126,12 +125,14 @@ private slots:
     void screenStrip()
     {
         MainWindow w;
-        w.raiseScreen(u"aah"_s);
-        for (const QString &code : screenCodes()) {
+        w.raiseScreen(Screen::History);
+        for (Screen screen : kScreens) {
+            const QString code = screenCode(screen);
             auto *label = w.findChild<QLabel *>(u"stripLabel_"_s + code);
-            QCOMPARE(label->palette().color(QPalette::Window), code == u"aah" ? QColor(255, 0, 0) : QColor(64, 0, 0));
+            QCOMPARE(label->palette().color(QPalette::Window),
+                     screen == Screen::History ? QColor(255, 0, 0) : QColor(64, 0, 0));
             QCOMPARE(label->palette().color(QPalette::WindowText), QColor(255, 255, 0));
-            QCOMPARE(w.findChild<QToolButton *>(u"strip_"_s + code)->isEnabled(), code != u"aah");
+            QCOMPARE(w.findChild<QToolButton *>(u"strip_"_s + code)->isEnabled(), screen != Screen::History);
         }
         QCOMPARE(w.findChild<QLabel *>(u"stripLabel_aab"_s)->text(), u"基\n本"_s);
         QCOMPARE(w.findChild<QToolButton *>(u"strip_aai"_s)->toolTip(), u"「画像表示」画面"_s);
@@ -158,18 +159,81 @@ private slots:
 
     void dispatch()
     {
+        CommandDispatcher commands;
         QStringList ran;
-        setCommandHandler(u"grp"_s, [&] { ran << u"grp"_s; });
-        setCommandHandler(u"xyz"_s, [&] { ran << u"xyz"_s; }); // not a code: never registered
-        dispatchCommand(u"xyz"_s);
-        dispatchCommand(u"abc"_s);
-        dispatchCommand(u"prn"_s); // known, nothing registered yet
-        setConditionSearchJustRan(true);
-        dispatchCommand(u"grp"_s);
+        commands.setHandler(u"grp"_s, [&] { ran << u"grp"_s; });
+        commands.setHandler(u"xyz"_s, [&] { ran << u"xyz"_s; }); // not a code: never registered
+        commands.setHandler(u"cut"_s, [&] { ran << u"cut"_s; }); // an edit button, not a command
+        commands.dispatch(u"xyz"_s);
+        commands.dispatch(u"abc"_s);
+        commands.dispatch(u"cut"_s);
+        commands.dispatch(u"prn"_s); // known, nothing registered yet
+        commands.setConditionSearchJustRan(true);
+        commands.dispatch(u"grp"_s);
         QCOMPARE(ran, QStringList{u"grp"_s});
-        QVERIFY(!conditionSearchJustRan());
+        QVERIFY(!commands.conditionSearchJustRan());
         QVERIFY(isCommandCode(u"p14"_s));
         QVERIFY(!isCommandCode(u"p15"_s));
+    }
+
+    // Every code has one row; shortcuts never repeat; every row with a menu or a toolbar has its item there
+    // with the caption, key and tooltip of the row.
+    void commandTableBuildsTheWindow()
+    {
+        MainWindow w;
+        QSet<QString> codes;
+        QSet<int> keys;
+        for (const CommandInfo &c : commandTable()) {
+            QVERIFY2(!codes.contains(c.code), qPrintable(c.code));
+            codes.insert(c.code);
+            if (c.kind == CommandKind::Command)
+                QCOMPARE(c.code.size(), 3);
+            if (c.shortcut != QKeyCombination()) {
+                QVERIFY2(!keys.contains(c.shortcut.toCombined()), qPrintable(c.code));
+                keys.insert(c.shortcut.toCombined());
+            }
+            auto *menuItem = w.findChild<QAction *>(u"menu_"_s + c.code);
+            QCOMPARE(menuItem != nullptr, c.menu != MenuId::NoMenu);
+            if (menuItem) {
+                QCOMPARE(menuItem->text(), c.menuCaption);
+                QCOMPARE(menuItem->shortcut(), QKeySequence(c.shortcut));
+            }
+            auto *button = w.findChild<QAction *>(u"tool_"_s + c.code);
+            QCOMPARE(button != nullptr, c.toolbar != ToolbarId::NoToolbar);
+            if (button) {
+                QCOMPARE(button->text(), c.shortCaption);
+                QCOMPARE(button->toolTip(), c.tooltip);
+            }
+        }
+        for (const QString &code : commandCodes())
+            QVERIFY(findCommand(code) && isCommandCode(code));
+        QVERIFY(isCommandCode(u"p14"_s));
+        QVERIFY(!isCommandCode(u"p15"_s));
+        QVERIFY(!isCommandCode(u"cut"_s));
+        for (Screen screen : kScreens)
+            QCOMPARE(screenOfCode(screenCode(screen)), std::optional<Screen>(screen));
+        QCOMPARE(screenOfCode(u"sve"_s), std::nullopt);
+    }
+
+    // The items of a dispatched command are enabled on a screen exactly when its row says so, unless its
+    // whole menu is off there.
+    void enablingFollowsTheTable()
+    {
+        MainWindow w;
+        for (Screen screen : kScreens) {
+            w.raiseScreen(screen);
+            for (const CommandInfo &c : commandTable()) {
+                if (c.kind != CommandKind::Command)
+                    continue;
+                const bool menuOff = (c.menu == MenuId::Edit || c.menu == MenuId::Function) && screen == Screen::Image;
+                if (auto *item = w.findChild<QAction *>(u"menu_"_s + c.code))
+                    QVERIFY2(item->isEnabled() == (isEnabledOn(c, screen) && !menuOff),
+                             qPrintable(c.code + u" on "_s + screenCode(screen)));
+                if (auto *button = w.findChild<QAction *>(u"tool_"_s + c.code))
+                    QVERIFY2(button->isEnabled() == isEnabledOn(c, screen),
+                             qPrintable(c.code + u" button on "_s + screenCode(screen)));
+            }
+        }
     }
 
     // A value typed into a grid cell is committed before the command runs.
@@ -179,8 +243,8 @@ private slots:
         auto *screen = new QWidget;
         auto *table = new QTableWidget(3, 2, screen);
         (new QVBoxLayout(screen))->addWidget(table);
-        w.setScreen(u"aab"_s, screen);
-        w.raiseScreen(u"aab"_s);
+        w.setScreen(Screen::Basic, screen);
+        w.raiseScreen(Screen::Basic);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         table->setFocus();
@@ -191,7 +255,7 @@ private slots:
         QVERIFY(editor);
         QTest::keyClicks(editor, u"A001"_s);
         QString seen;
-        setCommandHandler(u"sve"_s, [&] { seen = table->item(0, 0)->text(); });
+        w.commands().setHandler(u"sve"_s, [&] { seen = table->item(0, 0)->text(); });
         w.findChild<QAction *>(u"tool_sve"_s)->trigger();
         QCOMPARE(seen, u"A001"_s);
     }
@@ -211,8 +275,8 @@ private slots:
         auto *screen = new QWidget;
         auto *edit = new QLineEdit(u"山田太郎"_s, screen);
         (new QVBoxLayout(screen))->addWidget(edit);
-        w.setScreen(u"aab"_s, screen);
-        w.raiseScreen(u"aab"_s);
+        w.setScreen(Screen::Basic, screen);
+        w.raiseScreen(Screen::Basic);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         edit->setFocus();
@@ -225,19 +289,20 @@ private slots:
     void progressAndStatus()
     {
         MainWindow w;
-        w.progress(u"stt"_s, 3);
-        w.progress(u"ing"_s, 1);
+        using platform::ProgressStep;
+        w.progress(ProgressStep::Start, 3);
+        w.progress(ProgressStep::Advance, 1);
         QCOMPARE(w.progressBar()->value(), 1);
-        w.progress(u"ing"_s, 5);
+        w.progress(ProgressStep::Advance, 5);
         QCOMPARE(w.progressBar()->value(), 3); // never beyond the maximum
-        w.progress(u"end"_s);
+        w.clearProgress();
         QCOMPARE(w.progressBar()->value(), 0);
-        w.progress(u"max"_s);
+        w.progress(ProgressStep::End);
         QCOMPARE(w.progressBar()->value(), 3);
         // An empty list: the bar must not turn into a busy indicator that never clears.
-        w.progress(u"stt"_s, 0);
-        w.progress(u"max"_s);
-        w.progress(u"end"_s);
+        w.progress(ProgressStep::Start, 0);
+        w.progress(ProgressStep::End);
+        w.clearProgress();
         QVERIFY(w.progressBar()->maximum() > w.progressBar()->minimum());
         QCOMPARE(w.progressBar()->value(), 0);
         w.showWaitMessage(true, u"しばらくお待ちください…"_s);
@@ -285,7 +350,7 @@ private slots:
                       {},
                       {},
                       {}});
-        w.raiseScreen(u"aab"_s);
+        w.raiseScreen(Screen::Basic);
         screens::RecordDirty = true; // an unmoving command must not ask
         platform::testing::scriptAnswers({Answer::No});
         ws.navigate(code);
@@ -354,7 +419,7 @@ private slots:
                       {},
                       {},
                       {}});
-        w.raiseScreen(u"aab"_s);
+        w.raiseScreen(Screen::Basic);
         screens::RecordDirty = true;
         platform::testing::scriptAnswers({Answer(answer)});
         ws.navigate(u"m11"_s);
@@ -385,21 +450,21 @@ private slots:
                       {}});
         ws.registerCommands();
         platform::testing::scriptAnswers({});
-        dispatchCommand(u"aab"_s);
-        QCOMPARE(w.visibleScreen(), u"aab"_s);
+        w.commands().dispatch(u"aab"_s);
+        QCOMPARE(w.visibleScreen(), Screen::Basic);
         QCOMPARE(loads, 1);
         screens::RecordDirty = true;
-        dispatchCommand(u"aah"_s); // between input screens: no question, no reload, edits kept
-        QCOMPARE(w.visibleScreen(), u"aah"_s);
+        w.commands().dispatch(u"aah"_s); // between input screens: no question, no reload, edits kept
+        QCOMPARE(w.visibleScreen(), Screen::History);
         QCOMPARE(loads, 1);
         QVERIFY(screens::RecordDirty);
         QVERIFY(platform::testing::shownMessages().isEmpty());
         platform::testing::queueAnswer(Answer::Cancel);
-        dispatchCommand(u"aas"_s);
-        QCOMPARE(w.visibleScreen(), u"aah"_s);
+        w.commands().dispatch(u"aas"_s);
+        QCOMPARE(w.visibleScreen(), Screen::History);
         platform::testing::queueAnswer(Answer::No);
-        dispatchCommand(u"aas"_s);
-        QCOMPARE(w.visibleScreen(), u"aas"_s);
+        w.commands().dispatch(u"aas"_s);
+        QCOMPARE(w.visibleScreen(), Screen::List);
         QVERIFY(!screens::RecordDirty);
     }
 
@@ -410,18 +475,18 @@ private slots:
         bool loadWorks = true;
         Workspace ws(&w, &cursor, {[&] { return loadWorks; }, {}, {}, {}, {}, {}, {}});
         platform::testing::scriptAnswers({Answer::Ok});
-        ws.showScreen(u"aab"_s);
+        ws.showScreen(Screen::Basic);
         loadWorks = false;
         ws.navigate(u"m11"_s);
-        QCOMPARE(w.visibleScreen(), u"aas"_s);
+        QCOMPARE(w.visibleScreen(), Screen::List);
         QCOMPARE(platform::testing::shownMessages().value(0).title, u"■ ファイルエラー ■"_s);
         QCOMPARE(
             platform::testing::shownMessages().value(0).text,
             u"ファイルエラーのため移動できません。\r安全のために「一覧選択」画面に移ります。\r\r"
             u"その後「最新の情報に更新」機能を実行するか、必要ならば一度『クラマス 3.0』を終了して再起動してください。"_s);
         // Opening an input screen from the list fails quietly and stays on the list.
-        ws.showScreen(u"aab"_s);
-        QCOMPARE(w.visibleScreen(), u"aas"_s);
+        ws.showScreen(Screen::Basic);
+        QCOMPARE(w.visibleScreen(), Screen::List);
         QCOMPARE(platform::testing::shownMessages().size(), 1);
     }
 

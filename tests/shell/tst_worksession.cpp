@@ -1,8 +1,4 @@
-#include "shell/commands.h"
-#include "shell/dialogs.h"
-#include "shell/mainwindow.h"
-#include "shell/state.h"
-#include "shell/worksession.h"
+#include "sessionfixture.h"
 
 #include "platform/clock.h"
 #include "platform/message.h"
@@ -12,8 +8,10 @@
 #include "screens/grid.h"
 #include "screens/gridconventions.h"
 #include "screens/listscreen.h"
+#include "storage/access.h"
 #include "storage/customerstore.h"
 #include "storage/datastore.h"
+#include "storage/dispatch.h"
 #include "storage/startup.h"
 
 #include <QAction>
@@ -52,41 +50,26 @@ void addCustomer(const QString &code, const QString &name)
 
 } // namespace
 
-// Shows the main window on screen first (so that focus and painting behave as for the user), then starts
-// work in it.
-bool openShown(WorkSession &session)
-{
-    session.window()->show();
-    return QTest::qWaitForWindowExposed(session.window()) && session.open();
-}
-
 class TestWorkSession : public QObject
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<SessionFixture> m_fx;
 
 private slots:
     void init()
     {
-        platform::testing::reset();
-        platform::testing::setNow(QDateTime(QDate(2026, 12, 1), QTime(10, 0)));
-        m_dir = std::make_unique<QTemporaryDir>();
-        platform::setSettingsFile(m_dir->filePath(u"user.ini"_s));
-        storage::state().programFolder = m_dir->path() + u'/';
-        storage::state().dataFolder = m_dir->path() + u'/';
-        storage::setConfigurationDefaults();
-        platform::testing::scriptAnswers();
-        QVERIFY(storage::loadStorageAtStartup());
-        app().currentGroup = 1;
+        m_fx.reset(); // the previous session goes before the next one is set up
+        m_fx = std::make_unique<SessionFixture>();
+        QVERIFY(m_fx->loaded());
         screens::RecordDirty = false;
-        shell::testing::resetForcedExit();
     }
+    void cleanup() { m_fx.reset(); }
 
     void emptyGroupGetsOneCustomerFile()
     {
-        WorkSession session;
+        WorkSession &session = m_fx->session();
         int messagesBeforeTheMenuClosed = -1;
         // The initial menu closes before the list is read, so that it is not on screen behind the message.
         QVERIFY(session.open([&] { messagesBeforeTheMenuClosed = int(platform::testing::shownMessages().size()); }));
@@ -102,14 +85,14 @@ private slots:
         QList<storage::CustomerListEntry> stored;
         QVERIFY(storage::loadCustomerList(1, {}, stored));
         QCOMPARE(stored.size(), 1);
-        QCOMPARE(session.window()->visibleScreen(), u"aas"_s);
+        QCOMPARE(session.window()->visibleScreen(), Screen::List);
     }
 
     void listShowsTheGroupAndTheSortLabel()
     {
         addCustomer(u"A001"_s, u"山田太郎"_s);
         addCustomer(u"A002"_s, u"佐藤花子"_s);
-        WorkSession session;
+        WorkSession &session = m_fx->session();
         QVERIFY(session.open());
         QVERIFY(platform::testing::shownMessages().isEmpty());
         QCOMPARE(session.list()->rowCount(), 2);
@@ -125,11 +108,11 @@ private slots:
     {
         addCustomer(u"A001"_s, u"山田太郎"_s);
         addCustomer(u"A002"_s, u"佐藤花子"_s);
-        WorkSession session;
-        QVERIFY(openShown(session));
+        WorkSession &session = m_fx->session();
+        QVERIFY(m_fx->open(true));
         session.moveCursor(1);
-        dispatchCommand(u"aab"_s);
-        QCOMPARE(session.window()->visibleScreen(), u"aab"_s);
+        QVERIFY(m_fx->run(u"aab"_s));
+        QCOMPARE(session.window()->visibleScreen(), Screen::Basic);
         screens::Grid *strings = session.basic()->stringGrid();
         QCOMPARE(strings->text(1, 6), u"山田太郎"_s);
         QVERIFY(!screens::RecordDirty); // loading is not an edit
@@ -158,9 +141,9 @@ private slots:
     void everyKindOfCellRoundTrips()
     {
         addCustomer(u"A001"_s, u"山田太郎"_s);
-        WorkSession session;
-        QVERIFY(openShown(session));
-        dispatchCommand(u"aab"_s);
+        WorkSession &session = m_fx->session();
+        QVERIFY(m_fx->open(true));
+        QVERIFY(m_fx->run(u"aab"_s));
         screens::BasicScreen *basic = session.basic();
         const auto typeInCell = [&](int tab, screens::Grid *grid, int row, const std::function<void(QWidget *)> &type) {
             basic->selectTab(tab);
@@ -200,9 +183,9 @@ private slots:
         QCOMPARE(session.list()->entry(1).listLine, stored.qClpAas);
 
         // Back to the list and in again: the cells are filled from the file.
-        dispatchCommand(u"aas"_s);
+        QVERIFY(m_fx->run(u"aas"_s));
         basic->fillFrom(storage::CustomerRecord{}, storage::ConditionMark::Unmarked);
-        dispatchCommand(u"aab"_s);
+        QVERIFY(m_fx->run(u"aab"_s));
         QCOMPARE(basic->stringGrid()->text(1, 4), u"東京都千代田区丸の内１－１"_s);
         QCOMPARE(basic->numberGrid()->text(1, 2), u"1,234,567"_s);
         QCOMPARE(basic->dateGrid()->text(1, 1), u"2024/04/01"_s);
@@ -214,9 +197,9 @@ private slots:
     void updateDateRule()
     {
         addCustomer(u"A001"_s, u"山田太郎"_s);
-        WorkSession session;
-        QVERIFY(openShown(session));
-        dispatchCommand(u"aab"_s);
+        WorkSession &session = m_fx->session();
+        QVERIFY(m_fx->open(true));
+        QVERIFY(m_fx->run(u"aab"_s));
         screens::Grid *strings = session.basic()->stringGrid();
         const auto editAndSave = [&](const QString &name, const QDate &day) {
             platform::testing::setNow(QDateTime(day, QTime(12, 0)));
@@ -243,7 +226,7 @@ private slots:
     {
         addCustomer(u"A001"_s, u"山田太郎"_s);
         addCustomer(u"A002"_s, u"佐藤花子"_s);
-        WorkSession session;
+        WorkSession &session = m_fx->session();
         session.window()->show();
         QVERIFY(QTest::qWaitForWindowActive(session.window()));
         QVERIFY(session.open());
@@ -252,7 +235,7 @@ private slots:
         QCOMPARE(session.cursorRow(), 1);
         QVERIFY(session.list()->isAncestorOf(QApplication::focusWidget()));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QCOMPARE(session.window()->visibleScreen(), u"aab"_s);
+        QCOMPARE(session.window()->visibleScreen(), Screen::Basic);
         QVERIFY(session.basic()->stringGrid()->isAncestorOf(QApplication::focusWidget())
                 || QApplication::focusWidget() == session.basic()->stringGrid());
         QTest::mouseClick(session.window()->findChild<QToolButton *>(u"nav_m11"_s), Qt::LeftButton);
@@ -265,13 +248,13 @@ private slots:
     {
         addCustomer(u"A001"_s, u"山田太郎"_s);
         addCustomer(u"A002"_s, u"佐藤花子"_s);
-        WorkSession session;
-        QVERIFY(openShown(session));
+        WorkSession &session = m_fx->session();
+        QVERIFY(m_fx->open(true));
         screens::Grid *grid = session.list()->grid();
         grid->setColWidth(7, 20);
         screens::setActiveCell(*grid, 7, 1);
         platform::testing::queueAnswer(Answer::Yes);
-        dispatchCommand(u"upd"_s);
+        QVERIFY(m_fx->run(u"upd"_s));
         QCOMPARE(platform::testing::shownMessages().value(0).title, u"■ 最新の情報に更新 ■"_s);
         QCOMPARE(grid->colWidth(7), 20.0);
         QCOMPARE(grid->activeCol(), 7);
@@ -284,9 +267,9 @@ private slots:
         QVERIFY(storage::save(u"hed"_s));
         addCustomer(u"A001"_s, u"山田太郎"_s);
         addCustomer(u"A002"_s, u"佐藤花子"_s);
-        WorkSession session;
-        QVERIFY(openShown(session));
-        dispatchCommand(u"aab"_s); // the second customer (last row)
+        WorkSession &session = m_fx->session();
+        QVERIFY(m_fx->open(true));
+        QVERIFY(m_fx->run(u"aab"_s)); // the second customer (last row)
         screens::Grid *strings = session.basic()->stringGrid();
         strings->setFocus();
         strings->setActiveCell(1, 1);
@@ -305,13 +288,66 @@ private slots:
         QCOMPARE(stored.qStr[0], u"A002"_s);
     }
 
+    // Storage only reports; the session asks: the retry of a check that cannot run ("処理") and of a write
+    // that fails ("保存"), giving up writes nothing and keeps the edits; a record deleted meanwhile is named.
+    void storageFailuresAreAskedByTheSession()
+    {
+        addCustomer(u"A001"_s, u"山田太郎"_s);
+        WorkSession &session = m_fx->session();
+        QVERIFY(m_fx->open(true));
+        QVERIFY(m_fx->run(u"aab"_s));
+        const QString id = session.list()->entry(1).id;
+        screens::Grid *strings = session.basic()->stringGrid();
+        strings->setFocus();
+        strings->setActiveCell(1, 6);
+        strings->selectAllText();
+        commitText(strings->editor(), u"山田次郎"_s);
+        QVERIFY(screens::RecordDirty);
+
+        const QString path = storage::databasePath(1);
+        for (const int unique : {1, 0}) {
+            storage::state().config.items[0].uniqueItem = unique;
+            QVERIFY(QFile::rename(path, path + u".away"_s));
+            platform::testing::scriptAnswers({Answer::Yes, Answer::No});
+            QVERIFY(m_fx->run(u"sve"_s));
+            const auto shown = platform::testing::shownMessages();
+            QCOMPARE(shown.size(), 2);
+            QCOMPARE(shown.last().text, platform::fileErrorText(unique ? u"処理"_s : u"保存"_s));
+            QVERIFY(screens::RecordDirty);
+            QVERIFY(QFile::rename(path + u".away"_s, path));
+            platform::testing::reset();
+        }
+        storage::CustomerRecord stored;
+        QCOMPARE(storage::loadCustomer(1, id, stored), storage::CustomerLoad::Loaded);
+        QCOMPARE(stored.qStr[5], u"山田太郎"_s);
+
+        // Deleted by another installation while this one shows the list.
+        platform::testing::scriptAnswers({Answer::No});
+        QVERIFY(m_fx->run(u"aas"_s));
+        {
+            storage::TableSession s;
+            QVERIFY(s.openTable(path, storage::AccessMode::ExclusiveReadWrite, u"TblCst"_s, true));
+            QCOMPARE(s.seekKey(u"qIduIDX"_s, {id}), storage::kFound);
+            QVERIFY(s.cursor()->remove());
+            QVERIFY(s.closeAll(storage::CloseAction::Commit));
+        }
+        platform::testing::scriptAnswers({Answer::Ok});
+        QVERIFY(m_fx->run(u"aab"_s));
+        QCOMPARE(session.window()->visibleScreen(), Screen::List);
+        const auto shown = platform::testing::shownMessages();
+        QCOMPARE(shown.value(1).title, u"■ 顧客データ非存在 ■"_s);
+        QCOMPARE(shown.value(1).kind, platform::MessageKind::Error);
+        QCOMPARE(shown.value(1).text, storage::customerNotFoundText());
+        QCOMPARE(platform::testing::unexpectedQuestions(), 0);
+    }
+
     void newCustomerFileCommand()
     {
         addCustomer(u"A001"_s, u"山田太郎"_s);
-        WorkSession session;
+        WorkSession &session = m_fx->session();
         QVERIFY(session.open());
         session.moveCursor(1);
-        dispatchCommand(u"fnw"_s);
+        QVERIFY(m_fx->run(u"fnw"_s));
         QCOMPARE(session.list()->rowCount(), 2);
         QCOMPARE(session.cursorRow(), 2);
         QCOMPARE(session.window()->findChild<QLabel *>(u"position"_s)->text(), u"2/2"_s);
@@ -323,7 +359,7 @@ private slots:
     // The list cannot be read: the retry is declined and the program ends with the forced-exit message.
     void unreadableListForcesTheExit()
     {
-        WorkSession session;
+        WorkSession &session = m_fx->session();
         storage::state().password = u"wrongpwd"_s;
         platform::testing::scriptAnswers({Answer::No, Answer::Ok});
         QVERIFY(!session.open());
@@ -340,9 +376,9 @@ private slots:
     {
         addCustomer(u"A001"_s, u"山田太郎"_s);
         app().currentGroup = 1;
-        WorkSession session;
-        QVERIFY(openShown(session));
-        dispatchCommand(u"aab"_s);
+        WorkSession &session = m_fx->session();
+        QVERIFY(m_fx->open(true));
+        QVERIFY(m_fx->run(u"aab"_s));
         screens::Grid *strings = session.basic()->stringGrid();
         strings->setFocus();
         strings->setActiveCell(1, 6);

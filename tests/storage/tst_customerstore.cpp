@@ -114,7 +114,6 @@ private slots:
     void cleanup()
     {
         platform::testing::setNow({});
-        customerStoreTarget() = {};
     }
 
     void newRecordShowsEmptyCellsTodayAndZeros()
@@ -224,17 +223,16 @@ private slots:
         QCOMPARE(list.last().listLine, QString::number(kMaxCustomersPerGroup - 1));
     }
 
-    void listOfAMissingFileIsEmptyAndOffersRetry()
+    // Storage asks nobody: the failure comes back with its reason.
+    void listOfAMissingFileIsEmptyWithItsReason()
     {
         QList<CustomerListEntry> list{{u"000000000001"_s, ConditionMark::Match, u"old"_s}};
         QVERIFY(QFile::remove(databasePath(1)));
-        customerStoreTarget().group = 1;
-        customerStoreTarget().list = &list;
-        platform::testing::scriptAnswers({Answer::No});
-        QVERIFY(!load(u"aas"_s));
+        QString error;
+        QVERIFY(!loadCustomerList(1, {}, list, &error));
         QVERIFY(list.isEmpty());
-        QCOMPARE(platform::testing::shownMessages().size(), 1);
-        QCOMPARE(platform::testing::shownMessages().first().text, platform::fileErrorText(u"読込"_s));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(platform::testing::shownMessages().isEmpty());
     }
 
     void historyRowsInUse_data()
@@ -392,37 +390,23 @@ private slots:
         QVERIFY(!error.isEmpty());
         QCOMPARE(edited, held);
         QCOMPARE(stored(before.qIdu), before);
-
-        // Through the save command: the retry dialog says "保存"; giving up writes nothing.
-        platform::testing::scriptAnswers({Answer::Yes, Answer::No});
-        QCOMPARE(saveCommand(1, edited), SaveCommandResult::NotSaved);
-        QCOMPARE(platform::testing::shownMessages().size(), 2);
-        QCOMPARE(platform::testing::shownMessages().at(0).text, platform::fileErrorText(u"保存"_s));
-        QCOMPARE(stored(before.qIdu), before);
+        QVERIFY(platform::testing::shownMessages().isEmpty());
     }
 
     void missingRecordIsReportedWithoutRetry()
     {
         CustomerRecord record = saved({{1, u"残る"_s}});
         const CustomerRecord held = record;
-        customerStoreTarget().group = 1;
-        customerStoreTarget().id = u"999999999999"_s;
-        customerStoreTarget().record = &record;
-        QVERIFY(!load(u"aax"_s));
-        QCOMPARE(customerStoreTarget().lastLoad, CustomerLoad::NotFound);
+        QCOMPARE(loadCustomer(1, u"999999999999"_s, record), CustomerLoad::NotFound);
         QCOMPARE(record, held);
-        QCOMPARE(platform::testing::shownMessages().size(), 1);
-        const platform::Message m = platform::testing::shownMessages().first();
-        QCOMPARE(m.kind, platform::MessageKind::Error);
-        QCOMPARE(m.title, u"■ 顧客データ非存在 ■"_s);
-        QCOMPARE(m.text,
+        QVERIFY(platform::testing::shownMessages().isEmpty());
+        QCOMPARE(customerNotFoundText(),
                  u"顧客データが見つかりません。\r\r（原因としては、他のプロセスにより目的の顧客データが削除されている"
                  u"可能性があります）\r\r対策方法としましては、「最新の情報に更新」機能を実行するか、必要ならば一度"
                  u"『クラマス 3.0』を終了して再起動してください。"_s);
 
-        customerStoreTarget().id = held.qIdu;
         record = {};
-        QVERIFY(load(u"aax"_s));
+        QCOMPARE(loadCustomer(1, held.qIdu, record), CustomerLoad::Loaded);
         QCOMPARE(record, held);
     }
 
@@ -468,48 +452,15 @@ private slots:
         CustomerRecord candidate = checked >= 0 ? records[checked] : newCustomerRecord(u"381069999900"_s);
         setItem(candidate, item, value);
 
-        QCOMPARE(int(checkUniqueValue(1, candidate)), expected);
-        if (expected == 2) {
-            QCOMPARE(platform::testing::shownMessages().size(), 1);
-            const platform::Message m = platform::testing::shownMessages().first();
-            QCOMPARE(m.kind, platform::MessageKind::Error);
-            QCOMPARE(m.title, u"■ 重複禁止 ■"_s);
-            QCOMPARE(m.text, u"重複禁止設定されている項目〔"_s + state().config.items[0].heading(item)
-                                 + u"〕には、すでに\""_s + value
-                                 + u"\"のデータがあります。\r\r別の値を入力してください。"_s);
-        } else {
-            QCOMPARE(messageTexts(), QString());
-        }
-    }
-
-    void saveCommandOutcomes()
-    {
-        state().config.items[0].uniqueItem = 1;
-        const CustomerRecord first = saved({{1, u"A001"_s}});
-
-        // Duplicate: nothing is written.
-        CustomerRecord second = saved({{1, u"B001"_s}});
-        const CustomerRecord storedSecond = second;
-        setItem(second, 1, u"A001"_s);
-        QCOMPARE(saveCommand(1, second), SaveCommandResult::Duplicate);
-        QCOMPARE(stored(second.qIdu), storedSecond);
-
-        // Unique: saved, and the record carries the new list line.
-        setItem(second, 1, u"C001"_s);
-        QCOMPARE(saveCommand(1, second), SaveCommandResult::Saved);
-        QCOMPARE(listCells(second.qClpAas).at(0), u"C001"_s);
-        QCOMPARE(stored(second.qIdu), second);
-        QCOMPARE(platform::testing::shownMessages().size(), 1);
-
-        // The check cannot run: the retry dialog says "処理"; no gives up without writing.
-        const QString path = databasePath(1);
-        QVERIFY(QFile::rename(path, path + u".away"_s));
-        platform::testing::scriptAnswers({Answer::No});
-        QCOMPARE(saveCommand(1, second), SaveCommandResult::NotSaved);
-        QCOMPARE(platform::testing::shownMessages().size(), 2);
-        QCOMPARE(platform::testing::shownMessages().last().text, platform::fileErrorText(u"処理"_s));
-        QVERIFY(QFile::rename(path + u".away"_s, path));
-        QCOMPARE(stored(first.qIdu), first);
+        QString duplicate;
+        QCOMPARE(int(checkUniqueValue(1, candidate, &duplicate)), expected);
+        if (expected == 2)
+            QCOMPARE(duplicate, u"重複禁止設定されている項目〔"_s + state().config.items[0].heading(item)
+                                    + u"〕には、すでに\""_s + value
+                                    + u"\"のデータがあります。\r\r別の値を入力してください。"_s);
+        else
+            QCOMPARE(duplicate, QString());
+        QCOMPARE(messageTexts(), QString());
     }
 };
 

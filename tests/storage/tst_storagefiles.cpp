@@ -5,6 +5,7 @@
 #include "storage/schema.h"
 #include "storage/startup.h"
 
+#include "platform/errors.h"
 #include "platform/message.h"
 
 #include <QCryptographicHash>
@@ -22,6 +23,9 @@ using namespace storage;
 using platform::Answer;
 
 namespace {
+
+// The start of work asks the user whether to retry a failed load or creation, as the program does.
+const StartupStatus kAskUser{{}, {}, platform::askRetryOnFileError};
 
 QStringList numberedNames(const QString &stem, int from, int to, int width)
 {
@@ -108,7 +112,8 @@ private slots:
                                       [&](const QString &t) {
                                           statusTexts << t;
                                           status = t;
-                                      }}));
+                                      },
+                                      platform::askRetryOnFileError}));
         QCOMPARE(platform::testing::unexpectedQuestions(), 0);
         QCOMPARE(statusTexts.size(), 11);
         QCOMPARE(statusTexts.first(), u"『クラマス』を稼働中です。しばらくお待ちください…（1/10）"_s);
@@ -170,7 +175,7 @@ private slots:
         QFETCH(int, file);
         QFETCH(QString, table);
         QFETCH(QStringList, fields);
-        QVERIFY(loadStorageAtStartup());
+        QVERIFY(loadStorageAtStartup(kAskUser));
         QCOMPARE(columnNames(databasePath(file), table), fields);
         if (table == u"TblHed")
             QCOMPARE(fields.size(), 168);
@@ -190,12 +195,12 @@ private slots:
 
     void missingGroupFileIsRecreated()
     {
-        QVERIFY(loadStorageAtStartup());
+        QVERIFY(loadStorageAtStartup(kAskUser));
         QVERIFY(QFile::remove(databasePath(5)));
         QList<QByteArray> before;
         for (int i = 0; i <= 10; ++i)
             before << fileHash(databasePath(i));
-        QVERIFY(loadStorageAtStartup());
+        QVERIFY(loadStorageAtStartup(kAskUser));
         QVERIFY(QFile::exists(databasePath(5)));
         for (int i = 0; i <= 10; ++i)
             if (i != 5)
@@ -206,7 +211,7 @@ private slots:
 
     void configurationRoundTrip()
     {
-        QVERIFY(loadStorageAtStartup());
+        QVERIFY(loadStorageAtStartup(kAskUser));
         Configuration &c = state().config;
         c.classes[1].name = u"会員"_s;
         c.groups[3] = {2, 4, u"東京支店"_s};
@@ -223,10 +228,10 @@ private slots:
         state().print.layouts[13].headerText = u"header 14"_s;
         const Configuration saved = c;
         const PrintSettings savedPrint = state().print;
-        QVERIFY(save(u"db1"_s));
+        QVERIFY(save(u"db1"_s, platform::askRetryOnFileError));
 
         setConfigurationDefaults();
-        QVERIFY(load(u"db1"_s));
+        QVERIFY(load(u"db1"_s, platform::askRetryOnFileError));
         QVERIFY(state().config == saved);
         QVERIFY(state().print == savedPrint);
         QCOMPARE(platform::testing::unexpectedQuestions(), 0);
@@ -235,7 +240,7 @@ private slots:
     // A field without value keeps the default in memory; a missing row too.
     void nullFieldKeepsTheDefault()
     {
-        QVERIFY(loadStorageAtStartup());
+        QVERIFY(loadStorageAtStartup(kAskUser));
         {
             TableSession s;
             QVERIFY(s.openTable(databasePath(0), AccessMode::ExclusiveReadWrite, u"TblCla"_s, true));
@@ -249,7 +254,7 @@ private slots:
         }
         state().config.classes[1].name = u"前の値"_s;
         state().config.classes[2].name = u"前の値３"_s;
-        QVERIFY(load(u"cla"_s));
+        QVERIFY(load(u"cla"_s, platform::askRetryOnFileError));
         QCOMPARE(state().config.classes[1].name, u"前の値"_s);
         QCOMPARE(state().config.classes[2].name, u"前の値３"_s);
         QCOMPARE(state().config.classes[0].name, u"＜クラス－１＞"_s);
@@ -258,17 +263,17 @@ private slots:
     // A value too long for its field fails the save half-way; the rows written before it are rolled back.
     void failedSaveLeavesRowsUnchanged()
     {
-        QVERIFY(loadStorageAtStartup());
+        QVERIFY(loadStorageAtStartup(kAskUser));
         state().config.classes[0].name = u"変更した名前"_s;
         state().config.classes[2].name = QString(81, u'x'); // Text(80)
         platform::testing::queueAnswer(Answer::No);
-        QVERIFY(!save(u"cla"_s));
+        QVERIFY(!save(u"cla"_s, platform::askRetryOnFileError));
         const auto shown = platform::testing::shownMessages();
         QCOMPARE(shown.size(), 1);
         QVERIFY(shown[0].text.contains(u"ファイルエラーのため、保存できません。"_s));
         setConfigurationDefaults();
         state().config.classes[0].name = u"未読込"_s;
-        QVERIFY(load(u"cla"_s));
+        QVERIFY(load(u"cla"_s, platform::askRetryOnFileError));
         QCOMPARE(state().config.classes[0].name, u"＜クラス－１＞"_s);
         QCOMPARE(state().config.classes[2].name, u"＜クラス－３＞"_s);
     }
@@ -276,7 +281,7 @@ private slots:
     // Another process holds the CommonDatabase exclusively: the load offers the retry dialog with "読込".
     void loadMeetsAnotherProcess()
     {
-        QVERIFY(loadStorageAtStartup());
+        QVERIFY(loadStorageAtStartup(kAskUser));
         QProcess holder;
         holder.start(QStringLiteral(LOCK_HOLDER), {databasePath(0), state().password, u"exclusive"_s});
         QVERIFY(holder.waitForStarted());
@@ -287,7 +292,7 @@ private slots:
         platform::testing::queueAnswer(Answer::No);
         QElapsedTimer timer;
         timer.start();
-        QVERIFY(!load(u"db1"_s));
+        QVERIFY(!load(u"db1"_s, platform::askRetryOnFileError));
         QVERIFY(timer.elapsed() < 10000); // bounded waits, never blocked
         const auto shown = platform::testing::shownMessages();
         QCOMPARE(shown.size(), 2);
@@ -296,14 +301,14 @@ private slots:
 
         holder.closeWriteChannel();
         QVERIFY(holder.waitForFinished(10000));
-        QVERIFY(load(u"db1"_s));
+        QVERIFY(load(u"db1"_s, platform::askRetryOnFileError));
     }
 
     // A bulk write killed before its commit leaves a journal behind: the next load rolls it back and reads
     // the rows as they were before the write, instead of failing until some writer repairs the file.
     void loadAfterAnInterruptedWrite()
     {
-        QVERIFY(loadStorageAtStartup());
+        QVERIFY(loadStorageAtStartup(kAskUser));
         {
             CustomerWriter w;
             QVERIFY(w.open(1));
@@ -346,7 +351,7 @@ private slots:
         QDir().mkpath(databasePath(0)); // a folder in the way of the file
         platform::testing::queueAnswer(Answer::Yes);
         platform::testing::queueAnswer(Answer::No);
-        QVERIFY(!loadStorageAtStartup());
+        QVERIFY(!loadStorageAtStartup(kAskUser));
         const auto shown = platform::testing::shownMessages();
         QCOMPARE(shown.size(), 2);
         QVERIFY(shown[1].text.contains(u"ファイルエラーのため、稼動できません。"_s));
@@ -355,10 +360,10 @@ private slots:
 
     void wrongPasswordFailsTheLoad()
     {
-        QVERIFY(loadStorageAtStartup());
+        QVERIFY(loadStorageAtStartup(kAskUser));
         state().password = u"wrongpwd"_s;
         platform::testing::queueAnswer(Answer::No);
-        QVERIFY(!load(u"db1"_s));
+        QVERIFY(!load(u"db1"_s, platform::askRetryOnFileError));
         QVERIFY(platform::testing::shownMessages().value(0).text.contains(u"読み込めません。"_s));
     }
 };
