@@ -36,7 +36,6 @@ constexpr int kScratchLeftTwips = 10140; // the scratch pad takes the width righ
 constexpr int kMarginTwips = 60;
 constexpr int kMinimumWidthTwips = 9000;
 constexpr int kMinimumHeightTwips = 6000;
-constexpr int kDisplayDateMaximum = 21001231; // display-only date cells reach one year further
 
 // The row of the side column that holds "更新日を更新": a check box with its caption beside it. The
 // grid's own check cells are bare boxes; this row needs the words to be understood.
@@ -362,7 +361,7 @@ void BasicScreen::buildSideColumn()
     side.setButtonCell(1, ImageClearRow, u"画像消去"_s);
     side.setLabelCell(1, UpdateCaptionRow);
     side.setText(1, UpdateCaptionRow, u"更新日"_s);
-    side.setDateCell(1, UpdateDateRow, kDateMinimum, kDisplayDateMaximum);
+    side.setDateCell(1, UpdateDateRow, storage::kFirstDate, storage::kLastDisplayDate);
     side.setLocked(1, UpdateDateRow, true);
     side.setCheckCell(1, RenewUpdateRow);
     side.setText(1, RenewUpdateRow, u"1"_s);

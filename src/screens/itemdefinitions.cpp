@@ -49,18 +49,23 @@ void applyListDefinitions(Grid &list, const storage::ItemDefinitions &items, int
         list.setText(col, 0, text);
         list.setColHidden(col, text.isEmpty());
     };
+    using storage::ItemKind;
+    const auto column = [](ItemKind kind, int i) {
+        return storage::listColumnOfItem(storage::basicItemNumber(kind, i + 1));
+    };
     for (int i = 0; i < storage::kStringItems; ++i)
-        heading(2 + i, items.stringHeadings[size_t(i)]);
+        heading(column(ItemKind::String, i), items.stringHeadings[size_t(i)]);
     for (int i = 0; i < storage::kNumberItems; ++i) {
-        heading(38 + i, items.numberHeadings[size_t(i)]);
-        setNumberFormat(list, 38 + i, -1, decimalPlacesFromCode(items.numberDecimals[size_t(i)]),
+        heading(column(ItemKind::Number, i), items.numberHeadings[size_t(i)]);
+        setNumberFormat(list, column(ItemKind::Number, i), -1, decimalPlacesFromCode(items.numberDecimals[size_t(i)]),
                         items.numberSeparators[size_t(i)]);
     }
     for (int i = 0; i < storage::kDateItems; ++i)
-        heading(50 + i, items.dateHeadings[size_t(i)]);
+        heading(column(ItemKind::Date, i), items.dateHeadings[size_t(i)]);
     for (int i = 0; i < storage::kCheckItems; ++i)
-        heading(62 + i, items.checkHeadings[size_t(i)]);
-    setNumberFormat(list, 76, -1, decimalPlacesFromCode(items.historyDecimals), items.historySeparators);
+        heading(column(ItemKind::Check, i), items.checkHeadings[size_t(i)]);
+    setNumberFormat(list, storage::kListColumns, -1, decimalPlacesFromCode(items.historyDecimals),
+                    items.historySeparators);
     const int frozen = qBound(1, 1 + frozenItemColumns, list.maxCols());
     list.setFrozenCols(frozen);
     for (int col = 1; col <= list.maxCols(); ++col)

@@ -37,18 +37,21 @@ QString listPositionText(int row, int rows)
 
 QString listSortKeyName(const storage::ItemDefinitions &items, int key)
 {
-    if (key >= 2 && key <= 73)
-        return items.heading(key - 1);
-    switch (key) {
-    case 74:
+    const storage::ListColumn column = storage::listColumn(key);
+    switch (column.kind) {
+    case storage::ListColumnKind::Item:
+        return items.heading(column.basicItem);
+    case storage::ListColumnKind::UpdateDate:
         return u"更新日"_s;
-    case 75:
+    case storage::ListColumnKind::HistoryRows:
         return u"履歴行数"_s;
-    case 76:
+    case storage::ListColumnKind::HistoryTotal:
         return u"履歴数値合計"_s;
-    default:
-        return u"新規作成順"_s;
+    case storage::ListColumnKind::CreationOrder:
+    case storage::ListColumnKind::None:
+        break;
     }
+    return u"新規作成順"_s;
 }
 
 QString listSortText(const storage::ItemDefinitions &items, int key, int order)
@@ -98,13 +101,13 @@ ListScreen::ListScreen(QWidget *parent)
     for (int col = 38; col <= 49; ++col)
         m_grid->setNumberCell(col, -1, 0, false);
     for (int col = 50; col <= 61; ++col)
-        m_grid->setDateCell(col, -1, kDateMinimum, 21001231);
+        m_grid->setDateCell(col, -1, storage::kFirstDate, storage::kLastDisplayDate);
     for (int col = 62; col <= 73; ++col) {
         // A check box that shows the stored tick; the list never changes it.
         m_grid->setCheckCell(col, -1);
         m_grid->setLocked(col, -1, true);
     }
-    m_grid->setDateCell(74, -1, kDateMinimum, 21001231);
+    m_grid->setDateCell(74, -1, storage::kFirstDate, storage::kLastDisplayDate);
     m_grid->setNumberCell(75, -1, 0, true);
     m_grid->setNumberCell(76, -1, 0, true);
     m_grid->setText(1, 0, u"条件検索結果"_s);

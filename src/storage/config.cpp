@@ -4,17 +4,71 @@ using namespace Qt::StringLiterals;
 
 namespace storage {
 
+namespace {
+
+// The basic item numbers come in this order of kinds.
+constexpr ItemKind kKindOrder[] = {ItemKind::String, ItemKind::Number, ItemKind::Date, ItemKind::Check};
+
+} // namespace
+
+int itemCount(ItemKind kind)
+{
+    switch (kind) {
+    case ItemKind::String:
+        return kStringItems;
+    case ItemKind::Number:
+        return kNumberItems;
+    case ItemKind::Date:
+        return kDateItems;
+    case ItemKind::Check:
+        return kCheckItems;
+    case ItemKind::None:
+        break;
+    }
+    return 0;
+}
+
 ItemSlot itemSlot(int n)
 {
-    if (n >= 1 && n <= 36)
-        return {ItemKind::String, n};
-    if (n >= 37 && n <= 48)
-        return {ItemKind::Number, n - 36};
-    if (n >= 49 && n <= 60)
-        return {ItemKind::Date, n - 48};
-    if (n >= 61 && n <= 72)
-        return {ItemKind::Check, n - 60};
+    int first = 1;
+    for (ItemKind kind : kKindOrder) {
+        if (n >= first && n < first + itemCount(kind))
+            return {kind, n - first + 1};
+        first += itemCount(kind);
+    }
     return {};
+}
+
+int basicItemNumber(ItemKind kind, int index)
+{
+    if (index < 1 || index > itemCount(kind))
+        return 0;
+    int first = 1;
+    for (ItemKind k : kKindOrder) {
+        if (k == kind)
+            return first + index - 1;
+        first += itemCount(k);
+    }
+    return 0;
+}
+
+ListColumn listColumn(int column)
+{
+    if (column == 1)
+        return {ListColumnKind::CreationOrder};
+    const int item = column - 1;
+    if (item >= 1 && item <= kBasicItems)
+        return {ListColumnKind::Item, item, itemSlot(item)};
+    switch (column - kBasicItems - 1) {
+    case 1:
+        return {ListColumnKind::UpdateDate};
+    case 2:
+        return {ListColumnKind::HistoryRows};
+    case 3:
+        return {ListColumnKind::HistoryTotal};
+    default:
+        return {};
+    }
 }
 
 QString fullWidthDigits(int value)

@@ -29,6 +29,28 @@ struct ItemSlot
     int index = 0;
 };
 ItemSlot itemSlot(int basicItem);
+// The basic item number of a position within a kind (the inverse of itemSlot); 0 for no such item.
+int basicItemNumber(ItemKind kind, int index);
+// The number of items of a kind.
+int itemCount(ItemKind kind);
+
+// The columns of the customer list, which are also the codes of the list sort keys: 1 the creation order
+// (the record identifier), 2..73 the basic items 1..72, 74 the update date, 75 the history rows in use,
+// 76 the history total.
+inline constexpr int kListColumns = 76;
+enum class ListColumnKind { None, CreationOrder, Item, UpdateDate, HistoryRows, HistoryTotal };
+struct ListColumn
+{
+    ListColumnKind kind = ListColumnKind::None;
+    int basicItem = 0; // for Item: 1..72
+    ItemSlot item;     // for Item: its kind and position
+};
+ListColumn listColumn(int column);
+// The list column of a basic item number.
+constexpr int listColumnOfItem(int basicItem)
+{
+    return basicItem + 1;
+}
 
 // "１０" for 10: each decimal digit in its full-width form.
 QString fullWidthDigits(int value);

@@ -3,7 +3,7 @@
 #include "access.h"
 #include "datastore.h"
 
-#include "platform/clock.h"
+#include "values.h"
 
 #include <functional>
 
@@ -250,8 +250,7 @@ bool savePrintSettings()
     return saveRows(u"TblPrs"_s, u"qIduIDX"_s, QString(), 0, [&](Cursor *cursor, int) {
         FieldWriter writer{cursor};
         visitPrsFields(p, writer);
-        const int today = platform::today().year() * 10000 + platform::today().month() * 100 + platform::today().day();
-        return writer.ok && cursor->setValue(u"lDteUpd"_s, today) && cursor->setValue(u"qExtra"_s, QString());
+        return writer.ok && cursor->setValue(u"lDteUpd"_s, storedToday()) && cursor->setValue(u"qExtra"_s, QString());
     });
 }
 

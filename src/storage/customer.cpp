@@ -1,6 +1,5 @@
 #include "customer.h"
 
-#include "platform/clock.h"
 #include "values.h"
 
 using namespace Qt::StringLiterals;
@@ -17,11 +16,6 @@ QStringList columnCells(const QString &clip, int rows)
 int placesOfCode(int code)
 {
     return code >= 1 && code <= 5 ? code - 1 : 0;
-}
-
-int storedDate(const QDate &date)
-{
-    return date.year() * 10000 + date.month() * 100 + date.day();
 }
 
 } // namespace
@@ -95,7 +89,7 @@ CustomerRecord newCustomerRecord(const QString &id)
 {
     CustomerRecord r;
     r.qIdu = id;
-    r.lDteUpd = storedDate(platform::today());
+    r.lDteUpd = storedToday();
     r.qClpAabStr = joinClip(QStringList(kStringItems), ClipForm::Column);
     r.qClpAabNum = joinClip(QStringList(kNumberItems), ClipForm::Column);
     r.qClpAabDte = joinClip(QStringList(kDateItems), ClipForm::Column);

@@ -1,7 +1,6 @@
 #include "customerstore.h"
 
 #include "datastore.h"
-#include "platform/clock.h"
 #include "values.h"
 
 using namespace Qt::StringLiterals;
@@ -127,39 +126,48 @@ bool fail(QString *error, const QString &text)
     return false;
 }
 
+// The field of a basic item's typed value.
+QString itemField(const ItemSlot &slot)
+{
+    const FieldNames &n = names();
+    switch (slot.kind) {
+    case ItemKind::String:
+        return n.str[slot.index - 1];
+    case ItemKind::Number:
+        return n.num[slot.index - 1];
+    case ItemKind::Date:
+        return n.dte[slot.index - 1];
+    case ItemKind::Check:
+        return n.chk[slot.index - 1];
+    case ItemKind::None:
+        break;
+    }
+    return QString();
+}
+
 // The bracketed field of a list sort key code; codes outside 2..76 sort by creation order.
 QString sortField(int code)
 {
-    const FieldNames &n = names();
-    if (code >= 2 && code <= 37)
-        return n.str[code - 2];
-    if (code >= 38 && code <= 49)
-        return n.num[code - 38];
-    if (code >= 50 && code <= 61)
-        return n.dte[code - 50];
-    if (code >= 62 && code <= 73)
-        return n.chk[code - 62];
-    switch (code) {
-    case 74:
+    const ListColumn column = listColumn(code);
+    switch (column.kind) {
+    case ListColumnKind::Item:
+        return itemField(column.item);
+    case ListColumnKind::UpdateDate:
         return u"lDteUpd"_s;
-    case 75:
+    case ListColumnKind::HistoryRows:
         return u"lAahRowS"_s;
-    case 76:
+    case ListColumnKind::HistoryTotal:
         return u"dAahSum"_s;
-    default:
-        return u"qIdu"_s;
+    case ListColumnKind::CreationOrder:
+    case ListColumnKind::None:
+        break;
     }
+    return u"qIdu"_s;
 }
 
 QString sortKey(int code, int order)
 {
     return u'[' + sortField(code) + u']' + (order == 2 ? u"DESC"_s : u"ASC"_s);
-}
-
-int today()
-{
-    const QDate d = platform::today();
-    return d.year() * 10000 + d.month() * 100 + d.day();
 }
 
 } // namespace
@@ -286,7 +294,7 @@ bool saveCustomer(int group, CustomerRecord &record, const CustomerSaveOptions &
         ok = c->addNew(); // deleted by another installation meanwhile: written again under its identifier
     }
     if (options.renewUpdateDate)
-        written.lDteUpd = today();
+        written.lDteUpd = storedToday();
     if (ok) {
         deriveCustomerFields(written, state().config.itemsOfGroup(group));
         ok = writeRow(*c, written) && c->update();
@@ -340,20 +348,16 @@ UniqueCheck checkUniqueValue(int group, const CustomerRecord &record, QString *d
         return UniqueCheck::Unique;
 
     const ItemSlot slot = itemSlot(item);
-    const FieldNames &n = names();
-    QString field;
+    const QString field = itemField(slot);
     QVariant value;
     switch (slot.kind) {
     case ItemKind::String:
-        field = n.str[slot.index - 1];
         value = text;
         break;
     case ItemKind::Number:
-        field = n.num[slot.index - 1];
         value = toTypedValue(u"d"_s, text).toDouble();
         break;
     default:
-        field = n.dte[slot.index - 1];
         value = parseDate(text);
         break;
     }

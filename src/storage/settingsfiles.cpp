@@ -7,57 +7,88 @@
 #include <QtEndian>
 
 #include <cstring>
+#include <type_traits>
 
 using namespace Qt::StringLiterals;
 
 namespace storage {
 namespace {
 
-// Appends little-endian values to a record.
+// The byte layout of a record is one list of fields, visited by the writer and by the reader. Each field
+// names the range a stored value must lie in and the value that replaces one outside it; the writer
+// ignores the ranges.
 class Writer
 {
 public:
-    void long32(qint32 v) { put(v); }
-    void integer16(qint16 v) { put(v); }
-    void single(float v)
+    template<typename T, typename... Range>
+    void field(const T &v, Range...)
     {
-        quint32 bits;
-        std::memcpy(&bits, &v, 4);
-        put(bits);
+        char buf[sizeof(T)];
+        if constexpr (std::is_same_v<T, float>) {
+            quint32 bits;
+            std::memcpy(&bits, &v, 4);
+            qToLittleEndian(bits, buf);
+        } else {
+            qToLittleEndian(v, buf);
+        }
+        m_out.append(buf, sizeof(T));
     }
-    void bytes(const QByteArray &b) { m_out.append(b); }
+    // A yes/no flag: -1 or 0.
+    void flag(const qint16 &v, qint16 = 0) { field(v); }
+    // A width of a grid column: at least the minimum, at most the maximum.
+    void width(const float &v) { field(v); }
+    // Text in CP932, cut at a character boundary to fit and padded with spaces.
+    void text(const QString &v, int bytes)
+    {
+        const QByteArray encoded = cp932::encode(cp932::truncateToBytes(v, bytes));
+        m_out.append(encoded + QByteArray(bytes - encoded.size(), ' '));
+    }
     QByteArray result() const { return m_out; }
 
 private:
-    template<typename T>
-    void put(T v)
-    {
-        char buf[sizeof(T)];
-        qToLittleEndian(v, buf);
-        m_out.append(buf, sizeof(T));
-    }
     QByteArray m_out;
 };
 
-// Reads little-endian values; a value that is not completely in the data leaves the target unchanged.
+// Reads what Writer writes. A value that is not completely in the data keeps its default; a value outside
+// its range is replaced.
 class Reader
 {
 public:
     explicit Reader(const QByteArray &data) : m_data(data) {}
-    void long32(qint32 &v) { get(v); }
-    void integer16(qint16 &v) { get(v); }
-    void single(float &v)
+
+    template<typename T>
+    void field(T &v, std::type_identity_t<T> low, std::type_identity_t<T> high, std::type_identity_t<T> replacement)
     {
-        quint32 bits;
-        if (get(bits))
-            std::memcpy(&v, &bits, 4);
+        if (!get(v))
+            return;
+        if (v < low || v > high)
+            v = replacement;
     }
-    QByteArray bytes(int n, bool *complete)
+    void flag(qint16 &v, qint16 replacement)
     {
-        *complete = m_pos + n <= m_data.size();
-        const QByteArray b = *complete ? m_data.mid(m_pos, n) : QByteArray();
-        m_pos += n;
-        return b;
+        if (get(v) && v != -1 && v != 0)
+            v = replacement;
+    }
+    // A width below the minimum, or one that is not a number at all, becomes the minimum; one beyond
+    // the maximum (an infinity too) becomes the maximum.
+    void width(float &v)
+    {
+        if (!get(v))
+            return;
+        if (!(v >= kMinimumColumnWidth))
+            v = kMinimumColumnWidth;
+        else if (v > kMaximumColumnWidth)
+            v = kMaximumColumnWidth;
+    }
+    void text(QString &v, int bytes)
+    {
+        const bool complete = m_pos + bytes <= m_data.size();
+        if (complete) {
+            v = cp932::decode(m_data.mid(m_pos, bytes));
+            while (v.endsWith(u' '))
+                v.chop(1);
+        }
+        m_pos += bytes;
     }
 
 private:
@@ -65,34 +96,20 @@ private:
     bool get(T &v)
     {
         const bool complete = m_pos + qsizetype(sizeof(T)) <= m_data.size();
-        if (complete)
-            v = qFromLittleEndian<T>(m_data.constData() + m_pos);
+        if (complete) {
+            if constexpr (std::is_same_v<T, float>) {
+                const quint32 bits = qFromLittleEndian<quint32>(m_data.constData() + m_pos);
+                std::memcpy(&v, &bits, 4);
+            } else {
+                v = qFromLittleEndian<T>(m_data.constData() + m_pos);
+            }
+        }
         m_pos += sizeof(T);
         return complete;
     }
     const QByteArray &m_data;
     qsizetype m_pos = 0;
 };
-
-template<typename T>
-void substitute(T &value, T low, T high, T replacement)
-{
-    if (value < low || value > high)
-        value = replacement;
-}
-
-void substituteFlag(qint16 &value, qint16 replacement)
-{
-    if (value != -1 && value != 0)
-        value = replacement;
-}
-
-// Text in CP932, cut at a character boundary to fit and padded with spaces.
-QByteArray paddedCp932(const QString &text, int width)
-{
-    const QByteArray bytes = cp932::encode(cp932::truncateToBytes(text, width));
-    return bytes + QByteArray(width - bytes.size(), ' ');
-}
 
 // Visits a [class][key] array in stored order: the first index (the class) varies fastest.
 template<typename Array, typename F>
@@ -106,13 +123,18 @@ void forEachClassFirst(Array &array, F &&f)
 
 float defaultListWidth(int column)
 {
-    if (column == 1 || column == 75)
+    const ListColumn c = listColumn(column);
+    switch (c.kind) {
+    case ListColumnKind::CreationOrder:
+    case ListColumnKind::HistoryRows:
         return 4.35f;
-    if (column >= 62 && column <= 73)
-        return 6.09f;
-    if (column == 76)
+    case ListColumnKind::HistoryTotal:
         return 11.31f;
-    return 9.57f;
+    case ListColumnKind::Item:
+        return c.item.kind == ItemKind::Check ? 6.09f : 9.57f;
+    default:
+        return 9.57f;
+    }
 }
 
 float defaultHistoryWidth(int column)
@@ -198,16 +220,46 @@ InstallationSettings defaultInstallationSettings()
     return s;
 }
 
+// The fields of the general settings file in stored order.
+template<typename Settings, typename Visitor>
+void visitGeneralSettings(Settings &s, Visitor &v)
+{
+    v.field(s.frozenColumns, 0, 12, 1);
+    v.field(s.jumpStep, 1, 1000, 10);
+    v.field(s.startScreen, 1, 4, 1);
+    v.flag(s.findImeOn, -1);
+    v.flag(s.addPrefecture, -1);
+    v.flag(s.fullWidthZip, -1);
+    v.field(s.noticeDays, 0, 7, 0);
+}
+
+// The fields of the installation settings file in stored order.
+template<typename Settings, typename Visitor>
+void visitInstallationSettings(Settings &s, Visitor &v)
+{
+    v.field(s.imageSizeStep, 1, 7, 4);
+    v.field(s.masterLearning, 0, 1, 1);
+    v.text(s.exchangeFileName, kExchangeNameBytes);
+    v.field(s.exchangeDelimiter, 1, 3, 1);
+    v.field(s.exchangeQualifier, 1, 3, 3);
+    for (auto &item : s.exchangeItems)
+        v.field(item, 0, 1, 1);
+    forEachClassFirst(s.listSortKeys, [&](auto &key, int, int k) { v.field(key, 1, kListColumns, k + 1); });
+    forEachClassFirst(s.listSortOrders, [&](auto &order, int, int) { v.field(order, 1, 2, 1); });
+    forEachClassFirst(s.historySortKeys, [&](auto &key, int, int k) { v.field(key, 1, 7, k + 2); });
+    forEachClassFirst(s.historySortOrders, [&](auto &order, int, int) { v.field(order, 1, 2, 1); });
+    forEachClassFirst(s.listWidths, [&](auto &w, int, int) { v.width(w); });
+    forEachClassFirst(s.historyWidths, [&](auto &w, int, int) { v.width(w); });
+    forEachClassFirst(s.extendedWidths, [&](auto &w, int, int) { v.width(w); });
+    v.field(s.printOutputKind, 1, 14, 3);
+    v.field(s.previewZoom, 0, 6, 0);
+    v.flag(s.ignoreIndividualSettings, 0);
+}
+
 QByteArray encodeGeneralSettings(const GeneralSettings &s)
 {
     Writer w;
-    w.long32(s.frozenColumns);
-    w.long32(s.jumpStep);
-    w.long32(s.startScreen);
-    w.integer16(s.findImeOn);
-    w.integer16(s.addPrefecture);
-    w.integer16(s.fullWidthZip);
-    w.long32(s.noticeDays);
+    visitGeneralSettings(s, w);
     return w.result();
 }
 
@@ -215,41 +267,14 @@ GeneralSettings decodeGeneralSettings(const QByteArray &bytes)
 {
     GeneralSettings s = defaultGeneralSettings();
     Reader r(bytes);
-    r.long32(s.frozenColumns);
-    r.long32(s.jumpStep);
-    r.long32(s.startScreen);
-    r.integer16(s.findImeOn);
-    r.integer16(s.addPrefecture);
-    r.integer16(s.fullWidthZip);
-    r.long32(s.noticeDays);
-    substitute(s.frozenColumns, 0, 12, 1);
-    substitute(s.jumpStep, 1, 1000, 10);
-    substitute(s.startScreen, 1, 4, 1);
-    substituteFlag(s.findImeOn, -1);
-    substituteFlag(s.addPrefecture, -1);
-    substituteFlag(s.fullWidthZip, -1);
-    substitute(s.noticeDays, 0, 7, 0);
+    visitGeneralSettings(s, r);
     return s;
 }
 
 QByteArray encodeInstallationSettings(const InstallationSettings &s)
 {
     Writer w;
-    w.long32(s.imageSizeStep);
-    w.long32(s.masterLearning);
-    w.bytes(paddedCp932(s.exchangeFileName, kExchangeNameBytes));
-    w.long32(s.exchangeDelimiter);
-    w.long32(s.exchangeQualifier);
-    for (qint16 v : s.exchangeItems)
-        w.integer16(v);
-    for (const auto *array : {&s.listSortKeys, &s.listSortOrders, &s.historySortKeys, &s.historySortOrders})
-        forEachClassFirst(*array, [&](qint32 v, int, int) { w.long32(v); });
-    forEachClassFirst(s.listWidths, [&](float v, int, int) { w.single(v); });
-    forEachClassFirst(s.historyWidths, [&](float v, int, int) { w.single(v); });
-    forEachClassFirst(s.extendedWidths, [&](float v, int, int) { w.single(v); });
-    w.long32(s.printOutputKind);
-    w.long32(s.previewZoom);
-    w.integer16(s.ignoreIndividualSettings);
+    visitInstallationSettings(s, w);
     return w.result();
 }
 
@@ -257,49 +282,7 @@ InstallationSettings decodeInstallationSettings(const QByteArray &bytes)
 {
     InstallationSettings s = defaultInstallationSettings();
     Reader r(bytes);
-    r.long32(s.imageSizeStep);
-    r.long32(s.masterLearning);
-    bool complete = false;
-    const QByteArray name = r.bytes(kExchangeNameBytes, &complete);
-    if (complete) {
-        s.exchangeFileName = cp932::decode(name);
-        while (s.exchangeFileName.endsWith(u' '))
-            s.exchangeFileName.chop(1);
-    }
-    r.long32(s.exchangeDelimiter);
-    r.long32(s.exchangeQualifier);
-    for (qint16 &v : s.exchangeItems)
-        r.integer16(v);
-    for (auto *array : {&s.listSortKeys, &s.listSortOrders, &s.historySortKeys, &s.historySortOrders})
-        forEachClassFirst(*array, [&](qint32 &v, int, int) { r.long32(v); });
-    forEachClassFirst(s.listWidths, [&](float &v, int, int) { r.single(v); });
-    forEachClassFirst(s.historyWidths, [&](float &v, int, int) { r.single(v); });
-    forEachClassFirst(s.extendedWidths, [&](float &v, int, int) { r.single(v); });
-    r.long32(s.printOutputKind);
-    r.long32(s.previewZoom);
-    r.integer16(s.ignoreIndividualSettings);
-
-    substitute(s.imageSizeStep, 1, 7, 4);
-    substitute(s.masterLearning, 0, 1, 1);
-    substitute(s.exchangeDelimiter, 1, 3, 1);
-    substitute(s.exchangeQualifier, 1, 3, 3);
-    for (qint16 &v : s.exchangeItems)
-        substitute<qint16>(v, 0, 1, 1);
-    forEachClassFirst(s.listSortKeys, [](qint32 &v, int, int key) { substitute(v, 1, 76, key + 1); });
-    forEachClassFirst(s.listSortOrders, [](qint32 &v, int, int) { substitute(v, 1, 2, 1); });
-    forEachClassFirst(s.historySortKeys, [](qint32 &v, int, int key) { substitute(v, 1, 7, key + 2); });
-    forEachClassFirst(s.historySortOrders, [](qint32 &v, int, int) { substitute(v, 1, 2, 1); });
-    // A width below the minimum, or one that is not a number at all, becomes the minimum.
-    const auto minimumWidth = [](float &v, int, int) {
-        if (!(v >= kMinimumColumnWidth))
-            v = kMinimumColumnWidth;
-    };
-    forEachClassFirst(s.listWidths, minimumWidth);
-    forEachClassFirst(s.historyWidths, minimumWidth);
-    forEachClassFirst(s.extendedWidths, minimumWidth);
-    substitute(s.printOutputKind, 1, 14, 3);
-    substitute(s.previewZoom, 0, 6, 0);
-    substituteFlag(s.ignoreIndividualSettings, 0);
+    visitInstallationSettings(s, r);
     return s;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "config.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -13,11 +15,12 @@ namespace storage {
 inline constexpr int kGeneralSettingsSize = 22;
 inline constexpr int kInstallationSettingsSize = 3946;
 inline constexpr int kStoredClasses = 8; // the arrays have room for 8 classes; 3 are used
-inline constexpr int kListColumns = 76;
 inline constexpr int kHistoryColumns = 8;
 inline constexpr int kExtendedColumns = 11;
 inline constexpr int kExchangeNameBytes = 480;
 inline constexpr float kMinimumColumnWidth = 2.61f;
+// Wider than any screen; a stored width beyond it (an infinity too) is read as this.
+inline constexpr float kMaximumColumnWidth = 255.0f;
 
 QString generalSettingsFileName();      // "mlx30x.dt1"
 QString installationSettingsFileName(); // "mlx30x.dt2"

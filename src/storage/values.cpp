@@ -14,8 +14,6 @@ using namespace Qt::StringLiterals;
 namespace storage {
 namespace {
 
-constexpr int firstDate = 19000101;
-constexpr int lastDate = 20991231;
 
 bool isDigit(QChar c)
 {
@@ -71,9 +69,8 @@ QString incremented(const QString &digits)
 
 int storedDate(int y, int m, int d)
 {
-    if (y < 1900 || y > 2099 || !QDate::isValid(y, m, d))
-        return 0;
-    return y * 10000 + m * 100 + d;
+    const int stored = storedDateOf(QDate(y, m, d));
+    return QDate::isValid(y, m, d) && stored >= kFirstDate && stored <= kLastDate ? stored : 0;
 }
 
 int eraFirstYear(const QString &era)
@@ -145,19 +142,31 @@ int parseDate(const QString &text)
     return 0;
 }
 
+int storedDateOf(const QDate &date)
+{
+    return date.isValid() ? date.year() * 10000 + date.month() * 100 + date.day() : 0;
+}
+
+QDate dateOfStored(int stored)
+{
+    return QDate(stored / 10000, stored / 100 % 100, stored % 100);
+}
+
+int storedToday()
+{
+    return storedDateOf(platform::today());
+}
+
 QString formatDate(int stored, int form)
 {
-    if (stored == -1) {
-        const QDate d = platform::today();
-        stored = d.year() * 10000 + d.month() * 100 + d.day();
-    }
-    if (stored < firstDate || stored > lastDate)
+    if (stored == -1)
+        stored = storedToday();
+    const QDate date = dateOfStored(stored);
+    if (stored < kFirstDate || stored > kLastDate || !date.isValid())
         return {};
-    const int y = stored / 10000;
-    const int m = stored / 100 % 100;
-    const int d = stored % 100;
-    if (!QDate::isValid(y, m, d))
-        return {};
+    const int y = date.year();
+    const int m = date.month();
+    const int d = date.day();
     const QString ys = QString::number(y);
     auto two = [](int v, QChar fill) { return QString::number(v).rightJustified(2, fill); };
     switch (form) {

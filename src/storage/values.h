@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -10,6 +11,19 @@
 namespace storage {
 
 class Cursor;
+
+// Dates are stored as yyyymmdd numbers within this range.
+inline constexpr int kFirstDate = 19000101;
+inline constexpr int kLastDate = 20991231;
+// Cells that only show a date (the update date) reach one year further.
+inline constexpr int kLastDisplayDate = 21001231;
+
+// The yyyymmdd number of a calendar date (no range check) and back; a number that is not a calendar
+// date gives an invalid QDate.
+int storedDateOf(const QDate &date);
+QDate dateOfStored(int stored);
+// Today (platform::today()) as yyyymmdd.
+int storedToday();
 
 // Stored date (yyyymmdd) of a text, or 0. Accepts "now" (any case, trailing spaces ignored), every form
 // formatDate produces, y/m/d with "/", "-" or "." (full-width digits and separators too), y年m月d日,

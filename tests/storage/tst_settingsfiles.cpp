@@ -4,6 +4,8 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <limits>
 #include <QtEndian>
 
 #include <cstring>
@@ -162,6 +164,33 @@ private slots:
         QCOMPARE(s.printOutputKind, 3);
         QCOMPARE(s.previewZoom, 0);
         QCOMPARE(s.ignoreIndividualSettings, qint16(-1));
+    }
+
+    // Widths that are not numbers or out of all proportion never reach the grids (a width of +inf once
+    // shrank every list column to one pixel and was written back at every end).
+    void columnWidthsAreBounded_data()
+    {
+        QTest::addColumn<float>("stored");
+        QTest::addColumn<float>("read");
+        QTest::newRow("+inf") << std::numeric_limits<float>::infinity() << kMaximumColumnWidth;
+        QTest::newRow("1e30") << 1e30f << kMaximumColumnWidth;
+        QTest::newRow("-inf") << -std::numeric_limits<float>::infinity() << kMinimumColumnWidth;
+        QTest::newRow("NaN") << std::numeric_limits<float>::quiet_NaN() << kMinimumColumnWidth;
+        QTest::newRow("just below the minimum") << 2.6f << kMinimumColumnWidth;
+        QTest::newRow("the maximum itself") << kMaximumColumnWidth << kMaximumColumnWidth;
+        QTest::newRow("an ordinary width") << 20.5f << 20.5f;
+    }
+    void columnWidthsAreBounded()
+    {
+        QFETCH(float, stored);
+        QFETCH(float, read);
+        QByteArray b = encodeInstallationSettings(defaultInstallationSettings());
+        for (int offset : {896 + 4 * (8 * 5 + 1), 3328 + 4 * 9, 3584 + 4 * 17}) // list, history, extended
+            putSingle(b, offset, stored);
+        const InstallationSettings s = decodeInstallationSettings(b);
+        QCOMPARE(s.listWidths[1][5], read);
+        QCOMPARE(s.historyWidths[1][1], read);
+        QCOMPARE(s.extendedWidths[1][2], read);
     }
 
     void exchangeFileNameInCp932()
