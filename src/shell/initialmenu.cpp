@@ -119,13 +119,13 @@ InitialMenu::InitialMenu(QWidget *parent) : QDialog(parent)
     grid->setContentsMargins(6, 6, 6, 6);
     grid->setHorizontalSpacing(14);
     grid->setVerticalSpacing(8);
-    struct Spec
+    struct MenuButton
     {
         const char16_t *name, *caption, *tooltip;
         int row, column;
         QStyle::StandardPixmap icon;
     };
-    const Spec specs[] = {
+    const MenuButton buttons[] = {
         {u"start", u"『クラマス』稼動(&S)", u"『クラマス』を稼動します", 0, 0, QStyle::SP_MediaPlay},
         {u"exit", u"『クラマス』終了(&X)", u"『クラマス』を稼動せずに終了します", 2, 0, QStyle::SP_DialogCloseButton},
         {u"network", u"ネットワーク設定(&N)", u"ネットワークのパスを設定及び変更します", 0, 1, QStyle::SP_DriveNetIcon},
@@ -146,7 +146,7 @@ InitialMenu::InitialMenu(QWidget *parent) : QDialog(parent)
         {u"ver", u"バージョン情報(&A)", u"『クラマス』のバージョン情報を表示します", 2, 3,
          QStyle::SP_MessageBoxInformation},
     };
-    for (const Spec &s : specs) {
+    for (const MenuButton &s : buttons) {
         QToolButton *b = addMenuButton(QString::fromUtf16(s.name), QString::fromUtf16(s.caption),
                                        QString::fromUtf16(s.tooltip), s.icon);
         grid->addWidget(b, s.row, s.column);

@@ -22,10 +22,28 @@
 #include "storage/values.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 
 namespace shell {
+namespace {
+
+// The list is read without returning to the event loop; the window is painted first (with its frame, its
+// toolbars and, once the reading starts, the wait text and the progress bar), so that the user sees what
+// is going on. Input stays queued until the work is done.
+void paintBeforeWork(QWidget *window)
+{
+    QElapsedTimer waited;
+    waited.start();
+    constexpr int kMaxWaitMs = 500; // a window manager that never maps the window must not hold us up
+    while (!(window->windowHandle() && window->windowHandle()->isExposed()) && waited.elapsed() < kMaxWaitMs)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents, 10);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+} // namespace
 
 WorkSession::WorkSession() : m_window(std::make_unique<MainWindow>())
 {
@@ -120,6 +138,7 @@ bool WorkSession::open(const std::function<void()> &closeInitialMenu)
     w->activateWindow();
     if (closeInitialMenu)
         closeInitialMenu();
+    paintBeforeWork(w);
     m_window->commands().dispatch(u"stt"_s);
     return !forcedExitRequested();
 }
