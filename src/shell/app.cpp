@@ -91,22 +91,22 @@ int runProgram(int argc, char **argv)
     std::unique_ptr<WorkSession> session;
     {
         InitialMenu menu;
+        const WorkSteps steps{storage::setConfigurationDefaults,
+                              [&menu] {
+                                  return storage::loadStorageAtStartup(
+                                      {[&menu] { return menu.statusText(); },
+                                       [&menu](const QString &text) { menu.setStatusText(text); },
+                                       platform::askRetryOnFileError});
+                              },
+                              {},
+                              [&session, &menu] {
+                                  session = std::make_unique<WorkSession>();
+                                  return session->open([&menu] { menu.hide(); });
+                              }};
         QObject::connect(&menu, &InitialMenu::startRequested, &menu, [&](StartMode mode, const QString &folder) {
-            working = startWork(mode, folder);
+            working = startWork(steps, mode, folder);
             menu.done(working ? QDialog::Accepted : QDialog::Rejected);
         });
-        setWorkSteps({storage::setConfigurationDefaults,
-                      [&menu] {
-                          return storage::loadStorageAtStartup(
-                              {[&menu] { return menu.statusText(); },
-                               [&menu](const QString &text) { menu.setStatusText(text); },
-                               platform::askRetryOnFileError});
-                      },
-                      {},
-                      [&session, &menu] {
-                          session = std::make_unique<WorkSession>();
-                          return session->open([&menu] { menu.hide(); });
-                      }});
         if (!menu.probeCommonDatabase())
             return 0;
         menu.exec();

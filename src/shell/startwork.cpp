@@ -5,12 +5,6 @@
 
 namespace shell {
 namespace {
-WorkSteps &steps()
-{
-    static WorkSteps s;
-    return s;
-}
-
 struct BusyPointer
 {
     BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -18,17 +12,11 @@ struct BusyPointer
 };
 } // namespace
 
-void setWorkSteps(WorkSteps s)
-{
-    steps() = std::move(s);
-}
-
-bool startWork(StartMode mode, const QString &folder)
+bool startWork(const WorkSteps &s, StartMode mode, const QString &folder)
 {
     if (mode == StartMode::Exit)
         return false;
     BusyPointer busy;
-    const WorkSteps &s = steps();
     if (s.resetConfiguration)
         s.resetConfiguration();
     if (s.loadStorage && !s.loadStorage())

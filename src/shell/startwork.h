@@ -11,7 +11,7 @@ namespace shell {
 
 enum class StartMode { Exit, Start, ConvertThenStart };
 
-// The steps that later layers provide. A missing step counts as done.
+// The steps that later layers provide.
 struct WorkSteps
 {
     std::function<void()> resetConfiguration;
@@ -19,10 +19,9 @@ struct WorkSteps
     std::function<bool(const QString &folder)> convert; // previous-version data
     std::function<bool()> openMainWindow;               // creates and shows the main window, dispatches "stt"
 };
-void setWorkSteps(WorkSteps steps);
-
-// Runs the start of work. Returns true when work goes on in the main window; false when the program
-// ends (Exit asked for, or a load failed). Nothing is saved when the program ends here.
-bool startWork(StartMode mode, const QString &folder = QString());
+// Runs the start of work with the steps. Returns true when work goes on in the main window; false when the
+// program ends (Exit asked for, or a load failed). Nothing is saved when the program ends here. A missing
+// step counts as done, except openMainWindow, without which work cannot go on.
+bool startWork(const WorkSteps &steps, StartMode mode, const QString &folder = QString());
 
 } // namespace shell

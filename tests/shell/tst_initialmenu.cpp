@@ -290,7 +290,7 @@ private slots:
     void startWorkOrder()
     {
         QStringList calls;
-        setWorkSteps({[&] { calls << u"reset"_s; },
+        WorkSteps steps{[&] { calls << u"reset"_s; },
                       [&] {
                           calls << u"load"_s;
                           return true;
@@ -302,25 +302,24 @@ private slots:
                       [&] {
                           calls << u"open"_s;
                           return true;
-                      }});
-        QVERIFY(!startWork(StartMode::Exit));
+                      }};
+        QVERIFY(!startWork(steps, StartMode::Exit));
         QVERIFY(calls.isEmpty()); // nothing read, nothing written
-        QVERIFY(startWork(StartMode::ConvertThenStart, u"/old/"_s));
+        QVERIFY(startWork(steps, StartMode::ConvertThenStart, u"/old/"_s));
         QCOMPARE(calls, (QStringList{u"reset"_s, u"load"_s, u"convert /old/"_s, u"open"_s}));
         calls.clear();
-        setWorkSteps({{},
-                      [&] {
-                          calls << u"load"_s;
-                          return false;
-                      },
-                      {},
-                      [&] {
-                          calls << u"open"_s;
-                          return true;
-                      }});
-        QVERIFY(!startWork(StartMode::Start));
+        steps = {{},
+                 [&] {
+                     calls << u"load"_s;
+                     return false;
+                 },
+                 {},
+                 [&] {
+                     calls << u"open"_s;
+                     return true;
+                 }};
+        QVERIFY(!startWork(steps, StartMode::Start));
         QCOMPARE(calls, QStringList{u"load"_s}); // a failed load stops before the main window
-        setWorkSteps({});
     }
 };
 
