@@ -6,7 +6,7 @@ set -eu
 PACKAGES="qt6-base-dev libsqlcipher-dev sqlcipher mdbtools-dev libgl-dev
 fonts-ipafont-gothic fonts-ipafont-mincho
 cmake ninja-build g++ pkg-config clang-format
-xvfb xauth poppler-utils"
+xvfb xauth poppler-utils qt6-translations-l10n"
 
 missing=""
 for p in $PACKAGES; do

@@ -2,6 +2,7 @@
 #include "screens/editstate.h"
 #include "storage/datastore.h"
 
+#include "dialogs.h"
 #include "initialmenu.h"
 #include "installation.h"
 #include "limits.h"
@@ -11,6 +12,7 @@
 #include "worksession.h"
 
 #include "platform/errors.h"
+#include "platform/log.h"
 #include "platform/message.h"
 #include "platform/settingsstore.h"
 #include "platform/widgets.h"
@@ -18,6 +20,11 @@
 #include "storage/startup.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+#include <QDir>
+#include <QFileInfo>
 #include <QCommandLineParser>
 #include <QFontDatabase>
 #include <QLockFile>
@@ -42,14 +49,38 @@ QString alreadyRunningText()
     return productVersionTitle() + u" はすでに稼動しています。"_s;
 }
 
+QString folderNotWritableText(const QString &folder)
+{
+    return productVersionTitle() + u" のフォルダ（"_s + QDir::toNativeSeparators(folder)
+           + u"）に書き込めないため、稼動できません。\r\r"_s
+             u"フォルダへの書き込みの権限とディスクの空き容量を確認してください。"_s;
+}
+
 std::unique_ptr<QLockFile> acquireSingleInstance(const QString &programFolder)
 {
     auto lock = std::make_unique<QLockFile>(programFolder + u"kuramasu.lock"_s);
     // A lock left by a copy that crashed is taken over (QLockFile checks the owner's process).
     if (lock->tryLock(0))
         return lock;
-    platform::ask(platform::MessageKind::Error, productVersionTitle() + u" 複数稼動"_s, alreadyRunningText());
+    // Only a lock that another copy holds means another copy; a lock file that cannot be written (a
+    // read-only folder, a full disk) is said as such.
+    if (lock->error() == QLockFile::LockFailedError) {
+        platform::ask(platform::MessageKind::Error, productVersionTitle() + u" 複数稼動"_s, alreadyRunningText());
+    } else {
+        platform::logFailure(u"start-up"_s, programFolder + u"kuramasu.lock"_s,
+                             u"the lock file cannot be written (QLockFile error %1)"_s.arg(int(lock->error())));
+        platform::ask(platform::MessageKind::Error, productVersionTitle() + u" 稼動エラー"_s,
+                      folderNotWritableText(programFolder));
+    }
     return nullptr;
+}
+
+QString passwordDoesNotFitText(const QString &file)
+{
+    return u"データファイル（"_s + QFileInfo(file).fileName()
+           + u"）を、kuramasu.ini の DatabasePassword で開くことができません。\r\r"_s
+             u"新しいデータファイルは作成していません。kuramasu.ini の DatabasePassword を正しく設定してから、"_s
+             u"もう一度稼動してください。"_s;
 }
 
 std::unique_ptr<QLockFile> startUp(const StartOptions &options)
@@ -65,6 +96,7 @@ std::unique_ptr<QLockFile> startUp(const StartOptions &options)
         return nullptr;
     a.installation = loadInstallationConfig(storage::state().programFolder);
     storage::state().password = a.installation.databasePassword;
+    storage::state().privateFiles = a.installation.mode == OperatingMode::Standalone;
     if (!resolveDataFolder())
         return nullptr;
     platform::writeSetting(u"app"_s, storage::state().programFolder);
@@ -74,6 +106,36 @@ std::unique_ptr<QLockFile> startUp(const StartOptions &options)
     return lock;
 }
 
+bool loadStorageForWork(InitialMenu *menu)
+{
+    storage::StartupProblem problem;
+    const bool ok = storage::loadStorageAtStartup({[menu] { return menu ? menu->statusText() : QString(); },
+                                                   [menu](const QString &text) {
+                                                       if (menu)
+                                                           menu->setStatusText(text);
+                                                   },
+                                                   platform::askRetryOnFileError},
+                                                  &problem);
+    if (!ok && problem.kind == storage::StartupProblem::PasswordDoesNotFit) {
+        platform::logFailure(u"start of work"_s, problem.file, problem.error);
+        platform::ask(platform::MessageKind::Error, u"パスワード不一致"_s, passwordDoesNotFitText(problem.file));
+        forcedExit();
+    }
+    return ok;
+}
+
+bool loadQtTranslation()
+{
+    // Owned by the application, so that it lives as long as the dialogs that use it.
+    auto *translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QLocale(QLocale::Japanese, QLocale::Japan), u"qtbase"_s, u"_"_s,
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
+}
+
 int runProgram(int argc, char **argv)
 {
     QApplication application(argc, argv);
@@ -81,6 +143,8 @@ int runProgram(int argc, char **argv)
     // A Japanese desktop shows its windows in a Japanese proportional gothic face.
     if (QFontDatabase::hasFamily(u"IPAPGothic"_s))
         QApplication::setFont(QFont(u"IPAPGothic"_s, 9));
+    // Qt's own dialogs (the folder chooser, the buttons of message boxes) speak Japanese too.
+    loadQtTranslation();
     platform::installWidgetPresenters();
 
     const auto lock = startUp(parseArguments(QApplication::arguments()));
@@ -92,12 +156,7 @@ int runProgram(int argc, char **argv)
     {
         InitialMenu menu;
         const WorkSteps steps{storage::setConfigurationDefaults,
-                              [&menu] {
-                                  return storage::loadStorageAtStartup(
-                                      {[&menu] { return menu.statusText(); },
-                                       [&menu](const QString &text) { menu.setStatusText(text); },
-                                       platform::askRetryOnFileError});
-                              },
+                              [&menu] { return loadStorageForWork(&menu); },
                               {},
                               [&session, &menu] {
                                   session = std::make_unique<WorkSession>();

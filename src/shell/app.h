@@ -19,14 +19,26 @@ struct StartOptions
 StartOptions parseArguments(const QStringList &arguments);
 
 QString alreadyRunningText();
+QString folderNotWritableText(const QString &folder);
+QString passwordDoesNotFitText(const QString &file);
 
 // Takes the single-instance lock of the ProgramFolder. When another copy holds it, shows the
-// already-running message and returns nothing.
+// already-running message; when the lock file cannot be written, says that the folder cannot be
+// written. Returns nothing then.
 std::unique_ptr<QLockFile> acquireSingleInstance(const QString &programFolder);
 
 // Start-up up to the initial menu: instance check, operating mode, folders, temporary files, current
 // group. Returns the lock to hold for the whole run, or nothing when the program must end.
 std::unique_ptr<QLockFile> startUp(const StartOptions &options);
+
+// Loads Qt's Japanese translation into the application; false when it is not installed.
+bool loadQtTranslation();
+
+class InitialMenu;
+// The start of work's loading of storage, with the status texts on the initial menu (when given) and the
+// retry questions. A password that does not fit the data files is said in one message and ends the
+// program through the forced exit.
+bool loadStorageForWork(InitialMenu *menu);
 
 // Runs the program: start-up, the initial menu, work in the main window.
 int runProgram(int argc, char **argv);

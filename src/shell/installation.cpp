@@ -1,5 +1,6 @@
 #include "installation.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -26,6 +27,8 @@ InstallationConfig loadInstallationConfig(const QString &programFolder)
         ini.setValue(u"PreviousVersionPassword"_s, config.previousVersionPassword);
         ini.setValue(u"WebSite"_s, config.webSite);
         ini.sync();
+        // It holds the passwords: its owner alone may read it.
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         return config;
     }
     const auto text = [&](const QString &key, const QString &fallback) {

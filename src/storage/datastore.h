@@ -15,6 +15,9 @@ struct StorageState
     QString programFolder; // ends with a separator
     QString dataFolder;    // ends with a separator
     QString password = QStringLiteral("tzq58vne");
+    // Database files this installation creates are readable and writable by their owner only; in network
+    // operation the shared folder's own permissions apply instead.
+    bool privateFiles = true;
     Configuration config;
     GeneralSettings general;
     InstallationSettings installation;

@@ -4,6 +4,8 @@
 #include "querydialect.h"
 #include "textcompare.h"
 
+#include "platform/log.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -362,9 +364,11 @@ struct Database::Private
 {
     sqlite3 *db = nullptr;
     Access access = Access::Shared;
+    QString path;
     bool transaction = false;  // a transaction of the caller
     bool heldReadLock = false; // the read transaction of a shared read-only open
     QString error;
+    bool notADatabase = false; // the last failure: the key does not open the file, or it is no database
     std::vector<std::unique_ptr<Cursor>> cursors;
     QHash<QString, TableDefinition> tables; // by lower-case name
 
@@ -375,7 +379,13 @@ struct Database::Private
         error = message;
         return false;
     }
-    bool failRc(int rc) { return fail(describe(db, rc)); }
+    bool failRc(int rc)
+    {
+        notADatabase = (rc & 0xff) == SQLITE_NOTADB;
+        fail(describe(db, rc));
+        platform::logFailure(u"database"_s, path, error);
+        return false;
+    }
 
     bool exec(const QString &sql)
     {
@@ -954,15 +964,20 @@ bool Database::open(const QString &path, Access access, const QString &password)
 {
     close();
     d->error.clear();
+    d->notADatabase = false;
     d->access = access;
+    d->path = path;
     if (!QFileInfo(path).isFile())
         return d->fail(u"the file does not exist: "_s + path);
 
     QByteArray spec;
     if (!password.isEmpty()) {
         const auto salt = fileSalt(path);
-        if (!salt)
+        if (!salt) {
+            d->notADatabase = true;
+            platform::logFailure(u"database"_s, path, u"no salt in the file header"_s);
             return d->fail(u"the password does not open the file, or it is not a database file"_s);
+        }
         spec = keySpec(keys::fileKey(password.toUtf8(), *salt));
     }
 
@@ -1007,8 +1022,10 @@ bool Database::open(const QString &path, Access access, const QString &password)
     }
     if (!ok) {
         const QString error = d->error;
+        const bool notADatabase = d->notADatabase;
         close();
         d->error = error;
+        d->notADatabase = notADatabase;
         return false;
     }
     return true;
@@ -1205,6 +1222,11 @@ bool Database::rollback()
 bool Database::inTransaction() const
 {
     return d->transaction;
+}
+
+bool Database::failedAsNotADatabase() const
+{
+    return d->notADatabase;
 }
 
 QString Database::errorText() const

@@ -163,6 +163,9 @@ public:
     bool inTransaction() const;
 
     QString errorText() const;
+    // Whether the last open failed because the file did not decrypt with the password as a database: a
+    // password that does not fit, or a file that is no database of ours.
+    bool failedAsNotADatabase() const;
 
     struct Private;
 

@@ -1,6 +1,11 @@
 #include "schema.h"
 
+#include "datastore.h"
+
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 
 using namespace Qt::StringLiterals;
 
@@ -24,14 +29,22 @@ Index configurationIndex(const QString &name, const QString &keyField)
     return {name, {u"qIdu"_s, keyField}, true, true};
 }
 
+// A file is made under a name of its own in the same folder and renamed into place only once its tables
+// are committed, so that a program killed on the way never leaves a half-made file under the real name.
 bool createFile(const QString &path, const QString &password, const QList<TableDefinition> &tables, QString *error)
 {
-    if (!createDatabaseFile(path, password, error))
+    // A name no other file has; one left behind by a program killed on the way is never reused.
+    QString temporary;
+    do {
+        temporary = path + u".%1-%2.tmp"_s.arg(QCoreApplication::applicationPid())
+                               .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    } while (QFileInfo::exists(temporary));
+    if (!createDatabaseFile(temporary, password, error))
         return false;
     bool ok = true;
     {
         Database db;
-        ok = db.open(path, Access::Exclusive, password) && db.beginTransaction();
+        ok = db.open(temporary, Access::Exclusive, password) && db.beginTransaction();
         for (const TableDefinition &t : tables) {
             if (!ok)
                 break;
@@ -42,8 +55,16 @@ bool createFile(const QString &path, const QString &password, const QList<TableD
             *error = db.errorText();
         db.close();
     }
+    if (ok && state().privateFiles)
+        ok = QFile::setPermissions(temporary, QFile::ReadOwner | QFile::WriteOwner);
+    // QFile::rename never replaces a file another installation made meanwhile.
+    if (ok && !QFile::rename(temporary, path)) {
+        ok = false;
+        if (error)
+            *error = u"the new file could not be renamed to "_s + path;
+    }
     if (!ok)
-        QFile::remove(path);
+        QFile::remove(temporary);
     return ok;
 }
 
@@ -143,6 +164,24 @@ bool createCommonDatabase(const QString &path, const QString &password, QString 
 bool createGroupDatabase(const QString &path, const QString &password, QString *error)
 {
     return createFile(path, password, {tblCst()}, error);
+}
+
+DatabaseFileState inspectDatabaseFile(const QString &path, const QString &password, QString *error)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return DatabaseFileState::Missing;
+    if (info.size() == 0)
+        return DatabaseFileState::Empty;
+    Database db;
+    if (!db.open(path, Access::SharedReadOnly, password)) {
+        if (error)
+            *error = db.errorText();
+        return db.failedAsNotADatabase() ? DatabaseFileState::NotOpened : DatabaseFileState::Failed;
+    }
+    const bool empty = db.tableNames().isEmpty();
+    db.close();
+    return empty ? DatabaseFileState::Empty : DatabaseFileState::HasTables;
 }
 
 } // namespace storage

@@ -16,8 +16,24 @@ TableDefinition tblCst(); // 99 fields
 
 QList<TableDefinition> commonTables();
 
-// Creates the file and its tables, all or nothing: any failure deletes the new file.
+// Creates the file and its tables, all or nothing: the file is made under a temporary name in the same
+// folder and renamed into place once its tables are committed; any failure deletes the temporary file,
+// and an existing file is never replaced. Private (state().privateFiles) files are readable and
+// writable by their owner only.
 bool createCommonDatabase(const QString &path, const QString &password, QString *error = nullptr);
 bool createGroupDatabase(const QString &path, const QString &password, QString *error = nullptr);
+
+enum class DatabaseFileState {
+    Missing,   // no such file
+    Empty,     // zero length, or a database without any table: it holds nothing to lose
+    HasTables, // opens with the password and has tables
+    NotOpened, // does not open with the password as a database: a password that does not fit, or a
+               // file that is damaged or no database of ours
+    Failed,    // cannot be read now (locked by another installation, an I/O error)
+};
+
+// Opens the file (read-only, shared) to tell what it holds. error receives the engine's text on
+// NotOpened and Failed.
+DatabaseFileState inspectDatabaseFile(const QString &path, const QString &password, QString *error = nullptr);
 
 } // namespace storage

@@ -2,6 +2,8 @@
 
 #include "cp932.h"
 
+#include "platform/log.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <QtEndian>
@@ -174,14 +176,21 @@ bool readFile(const QString &path, QByteArray *bytes)
     return file.error() == QFileDevice::NoError;
 }
 
+// The file is replaced only once the whole record is on disk. Every step is checked and the buffer is
+// flushed before the commit: a commit alone has reported success for data a full disk never took, and
+// the file was left empty.
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
+    bool ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush()
+              && file.error() == QFileDevice::NoError;
+    if (ok)
+        ok = file.commit();
+    else
+        file.cancelWriting();
+    if (!ok)
+        platform::logFailure(u"settings file"_s, path, file.errorString());
+    return ok;
 }
 
 } // namespace

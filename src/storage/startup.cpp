@@ -7,6 +7,9 @@
 #include "platform/files.h"
 
 #include <QFile>
+#include <QFileInfo>
+
+#include <array>
 
 using namespace Qt::StringLiterals;
 
@@ -34,17 +37,35 @@ bool createWithRetry(const std::function<bool()> &create, const RetryQuestion &r
     return runWithRetry(u"稼動"_s, retry, create);
 }
 
-bool loadCommonDatabase(const RetryQuestion &retry)
+// A database file that cannot hold a table yet: smaller than three pages of the largest page size the
+// engine uses (the schema page, a table's root and its index's root). Only such files, and the common file,
+// are opened before work starts; the others are taken as they are.
+constexpr qint64 kSmallestFileWithTables = 3 * 4096;
+
+struct FileCheck
+{
+    DatabaseFileState state = DatabaseFileState::Missing;
+    bool inspected = false;
+};
+
+FileCheck checkFile(int index, bool always, QString *error)
+{
+    const QString path = databasePath(index);
+    const QFileInfo info(path);
+    if (!info.isFile()) // a folder in the way is met when the file is made
+        return {DatabaseFileState::Missing, false};
+    if (info.size() == 0)
+        return {DatabaseFileState::Empty, false};
+    if (!always && info.size() >= kSmallestFileWithTables)
+        return {DatabaseFileState::HasTables, false};
+    return {inspectDatabaseFile(path, state().password, error), true};
+}
+
+bool loadCommonDatabase(bool create, const RetryQuestion &retry)
 {
     const QString path = databasePath(0);
-    switch (platform::probeFile(path).result) {
-    case platform::ProbeResult::Found:
+    if (!create)
         return load(u"db1"_s, retry);
-    case platform::ProbeResult::Failed:
-        return false;
-    case platform::ProbeResult::NotFound:
-        break;
-    }
     const QString password = state().password;
     if (!createWithRetry([&] { return createCommonDatabase(path, password); }, retry))
         return false;
@@ -56,25 +77,72 @@ bool loadCommonDatabase(const RetryQuestion &retry)
     return true;
 }
 
+bool fail(StartupProblem *problem, StartupProblem::Kind kind, int index, const QString &error)
+{
+    if (problem)
+        *problem = {kind, databasePath(index), error};
+    return false;
+}
+
 } // namespace
 
-bool loadStorageAtStartup(const StartupStatus &status)
+bool loadStorageAtStartup(const StartupStatus &status, StartupProblem *problem)
 {
+    if (problem)
+        *problem = {};
     if (!loadSettingsFile(generalSettingsPath(), u"dt1"_s, status.retry))
         return false;
     if (!loadSettingsFile(installationSettingsPath(), u"dt2"_s, status.retry))
         return false;
-    if (!loadCommonDatabase(status.retry))
+
+    // Every database file is looked at before any is made: a file that is empty or has no table (a
+    // creation cut off in an older version) holds nothing to lose and is made again; a password that does
+    // not fit the files there are makes nothing at all, or the new files could never be opened together
+    // with the old ones once the password is put right.
+    std::array<FileCheck, kGroups + 1> files;
+    QString error;
+    files[0] = checkFile(0, true, &error);
+    if (files[0].state == DatabaseFileState::NotOpened)
+        return fail(problem, StartupProblem::PasswordDoesNotFit, 0, error);
+    bool keyProven = files[0].state == DatabaseFileState::HasTables;
+    bool anyToMake = files[0].state == DatabaseFileState::Missing || files[0].state == DatabaseFileState::Empty;
+    for (int group = 1; group <= kGroups; ++group) {
+        files[size_t(group)] = checkFile(group, false, &error);
+        const FileCheck &f = files[size_t(group)];
+        if (f.state == DatabaseFileState::NotOpened && !keyProven)
+            return fail(problem, StartupProblem::PasswordDoesNotFit, group, error);
+        keyProven = keyProven || (f.inspected && f.state == DatabaseFileState::HasTables);
+        anyToMake = anyToMake || f.state == DatabaseFileState::Missing || f.state == DatabaseFileState::Empty;
+    }
+    if (anyToMake && !keyProven) {
+        // Prove the password on a file that has tables before making any new one.
+        for (int group = 1; group <= kGroups && !keyProven; ++group) {
+            if (files[size_t(group)].state != DatabaseFileState::HasTables)
+                continue;
+            files[size_t(group)] = checkFile(group, true, &error);
+            if (files[size_t(group)].state == DatabaseFileState::NotOpened)
+                return fail(problem, StartupProblem::PasswordDoesNotFit, group, error);
+            keyProven = files[size_t(group)].state == DatabaseFileState::HasTables;
+        }
+    }
+    const auto toMake = [&](int index) {
+        const DatabaseFileState s = files[size_t(index)].state;
+        if (s == DatabaseFileState::Empty)
+            QFile::remove(databasePath(index));
+        return s == DatabaseFileState::Missing || s == DatabaseFileState::Empty;
+    };
+
+    if (!loadCommonDatabase(toMake(0), status.retry))
         return false;
 
     const QString before = status.current ? status.current() : QString();
     bool ok = true;
     for (int group = 1; group <= kGroups && ok; ++group) {
-        const QString path = databasePath(group);
-        if (platform::probeFile(path).result == platform::ProbeResult::Found)
+        if (!toMake(group))
             continue;
         if (status.show)
             status.show(before + u"（%1/%2）"_s.arg(group).arg(kGroups));
+        const QString path = databasePath(group);
         const QString password = state().password;
         ok = createWithRetry([&] { return createGroupDatabase(path, password); }, status.retry);
     }

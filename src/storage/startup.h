@@ -16,7 +16,21 @@ struct StartupStatus
     std::function<bool(const QString &verb)> retry;
 };
 
-// Stops at the first failure that is not retried and returns false; the program then ends.
-bool loadStorageAtStartup(const StartupStatus &status = {});
+// Why the start of work could not load storage, beyond a failure the user did not retry.
+struct StartupProblem
+{
+    enum Kind {
+        None,
+        PasswordDoesNotFit, // a database file does not open with the password: nothing was made
+    };
+    Kind kind = None;
+    QString file;  // the file that showed it
+    QString error; // the engine's text
+};
+
+// Loads the settings files and the CommonDatabase and makes every database file that is missing, empty
+// or without tables. Stops at the first failure that is not retried and returns false (problem, when
+// given, says why when there is more to say); the program then ends.
+bool loadStorageAtStartup(const StartupStatus &status = {}, StartupProblem *problem = nullptr);
 
 } // namespace storage

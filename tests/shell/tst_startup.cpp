@@ -6,7 +6,9 @@
 #include "shell/platformcheck.h"
 #include "shell/state.h"
 #include "shell/versionwindow.h"
+#include "shell/dialogs.h"
 #include "storage/datastore.h"
+#include "storage/startup.h"
 
 #include "platform/filedialogs.h"
 #include "platform/launch.h"
@@ -32,7 +34,7 @@ class TestStartup : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
+    std::unique_ptr<QTemporaryDir> m_dir;
     QString m_programFolder;
 
     void touch(const QString &path)
@@ -45,11 +47,10 @@ private slots:
     void init()
     {
         platform::testing::reset();
-        m_dir.remove();
-        new (&m_dir) QTemporaryDir();
-        m_programFolder = m_dir.path() + u"/program/"_s;
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_programFolder = m_dir->path() + u"/program/"_s;
         QDir().mkpath(m_programFolder);
-        platform::setSettingsFile(m_dir.filePath(u"user.ini"_s));
+        platform::setSettingsFile(m_dir->filePath(u"user.ini"_s));
         app() = AppState{};
         storage::state().programFolder = m_programFolder;
     }
@@ -146,12 +147,12 @@ private slots:
     {
         QFETCH(QString, net);
         QFETCH(QString, expected);
-        QDir().mkpath(m_dir.filePath(u"shared"_s)); // exists but is empty: accepted
+        QDir().mkpath(m_dir->filePath(u"shared"_s)); // exists but is empty: accepted
         app().installation.mode = OperatingMode::Network;
-        platform::writeSetting(u"net"_s, net.isEmpty() ? QString() : m_dir.path() + u'/' + net);
+        platform::writeSetting(u"net"_s, net.isEmpty() ? QString() : m_dir->path() + u'/' + net);
         platform::testing::scriptAnswers({});
         QVERIFY(resolveDataFolder());
-        const QString folder = expected == u"P" ? m_programFolder : m_dir.path() + u'/' + expected;
+        const QString folder = expected == u"P" ? m_programFolder : m_dir->path() + u'/' + expected;
         QCOMPARE(storage::state().dataFolder, folder);
         QCOMPARE(platform::readSetting(u"net"_s), folder);
         QCOMPARE(platform::testing::unexpectedQuestions(), 0);
@@ -160,7 +161,7 @@ private slots:
     void unreachableNetworkFolder()
     {
         app().installation.mode = OperatingMode::Network;
-        platform::writeSetting(u"net"_s, m_dir.filePath(u"gone/"_s));
+        platform::writeSetting(u"net"_s, m_dir->filePath(u"gone/"_s));
         platform::testing::scriptAnswers({Answer::No, Answer::Ok});
         QVERIFY(!resolveDataFolder());
         const auto shown = platform::testing::shownMessages();
@@ -184,10 +185,10 @@ private slots:
         QCOMPARE(platform::testing::shownMessages().value(0).title, u"■ ネットワーク設定 ■"_s);
 
         platform::testing::queueAnswer(Answer::Yes);
-        platform::testing::queuePath(m_dir.filePath(u"new"_s));
+        platform::testing::queuePath(m_dir->filePath(u"new"_s));
         QVERIFY(changeNetworkFolder());
-        QCOMPARE(storage::state().dataFolder, m_dir.filePath(u"new/"_s));
-        QCOMPARE(platform::readSetting(u"net"_s), m_dir.filePath(u"new/"_s));
+        QCOMPARE(storage::state().dataFolder, m_dir->filePath(u"new/"_s));
+        QCOMPARE(platform::readSetting(u"net"_s), m_dir->filePath(u"new/"_s));
         QCOMPARE(
             platform::testing::fileDialogRequests().value(0).prompt,
             u"共有する 『クラマス 3.0』 のフォルダを指定してください。（\"マイ ネットワーク\"／\"ネットワークコンピュータ\"は絶対使用しないでください）"_s);
@@ -313,6 +314,9 @@ private slots:
             ini.setValue(u"installation/OperatingMode"_s, u"Network"_s);
             ini.setValue(u"installation/DatabasePassword"_s, QString());
         }
+        // It holds the passwords: readable and writable by its owner only.
+        QCOMPARE(QFileInfo(m_programFolder + u"kuramasu.ini"_s).permissions(),
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
         c = loadInstallationConfig(m_programFolder);
         QCOMPARE(c.mode, OperatingMode::Network);
         QCOMPARE(c.databasePassword, QString()); // an empty password is a choice, not a missing value
@@ -325,7 +329,7 @@ private slots:
         touch(m_programFolder + u"a.tmp"_s);
         touch(m_programFolder + u"keep.txt"_s);
         platform::writeSetting(u"grp"_s, u"11"_s);
-        StartOptions options{m_programFolder, m_dir.filePath(u"user.ini"_s)};
+        StartOptions options{m_programFolder, m_dir->filePath(u"user.ini"_s)};
         auto lock = startUp(options);
         QVERIFY(lock);
         QCOMPARE(storage::state().programFolder, m_programFolder);
@@ -342,7 +346,7 @@ private slots:
         QProcess first;
         first.setProgram(QStringLiteral(KURAMASU_BINARY));
         first.setArguments(
-            {u"--program-folder"_s, m_programFolder, u"--settings-file"_s, m_dir.filePath(u"first.ini"_s)});
+            {u"--program-folder"_s, m_programFolder, u"--settings-file"_s, m_dir->filePath(u"first.ini"_s)});
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
         first.setProcessEnvironment(env);
@@ -363,6 +367,50 @@ private slots:
         first.waitForFinished();
         // Once the first copy is gone its stale lock is taken over.
         QVERIFY(acquireSingleInstance(m_programFolder));
+    }
+
+    // A lock file that cannot be made is not another running copy: the message says what is wrong.
+    void lockFileThatCannotBeWritten()
+    {
+        // A folder that cannot take the file (as a read-only or full one; running as root ignores modes).
+        const QString folder = m_programFolder + u"gone/"_s;
+        platform::testing::scriptAnswers({Answer::Ok});
+        QVERIFY(!acquireSingleInstance(folder));
+        const auto shown = platform::testing::shownMessages();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].title, u"■ 『クラマス 3.0』 稼動エラー ■"_s);
+        QCOMPARE(shown[0].text, folderNotWritableText(folder));
+        QVERIFY(shown[0].text.startsWith(u"『クラマス 3.0』 のフォルダ（"_s));
+        QVERIFY(!shown[0].text.contains(u"すでに稼動"_s));
+    }
+
+    // A DatabasePassword that does not fit: one message that names kuramasu.ini, then the forced exit;
+    // nothing is made.
+    void passwordThatDoesNotFit()
+    {
+        storage::state().dataFolder = m_programFolder;
+        storage::setConfigurationDefaults();
+        QVERIFY(storage::loadStorageAtStartup());
+        QVERIFY(QFile::remove(storage::databasePath(4)));
+        storage::state().password = u"wrongpwd"_s;
+        platform::testing::scriptAnswers({Answer::Ok, Answer::Ok});
+        QVERIFY(!loadStorageForWork(nullptr));
+        storage::state().password = u"tzq58vne"_s;
+        const auto shown = platform::testing::shownMessages();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[0].title, u"■ パスワード不一致 ■"_s);
+        QCOMPARE(shown[0].text, passwordDoesNotFitText(storage::databasePath(0)));
+        QVERIFY(shown[0].text.contains(u"kuramasu.ini の DatabasePassword"_s));
+        QVERIFY(!shown[0].text.contains(u"wrongpwd"_s));
+        QCOMPARE(shown[1].title, u"■ 強制終了 ■"_s);
+        QVERIFY(!QFile::exists(storage::databasePath(4)));
+        shell::testing::resetForcedExit();
+    }
+
+    void qtSpeaksJapanese()
+    {
+        QVERIFY(loadQtTranslation());
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), u"キャンセル"_s);
     }
 };
 

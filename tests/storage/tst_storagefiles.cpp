@@ -12,9 +12,12 @@
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTest>
 
 #include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -356,6 +359,133 @@ private slots:
         QCOMPARE(shown.size(), 2);
         QVERIFY(shown[1].text.contains(u"ファイルエラーのため、稼動できません。"_s));
         QVERIFY(!QFile::exists(databasePath(1))); // start-up stopped before the group files
+    }
+
+    // Files left by a creation cut off in an older version, zero length or a header without a table, hold
+    // nothing and are made again.
+    void emptyAndTablelessFilesAreMadeAgain()
+    {
+        QFile empty(databasePath(0));
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        QVERIFY(createDatabaseFile(databasePath(3), state().password)); // the header and no table
+        QVERIFY(loadStorageAtStartup(kAskUser));
+        for (int index = 0; index <= kGroups; ++index)
+            QCOMPARE(inspectDatabaseFile(databasePath(index), state().password), DatabaseFileState::HasTables);
+        QCOMPARE(state().config.classes[0].name, u"＜クラス－１＞"_s);
+    }
+
+    // A file under a data file's name that does not open is never overwritten.
+    void aFileThatDoesNotOpenIsKept()
+    {
+        QVERIFY(loadStorageAtStartup(kAskUser));
+        QVERIFY(QFile::remove(databasePath(2)));
+        QVERIFY(QFile::copy(QStringLiteral(KURAMASU_TEST_DATA) + u"/foreign-group-file/mlx30x02.mdb"_s,
+                            databasePath(2)));
+        const QByteArray before = fileHash(databasePath(2));
+        QVERIFY(loadStorageAtStartup(kAskUser));
+        QCOMPARE(fileHash(databasePath(2)), before);
+        QCOMPARE(inspectDatabaseFile(databasePath(2), state().password), DatabaseFileState::NotOpened);
+    }
+
+    // A program killed while it makes a new data folder leaves no half-made file under a real name: the
+    // next start makes what is missing, and every file has its tables.
+    void creationKilledOnTheWayIsRepaired()
+    {
+        for (int trial = 0; trial < 6; ++trial) {
+            startWithFreshFolders();
+            const pid_t pid = fork();
+            if (pid == 0) {
+                loadStorageAtStartup();
+                _exit(0);
+            }
+            QThread::msleep(5 + 35 * trial);
+            ::kill(pid, SIGKILL);
+            int status = 0;
+            QCOMPARE(waitpid(pid, &status, 0), pid);
+            QVERIFY(loadStorageAtStartup(kAskUser));
+            for (int index = 0; index <= kGroups; ++index)
+                QVERIFY2(inspectDatabaseFile(databasePath(index), state().password) == DatabaseFileState::HasTables,
+                         qPrintable(u"trial %1 file %2"_s.arg(trial).arg(index)));
+        }
+        QCOMPARE(platform::testing::shownMessages().size(), 0);
+    }
+
+    // A password that does not fit the files there are makes no file at all: made with it, new files could
+    // never be opened beside the old ones once the password is put right.
+    void wrongPasswordMakesNothing_data()
+    {
+        QTest::addColumn<int>("missing"); // the file taken away first, -1 none
+        QTest::newRow("a group file missing") << 2;
+        QTest::newRow("the common file missing") << 0;
+        QTest::newRow("nothing missing") << -1;
+    }
+    void wrongPasswordMakesNothing()
+    {
+        QFETCH(int, missing);
+        QVERIFY(loadStorageAtStartup(kAskUser));
+        if (missing >= 0)
+            QVERIFY(QFile::remove(databasePath(missing)));
+        state().password = u"wrongpwd"_s;
+        StartupProblem problem;
+        QVERIFY(!loadStorageAtStartup(kAskUser, &problem));
+        QCOMPARE(problem.kind, StartupProblem::PasswordDoesNotFit);
+        QVERIFY(!problem.file.isEmpty());
+        if (missing >= 0)
+            QVERIFY(!QFileInfo::exists(databasePath(missing)));
+        QVERIFY(platform::testing::shownMessages().isEmpty()); // no retry question: retrying cannot help
+        state().password = u"tzq58vne"_s;
+        QVERIFY(loadStorageAtStartup(kAskUser)); // put right, the start makes the missing file
+    }
+
+    // A full disk while the settings file is written keeps the old file whole.
+    void failedWriteKeepsTheOldSettingsFile()
+    {
+        const QString path = installationSettingsPath();
+        InstallationSettings settings = defaultInstallationSettings();
+        settings.imageSizeStep = 6;
+        QVERIFY(saveInstallationSettings(path, settings));
+        const QByteArray before = fileHash(path);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            // Files may not grow beyond 1000 bytes in this process: writing behaves as on a full disk.
+            ::signal(SIGXFSZ, SIG_IGN);
+            const struct rlimit limit{1000, 1000};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            settings.imageSizeStep = 2;
+            _exit(saveInstallationSettings(path, settings) ? 1 : 0);
+        }
+        int status = 0;
+        QCOMPARE(waitpid(pid, &status, 0), pid);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0); // the write reported its failure
+        QCOMPARE(fileHash(path), before);
+        InstallationSettings read;
+        QVERIFY(loadInstallationSettings(path, &read));
+        QCOMPARE(read.imageSizeStep, 6);
+    }
+
+    // Standalone, the database files are their owner's alone; in network operation the folder decides.
+    void newFilesAreTheOwnersAlone_data()
+    {
+        QTest::addColumn<bool>("privateFiles");
+        QTest::newRow("standalone") << true;
+        QTest::newRow("network") << false;
+    }
+    void newFilesAreTheOwnersAlone()
+    {
+        QFETCH(bool, privateFiles);
+        const mode_t previous = ::umask(022);
+        state().privateFiles = privateFiles;
+        QVERIFY(loadStorageAtStartup(kAskUser));
+        ::umask(previous);
+        state().privateFiles = true;
+        const QFile::Permissions others = QFile::ReadGroup | QFile::ReadOther;
+        for (int index = 0; index <= kGroups; ++index) {
+            const QFile::Permissions p = QFileInfo(databasePath(index)).permissions();
+            QVERIFY(p & QFile::ReadOwner && p & QFile::WriteOwner);
+            QCOMPARE(bool(p & others), !privateFiles);
+        }
     }
 
     void wrongPasswordFailsTheLoad()
