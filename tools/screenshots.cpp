@@ -72,6 +72,13 @@ int main(int argc, char **argv)
             QApplication::processEvents();
             session.window()->grab().save(out + u"/main-basic-%1.png"_s.arg(tab + 1));
         }
+        // The smallest size the window allows, on the basic screen and on the list.
+        session.window()->resize(session.window()->minimumSize());
+        QApplication::processEvents();
+        session.window()->grab().save(out + u"/main-basic-smallest.png"_s);
+        session.window()->commands().dispatch(u"aas"_s);
+        QApplication::processEvents();
+        session.window()->grab().save(out + u"/main-list-smallest.png"_s);
     }
     return 0;
 }

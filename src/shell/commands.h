@@ -24,7 +24,9 @@ QString screenCode(Screen screen);
 std::optional<Screen> screenOfCode(const QString &code);
 
 enum class MenuId { NoMenu, Screens, File, Edit, View, Function, Move, HistoryMenu, Settings, Help };
-enum class ToolbarId { NoToolbar, Main, Files };
+// The main toolbar comes in two parts, which sit on one line when the window is wide enough and on two
+// when it is not, so that no button is ever out of reach.
+enum class ToolbarId { NoToolbar, Main, MainSecond, Files };
 
 // When an item is enabled, by the visible screen.
 enum class Enabling {

@@ -142,22 +142,47 @@ void MainWindow::buildToolbars()
 {
     QToolBar *main = addToolBar(u"main"_s);
     main->setObjectName(u"mainToolbar"_s);
+    m_secondMainToolbar = addToolBar(u"main2"_s);
+    m_secondMainToolbar->setObjectName(u"mainToolbar2"_s);
     QToolBar *files = new QToolBar(u"files"_s, this);
     files->setObjectName(u"fileToolbar"_s);
     addToolBarBreak(Qt::BottomToolBarArea);
     addToolBar(Qt::BottomToolBarArea, files);
-    for (QToolBar *bar : {main, files}) {
+    const QHash<ToolbarId, QToolBar *> bars = {
+        {ToolbarId::Main, main}, {ToolbarId::MainSecond, m_secondMainToolbar}, {ToolbarId::Files, files}};
+    for (QToolBar *bar : bars) {
         bar->setMovable(false);
         bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     }
     for (const CommandInfo &command : commandTable()) {
-        QToolBar *bar = command.toolbar == ToolbarId::Main ? main : command.toolbar == ToolbarId::Files ? files : nullptr;
+        QToolBar *bar = bars.value(command.toolbar);
         if (!bar)
             continue;
-        if (command.toolSeparator)
+        if (command.toolSeparator && !bar->actions().isEmpty())
             bar->addSeparator();
         addCommandAction(bar, command, true);
     }
+}
+
+void MainWindow::fitToolbars()
+{
+    QToolBar *main = findChild<QToolBar *>(u"mainToolbar"_s);
+    if (!main || !m_secondMainToolbar)
+        return;
+    const bool oneLine = main->sizeHint().width() + m_secondMainToolbar->sizeHint().width() <= width();
+    if (oneLine == !m_toolbarsBroken)
+        return;
+    m_toolbarsBroken = !oneLine;
+    if (oneLine)
+        removeToolBarBreak(m_secondMainToolbar);
+    else
+        insertToolBarBreak(m_secondMainToolbar);
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    fitToolbars();
 }
 
 QWidget *MainWindow::buildScreenStrip()
@@ -177,7 +202,7 @@ QWidget *MainWindow::buildScreenStrip()
         const CommandInfo *command = findCommand(code);
         auto *button = new QToolButton(m_strip);
         button->setObjectName(u"strip_"_s + code);
-        button->setFixedSize(32, 32);
+        button->setFixedSize(30, 32);
         button->setToolTip(command->tooltip);
         button->setIcon(style()->standardIcon(screen == Screen::List ? QStyle::SP_FileDialogListView
                                                                      : QStyle::SP_FileDialogDetailedView));
@@ -197,9 +222,9 @@ QWidget *MainWindow::buildScreenStrip()
         m_stripButtons.insert(screen, button);
         row->addWidget(button);
         row->addWidget(label);
-        row->addSpacing(4);
+        row->addSpacing(2);
     }
-    row->addSpacing(12);
+    row->addSpacing(6);
     struct Nav
     {
         const char16_t *code, *tooltip;
@@ -218,18 +243,19 @@ QWidget *MainWindow::buildScreenStrip()
         if (i == 3) {
             m_position = new QLabel(m_strip);
             m_position->setObjectName(u"position"_s);
-            m_position->setMinimumWidth(110);
+            // Room for the longest position there can be, whatever the window's width.
+            m_position->setMinimumWidth(m_position->fontMetrics().horizontalAdvance(u"20,000/20,000"_s) + 12);
             m_position->setAlignment(Qt::AlignCenter);
             m_position->setFrameStyle(QFrame::Panel | QFrame::Sunken);
             row->addWidget(m_position);
         }
         if (i == 6)
-            row->addSpacing(8);
+            row->addSpacing(6);
         auto *button = new QToolButton(m_strip);
         button->setObjectName(u"nav_"_s + code);
         button->setToolTip(QString::fromUtf16(navs[i].tooltip));
         button->setIcon(style()->standardIcon(navs[i].icon));
-        button->setFixedSize(28, 28);
+        button->setFixedSize(24, 28);
         button->setFocusPolicy(Qt::NoFocus);
         connect(button, &QToolButton::clicked, this, [this, code] { runCommandFromMainWindow(code); });
         row->addWidget(button);

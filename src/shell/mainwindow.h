@@ -74,11 +74,14 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QAction *addCommandAction(QWidget *container, const CommandInfo &command, bool onToolbar);
     void buildMenus();
     void buildToolbars();
+    // Puts the second part of the main toolbar on a line of its own when one line cannot hold both.
+    void fitToolbars();
     QWidget *buildScreenStrip();
     void applyEdit(const QString &which);
     void updateStrip();
@@ -102,6 +105,8 @@ private:
     QList<Item> m_items;
     QMultiHash<QString, QAction *> m_byCode;
     QHash<MenuId, QMenu *> m_menus;
+    QToolBar *m_secondMainToolbar = nullptr;
+    bool m_toolbarsBroken = false;
     std::function<bool()> m_closeGuard;
 };
 

@@ -269,6 +269,39 @@ private slots:
         QVERIFY(w.height() >= 400);
     }
 
+    // At the smallest size the position stays readable beside the navigation buttons, and at any size
+    // every toolbar button is on screen (the main toolbar takes a second line when it must).
+    void smallestWindowKeepsEverythingInReach()
+    {
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        for (const QSize size : {w.minimumSize(), QSize(640, 453), QSize(1200, 800)}) {
+            w.resize(size);
+            QCoreApplication::processEvents();
+            auto *position = w.findChild<QLabel *>(u"position"_s);
+            position->setText(u"20,000/20,000"_s);
+            const QRect label = position->geometry();
+            QVERIFY(label.width() >= position->fontMetrics().horizontalAdvance(position->text()));
+            for (auto *button : w.findChildren<QToolButton *>()) {
+                if (button->objectName().startsWith(u"nav_"_s))
+                    QVERIFY2(!button->geometry().intersects(label), qPrintable(button->objectName()));
+            }
+            for (const CommandInfo &c : commandTable()) {
+                auto *action = w.findChild<QAction *>(u"tool_"_s + c.code);
+                if (!action)
+                    continue;
+                QWidget *button = nullptr;
+                for (QObject *o : action->associatedObjects())
+                    if (auto *b = qobject_cast<QToolButton *>(o))
+                        button = b;
+                QVERIFY2(button && button->isVisible(), qPrintable(c.code));
+                const QRect inWindow(button->mapTo(&w, QPoint(0, 0)), button->size());
+                QVERIFY2(w.rect().contains(inWindow), qPrintable(c.code));
+            }
+        }
+    }
+
     void undoAndSelectAllKeysReachTheControl()
     {
         MainWindow w;
