@@ -2,8 +2,8 @@
 // columns, paging through them, jumping to the end with Ctrl+End, and (for comparison) filling every cell
 // of a non-virtual grid. Beside each grid figure it prints the raw work of splitting the same list lines.
 //   QT_QPA_PLATFORM=offscreen build/bin/grid_bench [rows]
-#include "screens/grid.h"
-#include "screens/gridconventions.h"
+#include "grid/grid.h"
+#include "grid/gridconventions.h"
 #include "storage/values.h"
 
 #include <QApplication>
@@ -89,16 +89,16 @@ int main(int argc, char **argv)
     const double rawSplitAll = ms(t);
     const double rawPerRow = rawSplitAll / rows;
 
-    screens::Grid grid;
+    grid::Grid grid;
     grid.setMaxCols(kColumns);
     grid.setVirtualMode(true);
     grid.setTextCell(-1, -1, 40);
     grid.setRowColors(QColor(0xF8, 0xF8, 0xF8), QColor(0xF0, 0xF0, 0xF0));
     grid.setFrozenCols(2);
     grid.setEditable(false);
-    screens::attachConventions(&grid);
+    grid::attachConventions(&grid);
     long long rowsFilled = 0;
-    QObject::connect(&grid, &screens::Grid::virtualRowsNeeded, [&](int first, int count, int *filled) {
+    QObject::connect(&grid, &grid::Grid::virtualRowsNeeded, [&](int first, int count, int *filled) {
         for (int row = first; row < first + count; ++row)
             grid.setClip(1, row, kColumns, row, lines.at(row - 1) + u"\r\n"_s);
         rowsFilled += count;
@@ -143,7 +143,7 @@ int main(int argc, char **argv)
     std::printf("%-44s %10d\n", "  active row after Ctrl+End", grid.activeRow());
 
     // For comparison: a grid that holds every cell (no virtual mode), filled row by row with redraw off.
-    screens::Grid full;
+    grid::Grid full;
     full.setMaxCols(kColumns);
     full.setTextCell(-1, -1, 40);
     full.setMaxRows(rows);

@@ -1,9 +1,9 @@
 #include "basicscreen.h"
 
 #include "conditionmarks.h"
-#include "editstate.h"
-#include "grid.h"
-#include "gridconventions.h"
+#include "grid/editstate.h"
+#include "grid/grid.h"
+#include "grid/gridconventions.h"
 #include "itemdefinitions.h"
 #include "storage/cp932.h"
 #include "storage/values.h"
@@ -28,6 +28,8 @@
 using namespace Qt::StringLiterals;
 
 namespace screens {
+
+using namespace grid;
 
 namespace {
 

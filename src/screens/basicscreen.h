@@ -10,6 +10,10 @@
 class QLabel;
 class QTabWidget;
 
+namespace grid {
+class Grid;
+} // namespace grid
+
 // The basic input screen ("aab"): the 36 string, 12 number, 12 date and 12 check items and the memo of
 // the current customer file on five tabs, and beside them the side column (the basic image, its path,
 // the update date, "更新日を更新" and the action buttons) and the user's scratch pad.
@@ -19,8 +23,6 @@ class QTabWidget;
 // to other parts of the program (masters, calendar, image, postal conversions, mailer, browser) announce
 // their command code through commandRequested; the owner dispatches it.
 namespace screens {
-
-class Grid;
 
 // The memo and the scratch pad's base: a plain text box with the keyboard of the screens' text boxes
 // (gaining the focus selects everything, F2 toggles between selecting everything and the caret at the
@@ -81,11 +83,11 @@ public:
     explicit BasicScreen(QWidget *parent = nullptr);
 
     QTabWidget *tabs() const { return m_tabs; }
-    Grid *stringGrid() const { return m_strings; }
-    Grid *numberGrid() const { return m_numbers; }
-    Grid *dateGrid() const { return m_dates; }
-    Grid *checkGrid() const { return m_checks; }
-    Grid *sideGrid() const { return m_side; }
+    grid::Grid *stringGrid() const { return m_strings; }
+    grid::Grid *numberGrid() const { return m_numbers; }
+    grid::Grid *dateGrid() const { return m_dates; }
+    grid::Grid *checkGrid() const { return m_checks; }
+    grid::Grid *sideGrid() const { return m_side; }
     MemoEdit *memo() const { return m_memo; }
     QPlainTextEdit *scratchPad() const { return m_scratch; }
 
@@ -149,13 +151,13 @@ private:
     void onSideButton(int row);
 
     QTabWidget *m_tabs;
-    Grid *m_strings;
-    Grid *m_numbers;
-    Grid *m_dates;
-    Grid *m_checks;
+    grid::Grid *m_strings;
+    grid::Grid *m_numbers;
+    grid::Grid *m_dates;
+    grid::Grid *m_checks;
     MemoEdit *m_memo;
     QLabel *m_memoCaption;
-    Grid *m_side;
+    grid::Grid *m_side;
     QPlainTextEdit *m_scratch;
 };
 

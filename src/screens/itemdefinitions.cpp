@@ -1,11 +1,13 @@
 #include "itemdefinitions.h"
 
-#include "editstate.h"
-#include "grid.h"
+#include "grid/editstate.h"
+#include "grid/grid.h"
 
 using namespace Qt::StringLiterals;
 
 namespace screens {
+
+using namespace grid;
 
 namespace {
 

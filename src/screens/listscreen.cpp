@@ -1,9 +1,9 @@
 #include "listscreen.h"
 
 #include "conditionmarks.h"
-#include "editstate.h"
-#include "grid.h"
-#include "gridconventions.h"
+#include "grid/editstate.h"
+#include "grid/grid.h"
+#include "grid/gridconventions.h"
 #include "itemdefinitions.h"
 #include "storage/values.h"
 
@@ -15,6 +15,8 @@
 using namespace Qt::StringLiterals;
 
 namespace screens {
+
+using namespace grid;
 
 using storage::ConditionMark;
 using storage::CustomerListEntry;

@@ -11,9 +11,9 @@
 #include "platform/errors.h"
 #include "platform/message.h"
 #include "screens/basicscreen.h"
-#include "screens/editstate.h"
-#include "screens/grid.h"
-#include "screens/gridconventions.h"
+#include "grid/editstate.h"
+#include "grid/grid.h"
+#include "grid/gridconventions.h"
 #include "screens/itemdefinitions.h"
 #include "screens/listscreen.h"
 #include "storage/customerstore.h"
@@ -41,7 +41,7 @@ WorkSession::WorkSession() : m_window(std::make_unique<MainWindow>())
         const int col = m_list->grid()->activeCol();
         if (!loadList())
             return false;
-        screens::setActiveCell(*m_list->grid(), std::max(col, 1), std::clamp(row, 1, std::max(rowCount(), 1)));
+        grid::setActiveCell(*m_list->grid(), std::max(col, 1), std::clamp(row, 1, std::max(rowCount(), 1)));
         m_window->setPositionText(m_list->positionText());
         return true;
     };
@@ -233,7 +233,7 @@ bool WorkSession::loadCurrentCustomer()
         return false;
     m_record = loaded;
     m_basic->fillFrom(m_record, m_list->mark(row));
-    screens::RecordDirty = false;
+    grid::RecordDirty = false;
     updateSortLabel(m_window->visibleScreen());
     return true;
 }
@@ -245,7 +245,7 @@ bool WorkSession::checkAndSaveCurrent()
     options.renewUpdateDate = m_basic->renewUpdateDate();
     if (storage::saveCommand(app().currentGroup, m_record, options) != storage::SaveCommandResult::Saved)
         return false;
-    screens::RecordDirty = false;
+    grid::RecordDirty = false;
     m_list->replaceEntryLine(cursorRow(), m_record.qClpAas);
     m_basic->showUpdateDate(m_record.lDteUpd);
     return true;

@@ -1,23 +1,24 @@
 // The basic input screen: typing into every kind of cell and reading the record back, filling from a
 // record without counting as an edit, the memo's byte limit and keys, Up/Down between the grids and the
 // tab strip, the side column's buttons and colours, and the scratch pad.
+#include "grid/editstate.h"
+#include "grid/grid.h"
+#include "grid/gridconventions.h"
 #include "screens/basicscreen.h"
-#include "screens/editstate.h"
-#include "screens/grid.h"
-#include "screens/gridconventions.h"
 #include "storage/values.h"
 
 #include <QClipboard>
 #include <QLabel>
-#include <QSignalSpy>
 #include <QLineEdit>
-#include <QVBoxLayout>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QVBoxLayout>
 #include <QtTest>
 #include <memory>
 
 using namespace Qt::StringLiterals;
+using namespace grid;
 using namespace screens;
 using storage::ConditionMark;
 

@@ -1,11 +1,12 @@
 // Item definitions becoming headings and formats of the customer grids, and column widths per class.
-#include "screens/editstate.h"
-#include "screens/grid.h"
+#include "grid/editstate.h"
+#include "grid/grid.h"
 #include "screens/itemdefinitions.h"
 
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
+using namespace grid;
 using namespace screens;
 
 namespace {

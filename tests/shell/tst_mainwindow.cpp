@@ -1,4 +1,4 @@
-#include "screens/editstate.h"
+#include "grid/editstate.h"
 #include "shell/commands.h"
 #include "shell/mainwindow.h"
 #include "shell/state.h"
@@ -58,7 +58,7 @@ private slots:
     {
         platform::testing::reset();
         clearCommandHandlers();
-        screens::RecordDirty = false;
+        grid::RecordDirty = false;
         storage::state().general = storage::defaultGeneralSettings();
     }
 
@@ -286,13 +286,13 @@ private slots:
                       {},
                       {}});
         w.raiseScreen(u"aab"_s);
-        screens::RecordDirty = true; // an unmoving command must not ask
+        grid::RecordDirty = true; // an unmoving command must not ask
         platform::testing::scriptAnswers({Answer::No});
         ws.navigate(code);
         QCOMPARE(cursor.row, to);
         QCOMPARE(loads, from == to ? 0 : 1);
         QCOMPARE(platform::testing::shownMessages().size(), from == to ? 0 : 1);
-        QCOMPARE(screens::RecordDirty, from == to); // No drops the edits only when moving
+        QCOMPARE(grid::RecordDirty, from == to); // No drops the edits only when moving
     }
 
     void conditionMatchMoves()
@@ -355,11 +355,11 @@ private slots:
                       {},
                       {}});
         w.raiseScreen(u"aab"_s);
-        screens::RecordDirty = true;
+        grid::RecordDirty = true;
         platform::testing::scriptAnswers({Answer(answer)});
         ws.navigate(u"m11"_s);
         QCOMPARE(cursor.row, row);
-        QCOMPARE(screens::RecordDirty, dirty);
+        QCOMPARE(grid::RecordDirty, dirty);
         QCOMPARE(saveCalls, saves);
         const auto m = platform::testing::shownMessages().value(0);
         QCOMPARE(m.title, u"■ 保存 ■"_s);
@@ -388,11 +388,11 @@ private slots:
         dispatchCommand(u"aab"_s);
         QCOMPARE(w.visibleScreen(), u"aab"_s);
         QCOMPARE(loads, 1);
-        screens::RecordDirty = true;
+        grid::RecordDirty = true;
         dispatchCommand(u"aah"_s); // between input screens: no question, no reload, edits kept
         QCOMPARE(w.visibleScreen(), u"aah"_s);
         QCOMPARE(loads, 1);
-        QVERIFY(screens::RecordDirty);
+        QVERIFY(grid::RecordDirty);
         QVERIFY(platform::testing::shownMessages().isEmpty());
         platform::testing::queueAnswer(Answer::Cancel);
         dispatchCommand(u"aas"_s);
@@ -400,7 +400,7 @@ private slots:
         platform::testing::queueAnswer(Answer::No);
         dispatchCommand(u"aas"_s);
         QCOMPARE(w.visibleScreen(), u"aas"_s);
-        QVERIFY(!screens::RecordDirty);
+        QVERIFY(!grid::RecordDirty);
     }
 
     void loadFailureFallsBackToTheList()
@@ -441,7 +441,7 @@ private slots:
                       {},
                       {},
                       [&] { calls << u"shutdown"_s; }});
-        screens::RecordDirty = true;
+        grid::RecordDirty = true;
         platform::testing::scriptAnswers({Answer::Cancel, Answer::Yes});
         QVERIFY(!ws.requestQuit());
         QVERIFY(calls.isEmpty());

@@ -8,9 +8,9 @@
 #include "platform/message.h"
 #include "platform/settingsstore.h"
 #include "screens/basicscreen.h"
-#include "screens/editstate.h"
-#include "screens/grid.h"
-#include "screens/gridconventions.h"
+#include "grid/editstate.h"
+#include "grid/grid.h"
+#include "grid/gridconventions.h"
 #include "screens/listscreen.h"
 #include "storage/customerstore.h"
 #include "storage/datastore.h"
@@ -80,7 +80,7 @@ private slots:
         platform::testing::scriptAnswers();
         QVERIFY(storage::loadStorageAtStartup());
         app().currentGroup = 1;
-        screens::RecordDirty = false;
+        grid::RecordDirty = false;
         shell::testing::resetForcedExit();
     }
 
@@ -130,18 +130,18 @@ private slots:
         session.moveCursor(1);
         dispatchCommand(u"aab"_s);
         QCOMPARE(session.window()->visibleScreen(), u"aab"_s);
-        screens::Grid *strings = session.basic()->stringGrid();
+        grid::Grid *strings = session.basic()->stringGrid();
         QCOMPARE(strings->text(1, 6), u"山田太郎"_s);
-        QVERIFY(!screens::RecordDirty); // loading is not an edit
+        QVERIFY(!grid::RecordDirty); // loading is not an edit
 
         strings->setFocus();
         strings->setActiveCell(1, 6);
         strings->selectAllText();
         commitText(strings->editor(), u"山田次郎"_s);
-        QVERIFY(screens::RecordDirty);
+        QVERIFY(grid::RecordDirty);
         platform::testing::setNow(QDateTime(QDate(2026, 12, 5), QTime(9, 0)));
         session.window()->findChild<QAction *>(u"tool_sve"_s)->trigger();
-        QVERIFY(!screens::RecordDirty);
+        QVERIFY(!grid::RecordDirty);
         QCOMPARE(platform::testing::unexpectedQuestions(), 0);
 
         storage::CustomerRecord stored;
@@ -162,12 +162,12 @@ private slots:
         QVERIFY(openShown(session));
         dispatchCommand(u"aab"_s);
         screens::BasicScreen *basic = session.basic();
-        const auto typeInCell = [&](int tab, screens::Grid *grid, int row, const std::function<void(QWidget *)> &type) {
+        const auto typeInCell = [&](int tab, grid::Grid *grid, int row, const std::function<void(QWidget *)> &type) {
             basic->selectTab(tab);
             grid->setFocus();
             grid->setActiveCell(1, row);
             grid->selectAllText();
-            type(grid->editor() && grid->cellKind(1, row) != screens::CellKind::Check
+            type(grid->editor() && grid->cellKind(1, row) != grid::CellKind::Check
                      ? static_cast<QWidget *>(grid->editor())
                      : grid);
         };
@@ -179,9 +179,9 @@ private slots:
         basic->selectTab(4);
         basic->memo()->setFocus();
         commitText(basic->memo(), u"来店時に要確認"_s);
-        QVERIFY(screens::RecordDirty);
+        QVERIFY(grid::RecordDirty);
         QTest::keyClick(session.window(), Qt::Key_S, Qt::ControlModifier);
-        QTRY_VERIFY(!screens::RecordDirty);
+        QTRY_VERIFY(!grid::RecordDirty);
 
         storage::CustomerRecord stored;
         const QString id = session.list()->entry(1).id;
@@ -217,7 +217,7 @@ private slots:
         WorkSession session;
         QVERIFY(openShown(session));
         dispatchCommand(u"aab"_s);
-        screens::Grid *strings = session.basic()->stringGrid();
+        grid::Grid *strings = session.basic()->stringGrid();
         const auto editAndSave = [&](const QString &name, const QDate &day) {
             platform::testing::setNow(QDateTime(day, QTime(12, 0)));
             strings->setFocus();
@@ -267,9 +267,9 @@ private slots:
         addCustomer(u"A002"_s, u"佐藤花子"_s);
         WorkSession session;
         QVERIFY(openShown(session));
-        screens::Grid *grid = session.list()->grid();
+        grid::Grid *grid = session.list()->grid();
         grid->setColWidth(7, 20);
-        screens::setActiveCell(*grid, 7, 1);
+        grid::setActiveCell(*grid, 7, 1);
         platform::testing::queueAnswer(Answer::Yes);
         dispatchCommand(u"upd"_s);
         QCOMPARE(platform::testing::shownMessages().value(0).title, u"■ 最新の情報に更新 ■"_s);
@@ -287,7 +287,7 @@ private slots:
         WorkSession session;
         QVERIFY(openShown(session));
         dispatchCommand(u"aab"_s); // the second customer (last row)
-        screens::Grid *strings = session.basic()->stringGrid();
+        grid::Grid *strings = session.basic()->stringGrid();
         strings->setFocus();
         strings->setActiveCell(1, 1);
         strings->selectAllText();
@@ -299,7 +299,7 @@ private slots:
         QCOMPARE(shown[0].title, u"■ 重複禁止 ■"_s);
         QCOMPARE(shown[0].text, u"重複禁止設定されている項目〔顧客コード〕には、すでに\"A001\"のデータがあります。\r\r"
                                 u"別の値を入力してください。"_s);
-        QVERIFY(screens::RecordDirty);
+        QVERIFY(grid::RecordDirty);
         storage::CustomerRecord stored;
         QCOMPARE(storage::loadCustomer(1, session.list()->entry(2).id, stored), storage::CustomerLoad::Loaded);
         QCOMPARE(stored.qStr[0], u"A002"_s);
@@ -343,7 +343,7 @@ private slots:
         WorkSession session;
         QVERIFY(openShown(session));
         dispatchCommand(u"aab"_s);
-        screens::Grid *strings = session.basic()->stringGrid();
+        grid::Grid *strings = session.basic()->stringGrid();
         strings->setFocus();
         strings->setActiveCell(1, 6);
         strings->selectAllText();

@@ -15,7 +15,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace screens {
+namespace grid {
 
 namespace {
 
@@ -449,4 +449,4 @@ void busyLabelOff(QLabel *label)
     label->setProperty("busySaved", false);
 }
 
-} // namespace screens
+} // namespace grid

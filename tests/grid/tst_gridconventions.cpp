@@ -1,8 +1,8 @@
 // The grid conventions every screen relies on: byte limits, date leaving, Delete, arrows with their caret
 // rules, page keys, Ctrl+Home/End, RecordDirty under EventGuard, column snapping, edit commands, busy label.
-#include "screens/editstate.h"
-#include "screens/grid.h"
-#include "screens/gridconventions.h"
+#include "grid/editstate.h"
+#include "grid/grid.h"
+#include "grid/gridconventions.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -11,7 +11,7 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
-using namespace screens;
+using namespace grid;
 
 namespace {
 

@@ -8,7 +8,7 @@
 // Painting of the grid's cells, one delegate per cell kind. No cell owns a widget: check boxes, buttons
 // and pictures are drawn, and the one editor of the active cell belongs to the Grid. GridDelegate sits
 // on the views and hands each cell to the delegate of its kind.
-namespace screens {
+namespace grid {
 
 class Grid;
 
@@ -100,4 +100,4 @@ private:
     QPersistentModelIndex m_pressed;
 };
 
-} // namespace screens
+} // namespace grid

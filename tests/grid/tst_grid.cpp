@@ -1,8 +1,8 @@
 // The grid control itself: addressing, cell kinds and formats, clip text, rows, sorting, pictures, frozen
 // columns, events and the virtual mode at full size.
-#include "screens/editstate.h"
-#include "screens/grid.h"
-#include "screens/gridconventions.h"
+#include "grid/editstate.h"
+#include "grid/grid.h"
+#include "grid/gridconventions.h"
 
 #include <QClipboard>
 #include <QHeaderView>
@@ -13,7 +13,7 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
-using namespace screens;
+using namespace grid;
 
 namespace {
 

@@ -20,7 +20,7 @@ class QLineEdit;
 //
 // Writing cells from the program (setText, setClip, row operations, sorting) emits no editing signal;
 // textChanged, buttonClicked and the key signals come from the user's typing, clicking and pasting.
-namespace screens {
+namespace grid {
 
 class CellEditor;
 class GridDelegate;
@@ -71,7 +71,7 @@ public:
 
     // Active cell (0, 0 when the grid has none). setActiveCell changes no cell; like a move by the user it
     // commits the cell being left and emits the editing and activeCellMoved signals, so a caller that moves
-    // on the program's own behalf does it under EventGuardOff (see screens::setActiveCell).
+    // on the program's own behalf does it under EventGuardOff (see grid::setActiveCell).
     int activeCol() const { return m_activeCol; }
     int activeRow() const { return m_activeRow; }
     void setActiveCell(int col, int row);
@@ -196,7 +196,7 @@ signals:
     void activeCellMoved(int oldCol, int oldRow, int newCol, int newRow);
     void buttonClicked(int col, int row);
     void cellDoubleClicked(int col, int row);
-    void keyDown(screens::GridKeyEvent *event);
+    void keyDown(grid::GridKeyEvent *event);
     void characterTyped(const QString &text);
     void colWidthChanged(int col);
     // Virtual mode: fill rows firstRow..firstRow+count-1 (setText/setClip) and set *filled to how many.
@@ -259,4 +259,4 @@ private:
     std::vector<char> m_hiddenRows;
 };
 
-} // namespace screens
+} // namespace grid

@@ -1,8 +1,8 @@
 #include "editstate.h"
 
-namespace screens {
+namespace grid {
 
 bool RecordDirty = false;
 bool EventGuard = true;
 
-} // namespace screens
+} // namespace grid

@@ -9,7 +9,7 @@
 // EventGuard: normally true. While false, the grids' change handlers do nothing, so that cells the program
 // fills or moves to itself never count as edits. Use EventGuardOff rather than setting it by hand, so that
 // an early return cannot leave it off.
-namespace screens {
+namespace grid {
 
 extern bool RecordDirty;
 extern bool EventGuard;
@@ -34,4 +34,4 @@ inline void markRecordDirty()
         RecordDirty = true;
 }
 
-} // namespace screens
+} // namespace grid

@@ -12,7 +12,7 @@
 // The data behind a Grid: cell texts, cell formats in four layers (whole grid, column, row, cell),
 // headings and pictures. Rows and columns of the public functions count from 1, as the grid's cells do;
 // the Qt model indexes underneath count from 0 (model row r is grid row r + 1).
-namespace screens {
+namespace grid {
 
 enum class CellKind { Text, Number, Date, Check, Button, Picture, Label };
 
@@ -160,4 +160,4 @@ private:
 // Column heading letters as a spreadsheet shows them before the program names them: A..Z, AA..
 QString columnLetters(int col);
 
-} // namespace screens
+} // namespace grid

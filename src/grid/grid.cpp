@@ -17,7 +17,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace screens {
+namespace grid {
 
 // The leading frozen columns: a second view over the same model and selection, laid over the row
 // heading area of the main view (whose heading column is widened to make room for it), so the frozen
@@ -1401,4 +1401,4 @@ bool Grid::eventFilter(QObject *watched, QEvent *event)
     }
 }
 
-} // namespace screens
+} // namespace grid

@@ -10,7 +10,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace screens {
+namespace grid {
 
 namespace {
 
@@ -210,4 +210,4 @@ bool GridDelegate::editorEvent(QEvent *event, QAbstractItemModel *, const QStyle
     return false;
 }
 
-} // namespace screens
+} // namespace grid

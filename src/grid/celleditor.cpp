@@ -8,7 +8,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace screens {
+namespace grid {
 
 QString toHalfWidthNumberText(const QString &text)
 {
@@ -114,4 +114,4 @@ void CellEditor::setCellText(const QString &text)
     setText(text);
 }
 
-} // namespace screens
+} // namespace grid

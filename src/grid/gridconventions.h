@@ -10,7 +10,7 @@ class QWidget;
 // RecordDirty, the edit commands of the main window, remembered column widths and the busy label.
 // Each screen passes only what is its own: the columns and rows its keys may reach and whether its edits
 // mark the customer file as changed.
-namespace screens {
+namespace grid {
 
 class Grid;
 struct GridKeyEvent;
@@ -88,4 +88,4 @@ void applyColumnWidths(Grid &grid, const QList<double> &widths);
 bool busyLabelOn(QLabel *label, int code);
 void busyLabelOff(QLabel *label);
 
-} // namespace screens
+} // namespace grid
