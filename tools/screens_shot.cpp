@@ -135,7 +135,8 @@ int main(int argc, char **argv)
     QApplication::processEvents();
     list.grab().save(out + u"/list.png"_s);
 
-    screens::BasicScreen basic;
+    grid::EditState edits;
+    screens::BasicScreen basic(&edits);
     basic.applyItemDefinitions(items);
     basic.resize(900, 600);
     basic.show();

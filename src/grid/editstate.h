@@ -1,37 +1,51 @@
 #pragma once
 
-// The two application-wide editing flags that every grid handler consults.
+#include <QObject>
+
+// Whether the document that a set of grids shows (the customer file loaded into the input screens) has
+// edits that are not saved, and the guard that keeps the program's own changes from counting as edits.
 //
-// RecordDirty: the customer file loaded into the input screens has edits that are not saved. Set by the
-// grid conventions when the user types, ticks, deletes or takes a value from a master or the calendar;
-// read and cleared by the unsaved-changes prompt, a successful save and loading a customer file.
-//
-// EventGuard: normally true. While false, the grids' change handlers do nothing, so that cells the program
-// fills or moves to itself never count as edits. Use EventGuardOff rather than setting it by hand, so that
-// an early return cannot leave it off.
+// The work session owns the one edit state of the customer file and hands it to the screens, which give it
+// to their grids (Grid::setEditState). User edits set it through markModified(): typing, ticking, Delete in
+// a number or date cell, a value taken from a master or the calendar. The unsaved-changes prompt reads it;
+// the prompt, a successful save and loading a customer file clear it with setModified(false).
 namespace grid {
 
-extern bool RecordDirty;
-extern bool EventGuard;
-
-// Switches EventGuard off for its lifetime and restores the previous value afterwards (nesting is safe).
-class EventGuardOff
+class EditState : public QObject
 {
+    Q_OBJECT
 public:
-    EventGuardOff() : m_previous(EventGuard) { EventGuard = false; }
-    ~EventGuardOff() { EventGuard = m_previous; }
-    EventGuardOff(const EventGuardOff &) = delete;
-    EventGuardOff &operator=(const EventGuardOff &) = delete;
+    explicit EditState(QObject *parent = nullptr);
+
+    bool isModified() const { return m_modified; }
+    // Sets or clears the flag whatever the guard; modifiedChanged follows only a real change.
+    void setModified(bool modified);
+    // A user edit: sets the flag, unless the program is changing cells itself (a Guard is alive).
+    void markModified();
+    // Whether a Guard is alive: the edit handlers of the grids do nothing meanwhile.
+    bool isGuarded() const { return m_guards > 0; }
+
+    // Suspends edit marking for its lifetime, around every change the program makes itself (filling cells,
+    // moving the active cell). Guards nest: marking resumes when the outermost one ends. A guard over no
+    // state (nullptr) does nothing, for grids whose edits change no document.
+    class Guard
+    {
+    public:
+        explicit Guard(EditState *state);
+        ~Guard();
+        Guard(const Guard &) = delete;
+        Guard &operator=(const Guard &) = delete;
+
+    private:
+        EditState *m_state;
+    };
+
+signals:
+    void modifiedChanged(bool modified);
 
 private:
-    bool m_previous;
+    bool m_modified = false;
+    int m_guards = 0;
 };
-
-// Sets RecordDirty when the guard allows handlers to run; the one place user edits mark the record.
-inline void markRecordDirty()
-{
-    if (EventGuard)
-        RecordDirty = true;
-}
 
 } // namespace grid

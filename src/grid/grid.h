@@ -1,7 +1,9 @@
 #pragma once
 
+#include "editstate.h"
 #include "gridmodel.h"
 
+#include <QPointer>
 #include <QTableView>
 #include <optional>
 
@@ -69,9 +71,15 @@ public:
     bool virtualMode() const { return m_model->isVirtual(); }
     void setVirtualMode(bool on);
 
+    // The edit state of the document whose cells the grid shows, null (the default) for a grid whose edits
+    // change nothing stored. The grid only keeps it: the conventions mark it on user edits, and changes the
+    // program makes on its own behalf run under its guard. The owner of the state keeps it alive.
+    EditState *editState() const { return m_editState; }
+    void setEditState(EditState *state) { m_editState = state; }
+
     // Active cell (0, 0 when the grid has none). setActiveCell changes no cell; like a move by the user it
     // commits the cell being left and emits the editing and activeCellMoved signals, so a caller that moves
-    // on the program's own behalf does it under EventGuardOff (see grid::setActiveCell).
+    // on the program's own behalf does it under the edit state's guard (see grid::setActiveCell).
     int activeCol() const { return m_activeCol; }
     int activeRow() const { return m_activeRow; }
     void setActiveCell(int col, int row);
@@ -238,6 +246,7 @@ private:
     void ensureCellVisible(int col, int row);
 
     GridModel *m_model;
+    QPointer<EditState> m_editState;
     GridDelegate *m_delegate;
     CellEditor *m_editor;
     FrozenView *m_frozen = nullptr;

@@ -72,7 +72,7 @@ void dressGrid(Grid &grid, DressMode mode)
 
 void setActiveCell(Grid &grid, int col, int row)
 {
-    EventGuardOff guard;
+    EditState::Guard guard(grid.editState());
     grid.setActiveCell(col, row);
 }
 
@@ -85,7 +85,7 @@ int pageSize(const Grid &grid)
     return qMax(1, usable / (Grid::pointsToTwips(firstRow) + 20));
 }
 
-bool handleKey(Grid &grid, int key, Qt::KeyboardModifiers modifiers, const KeyRange &keyRange, bool marksRecord)
+bool handleKey(Grid &grid, int key, Qt::KeyboardModifiers modifiers, const KeyRange &keyRange)
 {
     const int col = grid.activeCol();
     const int row = grid.activeRow();
@@ -219,12 +219,12 @@ bool handleKey(Grid &grid, int key, Qt::KeyboardModifiers modifiers, const KeyRa
         if (ctrl || !editing || (style.kind != CellKind::Number && style.kind != CellKind::Date))
             return false;
         {
-            // The text change itself must not count twice: RecordDirty follows marksRecord only.
-            EventGuardOff guard;
+            // The emptying is marked once, here, not again as a text change.
+            EditState::Guard guard(grid.editState());
             grid.clearActiveCellText();
         }
-        if (marksRecord)
-            markRecordDirty();
+        if (grid.editState())
+            grid.editState()->markModified();
         return true;
     case Qt::Key_A:
         if (!ctrl)
@@ -245,37 +245,39 @@ bool handleKey(Grid &grid, int key, Qt::KeyboardModifiers modifiers, const KeyRa
     }
 }
 
-GridConventions::GridConventions(Grid *grid, const KeyRange &range, bool marksRecord)
-    : QObject(grid), m_grid(grid), m_range(range), m_marksRecord(marksRecord)
+GridConventions::GridConventions(Grid *grid, const KeyRange &range) : QObject(grid), m_grid(grid), m_range(range)
 {
     connect(grid, &Grid::keyDown, this, &GridConventions::onKeyDown);
-    connect(grid, &Grid::textChanged, this, [this] {
-        if (m_marksRecord)
-            markRecordDirty();
-    });
+    connect(grid, &Grid::textChanged, this, &GridConventions::markModified);
     connect(grid, &Grid::buttonClicked, this, [this](int col, int row) {
-        if (m_marksRecord && m_grid->cellKind(col, row) == CellKind::Check)
-            markRecordDirty();
+        if (m_grid->cellKind(col, row) == CellKind::Check)
+            markModified();
     });
     connect(grid, &Grid::colWidthChanged, this, [this](int col) {
         if (m_grid->colWidth(col) < kMinimumColWidth)
             m_grid->setColWidth(col, kMinimumColWidth);
     });
     connect(grid, &Grid::focusGained, this, [this] {
-        EventGuardOff guard;
+        EditState::Guard guard(m_grid->editState());
         m_grid->selectAllText();
     });
+}
+
+void GridConventions::markModified()
+{
+    if (m_grid->editState())
+        m_grid->editState()->markModified();
 }
 
 void GridConventions::onKeyDown(GridKeyEvent *event)
 {
     if (!event->consumed)
-        event->consumed = handleKey(*m_grid, event->key, event->modifiers, m_range, m_marksRecord);
+        event->consumed = handleKey(*m_grid, event->key, event->modifiers, m_range);
 }
 
-GridConventions *attachConventions(Grid *grid, const KeyRange &range, bool marksRecord)
+GridConventions *attachConventions(Grid *grid, const KeyRange &range)
 {
-    return new GridConventions(grid, range, marksRecord);
+    return new GridConventions(grid, range);
 }
 
 bool editCommand(QWidget *focused, EditCommand command)

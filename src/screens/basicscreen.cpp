@@ -252,8 +252,8 @@ void MemoEdit::focusInEvent(QFocusEvent *event)
 
 // ---- BasicScreen ----
 
-BasicScreen::BasicScreen(QWidget *parent)
-    : QWidget(parent), m_tabs(new QTabWidget(this)), m_memo(new MemoEdit(nullptr, kMemoBytes)),
+BasicScreen::BasicScreen(EditState *editState, QWidget *parent)
+    : QWidget(parent), m_editState(editState), m_tabs(new QTabWidget(this)), m_memo(new MemoEdit(nullptr, kMemoBytes)),
       m_memoCaption(new QLabel(u"（全角２４０文字／半角４８０文字まで入力できます）"_s)), m_side(new Grid(this)),
       m_scratch(new QPlainTextEdit(this))
 {
@@ -294,7 +294,7 @@ BasicScreen::BasicScreen(QWidget *parent)
 
     m_memo->setObjectName(u"memo"_s);
     m_memoCaption->setObjectName(u"memoCaption"_s);
-    connect(m_memo, &QPlainTextEdit::textChanged, this, [] { markRecordDirty(); });
+    connect(m_memo, &QPlainTextEdit::textChanged, m_editState, &EditState::markModified);
     connect(m_memo, &MemoEdit::upFromFirstLine, this, &BasicScreen::focusTabStrip);
 
     m_tabs->addTab(pageWith(m_strings), u" 文字(&1) "_s);
@@ -314,6 +314,7 @@ BasicScreen::BasicScreen(QWidget *parent)
                 focusTabStrip();
             }
         });
+        grid->setEditState(m_editState);
         attachConventions(grid);
         dressGrid(*grid);
         setActiveCell(*grid, 1, 1);
@@ -377,8 +378,9 @@ void BasicScreen::buildSideColumn()
     side.setButtonCell(1, ScratchClearRow, u"クリア"_s);
     dressGrid(side, DressMode::PerCell);
     setConditionMark(storage::ConditionMark::Unmarked);
-    // The picture row is never entered, and nothing here (not even Delete) changes the customer file.
-    attachConventions(&side, KeyRange{1, 1, ImageSetRow, kSideRows}, false);
+    // The picture row is never entered, and nothing here (not even Delete) changes the customer file: the
+    // side column has no edit state to mark.
+    attachConventions(&side, KeyRange{1, 1, ImageSetRow, kSideRows});
     setActiveCell(side, 1, ImageSetRow);
     connect(&side, &Grid::buttonClicked, this, [this](int, int row) {
         if (m_side->cellKind(1, row) == CellKind::Button)
@@ -470,7 +472,7 @@ void BasicScreen::applyItemDefinitions(const storage::ItemDefinitions &items)
 
 void BasicScreen::fillFrom(const storage::CustomerRecord &record, storage::ConditionMark mark)
 {
-    EventGuardOff guard;
+    EditState::Guard guard(m_editState);
     const struct
     {
         Grid *grid;
@@ -515,13 +517,13 @@ bool BasicScreen::renewUpdateDate() const
 
 void BasicScreen::setRenewUpdateDate(bool on)
 {
-    EventGuardOff guard;
+    EditState::Guard guard(m_editState);
     m_side->setText(1, RenewUpdateRow, on ? u"1"_s : u"0"_s);
 }
 
 void BasicScreen::showUpdateDate(int date)
 {
-    EventGuardOff guard;
+    EditState::Guard guard(m_editState);
     m_side->setText(1, UpdateDateRow, storage::formatDate(date));
 }
 
@@ -544,7 +546,7 @@ QString BasicScreen::imagePath() const
 
 void BasicScreen::setImagePath(const QString &path)
 {
-    EventGuardOff guard;
+    EditState::Guard guard(m_editState);
     m_side->setText(1, ImagePathRow, path);
     // A picture that cannot be read leaves the cell empty, silently; the path stays.
     m_side->setPicture(1, PictureRow, path);

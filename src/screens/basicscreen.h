@@ -11,6 +11,7 @@ class QLabel;
 class QTabWidget;
 
 namespace grid {
+class EditState;
 class Grid;
 } // namespace grid
 
@@ -80,7 +81,8 @@ public:
     static constexpr int kMemoBytes = 480;
     static constexpr int kImagePathBytes = 480;
 
-    explicit BasicScreen(QWidget *parent = nullptr);
+    // editState: the customer file's edit state, which the screen's edits mark; its owner keeps it alive.
+    explicit BasicScreen(grid::EditState *editState, QWidget *parent = nullptr);
 
     QTabWidget *tabs() const { return m_tabs; }
     grid::Grid *stringGrid() const { return m_strings; }
@@ -100,8 +102,8 @@ public:
 
     // Writes every basic field of the record into its cell (a stored text that is empty leaves its block
     // empty), loads the picture from the stored path (an unreadable file leaves the picture empty, the path
-    // stays) and colours the update-date cells with the mark. Runs under EventGuardOff: filling never
-    // counts as an edit. The scratch pad is left alone.
+    // stays) and colours the update-date cells with the mark. Runs under the edit state's guard: filling
+    // never counts as an edit. The scratch pad is left alone.
     void fillFrom(const storage::CustomerRecord &record, storage::ConditionMark mark);
 
     // Reads the cells back into the record: the four basic column texts, the memo (line breaks as CR LF),
@@ -150,6 +152,7 @@ private:
     void focusPage();
     void onSideButton(int row);
 
+    grid::EditState *m_editState;
     QTabWidget *m_tabs;
     grid::Grid *m_strings;
     grid::Grid *m_numbers;

@@ -9,7 +9,7 @@ class Grid;
 
 // How the current class's item definitions become the headings and cell formats of the customer grids,
 // and how their column widths are remembered per class. The screens call these with their own grids;
-// every function writes under EventGuardOff with redraw off, so nothing counts as an edit.
+// every function writes under the grids' edit-state guard with redraw off, so nothing counts as an edit.
 namespace screens {
 
 // Decimal places of a stored code: 1..5 mean 0..4 places, anything else 0.

@@ -1,7 +1,6 @@
 #include "listscreen.h"
 
 #include "conditionmarks.h"
-#include "grid/editstate.h"
 #include "grid/grid.h"
 #include "grid/gridconventions.h"
 #include "itemdefinitions.h"
@@ -224,7 +223,6 @@ bool ListScreen::removeEntries(const QList<int> &rows)
 
 void ListScreen::setListSizeAndPosition(int col, int row)
 {
-    EventGuardOff guard;
     m_grid->setRedraw(false);
     m_grid->setMaxRows(rowCount()); // in virtual mode this forgets every filled row
     if (col >= 1 && row >= 1)

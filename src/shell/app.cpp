@@ -1,5 +1,4 @@
 #include "app.h"
-#include "grid/editstate.h"
 #include "storage/datastore.h"
 
 #include "initialmenu.h"
@@ -68,7 +67,6 @@ std::unique_ptr<QLockFile> startUp(const StartOptions &options)
         return nullptr;
     platform::writeSetting(u"app"_s, storage::state().programFolder);
     deleteTemporaryFiles(storage::state().programFolder);
-    grid::RecordDirty = false;
     a.currentGroup = parseGroupNumber(platform::readSetting(u"grp"_s));
     return lock;
 }

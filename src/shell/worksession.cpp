@@ -8,12 +8,11 @@
 #include "state.h"
 #include "versionwindow.h"
 
+#include "grid/grid.h"
+#include "grid/gridconventions.h"
 #include "platform/errors.h"
 #include "platform/message.h"
 #include "screens/basicscreen.h"
-#include "grid/editstate.h"
-#include "grid/grid.h"
-#include "grid/gridconventions.h"
 #include "screens/itemdefinitions.h"
 #include "screens/listscreen.h"
 #include "storage/customerstore.h"
@@ -29,7 +28,7 @@ namespace shell {
 WorkSession::WorkSession() : m_window(std::make_unique<MainWindow>())
 {
     m_list = new screens::ListScreen;
-    m_basic = new screens::BasicScreen;
+    m_basic = new screens::BasicScreen(&m_editState);
     m_window->setScreen(u"aas"_s, m_list);
     m_window->setScreen(u"aab"_s, m_basic);
 
@@ -52,7 +51,7 @@ WorkSession::WorkSession() : m_window(std::make_unique<MainWindow>())
         applyConfiguration();
     };
     steps.shutDown = [this] { shutDown(m_window.get(), [this] { storeColumnWidths(); }); };
-    m_workspace = std::make_unique<Workspace>(m_window.get(), this, std::move(steps));
+    m_workspace = std::make_unique<Workspace>(m_window.get(), this, &m_editState, std::move(steps));
 
     connect(m_list, &screens::ListScreen::positionChanged, m_window.get(), &MainWindow::setPositionText);
     connect(m_list, &screens::ListScreen::openInputScreen, this, [this] {
@@ -233,7 +232,7 @@ bool WorkSession::loadCurrentCustomer()
         return false;
     m_record = loaded;
     m_basic->fillFrom(m_record, m_list->mark(row));
-    grid::RecordDirty = false;
+    m_editState.setModified(false);
     updateSortLabel(m_window->visibleScreen());
     return true;
 }
@@ -245,7 +244,7 @@ bool WorkSession::checkAndSaveCurrent()
     options.renewUpdateDate = m_basic->renewUpdateDate();
     if (storage::saveCommand(app().currentGroup, m_record, options) != storage::SaveCommandResult::Saved)
         return false;
-    grid::RecordDirty = false;
+    m_editState.setModified(false);
     m_list->replaceEntryLine(cursorRow(), m_record.qClpAas);
     m_basic->showUpdateDate(m_record.lDteUpd);
     return true;

@@ -1,6 +1,5 @@
 // The grid control itself: addressing, cell kinds and formats, clip text, rows, sorting, pictures, frozen
 // columns, events and the virtual mode at full size.
-#include "grid/editstate.h"
 #include "grid/grid.h"
 #include "grid/gridconventions.h"
 
@@ -44,12 +43,6 @@ class TestGrid : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        RecordDirty = false;
-        EventGuard = true;
-    }
-
     void numberDisplay_data()
     {
         QTest::addColumn<int>("decimals");

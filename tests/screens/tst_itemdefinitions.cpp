@@ -24,8 +24,6 @@ class TestItemDefinitions : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { RecordDirty = false; }
-
     void decimalPlaces_data()
     {
         QTest::addColumn<int>("code");
@@ -68,6 +66,8 @@ private slots:
         items.historyDecimals = 2;
         items.historySeparators = false;
         Grid list;
+        EditState edits;
+        list.setEditState(&edits);
         size(list, 76, 3);
         list.setNumberCell(38, -1, 0, false);
         list.setNumberCell(76, -1, 0, false);
@@ -86,7 +86,7 @@ private slots:
         QCOMPARE(list.frozenCols(), frozenCols);
         for (int col = 1; col <= 6; ++col)
             QCOMPARE(list.cellStyle(col, 2).bold, col <= frozenCols);
-        QCOMPARE(RecordDirty, false);
+        QCOMPARE(edits.isModified(), false);
     }
 
     void basicRows()

@@ -1,7 +1,6 @@
 // The customer list screen: virtual rows from the held entries, marks and their colours, hidden empty
 // columns and formats, frozen columns, the Ctrl keys, Enter and double-click, the position and sort texts,
 // and the entry operations that follow saves, copies and deletions.
-#include "grid/editstate.h"
 #include "grid/grid.h"
 #include "grid/gridconventions.h"
 #include "screens/listscreen.h"
@@ -94,8 +93,6 @@ class TestListScreen : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { RecordDirty = false; }
-
     void twentyThousandRowsVirtual()
     {
         QElapsedTimer timer;
@@ -289,7 +286,6 @@ private slots:
         QCOMPARE(position.count(), 1);
         QCOMPARE(position.last().at(0).toString(), u"5/40"_s);
         QCOMPARE(open.count(), 0);
-        QVERIFY(!RecordDirty);
     }
 
     void groupChangeButton()

@@ -58,7 +58,6 @@ private slots:
     {
         platform::testing::reset();
         clearCommandHandlers();
-        grid::RecordDirty = false;
         storage::state().general = storage::defaultGeneralSettings();
     }
 
@@ -274,7 +273,8 @@ private slots:
         cursor.rows = rows;
         cursor.row = from;
         int loads = 0;
-        Workspace ws(&w, &cursor,
+        grid::EditState edits;
+        Workspace ws(&w, &cursor, &edits,
                      {[&] {
                           ++loads;
                           return true;
@@ -286,13 +286,13 @@ private slots:
                       {},
                       {}});
         w.raiseScreen(u"aab"_s);
-        grid::RecordDirty = true; // an unmoving command must not ask
+        edits.setModified(true); // an unmoving command must not ask
         platform::testing::scriptAnswers({Answer::No});
         ws.navigate(code);
         QCOMPARE(cursor.row, to);
         QCOMPARE(loads, from == to ? 0 : 1);
         QCOMPARE(platform::testing::shownMessages().size(), from == to ? 0 : 1);
-        QCOMPARE(grid::RecordDirty, from == to); // No drops the edits only when moving
+        QCOMPARE(edits.isModified(), from == to); // No drops the edits only when moving
     }
 
     void conditionMatchMoves()
@@ -300,7 +300,8 @@ private slots:
         MainWindow w;
         FakeCursor cursor;
         cursor.row = 50;
-        Workspace ws(&w, &cursor, {});
+        grid::EditState edits;
+        Workspace ws(&w, &cursor, &edits, {});
         platform::testing::scriptAnswers({Answer::Ok, Answer::Ok});
         ws.navigate(u"m21"_s);
         QCOMPARE(cursor.row, 50);
@@ -343,7 +344,8 @@ private slots:
         MainWindow w;
         FakeCursor cursor;
         int saveCalls = 0;
-        Workspace ws(&w, &cursor,
+        grid::EditState edits;
+        Workspace ws(&w, &cursor, &edits,
                      {{},
                       [&] {
                           ++saveCalls;
@@ -355,11 +357,11 @@ private slots:
                       {},
                       {}});
         w.raiseScreen(u"aab"_s);
-        grid::RecordDirty = true;
+        edits.setModified(true);
         platform::testing::scriptAnswers({Answer(answer)});
         ws.navigate(u"m11"_s);
         QCOMPARE(cursor.row, row);
-        QCOMPARE(grid::RecordDirty, dirty);
+        QCOMPARE(edits.isModified(), dirty);
         QCOMPARE(saveCalls, saves);
         const auto m = platform::testing::shownMessages().value(0);
         QCOMPARE(m.title, u"■ 保存 ■"_s);
@@ -372,7 +374,8 @@ private slots:
         MainWindow w;
         FakeCursor cursor;
         int loads = 0;
-        Workspace ws(&w, &cursor,
+        grid::EditState edits;
+        Workspace ws(&w, &cursor, &edits,
                      {[&] {
                           ++loads;
                           return true;
@@ -388,11 +391,11 @@ private slots:
         dispatchCommand(u"aab"_s);
         QCOMPARE(w.visibleScreen(), u"aab"_s);
         QCOMPARE(loads, 1);
-        grid::RecordDirty = true;
+        edits.setModified(true);
         dispatchCommand(u"aah"_s); // between input screens: no question, no reload, edits kept
         QCOMPARE(w.visibleScreen(), u"aah"_s);
         QCOMPARE(loads, 1);
-        QVERIFY(grid::RecordDirty);
+        QVERIFY(edits.isModified());
         QVERIFY(platform::testing::shownMessages().isEmpty());
         platform::testing::queueAnswer(Answer::Cancel);
         dispatchCommand(u"aas"_s);
@@ -400,7 +403,7 @@ private slots:
         platform::testing::queueAnswer(Answer::No);
         dispatchCommand(u"aas"_s);
         QCOMPARE(w.visibleScreen(), u"aas"_s);
-        QVERIFY(!grid::RecordDirty);
+        QVERIFY(!edits.isModified());
     }
 
     void loadFailureFallsBackToTheList()
@@ -408,7 +411,8 @@ private slots:
         MainWindow w;
         FakeCursor cursor;
         bool loadWorks = true;
-        Workspace ws(&w, &cursor, {[&] { return loadWorks; }, {}, {}, {}, {}, {}, {}});
+        grid::EditState edits;
+        Workspace ws(&w, &cursor, &edits, {[&] { return loadWorks; }, {}, {}, {}, {}, {}, {}});
         platform::testing::scriptAnswers({Answer::Ok});
         ws.showScreen(u"aab"_s);
         loadWorks = false;
@@ -430,7 +434,8 @@ private slots:
         MainWindow w;
         FakeCursor cursor;
         QStringList calls;
-        Workspace ws(&w, &cursor,
+        grid::EditState edits;
+        Workspace ws(&w, &cursor, &edits,
                      {{},
                       [&] {
                           calls << u"save"_s;
@@ -441,7 +446,7 @@ private slots:
                       {},
                       {},
                       [&] { calls << u"shutdown"_s; }});
-        grid::RecordDirty = true;
+        edits.setModified(true);
         platform::testing::scriptAnswers({Answer::Cancel, Answer::Yes});
         QVERIFY(!ws.requestQuit());
         QVERIFY(calls.isEmpty());
@@ -454,7 +459,8 @@ private slots:
         MainWindow w;
         FakeCursor cursor;
         QStringList calls;
-        Workspace ws(&w, &cursor,
+        grid::EditState edits;
+        Workspace ws(&w, &cursor, &edits,
                      {{},
                       {},
                       [&] {

@@ -4,13 +4,12 @@
 #include "shell/state.h"
 #include "shell/worksession.h"
 
+#include "grid/grid.h"
+#include "grid/gridconventions.h"
 #include "platform/clock.h"
 #include "platform/message.h"
 #include "platform/settingsstore.h"
 #include "screens/basicscreen.h"
-#include "grid/editstate.h"
-#include "grid/grid.h"
-#include "grid/gridconventions.h"
 #include "screens/listscreen.h"
 #include "storage/customerstore.h"
 #include "storage/datastore.h"
@@ -80,7 +79,6 @@ private slots:
         platform::testing::scriptAnswers();
         QVERIFY(storage::loadStorageAtStartup());
         app().currentGroup = 1;
-        grid::RecordDirty = false;
         shell::testing::resetForcedExit();
     }
 
@@ -132,16 +130,16 @@ private slots:
         QCOMPARE(session.window()->visibleScreen(), u"aab"_s);
         grid::Grid *strings = session.basic()->stringGrid();
         QCOMPARE(strings->text(1, 6), u"山田太郎"_s);
-        QVERIFY(!grid::RecordDirty); // loading is not an edit
+        QVERIFY(!session.editState().isModified()); // loading is not an edit
 
         strings->setFocus();
         strings->setActiveCell(1, 6);
         strings->selectAllText();
         commitText(strings->editor(), u"山田次郎"_s);
-        QVERIFY(grid::RecordDirty);
+        QVERIFY(session.editState().isModified());
         platform::testing::setNow(QDateTime(QDate(2026, 12, 5), QTime(9, 0)));
         session.window()->findChild<QAction *>(u"tool_sve"_s)->trigger();
-        QVERIFY(!grid::RecordDirty);
+        QVERIFY(!session.editState().isModified());
         QCOMPARE(platform::testing::unexpectedQuestions(), 0);
 
         storage::CustomerRecord stored;
@@ -179,9 +177,9 @@ private slots:
         basic->selectTab(4);
         basic->memo()->setFocus();
         commitText(basic->memo(), u"来店時に要確認"_s);
-        QVERIFY(grid::RecordDirty);
+        QVERIFY(session.editState().isModified());
         QTest::keyClick(session.window(), Qt::Key_S, Qt::ControlModifier);
-        QTRY_VERIFY(!grid::RecordDirty);
+        QTRY_VERIFY(!session.editState().isModified());
 
         storage::CustomerRecord stored;
         const QString id = session.list()->entry(1).id;
@@ -299,7 +297,7 @@ private slots:
         QCOMPARE(shown[0].title, u"■ 重複禁止 ■"_s);
         QCOMPARE(shown[0].text, u"重複禁止設定されている項目〔顧客コード〕には、すでに\"A001\"のデータがあります。\r\r"
                                 u"別の値を入力してください。"_s);
-        QVERIFY(grid::RecordDirty);
+        QVERIFY(session.editState().isModified());
         storage::CustomerRecord stored;
         QCOMPARE(storage::loadCustomer(1, session.list()->entry(2).id, stored), storage::CustomerLoad::Loaded);
         QCOMPARE(stored.qStr[0], u"A002"_s);
