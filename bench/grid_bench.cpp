@@ -98,11 +98,11 @@ int main(int argc, char **argv)
     grid.setEditable(false);
     grid::attachConventions(&grid);
     long long rowsFilled = 0;
-    QObject::connect(&grid, &grid::Grid::virtualRowsNeeded, [&](int first, int count, int *filled) {
+    grid.setRowSource([&](int first, int count) {
         for (int row = first; row < first + count; ++row)
             grid.setClip(1, row, kColumns, row, lines.at(row - 1) + u"\r\n"_s);
         rowsFilled += count;
-        *filled = count;
+        return count;
     });
     grid.resize(1000, 700);
     grid.show();

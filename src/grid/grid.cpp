@@ -127,11 +127,6 @@ Grid::Grid(QWidget *parent)
         emit inputRejected(m_activeCol, m_activeRow);
     });
 
-    m_model->setRowSource([this](int first, int count) {
-        int filled = 0;
-        emit virtualRowsNeeded(first, count, &filled);
-        return filled;
-    });
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, &Grid::onSectionResized);
     connect(verticalHeader(), &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
         if (m_frozen)
@@ -171,6 +166,11 @@ void Grid::setMaxRows(int rows)
 void Grid::setVirtualMode(bool on)
 {
     m_model->setVirtual(on);
+}
+
+void Grid::setRowSource(GridModel::RowSource source)
+{
+    m_model->setRowSource(std::move(source));
 }
 
 // ---- active cell ----
@@ -1219,12 +1219,20 @@ void Grid::clickCell(int col, int row)
 
 // ---- keys and focus ----
 
+void Grid::addKeyHandler(QObject *context, KeyHandler handler)
+{
+    m_keyHandlers.push_back({context, std::move(handler)});
+}
+
 bool Grid::processKey(QKeyEvent *event)
 {
-    GridKeyEvent key{event->key(), event->modifiers()};
-    emit keyDown(&key);
-    if (key.consumed)
-        return true;
+    const GridKeyEvent key{event->key(), event->modifiers()};
+    std::erase_if(m_keyHandlers, [](const KeyHandlerEntry &entry) { return entry.context.isNull(); });
+    // A handler may add handlers of its own: they wait for the next key.
+    const std::vector<KeyHandlerEntry> handlers = m_keyHandlers;
+    for (const KeyHandlerEntry &entry : handlers)
+        if (entry.context && entry.handler(key))
+            return true;
     if (defaultKey(key))
         return true;
     const QString typed = event->text();
@@ -1239,7 +1247,7 @@ int Grid::pageRows() const
     return qMax(1, viewport()->height() / rowPx);
 }
 
-bool Grid::defaultKey(GridKeyEvent &key)
+bool Grid::defaultKey(const GridKeyEvent &key)
 {
     if (m_activeCol < 1)
         return false;

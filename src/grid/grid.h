@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QTableView>
+#include <functional>
 #include <optional>
 
 class QLineEdit;
@@ -37,15 +38,17 @@ struct GridBlock
     bool operator==(const GridBlock &) const = default;
 };
 
-// Data of the key-pressed event. Setting consumed stops the grid from acting on the key.
+// A key pressed in the grid, as its key handlers see it.
 struct GridKeyEvent
 {
     int key = 0;
     Qt::KeyboardModifiers modifiers;
-    bool consumed = false;
     bool shift() const { return modifiers & Qt::ShiftModifier; }
     bool ctrl() const { return modifiers & Qt::ControlModifier; }
 };
+
+// Returns true to consume the key: the grid then does nothing more with it.
+using KeyHandler = std::function<bool(const GridKeyEvent &key)>;
 
 struct SortKey
 {
@@ -62,14 +65,21 @@ public:
 
     GridModel *gridModel() const { return m_model; }
 
-    // Size. In virtual mode the grid holds no row data of its own: rows are asked for through
-    // virtualRowsNeeded as they come into view, and setting the row count asks for them again.
+    // Size. In virtual mode the grid holds no row data of its own: rows are asked of the row source as they
+    // come into view, and setting the row count asks for them again.
     int maxCols() const { return m_model->maxCols(); }
     void setMaxCols(int cols);
     int maxRows() const { return m_model->maxRows(); }
     void setMaxRows(int rows);
     bool virtualMode() const { return m_model->isVirtual(); }
     void setVirtualMode(bool on);
+    // The source fills rows first..first+count-1 (setText, setClip) and returns how many it filled; rows it
+    // did not fill are asked for again when they are painted next.
+    void setRowSource(GridModel::RowSource source);
+
+    // Key handlers see every key pressed in the grid before the grid's own keys, in the order they were
+    // added; the first that consumes the key ends its round. A handler goes with its context object.
+    void addKeyHandler(QObject *context, KeyHandler handler);
 
     // The edit state of the document whose cells the grid shows, null (the default) for a grid whose edits
     // change nothing stored. The grid only keeps it: the conventions mark it on user edits, and changes the
@@ -204,11 +214,8 @@ signals:
     void activeCellMoved(int oldCol, int oldRow, int newCol, int newRow);
     void buttonClicked(int col, int row);
     void cellDoubleClicked(int col, int row);
-    void keyDown(grid::GridKeyEvent *event);
     void characterTyped(const QString &text);
     void colWidthChanged(int col);
-    // Virtual mode: fill rows firstRow..firstRow+count-1 (setText/setClip) and set *filled to how many.
-    void virtualRowsNeeded(int firstRow, int count, int *filled);
     void focusGained();
     // A value the cell refuses (number out of range, text too long for a paste); the old text stays.
     void inputRejected(int col, int row);
@@ -227,7 +234,7 @@ protected:
 private:
     friend class FrozenView;
     bool processKey(QKeyEvent *event);
-    bool defaultKey(GridKeyEvent &key);
+    bool defaultKey(const GridKeyEvent &key);
     void enterCell(bool userMove);
     void leaveCell(bool userMove);
     void placeEditor();
@@ -263,6 +270,12 @@ private:
     bool m_rowHeadersShown = true;
     bool m_internalFocus = false;
     int m_frozenCols = 0;
+    struct KeyHandlerEntry
+    {
+        QPointer<QObject> context;
+        KeyHandler handler;
+    };
+    std::vector<KeyHandlerEntry> m_keyHandlers;
     std::vector<double> m_colChars; // widths in character widths, kept also for hidden columns
     std::vector<char> m_hiddenCols;
     std::vector<char> m_hiddenRows;

@@ -247,7 +247,8 @@ bool handleKey(Grid &grid, int key, Qt::KeyboardModifiers modifiers, const KeyRa
 
 GridConventions::GridConventions(Grid *grid, const KeyRange &range) : QObject(grid), m_grid(grid), m_range(range)
 {
-    connect(grid, &Grid::keyDown, this, &GridConventions::onKeyDown);
+    grid->addKeyHandler(
+        this, [this](const GridKeyEvent &key) { return handleKey(*m_grid, key.key, key.modifiers, m_range); });
     connect(grid, &Grid::textChanged, this, &GridConventions::markModified);
     connect(grid, &Grid::buttonClicked, this, [this](int col, int row) {
         if (m_grid->cellKind(col, row) == CellKind::Check)
@@ -267,12 +268,6 @@ void GridConventions::markModified()
 {
     if (m_grid->editState())
         m_grid->editState()->markModified();
-}
-
-void GridConventions::onKeyDown(GridKeyEvent *event)
-{
-    if (!event->consumed)
-        event->consumed = handleKey(*m_grid, event->key, event->modifiers, m_range);
 }
 
 GridConventions *attachConventions(Grid *grid, const KeyRange &range)

@@ -13,7 +13,6 @@ class QWidget;
 namespace grid {
 
 class Grid;
-struct GridKeyEvent;
 
 // The columns and rows keyboard movement may reach; 0 in a last member means the grid's last.
 struct KeyRange
@@ -45,7 +44,7 @@ bool handleKey(Grid &grid, int key, Qt::KeyboardModifiers modifiers, const KeyRa
 // twips), truncated, at least 1.
 int pageSize(const Grid &grid);
 
-// The conventions bound to one grid: the key rules on its keyDown, the grid's edit state marked on typing
+// The conventions bound to one grid: the key rules as its key handler, the grid's edit state marked on typing
 // and check clicks (unless its guard is alive; a grid without an edit state marks nothing), no column
 // narrower than 3 character widths, and the active cell made current again when the grid gains the focus.
 class GridConventions : public QObject
@@ -57,7 +56,6 @@ public:
     const KeyRange &range() const { return m_range; }
 
 private:
-    void onKeyDown(GridKeyEvent *event);
     void markModified();
     Grid *m_grid;
     KeyRange m_range;

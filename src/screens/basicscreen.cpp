@@ -306,13 +306,13 @@ BasicScreen::BasicScreen(EditState *editState, QWidget *parent)
     m_tabs->tabBar()->installEventFilter(this);
 
     for (Grid *grid : {m_strings, m_numbers, m_dates, m_checks}) {
-        // Up in the first row leaves the grid for the tab strip; connected before the conventions so
+        // Up in the first row leaves the grid for the tab strip; added before the conventions so
         // that it comes first.
-        connect(grid, &Grid::keyDown, this, [this, grid](GridKeyEvent *event) {
-            if (event->key == Qt::Key_Up && !event->ctrl() && !event->shift() && grid->activeRow() == 1) {
-                event->consumed = true;
-                focusTabStrip();
-            }
+        grid->addKeyHandler(this, [this, grid](const GridKeyEvent &key) {
+            if (key.key != Qt::Key_Up || key.ctrl() || key.shift() || grid->activeRow() != 1)
+                return false;
+            focusTabStrip();
+            return true;
         });
         grid->setEditState(m_editState);
         attachConventions(grid);

@@ -102,8 +102,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void fillRows(int firstRow, int count, int *filled);
-    void onKey(grid::GridKeyEvent *event);
+    int fillRows(int firstRow, int count);
+    bool onKey(const grid::GridKeyEvent &key);
     int firstScrollableCol() const;
 
     QPushButton *m_groupButton;

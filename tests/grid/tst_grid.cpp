@@ -355,11 +355,34 @@ private slots:
         QCOMPARE(clicked.count(), 2);
 
         // A key consumed by a handler never reaches the grid.
-        connect(grid.get(), &Grid::keyDown, this, [](GridKeyEvent *key) {
-            if (key->key == Qt::Key_Down)
-                key->consumed = true;
+        grid->addKeyHandler(this, [](const GridKeyEvent &key) { return key.key == Qt::Key_Down; });
+        QTest::keyClick(grid.get(), Qt::Key_Down);
+        QCOMPARE(grid->activeRow(), 2);
+    }
+
+    // Key handlers run in the order they were added until one consumes the key; a handler whose context
+    // is gone is skipped, and the grid acts on the key again.
+    void keyHandlersInOrder()
+    {
+        auto grid = makeGrid(1, 5);
+        grid->setActiveCell(1, 1);
+        QStringList seen;
+        grid->addKeyHandler(this, [&](const GridKeyEvent &key) {
+            seen << u"first"_s;
+            return key.key == Qt::Key_Up;
+        });
+        auto context = std::make_unique<QObject>();
+        grid->addKeyHandler(context.get(), [&](const GridKeyEvent &) {
+            seen << u"second"_s;
+            return true;
         });
         QTest::keyClick(grid.get(), Qt::Key_Down);
+        QCOMPARE(seen, (QStringList{u"first"_s, u"second"_s}));
+        QCOMPARE(grid->activeRow(), 1);
+        context.reset();
+        seen.clear();
+        QTest::keyClick(grid.get(), Qt::Key_Down);
+        QCOMPARE(seen, QStringList{u"first"_s});
         QCOMPARE(grid->activeRow(), 2);
     }
 
@@ -411,11 +434,11 @@ private slots:
         grid->setTextCell(-1, -1);
         attachConventions(grid.get());
         QList<QPair<int, int>> asked;
-        connect(grid.get(), &Grid::virtualRowsNeeded, this, [&](int first, int count, int *filled) {
+        grid->setRowSource([&](int first, int count) {
             asked.append({first, count});
             for (int row = first; row < first + count; ++row)
                 grid->setClip(1, row, 2, row, u"%1\t顧客%1\r\n"_s.arg(row));
-            *filled = count;
+            return count;
         });
         grid->setMaxRows(20000);
         grid->setActiveCell(1, 1);
