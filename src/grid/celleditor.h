@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cellvalue.h"
 #include "gridmodel.h"
 
 #include <QLineEdit>
@@ -39,8 +40,5 @@ public:
 private:
     CellValidator *m_validator;
 };
-
-// Half-width forms of full-width digits, point, comma, minus and slash.
-QString toHalfWidthNumberText(const QString &text);
 
 } // namespace grid

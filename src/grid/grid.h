@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cellvalue.h"
 #include "editstate.h"
 #include "gridmodel.h"
 
@@ -22,7 +23,8 @@ class QLineEdit;
 // delegates; no cell owns a widget, so 20,000 rows cost no more than the ones on screen.
 //
 // Writing cells from the program (setText, setClip, row operations, sorting) emits no editing signal;
-// textChanged, buttonClicked and the key signals come from the user's typing, clicking and pasting.
+// textChanged, buttonClicked and the key handlers come from the user's typing, clicking and pasting. What
+// the program writes obeys the same cell rules as typing (see cellvalue.h).
 namespace grid {
 
 class CellEditor;
@@ -109,14 +111,18 @@ public:
     CellKind cellKind(int col, int row) const { return cellStyle(col, row).kind; }
 
     // Content. text() is what the cell shows (numbers with their separators and decimals, a check box
-    // "1" or "0"/""); setText on a number cell keeps the number and formats it for display.
+    // "1" or "0"/""). setText writes a value under the cell's rules (fitCellValue) and reports how it
+    // fared: a value the cell rejects leaves the cell as it was; a number keeps its decimals and shows
+    // them rounded. Headings (row 0, column 0) take any text.
     QString text(int col, int row) const;
-    void setText(int col, int row, const QString &text);
+    CellFit setText(int col, int row, const QString &text);
     // The stored value of a date cell (yyyymmdd), 0 when it holds no valid date.
     int dateValue(int col, int row) const;
-    // A block as clip text: cells left to right separated by TAB, every row ended by CR LF.
+    // A block as clip text: cells left to right separated by TAB, every row ended by CR LF. setClip
+    // replaces every cell of the block under the cells' rules, so a cell whose value is rejected is left
+    // empty rather than keeping what the block replaced; it returns the worst fit of the block's cells.
     QString clip(int col, int row, int col2, int row2) const;
-    void setClip(int col, int row, int col2, int row2, const QString &clipText);
+    CellFit setClip(int col, int row, int col2, int row2, const QString &clipText);
 
     // State
     void setLocked(int col, int row, bool locked);

@@ -19,7 +19,8 @@ enum class CellKind { Text, Number, Date, Check, Button, Picture, Label };
 constexpr double kNumberMinimum = -9999999999.9999;
 constexpr double kNumberMaximum = 9999999999.9999;
 constexpr int kDateMinimum = 19000101;
-constexpr int kDateMaximum = 20991231;
+constexpr int kDateMaximum = 20991231;        // the last date an input cell takes
+constexpr int kDisplayDateMaximum = 21001231; // display-only date cells reach one year further
 
 // One layer of cell settings. Unset members fall through to the broader layer: cell, then row, then
 // column, then the whole grid, then the defaults of CellStyle.

@@ -38,7 +38,6 @@ constexpr int kScratchLeftTwips = 10140; // the scratch pad takes the width righ
 constexpr int kMarginTwips = 60;
 constexpr int kMinimumWidthTwips = 9000;
 constexpr int kMinimumHeightTwips = 6000;
-constexpr int kDisplayDateMaximum = 21001231; // display-only date cells reach one year further
 
 // The row of the side column that holds "更新日を更新": a check box with its caption beside it. The
 // grid's own check cells are bare boxes; this row needs the words to be understood.

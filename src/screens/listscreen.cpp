@@ -99,13 +99,13 @@ ListScreen::ListScreen(QWidget *parent)
     for (int col = 38; col <= 49; ++col)
         m_grid->setNumberCell(col, -1, 0, false);
     for (int col = 50; col <= 61; ++col)
-        m_grid->setDateCell(col, -1, kDateMinimum, 21001231);
+        m_grid->setDateCell(col, -1, kDateMinimum, kDisplayDateMaximum);
     for (int col = 62; col <= 73; ++col) {
         // A check box that shows the stored tick; the list never changes it.
         m_grid->setCheckCell(col, -1);
         m_grid->setLocked(col, -1, true);
     }
-    m_grid->setDateCell(74, -1, kDateMinimum, 21001231);
+    m_grid->setDateCell(74, -1, kDateMinimum, kDisplayDateMaximum);
     m_grid->setNumberCell(75, -1, 0, true);
     m_grid->setNumberCell(76, -1, 0, true);
     m_grid->setText(1, 0, u"条件検索結果"_s);
