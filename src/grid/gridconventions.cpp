@@ -275,6 +275,44 @@ GridConventions *attachConventions(Grid *grid, const KeyRange &range)
     return new GridConventions(grid, range);
 }
 
+namespace {
+
+// A text box's own operation for an edit command; Delete removes the selection or the character after
+// the caret.
+template<typename Box>
+bool runOnTextBox(Box *box, EditCommand command)
+{
+    switch (command) {
+    case EditCommand::Undo:
+        box->undo();
+        break;
+    case EditCommand::Cut:
+        box->cut();
+        break;
+    case EditCommand::Copy:
+        box->copy();
+        break;
+    case EditCommand::Paste:
+        box->paste();
+        break;
+    case EditCommand::Delete:
+        if constexpr (std::is_same_v<Box, QLineEdit>) {
+            box->del();
+        } else {
+            QTextCursor cursor = box->textCursor();
+            cursor.deleteChar();
+            box->setTextCursor(cursor);
+        }
+        break;
+    case EditCommand::SelectAll:
+        box->selectAll();
+        break;
+    }
+    return true;
+}
+
+} // namespace
+
 bool editCommand(QWidget *focused, EditCommand command)
 {
     for (QWidget *w = focused; w; w = w->parentWidget()) {
@@ -293,81 +331,12 @@ bool editCommand(QWidget *focused, EditCommand command)
         }
         if (w != focused)
             continue;
-        if (auto *line = qobject_cast<QLineEdit *>(w)) {
-            switch (command) {
-            case EditCommand::Undo:
-                line->undo();
-                break;
-            case EditCommand::Cut:
-                line->cut();
-                break;
-            case EditCommand::Copy:
-                line->copy();
-                break;
-            case EditCommand::Paste:
-                line->paste();
-                break;
-            case EditCommand::Delete:
-                line->del();
-                break;
-            case EditCommand::SelectAll:
-                line->selectAll();
-                break;
-            }
-            return true;
-        }
-        if (auto *plain = qobject_cast<QPlainTextEdit *>(w)) {
-            switch (command) {
-            case EditCommand::Undo:
-                plain->undo();
-                break;
-            case EditCommand::Cut:
-                plain->cut();
-                break;
-            case EditCommand::Copy:
-                plain->copy();
-                break;
-            case EditCommand::Paste:
-                plain->paste();
-                break;
-            case EditCommand::Delete: {
-                QTextCursor cursor = plain->textCursor();
-                cursor.deleteChar();
-                plain->setTextCursor(cursor);
-                break;
-            }
-            case EditCommand::SelectAll:
-                plain->selectAll();
-                break;
-            }
-            return true;
-        }
-        if (auto *rich = qobject_cast<QTextEdit *>(w)) {
-            switch (command) {
-            case EditCommand::Undo:
-                rich->undo();
-                break;
-            case EditCommand::Cut:
-                rich->cut();
-                break;
-            case EditCommand::Copy:
-                rich->copy();
-                break;
-            case EditCommand::Paste:
-                rich->paste();
-                break;
-            case EditCommand::Delete: {
-                QTextCursor cursor = rich->textCursor();
-                cursor.deleteChar();
-                rich->setTextCursor(cursor);
-                break;
-            }
-            case EditCommand::SelectAll:
-                rich->selectAll();
-                break;
-            }
-            return true;
-        }
+        if (auto *line = qobject_cast<QLineEdit *>(w))
+            return runOnTextBox(line, command);
+        if (auto *plain = qobject_cast<QPlainTextEdit *>(w))
+            return runOnTextBox(plain, command);
+        if (auto *rich = qobject_cast<QTextEdit *>(w))
+            return runOnTextBox(rich, command);
     }
     return false;
 }

@@ -12,6 +12,9 @@ namespace grid {
 
 class Grid;
 
+// A check box as check cells show it: a framed square with a tick when checked, greyed when locked.
+void paintCheckBox(QPainter *painter, const QRect &box, bool checked, bool locked);
+
 // What every kind shares: the cell's background and, over the content, the selection tint and the frame
 // of the active cell.
 class CellDelegate : public QAbstractItemDelegate

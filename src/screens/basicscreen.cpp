@@ -3,6 +3,7 @@
 #include "conditionmarks.h"
 #include "grid/editstate.h"
 #include "grid/grid.h"
+#include "grid/griddelegates.h"
 #include "grid/gridconventions.h"
 #include "itemdefinitions.h"
 #include "storage/cp932.h"
@@ -41,49 +42,10 @@ constexpr int kMinimumHeightTwips = 6000;
 
 // The row of the side column that holds "更新日を更新": a check box with its caption beside it. The
 // grid's own check cells are bare boxes; this row needs the words to be understood.
-class CaptionedCheckDelegate : public QAbstractItemDelegate
+class CaptionedCheckDelegate : public CellDelegate
 {
 public:
-    CaptionedCheckDelegate(Grid *grid, QString caption)
-        : QAbstractItemDelegate(grid), m_grid(grid), m_caption(std::move(caption))
-    {}
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        const int col = index.column() + 1;
-        const int row = index.row() + 1;
-        const CellStyle style = m_grid->cellStyle(col, row);
-        const QRect r = option.rect;
-        painter->save();
-        painter->fillRect(r, style.background.isValid() ? style.background : m_grid->gridModel()->rowColor(row));
-        const int side = qMin(13, r.height() - 4);
-        const QRect box(r.left() + 4, r.center().y() - side / 2, side, side);
-        painter->setPen(QColor(0x40, 0x40, 0x40));
-        painter->setBrush(Qt::white);
-        painter->drawRect(box.adjusted(0, 0, -1, -1));
-        if (m_grid->gridModel()->rawText(col, row) == u"1"_s) {
-            painter->setRenderHint(QPainter::Antialiasing, true);
-            painter->setPen(QPen(Qt::black, qMax(1.5, side / 7.0)));
-            const QRectF b = QRectF(box).adjusted(side * 0.2, side * 0.2, -side * 0.2, -side * 0.2);
-            const QPointF points[3] = {{b.left(), b.top() + b.height() * 0.55},
-                                       {b.left() + b.width() * 0.4, b.bottom()},
-                                       {b.right(), b.top()}};
-            painter->drawPolyline(points, 3);
-            painter->setRenderHint(QPainter::Antialiasing, false);
-        }
-        painter->setPen(Qt::black);
-        painter->setFont(option.font);
-        painter->drawText(r.adjusted(box.width() + 8, 0, -2, 0),
-                          int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine), m_caption);
-        if (m_grid->isActive(col, row)) {
-            QPen pen(QColor(0x20, 0x20, 0x20), 2);
-            pen.setJoinStyle(Qt::MiterJoin);
-            painter->setPen(pen);
-            painter->setBrush(Qt::NoBrush);
-            painter->drawRect(QRectF(r).adjusted(1, 1, -1, -1));
-        }
-        painter->restore();
-    }
+    CaptionedCheckDelegate(Grid *grid, QString caption) : CellDelegate(grid), m_caption(std::move(caption)) {}
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
     {
@@ -102,8 +64,23 @@ public:
         return true;
     }
 
+protected:
+    void paintContent(QPainter *painter, const QStyleOptionViewItem &option, const CellStyle &style, int col,
+                      int row) const override
+    {
+        const QRect r = option.rect;
+        const int side = qMin(13, r.height() - 4);
+        const QRect box(r.left() + 4, r.center().y() - side / 2, side, side);
+        paintCheckBox(painter, box, m_grid->gridModel()->rawText(col, row) == u"1"_s, style.locked);
+        painter->save();
+        painter->setPen(Qt::black);
+        painter->setFont(option.font);
+        painter->drawText(r.adjusted(box.width() + 8, 0, -2, 0),
+                          int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine), m_caption);
+        painter->restore();
+    }
+
 private:
-    Grid *m_grid;
     QString m_caption;
 };
 
