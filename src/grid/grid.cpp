@@ -2,6 +2,7 @@
 
 #include "celleditor.h"
 #include "griddelegates.h"
+#include "platform/twips.h"
 #include "storage/cp932.h"
 #include "storage/textcompare.h"
 #include "storage/values.h"
@@ -737,7 +738,7 @@ double Grid::pixelsToChars(int pixels) const
 
 int Grid::pointsToPixels(double points)
 {
-    return qRound(points * 20 / 15.0);
+    return qRound(points * kTwipsPerPoint / double(platform::kTwipsPerPixel));
 }
 
 void Grid::applyColWidth(int col)
@@ -824,12 +825,12 @@ double Grid::rowHeight(int row) const
         px = !horizontalHeader()->isHidden() ? horizontalHeader()->height() : 0;
     else if (row >= 1 && row <= maxRows())
         px = isRowHidden(row) ? 0 : QTableView::rowHeight(row - 1);
-    return px * 15 / 20.0;
+    return platform::twipsFromPixels(px) / double(kTwipsPerPoint);
 }
 
 int Grid::innerHeightTwips() const
 {
-    return (height() - 2 * frameWidth()) * 15;
+    return platform::twipsFromPixels(height() - 2 * frameWidth());
 }
 
 void Grid::setColHeadersShown(bool shown)

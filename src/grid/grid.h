@@ -154,7 +154,8 @@ public:
     int charsToPixels(double chars) const;
     double pixelsToChars(int pixels) const;
     static constexpr int kColumnPadding = 5;
-    static int pointsToTwips(double points) { return qRound(points * 20); }
+    static constexpr int kTwipsPerPoint = 20;
+    static int pointsToTwips(double points) { return qRound(points * kTwipsPerPoint); }
     static int pointsToPixels(double points);
     // Height of the area inside the frame (headings included), in twips.
     int innerHeightTwips() const;

@@ -80,7 +80,8 @@ int pageSize(const Grid &grid)
 {
     double firstRow = grid.rowHeight(1);
     if (firstRow <= 0)
-        firstRow = grid.verticalHeader()->defaultSectionSize() * 15 / 20.0;
+        firstRow =
+            platform::twipsFromPixels(grid.verticalHeader()->defaultSectionSize()) / double(Grid::kTwipsPerPoint);
     const int usable = grid.innerHeightTwips() - Grid::pointsToTwips(grid.rowHeight(0));
     return qMax(1, usable / (Grid::pointsToTwips(firstRow) + 20));
 }

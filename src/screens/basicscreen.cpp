@@ -6,6 +6,7 @@
 #include "grid/gridconventions.h"
 #include "grid/griddelegates.h"
 #include "itemdefinitions.h"
+#include "platform/twips.h"
 #include "storage/cp932.h"
 #include "storage/values.h"
 
@@ -34,7 +35,6 @@ using namespace grid;
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
 constexpr int kScratchLeftTwips = 10140; // the scratch pad takes the width right of this
 constexpr int kMarginTwips = 60;
 constexpr int kMinimumWidthTwips = 9000;
@@ -235,7 +235,7 @@ BasicScreen::BasicScreen(EditState *editState, QWidget *parent)
 {
     setObjectName(u"aab"_s);
     setWindowTitle(u"基本入力"_s);
-    setMinimumSize(kMinimumWidthTwips / kTwipsPerPixel, kMinimumHeightTwips / kTwipsPerPixel);
+    setMinimumSize(platform::pixelsFromTwips(kMinimumWidthTwips), platform::pixelsFromTwips(kMinimumHeightTwips));
     m_tabs->setObjectName(u"tabs"_s);
 
     m_strings = makeItemGrid(this, u"stringGrid"_s, 3, storage::kStringItems);
@@ -547,7 +547,7 @@ void BasicScreen::resizeEvent(QResizeEvent *event)
 
 void BasicScreen::layoutChildren()
 {
-    const auto px = [](int twips) { return twips / kTwipsPerPixel; };
+    const auto px = platform::pixelsFromTwips;
     const int margin = px(kMarginTwips);
     const int innerWidth = width();
     const int innerHeight = height();

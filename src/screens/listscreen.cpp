@@ -4,6 +4,7 @@
 #include "grid/grid.h"
 #include "grid/gridconventions.h"
 #include "itemdefinitions.h"
+#include "platform/twips.h"
 #include "storage/values.h"
 
 #include <QHBoxLayout>
@@ -77,7 +78,7 @@ ListScreen::ListScreen(QWidget *parent)
     m_groupLabel->setMinimumHeight(m_groupButton->sizeHint().height());
 
     auto *buttonRow = new QWidget(this);
-    buttonRow->setFixedHeight(kButtonRowTwips / 15);
+    buttonRow->setFixedHeight(platform::pixelsFromTwips(kButtonRowTwips));
     auto *rowLayout = new QHBoxLayout(buttonRow);
     rowLayout->setContentsMargins(2, 2, 2, 2);
     rowLayout->setSpacing(6);
