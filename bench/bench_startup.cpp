@@ -9,7 +9,7 @@
 
 #include "platform/message.h"
 #include "platform/settingsstore.h"
-#include "screens/grid.h"
+#include "grid/grid.h"
 #include "screens/listscreen.h"
 #include "storage/datastore.h"
 #include "storage/startup.h"
@@ -80,7 +80,7 @@ int main(int argc, char **argv)
         listMs << shown - storageDone;
         totalMs << shown;
 
-        screens::Grid *grid = session.list()->grid();
+        grid::Grid *grid = session.list()->grid();
         grid->setFocus();
         QElapsedTimer end;
         end.start();

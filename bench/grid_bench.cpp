@@ -1,14 +1,19 @@
 // Times what users wait for on the customer list grid at full size: opening 20,000 virtual rows of 76
 // columns, paging through them, jumping to the end with Ctrl+End, and (for comparison) filling every cell
-// of a non-virtual grid. Beside each grid figure it prints the raw work of splitting the same list lines.
+// of a non-virtual grid. Beside each painting figure it prints the raw work for the same screens: a plain
+// widget of the same size that splits the list lines of the rows in view and paints their cells and
+// headings in the grid's font, column widths and row height. Beside the fill it prints the splitting alone
+// (neither side paints there).
 //   QT_QPA_PLATFORM=offscreen build/bin/grid_bench [rows]
-#include "screens/grid.h"
-#include "screens/gridconventions.h"
+#include "grid/grid.h"
+#include "grid/gridconventions.h"
 #include "storage/values.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <cstdio>
@@ -70,6 +75,76 @@ double ms(const QElapsedTimer &t)
     return t.nsecsElapsed() / 1e6;
 }
 
+// The raw side: the least a hand-written list must do to show the same screen.
+class RawList : public QWidget
+{
+public:
+    RawList(const QStringList &lines, const grid::Grid &like) : m_lines(lines)
+    {
+        for (int col = 1; col <= kColumns; ++col)
+            m_widths.append(like.columnWidth(col - 1));
+        m_rowHeight = like.verticalHeader()->defaultSectionSize();
+        m_headingHeight = like.horizontalHeader()->height();
+        m_headingWidth = like.verticalHeader()->width();
+        resize(like.size());
+    }
+    int rowsInView() const { return (height() - m_headingHeight) / m_rowHeight + 1; }
+    // The first row in view (1-based), as the grid's vertical scroll position.
+    void setTopRow(int row) { m_top = qBound(1, row, qMax(1, int(m_lines.size()))); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), palette().color(QPalette::Button));
+        p.setPen(QColor(0xC0, 0xC0, 0xC0));
+        int x = m_headingWidth;
+        for (int col = 1; col <= kColumns && x < width(); x += m_widths.at(col - 1), ++col) {
+            const QRect cell(x, 0, m_widths.at(col - 1), m_headingHeight);
+            p.drawText(cell, int(Qt::AlignCenter), grid::columnLetters(col));
+            p.drawLine(cell.topRight(), cell.bottomRight());
+        }
+        for (int i = 0; i < rowsInView() && m_top + i <= m_lines.size(); ++i) {
+            const int row = m_top + i;
+            const int y = m_headingHeight + i * m_rowHeight;
+            const QStringList cells =
+                storage::splitClip(m_lines.at(row - 1) + u"\r\n"_s, storage::ClipForm::Row, kColumns).cells;
+            p.setPen(Qt::black);
+            p.drawText(QRect(0, y, m_headingWidth, m_rowHeight), int(Qt::AlignCenter), QString::number(row));
+            const QColor background = row % 2 ? QColor(0xF8, 0xF8, 0xF8) : QColor(0xF0, 0xF0, 0xF0);
+            x = m_headingWidth;
+            for (int col = 1; col <= kColumns && x < width(); x += m_widths.at(col - 1), ++col) {
+                const QRect cell(x, y, m_widths.at(col - 1), m_rowHeight);
+                p.fillRect(cell, background);
+                p.setPen(Qt::black);
+                p.drawText(cell.adjusted(2, 0, -2, 0), int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine),
+                           cells.at(col - 1));
+                p.setPen(QColor(0xC0, 0xC0, 0xC0));
+                p.drawLine(cell.topRight(), cell.bottomRight());
+                p.drawLine(cell.bottomLeft(), cell.bottomRight());
+            }
+        }
+    }
+
+private:
+    const QStringList &m_lines;
+    QList<int> m_widths;
+    int m_rowHeight = 1;
+    int m_headingHeight = 0;
+    int m_headingWidth = 0;
+    int m_top = 1;
+};
+
+// Paints the raw list with the given row on top and returns the milliseconds it took.
+double rawPaint(RawList &raw, int topRow)
+{
+    QElapsedTimer t;
+    t.start();
+    raw.setTopRow(topRow);
+    raw.repaint();
+    return ms(t);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -80,45 +155,45 @@ int main(int argc, char **argv)
     const QStringList lines = makeListLines(rows);
     std::printf("grid benchmark: %d rows x %d columns (virtual list grid, 1,000 x 700 px)\n", rows, kColumns);
 
-    // Raw: splitting every list line into its cells, the least any fill must do.
+    // Raw fill: splitting every list line into its cells, the least any fill must do.
     QElapsedTimer t;
     t.start();
     qsizetype cells = 0;
     for (const QString &line : lines)
         cells += storage::splitClip(line + u"\r\n"_s, storage::ClipForm::Row, kColumns).used;
     const double rawSplitAll = ms(t);
-    const double rawPerRow = rawSplitAll / rows;
 
-    screens::Grid grid;
+    grid::Grid grid;
     grid.setMaxCols(kColumns);
     grid.setVirtualMode(true);
     grid.setTextCell(-1, -1, 40);
     grid.setRowColors(QColor(0xF8, 0xF8, 0xF8), QColor(0xF0, 0xF0, 0xF0));
     grid.setFrozenCols(2);
     grid.setEditable(false);
-    screens::attachConventions(&grid);
-    long long rowsFilled = 0;
-    QObject::connect(&grid, &screens::Grid::virtualRowsNeeded, [&](int first, int count, int *filled) {
+    grid::attachConventions(&grid);
+    grid.setRowSource([&](int first, int count) {
         for (int row = first; row < first + count; ++row)
             grid.setClip(1, row, kColumns, row, lines.at(row - 1) + u"\r\n"_s);
-        rowsFilled += count;
-        *filled = count;
+        return count;
     });
     grid.resize(1000, 700);
     grid.show();
     QApplication::processEvents();
+    RawList raw(lines, grid);
+    raw.show();
+    QApplication::processEvents();
+    const int lastPageTop = qMax(1, rows - raw.rowsInView() + 2);
 
     t.restart();
     grid.setMaxRows(rows);
     grid.setActiveCell(1, rows);
     grid.repaintNow();
     const double open = ms(t);
-    report("open: set row count, go to last row, paint", open, rawPerRow * double(rowsFilled));
+    report("open: set row count, go to last row, paint", open, rawPaint(raw, lastPageTop));
 
     // Paging through the whole list, one screen at a time, painting each.
     grid.verticalScrollBar()->setValue(0);
     grid.repaintNow();
-    const long long before = rowsFilled;
     const int pageStep = qMax(1, grid.verticalScrollBar()->pageStep());
     int pages = 0;
     t.restart();
@@ -128,10 +203,13 @@ int main(int argc, char **argv)
         ++pages;
     }
     const double paging = ms(t);
-    report("scroll: every page top to bottom", paging, rawPerRow * double(rowsFilled - before));
+    double rawPaging = 0;
+    for (int value = 0; value <= grid.verticalScrollBar()->maximum(); value += pageStep)
+        rawPaging += rawPaint(raw, value + 1);
+    report("scroll: every page top to bottom", paging, rawPaging);
     std::printf("%-44s %10.3f ms   (%d pages)\n", "  per page", paging / pages, pages);
 
-    // Ctrl+End from the first row, as the user presses it.
+    // Ctrl+End from the first row, as the user presses it; the raw side paints the last page.
     grid.setActiveCell(3, 1);
     grid.repaintNow();
     t.restart();
@@ -139,11 +217,11 @@ int main(int argc, char **argv)
     QApplication::sendEvent(&grid, &ctrlEnd);
     grid.repaintNow();
     const double jump = ms(t);
-    report("Ctrl+End to the last row and paint", jump, 0);
+    report("Ctrl+End to the last row and paint", jump, rawPaint(raw, lastPageTop));
     std::printf("%-44s %10d\n", "  active row after Ctrl+End", grid.activeRow());
 
     // For comparison: a grid that holds every cell (no virtual mode), filled row by row with redraw off.
-    screens::Grid full;
+    grid::Grid full;
     full.setMaxCols(kColumns);
     full.setTextCell(-1, -1, 40);
     full.setMaxRows(rows);

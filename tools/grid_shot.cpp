@@ -1,8 +1,8 @@
 // Renders a dressed grid (text, number, date, check, button and picture cells, a frozen column,
 // alternating rows) to a PNG so that its look can be checked without a display:
 //   QT_QPA_PLATFORM=offscreen build/bin/grid_shot OUTDIR
-#include "screens/grid.h"
-#include "screens/gridconventions.h"
+#include "grid/grid.h"
+#include "grid/gridconventions.h"
 
 #include <QApplication>
 #include <QDir>
@@ -43,7 +43,7 @@ int main(int argc, char **argv)
     QDir().mkpath(out);
     QTemporaryDir folder;
 
-    screens::Grid grid;
+    grid::Grid grid;
     grid.setMaxCols(9);
     grid.setMaxRows(12);
     const QStringList headings{u"条件検索結果"_s, u"氏名"_s,       u"フリガナ"_s, u"売上金額"_s, u"来店日"_s,
@@ -64,7 +64,7 @@ int main(int argc, char **argv)
     for (int col = 1; col <= 9; ++col)
         grid.setColWidth(col, widths[col - 1]);
     grid.setRowColors(QColor(0xF8, 0xF8, 0xF8), QColor(0xF0, 0xF0, 0xF0));
-    screens::dressGrid(grid);
+    grid::dressGrid(grid);
     grid.setFrozenCols(2);
     grid.setColBold(2, true);
 

@@ -1,9 +1,9 @@
 // Renders the customer list with fifty customers and every tab of the basic input screen with one
 // customer's record to PNG files, so that their look can be checked without a display:
 //   QT_QPA_PLATFORM=offscreen build/bin/screens_shot OUTDIR
+#include "grid/editstate.h"
+#include "grid/grid.h"
 #include "screens/basicscreen.h"
-#include "screens/editstate.h"
-#include "screens/grid.h"
 #include "screens/itemdefinitions.h"
 #include "screens/listscreen.h"
 #include "storage/config.h"
@@ -135,7 +135,8 @@ int main(int argc, char **argv)
     QApplication::processEvents();
     list.grab().save(out + u"/list.png"_s);
 
-    screens::BasicScreen basic;
+    grid::EditState edits;
+    screens::BasicScreen basic(&edits);
     basic.applyItemDefinitions(items);
     basic.resize(900, 600);
     basic.show();

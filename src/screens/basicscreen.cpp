@@ -1,10 +1,12 @@
 #include "basicscreen.h"
 
 #include "conditionmarks.h"
-#include "editstate.h"
-#include "grid.h"
-#include "gridconventions.h"
+#include "grid/editstate.h"
+#include "grid/grid.h"
+#include "grid/gridconventions.h"
+#include "grid/griddelegates.h"
 #include "itemdefinitions.h"
+#include "platform/twips.h"
 #include "storage/cp932.h"
 #include "storage/values.h"
 
@@ -29,9 +31,10 @@ using namespace Qt::StringLiterals;
 
 namespace screens {
 
+using namespace grid;
+
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
 constexpr int kScratchLeftTwips = 10140; // the scratch pad takes the width right of this
 constexpr int kMarginTwips = 60;
 constexpr int kMinimumWidthTwips = 9000;
@@ -39,49 +42,10 @@ constexpr int kMinimumHeightTwips = 6000;
 
 // The row of the side column that holds "更新日を更新": a check box with its caption beside it. The
 // grid's own check cells are bare boxes; this row needs the words to be understood.
-class CaptionedCheckDelegate : public QAbstractItemDelegate
+class CaptionedCheckDelegate : public CellDelegate
 {
 public:
-    CaptionedCheckDelegate(Grid *grid, QString caption)
-        : QAbstractItemDelegate(grid), m_grid(grid), m_caption(std::move(caption))
-    {}
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        const int col = index.column() + 1;
-        const int row = index.row() + 1;
-        const CellStyle style = m_grid->cellStyle(col, row);
-        const QRect r = option.rect;
-        painter->save();
-        painter->fillRect(r, style.background.isValid() ? style.background : m_grid->gridModel()->rowColor(row));
-        const int side = qMin(13, r.height() - 4);
-        const QRect box(r.left() + 4, r.center().y() - side / 2, side, side);
-        painter->setPen(QColor(0x40, 0x40, 0x40));
-        painter->setBrush(Qt::white);
-        painter->drawRect(box.adjusted(0, 0, -1, -1));
-        if (m_grid->gridModel()->rawText(col, row) == u"1"_s) {
-            painter->setRenderHint(QPainter::Antialiasing, true);
-            painter->setPen(QPen(Qt::black, qMax(1.5, side / 7.0)));
-            const QRectF b = QRectF(box).adjusted(side * 0.2, side * 0.2, -side * 0.2, -side * 0.2);
-            const QPointF points[3] = {{b.left(), b.top() + b.height() * 0.55},
-                                       {b.left() + b.width() * 0.4, b.bottom()},
-                                       {b.right(), b.top()}};
-            painter->drawPolyline(points, 3);
-            painter->setRenderHint(QPainter::Antialiasing, false);
-        }
-        painter->setPen(Qt::black);
-        painter->setFont(option.font);
-        painter->drawText(r.adjusted(box.width() + 8, 0, -2, 0),
-                          int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine), m_caption);
-        if (m_grid->isActive(col, row)) {
-            QPen pen(QColor(0x20, 0x20, 0x20), 2);
-            pen.setJoinStyle(Qt::MiterJoin);
-            painter->setPen(pen);
-            painter->setBrush(Qt::NoBrush);
-            painter->drawRect(QRectF(r).adjusted(1, 1, -1, -1));
-        }
-        painter->restore();
-    }
+    CaptionedCheckDelegate(Grid *grid, QString caption) : CellDelegate(grid), m_caption(std::move(caption)) {}
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
     {
@@ -100,8 +64,23 @@ public:
         return true;
     }
 
+protected:
+    void paintContent(QPainter *painter, const QStyleOptionViewItem &option, const CellStyle &style, int col,
+                      int row) const override
+    {
+        const QRect r = option.rect;
+        const int side = qMin(13, r.height() - 4);
+        const QRect box(r.left() + 4, r.center().y() - side / 2, side, side);
+        paintCheckBox(painter, box, m_grid->gridModel()->rawText(col, row) == u"1"_s, style.locked);
+        painter->save();
+        painter->setPen(Qt::black);
+        painter->setFont(option.font);
+        painter->drawText(r.adjusted(box.width() + 8, 0, -2, 0),
+                          int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine), m_caption);
+        painter->restore();
+    }
+
 private:
-    Grid *m_grid;
     QString m_caption;
 };
 
@@ -249,14 +228,14 @@ void MemoEdit::focusInEvent(QFocusEvent *event)
 
 // ---- BasicScreen ----
 
-BasicScreen::BasicScreen(QWidget *parent)
-    : QWidget(parent), m_tabs(new QTabWidget(this)), m_memo(new MemoEdit(nullptr, kMemoBytes)),
+BasicScreen::BasicScreen(EditState *editState, QWidget *parent)
+    : QWidget(parent), m_editState(editState), m_tabs(new QTabWidget(this)), m_memo(new MemoEdit(nullptr, kMemoBytes)),
       m_memoCaption(new QLabel(u"（全角２４０文字／半角４８０文字まで入力できます）"_s)), m_side(new Grid(this)),
       m_scratch(new QPlainTextEdit(this))
 {
     setObjectName(u"aab"_s);
     setWindowTitle(u"基本入力"_s);
-    setMinimumSize(kMinimumWidthTwips / kTwipsPerPixel, kMinimumHeightTwips / kTwipsPerPixel);
+    setMinimumSize(platform::pixelsFromTwips(kMinimumWidthTwips), platform::pixelsFromTwips(kMinimumHeightTwips));
     m_tabs->setObjectName(u"tabs"_s);
 
     m_strings = makeItemGrid(this, u"stringGrid"_s, 3, storage::kStringItems);
@@ -291,7 +270,7 @@ BasicScreen::BasicScreen(QWidget *parent)
 
     m_memo->setObjectName(u"memo"_s);
     m_memoCaption->setObjectName(u"memoCaption"_s);
-    connect(m_memo, &QPlainTextEdit::textChanged, this, [] { markRecordDirty(); });
+    connect(m_memo, &QPlainTextEdit::textChanged, m_editState, &EditState::markModified);
     connect(m_memo, &MemoEdit::upFromFirstLine, this, &BasicScreen::focusTabStrip);
 
     m_tabs->addTab(pageWith(m_strings), u" 文字(&1) "_s);
@@ -303,14 +282,15 @@ BasicScreen::BasicScreen(QWidget *parent)
     m_tabs->tabBar()->installEventFilter(this);
 
     for (Grid *grid : {m_strings, m_numbers, m_dates, m_checks}) {
-        // Up in the first row leaves the grid for the tab strip; connected before the conventions so
+        // Up in the first row leaves the grid for the tab strip; added before the conventions so
         // that it comes first.
-        connect(grid, &Grid::keyDown, this, [this, grid](GridKeyEvent *event) {
-            if (event->key == Qt::Key_Up && !event->ctrl() && !event->shift() && grid->activeRow() == 1) {
-                event->consumed = true;
-                focusTabStrip();
-            }
+        grid->addKeyHandler(this, [this, grid](const GridKeyEvent &key) {
+            if (key.key != Qt::Key_Up || key.ctrl() || key.shift() || grid->activeRow() != 1)
+                return false;
+            focusTabStrip();
+            return true;
         });
+        grid->setEditState(m_editState);
         attachConventions(grid);
         dressGrid(*grid);
         setActiveCell(*grid, 1, 1);
@@ -374,8 +354,9 @@ void BasicScreen::buildSideColumn()
     side.setButtonCell(1, ScratchClearRow, u"クリア"_s);
     dressGrid(side, DressMode::PerCell);
     setConditionMark(storage::ConditionMark::Unmarked);
-    // The picture row is never entered, and nothing here (not even Delete) changes the customer file.
-    attachConventions(&side, KeyRange{1, 1, ImageSetRow, kSideRows}, false);
+    // The picture row is never entered, and nothing here (not even Delete) changes the customer file: the
+    // side column has no edit state to mark.
+    attachConventions(&side, KeyRange{1, 1, ImageSetRow, kSideRows});
     setActiveCell(side, 1, ImageSetRow);
     connect(&side, &Grid::buttonClicked, this, [this](int, int row) {
         if (m_side->cellKind(1, row) == CellKind::Button)
@@ -467,7 +448,7 @@ void BasicScreen::applyItemDefinitions(const storage::ItemDefinitions &items)
 
 void BasicScreen::fillFrom(const storage::CustomerRecord &record, storage::ConditionMark mark)
 {
-    EventGuardOff guard;
+    EditState::Guard guard(m_editState);
     const struct
     {
         Grid *grid;
@@ -512,13 +493,13 @@ bool BasicScreen::renewUpdateDate() const
 
 void BasicScreen::setRenewUpdateDate(bool on)
 {
-    EventGuardOff guard;
+    EditState::Guard guard(m_editState);
     m_side->setText(1, RenewUpdateRow, on ? u"1"_s : u"0"_s);
 }
 
 void BasicScreen::showUpdateDate(int date)
 {
-    EventGuardOff guard;
+    EditState::Guard guard(m_editState);
     m_side->setText(1, UpdateDateRow, storage::formatDate(date));
 }
 
@@ -541,7 +522,7 @@ QString BasicScreen::imagePath() const
 
 void BasicScreen::setImagePath(const QString &path)
 {
-    EventGuardOff guard;
+    EditState::Guard guard(m_editState);
     m_side->setText(1, ImagePathRow, path);
     // A picture that cannot be read leaves the cell empty, silently; the path stays.
     m_side->setPicture(1, PictureRow, path);
@@ -566,7 +547,7 @@ void BasicScreen::resizeEvent(QResizeEvent *event)
 
 void BasicScreen::layoutChildren()
 {
-    const auto px = [](int twips) { return twips / kTwipsPerPixel; };
+    const auto px = platform::pixelsFromTwips;
     const int margin = px(kMarginTwips);
     const int innerWidth = width();
     const int innerHeight = height();

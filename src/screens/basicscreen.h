@@ -10,6 +10,11 @@
 class QLabel;
 class QTabWidget;
 
+namespace grid {
+class EditState;
+class Grid;
+} // namespace grid
+
 // The basic input screen ("aab"): the 36 string, 12 number, 12 date and 12 check items and the memo of
 // the current customer file on five tabs, and beside them the side column (the basic image, its path,
 // the update date, "更新日を更新" and the action buttons) and the user's scratch pad.
@@ -19,8 +24,6 @@ class QTabWidget;
 // to other parts of the program (masters, calendar, image, postal conversions, mailer, browser) announce
 // their command code through commandRequested; the owner dispatches it.
 namespace screens {
-
-class Grid;
 
 // The memo and the scratch pad's base: a plain text box with the keyboard of the screens' text boxes
 // (gaining the focus selects everything, F2 toggles between selecting everything and the caret at the
@@ -78,14 +81,15 @@ public:
     static constexpr int kMemoBytes = 480;
     static constexpr int kImagePathBytes = 480;
 
-    explicit BasicScreen(QWidget *parent = nullptr);
+    // editState: the customer file's edit state, which the screen's edits mark; its owner keeps it alive.
+    explicit BasicScreen(grid::EditState *editState, QWidget *parent = nullptr);
 
     QTabWidget *tabs() const { return m_tabs; }
-    Grid *stringGrid() const { return m_strings; }
-    Grid *numberGrid() const { return m_numbers; }
-    Grid *dateGrid() const { return m_dates; }
-    Grid *checkGrid() const { return m_checks; }
-    Grid *sideGrid() const { return m_side; }
+    grid::Grid *stringGrid() const { return m_strings; }
+    grid::Grid *numberGrid() const { return m_numbers; }
+    grid::Grid *dateGrid() const { return m_dates; }
+    grid::Grid *checkGrid() const { return m_checks; }
+    grid::Grid *sideGrid() const { return m_side; }
     MemoEdit *memo() const { return m_memo; }
     QPlainTextEdit *scratchPad() const { return m_scratch; }
 
@@ -98,8 +102,8 @@ public:
 
     // Writes every basic field of the record into its cell (a stored text that is empty leaves its block
     // empty), loads the picture from the stored path (an unreadable file leaves the picture empty, the path
-    // stays) and colours the update-date cells with the mark. Runs under EventGuardOff: filling never
-    // counts as an edit. The scratch pad is left alone.
+    // stays) and colours the update-date cells with the mark. Runs under the edit state's guard: filling
+    // never counts as an edit. The scratch pad is left alone.
     void fillFrom(const storage::CustomerRecord &record, storage::ConditionMark mark);
 
     // Reads the cells back into the record: the four basic column texts, the memo (line breaks as CR LF),
@@ -148,14 +152,15 @@ private:
     void focusPage();
     void onSideButton(int row);
 
+    grid::EditState *m_editState;
     QTabWidget *m_tabs;
-    Grid *m_strings;
-    Grid *m_numbers;
-    Grid *m_dates;
-    Grid *m_checks;
+    grid::Grid *m_strings;
+    grid::Grid *m_numbers;
+    grid::Grid *m_dates;
+    grid::Grid *m_checks;
     MemoEdit *m_memo;
     QLabel *m_memoCaption;
-    Grid *m_side;
+    grid::Grid *m_side;
     QPlainTextEdit *m_scratch;
 };
 

@@ -1,24 +1,26 @@
 #include "itemdefinitions.h"
 
-#include "editstate.h"
-#include "grid.h"
+#include "grid/editstate.h"
+#include "grid/grid.h"
 
 using namespace Qt::StringLiterals;
 
 namespace screens {
 
+using namespace grid;
+
 namespace {
 
-// Redraw off and EventGuard off for the span of one re-formatting.
+// Redraw off and edit marking suspended for the span of one re-formatting.
 class Rewriting
 {
 public:
-    explicit Rewriting(Grid &grid) : m_grid(grid) { m_grid.setRedraw(false); }
+    explicit Rewriting(Grid &grid) : m_grid(grid), m_guard(grid.editState()) { m_grid.setRedraw(false); }
     ~Rewriting() { m_grid.setRedraw(true); }
 
 private:
     Grid &m_grid;
-    EventGuardOff m_guard;
+    EditState::Guard m_guard;
 };
 
 void setNumberFormat(Grid &grid, int col, int row, int places, bool separators)

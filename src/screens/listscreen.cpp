@@ -1,10 +1,10 @@
 #include "listscreen.h"
 
 #include "conditionmarks.h"
-#include "editstate.h"
-#include "grid.h"
-#include "gridconventions.h"
+#include "grid/grid.h"
+#include "grid/gridconventions.h"
 #include "itemdefinitions.h"
+#include "platform/twips.h"
 #include "storage/values.h"
 
 #include <QHBoxLayout>
@@ -15,6 +15,8 @@
 using namespace Qt::StringLiterals;
 
 namespace screens {
+
+using namespace grid;
 
 using storage::ConditionMark;
 using storage::CustomerListEntry;
@@ -79,7 +81,7 @@ ListScreen::ListScreen(QWidget *parent)
     m_groupLabel->setMinimumHeight(m_groupButton->sizeHint().height());
 
     auto *buttonRow = new QWidget(this);
-    buttonRow->setFixedHeight(kButtonRowTwips / 15);
+    buttonRow->setFixedHeight(platform::pixelsFromTwips(kButtonRowTwips));
     auto *rowLayout = new QHBoxLayout(buttonRow);
     rowLayout->setContentsMargins(2, 2, 2, 2);
     rowLayout->setSpacing(6);
@@ -117,12 +119,12 @@ ListScreen::ListScreen(QWidget *parent)
     m_grid->setRowColors(QColor(0xF8, 0xF8, 0xF8), QColor(0xF0, 0xF0, 0xF0));
     dressGrid(*m_grid);
     // The list's Ctrl keys come first; every other key keeps the grid's own default.
-    connect(m_grid, &Grid::keyDown, this, &ListScreen::onKey);
+    m_grid->addKeyHandler(this, [this](const GridKeyEvent &key) { return onKey(key); });
     connect(m_grid, &Grid::colWidthChanged, this, [this](int col) {
         if (m_grid->colWidth(col) < kMinimumColWidth)
             m_grid->setColWidth(col, kMinimumColWidth);
     });
-    connect(m_grid, &Grid::virtualRowsNeeded, this, &ListScreen::fillRows);
+    m_grid->setRowSource([this](int firstRow, int count) { return fillRows(firstRow, count); });
     connect(m_grid, &Grid::activeCellMoved, this, [this](int, int oldRow, int, int newRow) {
         if (oldRow != newRow)
             emit positionChanged(positionText());
@@ -225,7 +227,6 @@ bool ListScreen::removeEntries(const QList<int> &rows)
 
 void ListScreen::setListSizeAndPosition(int col, int row)
 {
-    EventGuardOff guard;
     m_grid->setRedraw(false);
     m_grid->setMaxRows(rowCount()); // in virtual mode this forgets every filled row
     if (col >= 1 && row >= 1)
@@ -262,7 +263,7 @@ void ListScreen::showEvent(QShowEvent *event)
     focusGrid();
 }
 
-void ListScreen::fillRows(int firstRow, int count, int *filled)
+int ListScreen::fillRows(int firstRow, int count)
 {
     // The grid asks only for rows in view; each gets the mark (text and colour) and its list line.
     const int last = qMin(firstRow + count - 1, rowCount());
@@ -272,7 +273,7 @@ void ListScreen::fillRows(int firstRow, int count, int *filled)
         m_grid->setBackground(1, row, conditionMarkColor(e.mark));
     }
     // Every requested row counts as filled: a row without data simply stays empty.
-    *filled = count;
+    return count;
 }
 
 int ListScreen::firstScrollableCol() const
@@ -283,21 +284,20 @@ int ListScreen::firstScrollableCol() const
     return kColumns;
 }
 
-void ListScreen::onKey(GridKeyEvent *event)
+bool ListScreen::onKey(const GridKeyEvent &key)
 {
-    if (event->key == Qt::Key_Return || event->key == Qt::Key_Enter) {
-        event->consumed = true;
+    if (key.key == Qt::Key_Return || key.key == Qt::Key_Enter) {
         if (rowCount() > 0)
             emit openInputScreen();
-        return;
+        return true;
     }
-    if (!event->ctrl() || rowCount() == 0)
-        return;
+    if (!key.ctrl() || rowCount() == 0)
+        return false;
     const int col = qMax(1, m_grid->activeCol());
     const int row = qMax(1, m_grid->activeRow());
     int toCol = 0;
     int toRow = 0;
-    switch (event->key) {
+    switch (key.key) {
     case Qt::Key_Home:
         toCol = firstScrollableCol();
         toRow = 1;
@@ -323,10 +323,10 @@ void ListScreen::onKey(GridKeyEvent *event)
         toRow = rowCount();
         break;
     default:
-        return;
+        return false;
     }
-    event->consumed = true;
     setActiveCell(*m_grid, toCol, toRow); // a new row reaches the position label through activeCellMoved
+    return true;
 }
 
 } // namespace screens

@@ -9,6 +9,11 @@
 class QLabel;
 class QPushButton;
 
+namespace grid {
+class Grid;
+struct GridKeyEvent;
+} // namespace grid
+
 // The customer list ("aas"): one row per customer file of the current group in the group's sort order,
 // one column per item of the class. The screen holds the group's list entries and feeds the grid from
 // them in virtual mode, so 20,000 rows cost only the rows in view. It never edits data and never reads
@@ -16,9 +21,6 @@ class QPushButton;
 //
 // Rows count from 1 (row n is entries()[n - 1]).
 namespace screens {
-
-class Grid;
-struct GridKeyEvent;
 
 // The position text of the main window: active row, "/", row count, both with thousands separators
 // ("1,234/20,000").
@@ -40,7 +42,7 @@ public:
 
     explicit ListScreen(QWidget *parent = nullptr);
 
-    Grid *grid() const { return m_grid; }
+    grid::Grid *grid() const { return m_grid; }
 
     // The grey label beside the group-change button.
     void setGroupName(const QString &name);
@@ -100,13 +102,13 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void fillRows(int firstRow, int count, int *filled);
-    void onKey(GridKeyEvent *event);
+    int fillRows(int firstRow, int count);
+    bool onKey(const grid::GridKeyEvent &key);
     int firstScrollableCol() const;
 
     QPushButton *m_groupButton;
     QLabel *m_groupLabel;
-    Grid *m_grid;
+    grid::Grid *m_grid;
     QList<storage::CustomerListEntry> m_entries;
 };
 

@@ -1,5 +1,4 @@
 #include "app.h"
-#include "screens/editstate.h"
 #include "storage/datastore.h"
 
 #include "dialogs.h"
@@ -101,7 +100,6 @@ std::unique_ptr<QLockFile> startUp(const StartOptions &options)
         return nullptr;
     platform::writeSetting(u"app"_s, storage::state().programFolder);
     deleteTemporaryFiles(storage::state().programFolder);
-    screens::RecordDirty = false;
     a.currentGroup = parseGroupNumber(platform::readSetting(u"grp"_s));
     return lock;
 }

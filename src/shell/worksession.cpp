@@ -8,12 +8,11 @@
 #include "state.h"
 #include "versionwindow.h"
 
+#include "grid/grid.h"
+#include "grid/gridconventions.h"
 #include "platform/errors.h"
 #include "platform/message.h"
 #include "screens/basicscreen.h"
-#include "screens/editstate.h"
-#include "screens/grid.h"
-#include "screens/gridconventions.h"
 #include "screens/itemdefinitions.h"
 #include "screens/listscreen.h"
 #include "storage/customerstore.h"
@@ -48,7 +47,7 @@ void paintBeforeWork(QWidget *window)
 WorkSession::WorkSession() : m_window(std::make_unique<MainWindow>())
 {
     m_list = new screens::ListScreen;
-    m_basic = new screens::BasicScreen;
+    m_basic = new screens::BasicScreen(&m_editState);
     m_window->setScreen(Screen::List, m_list);
     m_window->setScreen(Screen::Basic, m_basic);
 
@@ -60,7 +59,7 @@ WorkSession::WorkSession() : m_window(std::make_unique<MainWindow>())
         const int col = m_list->grid()->activeCol();
         if (!loadList())
             return false;
-        screens::setActiveCell(*m_list->grid(), std::max(col, 1), std::clamp(row, 1, std::max(rowCount(), 1)));
+        grid::setActiveCell(*m_list->grid(), std::max(col, 1), std::clamp(row, 1, std::max(rowCount(), 1)));
         m_window->setPositionText(m_list->positionText());
         return true;
     };
@@ -74,7 +73,7 @@ WorkSession::WorkSession() : m_window(std::make_unique<MainWindow>())
         applyConfiguration();
     };
     steps.shutDown = [this] { shutDown(m_window.get(), [this] { storeColumnWidths(); }); };
-    m_workspace = std::make_unique<Workspace>(m_window.get(), this, std::move(steps));
+    m_workspace = std::make_unique<Workspace>(m_window.get(), this, &m_editState, std::move(steps));
 
     connect(m_list, &screens::ListScreen::positionChanged, m_window.get(), &MainWindow::setPositionText);
     connect(m_list, &screens::ListScreen::openInputScreen, this, [this] {
@@ -247,7 +246,7 @@ bool WorkSession::loadCurrentCustomer()
     }
     m_record = loaded;
     m_basic->fillFrom(m_record, m_list->mark(row));
-    screens::RecordDirty = false;
+    m_editState.setModified(false);
     updateSortLabel(m_window->visibleScreen());
     return true;
 }
@@ -272,7 +271,7 @@ bool WorkSession::checkAndSaveCurrent()
     }
     if (!platform::withRetry(u"保存"_s, [&] { return storage::saveCustomer(group, m_record, options); }))
         return false;
-    screens::RecordDirty = false;
+    m_editState.setModified(false);
     m_list->replaceEntryLine(cursorRow(), m_record.qClpAas);
     m_basic->showUpdateDate(m_record.lDteUpd);
     return true;

@@ -2,6 +2,7 @@
 
 #include "workspace.h"
 
+#include "grid/editstate.h"
 #include "storage/customer.h"
 
 #include <QObject>
@@ -31,6 +32,8 @@ public:
     screens::ListScreen *list() const { return m_list; }
     screens::BasicScreen *basic() const { return m_basic; }
     Workspace &workspace() { return *m_workspace; }
+    // Whether the current customer file has unsaved edits; the input screens mark it.
+    grid::EditState &editState() { return m_editState; }
     const storage::CustomerRecord &currentRecord() const { return m_record; }
 
     // Shows the main window as the start of work does (placement from the settings store), runs
@@ -69,6 +72,7 @@ private:
     QString groupName() const;
     void storeColumnWidths();
 
+    grid::EditState m_editState; // first, so that it outlives the screens that mark it
     std::unique_ptr<MainWindow> m_window;
     screens::ListScreen *m_list = nullptr;
     screens::BasicScreen *m_basic = nullptr;

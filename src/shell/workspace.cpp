@@ -1,5 +1,5 @@
 #include "workspace.h"
-#include "screens/editstate.h"
+#include "grid/editstate.h"
 
 #include "commands.h"
 #include "dialogs.h"
@@ -25,8 +25,8 @@ QString moveFailedText()
            + productVersionTitle() + u"を終了して再起動してください。"_s;
 }
 
-Workspace::Workspace(MainWindow *window, CustomerCursor *cursor, WorkspaceSteps steps)
-    : m_window(window), m_cursor(cursor), m_steps(std::move(steps))
+Workspace::Workspace(MainWindow *window, CustomerCursor *cursor, grid::EditState *editState, WorkspaceSteps steps)
+    : m_window(window), m_cursor(cursor), m_editState(editState), m_steps(std::move(steps))
 {}
 
 bool Workspace::confirmUnsaved(bool discardOnNo)
@@ -34,7 +34,7 @@ bool Workspace::confirmUnsaved(bool discardOnNo)
     // Committing the edit in progress may itself mark the record as changed.
     const QPointer<QWidget> focused = m_window->commitEdits();
     bool proceed = true;
-    if (screens::RecordDirty) {
+    if (m_editState->isModified()) {
         const platform::Answer answer =
             platform::ask(platform::MessageKind::Question, u"保存"_s, u"保存されていません。\r保存しますか？"_s,
                           platform::Buttons::YesNoCancel);
@@ -43,11 +43,11 @@ bool Workspace::confirmUnsaved(bool discardOnNo)
             m_window->showWaitMessage(true, platform::waitText());
             proceed = !m_steps.checkAndSaveCurrent || m_steps.checkAndSaveCurrent();
             if (proceed)
-                screens::RecordDirty = false;
+                m_editState->setModified(false);
             break;
         case platform::Answer::No:
             if (discardOnNo)
-                screens::RecordDirty = false;
+                m_editState->setModified(false);
             break;
         default:
             proceed = false;
@@ -82,7 +82,7 @@ bool Workspace::loadCurrentCustomer()
     if (!ok && m_window->visibleScreen() != Screen::List) {
         platform::ask(platform::MessageKind::Error, u"ファイルエラー"_s, moveFailedText());
         // The list is shown without a question: the record on screen could not be replaced.
-        screens::RecordDirty = false;
+        m_editState->setModified(false);
         m_window->raiseScreen(Screen::List);
     }
     return ok;

@@ -10,6 +10,10 @@
 
 // Moving between the five screens and through the customer files of the current group, with the
 // unsaved-changes prompt on the way; refreshing; quitting.
+namespace grid {
+class EditState;
+} // namespace grid
+
 namespace shell {
 
 class MainWindow;
@@ -41,7 +45,8 @@ struct WorkspaceSteps
 class Workspace
 {
 public:
-    Workspace(MainWindow *window, CustomerCursor *cursor, WorkspaceSteps steps);
+    // editState: whether the current customer file has unsaved edits (kept alive by the caller).
+    Workspace(MainWindow *window, CustomerCursor *cursor, grid::EditState *editState, WorkspaceSteps steps);
 
     // Asks about unsaved edits. Yes saves (no save: do not proceed); No drops the edits when discard is
     // asked for; Cancel does not proceed.
@@ -60,6 +65,7 @@ private:
 
     MainWindow *m_window;
     CustomerCursor *m_cursor;
+    grid::EditState *m_editState;
     WorkspaceSteps m_steps;
 };
 

@@ -1,23 +1,24 @@
 // The basic input screen: typing into every kind of cell and reading the record back, filling from a
 // record without counting as an edit, the memo's byte limit and keys, Up/Down between the grids and the
 // tab strip, the side column's buttons and colours, and the scratch pad.
+#include "grid/editstate.h"
+#include "grid/grid.h"
+#include "grid/gridconventions.h"
 #include "screens/basicscreen.h"
-#include "screens/editstate.h"
-#include "screens/grid.h"
-#include "screens/gridconventions.h"
 #include "storage/values.h"
 
 #include <QClipboard>
 #include <QLabel>
-#include <QSignalSpy>
 #include <QLineEdit>
-#include <QVBoxLayout>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QVBoxLayout>
 #include <QtTest>
 #include <memory>
 
 using namespace Qt::StringLiterals;
+using namespace grid;
 using namespace screens;
 using storage::ConditionMark;
 
@@ -40,9 +41,9 @@ storage::ItemDefinitions sampleItems()
     return items;
 }
 
-std::unique_ptr<BasicScreen> makeScreen()
+std::unique_ptr<BasicScreen> makeScreen(EditState *edits)
 {
-    auto screen = std::make_unique<BasicScreen>();
+    auto screen = std::make_unique<BasicScreen>(edits);
     screen->applyItemDefinitions(sampleItems());
     screen->resize(900, 600);
     screen->show();
@@ -121,11 +122,8 @@ class TestBasicScreen : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        RecordDirty = false;
-        EventGuard = true;
-    }
+    // Every test marks an edit state of its own.
+    void init() { m_edits = std::make_unique<EditState>(); }
 
     void typingIntoEveryCell_data()
     {
@@ -151,15 +149,15 @@ private slots:
         QFETCH(int, row);
         QFETCH(QString, input);
         QFETCH(QString, expected);
-        auto screen = makeScreen();
+        auto screen = makeScreen(m_edits.get());
         screen->fillFrom(storage::newCustomerRecord(u"045123456700"_s), ConditionMark::Unmarked);
-        QVERIFY(!RecordDirty);
+        QVERIFY(!m_edits->isModified());
         screen->selectTab(tab);
         Grid *target = screen->findChild<Grid *>(grid);
         QVERIFY(target);
         setActiveCell(*target, 1, row);
         typeInto(target, input);
-        QVERIFY(RecordDirty);
+        QVERIFY(m_edits->isModified());
         storage::CustomerRecord record;
         screen->writeTo(record);
         const QString texts[] = {record.qClpAabStr, record.qClpAabNum, record.qClpAabDte, record.qClpAabChk};
@@ -177,7 +175,7 @@ private slots:
     {
         // In the main window other controls follow the screen in the focus chain.
         QWidget window;
-        auto *screen = new BasicScreen(&window);
+        auto *screen = new BasicScreen(m_edits.get(), &window);
         auto *after = new QLineEdit(&window);
         auto *layout = new QVBoxLayout(&window);
         layout->addWidget(screen);
@@ -203,12 +201,12 @@ private slots:
 
     void memoTyped()
     {
-        auto screen = makeScreen();
+        auto screen = makeScreen(m_edits.get());
         screen->selectTab(BasicScreen::MemoTab);
         commitText(screen->memo(), u"覚え書き"_s);
         QTest::keyClick(screen->memo(), Qt::Key_Return);
         QTest::keyClicks(screen->memo(), u"abc"_s);
-        QVERIFY(RecordDirty);
+        QVERIFY(m_edits->isModified());
         storage::CustomerRecord record;
         screen->writeTo(record);
         QCOMPARE(record.qOboe, u"覚え書き\r\nabc"_s);
@@ -216,10 +214,10 @@ private slots:
 
     void fillAndWriteBack()
     {
-        auto screen = makeScreen();
+        auto screen = makeScreen(m_edits.get());
         const storage::CustomerRecord stored = realisticRecord();
         screen->fillFrom(stored, ConditionMark::NoMatch);
-        QVERIFY(!RecordDirty);
+        QVERIFY(!m_edits->isModified());
         QCOMPARE(screen->stringGrid()->text(1, 2), u"山田　花子"_s);
         QCOMPARE(screen->numberGrid()->text(1, 1), u"1,234,567.80"_s);
         QCOMPARE(screen->checkGrid()->text(1, 1), u"1"_s);
@@ -240,7 +238,7 @@ private slots:
         QCOMPARE(read.qOboe, stored.qOboe);
         QCOMPARE(read.qImg, stored.qImg);
         QCOMPARE(read.lDteUpd, stored.lDteUpd);
-        QVERIFY(!RecordDirty);
+        QVERIFY(!m_edits->isModified());
 
         // Filling an empty record empties every block.
         screen->fillFrom(storage::CustomerRecord{}, ConditionMark::Unmarked);
@@ -248,17 +246,17 @@ private slots:
         QCOMPARE(read.qClpAabStr, column(QStringList(36)));
         QCOMPARE(read.qOboe, QString());
         QCOMPARE(screen->sideGrid()->cellStyle(1, BasicScreen::UpdateDateRow).background, QColor(0xC0, 0xC0, 0xFF));
-        QVERIFY(!RecordDirty);
+        QVERIFY(!m_edits->isModified());
     }
 
     void checkUntickedStoresZero()
     {
-        auto screen = makeScreen();
+        auto screen = makeScreen(m_edits.get());
         screen->fillFrom(realisticRecord(), ConditionMark::Unmarked);
         screen->selectTab(BasicScreen::CheckTab);
         setActiveCell(*screen->checkGrid(), 1, 1);
         QTest::keyClick(screen->checkGrid(), Qt::Key_Space);
-        QVERIFY(RecordDirty);
+        QVERIFY(m_edits->isModified());
         storage::CustomerRecord record = realisticRecord();
         screen->writeTo(record);
         QCOMPARE(line(record.qClpAabChk, 1), u"0"_s);
@@ -290,7 +288,7 @@ private slots:
         QFETCH(QString, action);
         QFETCH(QString, input);
         QFETCH(QString, after);
-        auto screen = makeScreen();
+        auto screen = makeScreen(m_edits.get());
         screen->selectTab(BasicScreen::MemoTab);
         storage::CustomerRecord record;
         record.qOboe = before;
@@ -312,7 +310,7 @@ private slots:
 
     void memoKeys()
     {
-        auto screen = makeScreen();
+        auto screen = makeScreen(m_edits.get());
         screen->selectTab(BasicScreen::MemoTab);
         MemoEdit *memo = screen->memo();
         storage::CustomerRecord record;
@@ -338,7 +336,7 @@ private slots:
         QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
         QCoreApplication::sendEvent(memo, &focusIn);
         QCOMPARE(memo->textCursor().selectedText().size(), 7);
-        QVERIFY(!RecordDirty);
+        QVERIFY(!m_edits->isModified());
     }
 
     void upAndDownWithTheTabStrip_data()
@@ -354,7 +352,7 @@ private slots:
     {
         QFETCH(int, tab);
         QFETCH(QString, grid);
-        auto screen = makeScreen();
+        auto screen = makeScreen(m_edits.get());
         screen->selectTab(tab);
         Grid *target = screen->findChild<Grid *>(grid);
         QTabBar *tabBar = screen->tabs()->tabBar();
@@ -372,12 +370,12 @@ private slots:
         QTest::keyClick(tabBar, Qt::Key_Down);
         QVERIFY(focusIn(screen.get(), target));
         QCOMPARE(QPoint(target->activeCol(), target->activeRow()), QPoint(1, 1));
-        QVERIFY(!RecordDirty);
+        QVERIFY(!m_edits->isModified());
     }
 
     void tabsEnableOnlyTheSelectedPage()
     {
-        auto screen = makeScreen();
+        auto screen = makeScreen(m_edits.get());
         QTabWidget *tabs = screen->tabs();
         const QStringList captions{u" 文字(&1) "_s, u" 数値(&2) "_s, u" 日付(&3) "_s, u" チェック(&4) "_s,
                                    u" 覚書(&5) "_s};
@@ -418,7 +416,7 @@ private slots:
         QFETCH(int, row);
         QFETCH(QString, code);
         QFETCH(int, item);
-        auto screen = makeScreen();
+        auto screen = makeScreen(m_edits.get());
         QSignalSpy requested(screen.get(), &BasicScreen::commandRequested);
         Grid *target = screen->findChild<Grid *>(grid);
         target->clickCell(col, row);
@@ -427,12 +425,12 @@ private slots:
         QCOMPARE(requested.first().at(1).toInt(), item);
         if (item > 0) // the value cell of the row is active, for the command that reads it
             QCOMPARE(QPoint(target->activeCol(), target->activeRow()), QPoint(1, item));
-        QVERIFY(!RecordDirty);
+        QVERIFY(!m_edits->isModified());
     }
 
     void sideColumn()
     {
-        auto screen = makeScreen();
+        auto screen = makeScreen(m_edits.get());
         Grid *side = screen->sideGrid();
         QCOMPARE(side->activeRow(), int(BasicScreen::ImageSetRow));
         QVERIFY(side->isRowHidden(BasicScreen::ImagePathRow));
@@ -448,23 +446,23 @@ private slots:
         QTest::keyClick(side, Qt::Key_Space);
         QVERIFY(!screen->renewUpdateDate());
         QTest::keyClick(side, Qt::Key_Delete);
-        QVERIFY(!RecordDirty);
+        QVERIFY(!m_edits->isModified());
         screen->showUpdateDate(20040506);
         QCOMPARE(side->text(1, BasicScreen::UpdateDateRow), u"2004/05/06"_s);
         QCOMPARE(screen->shownUpdateDate(), 20040506);
-        QVERIFY(!RecordDirty);
+        QVERIFY(!m_edits->isModified());
     }
 
     void scratchPadSurvivesACustomerChange()
     {
-        auto screen = makeScreen();
+        auto screen = makeScreen(m_edits.get());
         QPlainTextEdit *pad = screen->scratchPad();
         QVERIFY(pad->isHidden());
         screen->sideGrid()->clickCell(1, BasicScreen::ScratchToggleRow);
         QVERIFY(!pad->isHidden());
         QTest::keyClicks(pad, u"call back 15:30"_s);
         commitText(pad, u"　佐藤様"_s);
-        QVERIFY(!RecordDirty);
+        QVERIFY(!m_edits->isModified());
         screen->fillFrom(realisticRecord(), ConditionMark::Match);
         screen->fillFrom(storage::newCustomerRecord(u"045123456701"_s), ConditionMark::Unmarked);
         QCOMPARE(pad->toPlainText(), u"call back 15:30　佐藤様"_s);
@@ -479,7 +477,7 @@ private slots:
 
     void windowSize()
     {
-        auto screen = makeScreen();
+        auto screen = makeScreen(m_edits.get());
         QCOMPARE(screen->minimumSize(), QSize(600, 400));
         screen->resize(1000, 640);
         QCOMPARE(screen->tabs()->height(), 640 - 8);
@@ -490,6 +488,9 @@ private slots:
         screen->resize(600, 400);
         QVERIFY(screen->sideGrid()->geometry().right() < 600);
     }
+
+private:
+    std::unique_ptr<EditState> m_edits;
 };
 
 QTEST_MAIN(TestBasicScreen)

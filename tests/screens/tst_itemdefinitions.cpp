@@ -1,11 +1,12 @@
 // Item definitions becoming headings and formats of the customer grids, and column widths per class.
-#include "screens/editstate.h"
-#include "screens/grid.h"
+#include "grid/editstate.h"
+#include "grid/grid.h"
 #include "screens/itemdefinitions.h"
 
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
+using namespace grid;
 using namespace screens;
 
 namespace {
@@ -23,8 +24,6 @@ class TestItemDefinitions : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { RecordDirty = false; }
-
     void decimalPlaces_data()
     {
         QTest::addColumn<int>("code");
@@ -67,6 +66,8 @@ private slots:
         items.historyDecimals = 2;
         items.historySeparators = false;
         Grid list;
+        EditState edits;
+        list.setEditState(&edits);
         size(list, 76, 3);
         list.setNumberCell(38, -1, 0, false);
         list.setNumberCell(76, -1, 0, false);
@@ -85,7 +86,7 @@ private slots:
         QCOMPARE(list.frozenCols(), frozenCols);
         for (int col = 1; col <= 6; ++col)
             QCOMPARE(list.cellStyle(col, 2).bold, col <= frozenCols);
-        QCOMPARE(RecordDirty, false);
+        QCOMPARE(edits.isModified(), false);
     }
 
     void basicRows()

@@ -1,9 +1,8 @@
 // The customer list screen: virtual rows from the held entries, marks and their colours, hidden empty
 // columns and formats, frozen columns, the Ctrl keys, Enter and double-click, the position and sort texts,
 // and the entry operations that follow saves, copies and deletions.
-#include "screens/editstate.h"
-#include "screens/grid.h"
-#include "screens/gridconventions.h"
+#include "grid/grid.h"
+#include "grid/gridconventions.h"
 #include "screens/listscreen.h"
 #include "storage/values.h"
 
@@ -17,6 +16,7 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
+using namespace grid;
 using namespace screens;
 using storage::ConditionMark;
 using storage::CustomerListEntry;
@@ -93,8 +93,6 @@ class TestListScreen : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { RecordDirty = false; }
-
     void twentyThousandRowsVirtual()
     {
         QElapsedTimer timer;
@@ -172,7 +170,7 @@ private slots:
         QFETCH(QPoint, from);
         QFETCH(QPoint, to);
         auto screen = makeScreen(100);
-        screens::setActiveCell(*screen->grid(), from.x(), from.y());
+        grid::setActiveCell(*screen->grid(), from.x(), from.y());
         QSignalSpy position(screen.get(), &ListScreen::positionChanged);
         QTest::keyClick(screen->grid(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(QPoint(screen->grid()->activeCol(), screen->grid()->activeRow()), to);
@@ -288,7 +286,6 @@ private slots:
         QCOMPARE(position.count(), 1);
         QCOMPARE(position.last().at(0).toString(), u"5/40"_s);
         QCOMPARE(open.count(), 0);
-        QVERIFY(!RecordDirty);
     }
 
     void groupChangeButton()

@@ -1,4 +1,4 @@
-#include "screens/editstate.h"
+#include "grid/editstate.h"
 #include "shell/commands.h"
 #include "shell/mainwindow.h"
 #include "shell/state.h"
@@ -57,7 +57,6 @@ private slots:
     void init()
     {
         platform::testing::reset();
-        screens::RecordDirty = false;
         storage::state().general = storage::defaultGeneralSettings();
     }
 
@@ -372,7 +371,8 @@ private slots:
         cursor.rows = rows;
         cursor.row = from;
         int loads = 0;
-        Workspace ws(&w, &cursor,
+        grid::EditState edits;
+        Workspace ws(&w, &cursor, &edits,
                      {[&] {
                           ++loads;
                           return true;
@@ -384,13 +384,13 @@ private slots:
                       {},
                       {}});
         w.raiseScreen(Screen::Basic);
-        screens::RecordDirty = true; // an unmoving command must not ask
+        edits.setModified(true); // an unmoving command must not ask
         platform::testing::scriptAnswers({Answer::No});
         ws.navigate(code);
         QCOMPARE(cursor.row, to);
         QCOMPARE(loads, from == to ? 0 : 1);
         QCOMPARE(platform::testing::shownMessages().size(), from == to ? 0 : 1);
-        QCOMPARE(screens::RecordDirty, from == to); // No drops the edits only when moving
+        QCOMPARE(edits.isModified(), from == to); // No drops the edits only when moving
     }
 
     void conditionMatchMoves()
@@ -398,7 +398,8 @@ private slots:
         MainWindow w;
         FakeCursor cursor;
         cursor.row = 50;
-        Workspace ws(&w, &cursor, {});
+        grid::EditState edits;
+        Workspace ws(&w, &cursor, &edits, {});
         platform::testing::scriptAnswers({Answer::Ok, Answer::Ok});
         ws.navigate(u"m21"_s);
         QCOMPARE(cursor.row, 50);
@@ -441,7 +442,8 @@ private slots:
         MainWindow w;
         FakeCursor cursor;
         int saveCalls = 0;
-        Workspace ws(&w, &cursor,
+        grid::EditState edits;
+        Workspace ws(&w, &cursor, &edits,
                      {{},
                       [&] {
                           ++saveCalls;
@@ -453,11 +455,11 @@ private slots:
                       {},
                       {}});
         w.raiseScreen(Screen::Basic);
-        screens::RecordDirty = true;
+        edits.setModified(true);
         platform::testing::scriptAnswers({Answer(answer)});
         ws.navigate(u"m11"_s);
         QCOMPARE(cursor.row, row);
-        QCOMPARE(screens::RecordDirty, dirty);
+        QCOMPARE(edits.isModified(), dirty);
         QCOMPARE(saveCalls, saves);
         const auto m = platform::testing::shownMessages().value(0);
         QCOMPARE(m.title, u"■ 保存 ■"_s);
@@ -470,7 +472,8 @@ private slots:
         MainWindow w;
         FakeCursor cursor;
         int loads = 0;
-        Workspace ws(&w, &cursor,
+        grid::EditState edits;
+        Workspace ws(&w, &cursor, &edits,
                      {[&] {
                           ++loads;
                           return true;
@@ -486,11 +489,11 @@ private slots:
         w.commands().dispatch(u"aab"_s);
         QCOMPARE(w.visibleScreen(), Screen::Basic);
         QCOMPARE(loads, 1);
-        screens::RecordDirty = true;
+        edits.setModified(true);
         w.commands().dispatch(u"aah"_s); // between input screens: no question, no reload, edits kept
         QCOMPARE(w.visibleScreen(), Screen::History);
         QCOMPARE(loads, 1);
-        QVERIFY(screens::RecordDirty);
+        QVERIFY(edits.isModified());
         QVERIFY(platform::testing::shownMessages().isEmpty());
         platform::testing::queueAnswer(Answer::Cancel);
         w.commands().dispatch(u"aas"_s);
@@ -498,7 +501,7 @@ private slots:
         platform::testing::queueAnswer(Answer::No);
         w.commands().dispatch(u"aas"_s);
         QCOMPARE(w.visibleScreen(), Screen::List);
-        QVERIFY(!screens::RecordDirty);
+        QVERIFY(!edits.isModified());
     }
 
     void loadFailureFallsBackToTheList()
@@ -506,7 +509,8 @@ private slots:
         MainWindow w;
         FakeCursor cursor;
         bool loadWorks = true;
-        Workspace ws(&w, &cursor, {[&] { return loadWorks; }, {}, {}, {}, {}, {}, {}});
+        grid::EditState edits;
+        Workspace ws(&w, &cursor, &edits, {[&] { return loadWorks; }, {}, {}, {}, {}, {}, {}});
         platform::testing::scriptAnswers({Answer::Ok});
         ws.showScreen(Screen::Basic);
         loadWorks = false;
@@ -528,7 +532,8 @@ private slots:
         MainWindow w;
         FakeCursor cursor;
         QStringList calls;
-        Workspace ws(&w, &cursor,
+        grid::EditState edits;
+        Workspace ws(&w, &cursor, &edits,
                      {{},
                       [&] {
                           calls << u"save"_s;
@@ -539,7 +544,7 @@ private slots:
                       {},
                       {},
                       [&] { calls << u"shutdown"_s; }});
-        screens::RecordDirty = true;
+        edits.setModified(true);
         platform::testing::scriptAnswers({Answer::Cancel, Answer::Yes});
         QVERIFY(!ws.requestQuit());
         QVERIFY(calls.isEmpty());
@@ -552,7 +557,8 @@ private slots:
         MainWindow w;
         FakeCursor cursor;
         QStringList calls;
-        Workspace ws(&w, &cursor,
+        grid::EditState edits;
+        Workspace ws(&w, &cursor, &edits,
                      {{},
                       {},
                       [&] {

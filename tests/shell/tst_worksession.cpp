@@ -1,12 +1,11 @@
 #include "sessionfixture.h"
 
+#include "grid/grid.h"
+#include "grid/gridconventions.h"
 #include "platform/clock.h"
 #include "platform/message.h"
 #include "platform/settingsstore.h"
 #include "screens/basicscreen.h"
-#include "screens/editstate.h"
-#include "screens/grid.h"
-#include "screens/gridconventions.h"
 #include "screens/listscreen.h"
 #include "storage/access.h"
 #include "storage/customerstore.h"
@@ -63,7 +62,6 @@ private slots:
         m_fx.reset(); // the previous session goes before the next one is set up
         m_fx = std::make_unique<SessionFixture>();
         QVERIFY(m_fx->loaded());
-        screens::RecordDirty = false;
     }
     void cleanup() { m_fx.reset(); }
 
@@ -113,18 +111,18 @@ private slots:
         session.moveCursor(1);
         QVERIFY(m_fx->run(u"aab"_s));
         QCOMPARE(session.window()->visibleScreen(), Screen::Basic);
-        screens::Grid *strings = session.basic()->stringGrid();
+        grid::Grid *strings = session.basic()->stringGrid();
         QCOMPARE(strings->text(1, 6), u"山田太郎"_s);
-        QVERIFY(!screens::RecordDirty); // loading is not an edit
+        QVERIFY(!session.editState().isModified()); // loading is not an edit
 
         strings->setFocus();
         strings->setActiveCell(1, 6);
         strings->selectAllText();
         commitText(strings->editor(), u"山田次郎"_s);
-        QVERIFY(screens::RecordDirty);
+        QVERIFY(session.editState().isModified());
         platform::testing::setNow(QDateTime(QDate(2026, 12, 5), QTime(9, 0)));
         session.window()->findChild<QAction *>(u"tool_sve"_s)->trigger();
-        QVERIFY(!screens::RecordDirty);
+        QVERIFY(!session.editState().isModified());
         QCOMPARE(platform::testing::unexpectedQuestions(), 0);
 
         storage::CustomerRecord stored;
@@ -145,12 +143,12 @@ private slots:
         QVERIFY(m_fx->open(true));
         QVERIFY(m_fx->run(u"aab"_s));
         screens::BasicScreen *basic = session.basic();
-        const auto typeInCell = [&](int tab, screens::Grid *grid, int row, const std::function<void(QWidget *)> &type) {
+        const auto typeInCell = [&](int tab, grid::Grid *grid, int row, const std::function<void(QWidget *)> &type) {
             basic->selectTab(tab);
             grid->setFocus();
             grid->setActiveCell(1, row);
             grid->selectAllText();
-            type(grid->editor() && grid->cellKind(1, row) != screens::CellKind::Check
+            type(grid->editor() && grid->cellKind(1, row) != grid::CellKind::Check
                      ? static_cast<QWidget *>(grid->editor())
                      : grid);
         };
@@ -162,9 +160,9 @@ private slots:
         basic->selectTab(4);
         basic->memo()->setFocus();
         commitText(basic->memo(), u"来店時に要確認"_s);
-        QVERIFY(screens::RecordDirty);
+        QVERIFY(session.editState().isModified());
         QTest::keyClick(session.window(), Qt::Key_S, Qt::ControlModifier);
-        QTRY_VERIFY(!screens::RecordDirty);
+        QTRY_VERIFY(!session.editState().isModified());
 
         storage::CustomerRecord stored;
         const QString id = session.list()->entry(1).id;
@@ -200,7 +198,7 @@ private slots:
         WorkSession &session = m_fx->session();
         QVERIFY(m_fx->open(true));
         QVERIFY(m_fx->run(u"aab"_s));
-        screens::Grid *strings = session.basic()->stringGrid();
+        grid::Grid *strings = session.basic()->stringGrid();
         const auto editAndSave = [&](const QString &name, const QDate &day) {
             platform::testing::setNow(QDateTime(day, QTime(12, 0)));
             strings->setFocus();
@@ -250,9 +248,9 @@ private slots:
         addCustomer(u"A002"_s, u"佐藤花子"_s);
         WorkSession &session = m_fx->session();
         QVERIFY(m_fx->open(true));
-        screens::Grid *grid = session.list()->grid();
+        grid::Grid *grid = session.list()->grid();
         grid->setColWidth(7, 20);
-        screens::setActiveCell(*grid, 7, 1);
+        grid::setActiveCell(*grid, 7, 1);
         platform::testing::queueAnswer(Answer::Yes);
         QVERIFY(m_fx->run(u"upd"_s));
         QCOMPARE(platform::testing::shownMessages().value(0).title, u"■ 最新の情報に更新 ■"_s);
@@ -270,7 +268,7 @@ private slots:
         WorkSession &session = m_fx->session();
         QVERIFY(m_fx->open(true));
         QVERIFY(m_fx->run(u"aab"_s)); // the second customer (last row)
-        screens::Grid *strings = session.basic()->stringGrid();
+        grid::Grid *strings = session.basic()->stringGrid();
         strings->setFocus();
         strings->setActiveCell(1, 1);
         strings->selectAllText();
@@ -282,7 +280,7 @@ private slots:
         QCOMPARE(shown[0].title, u"■ 重複禁止 ■"_s);
         QCOMPARE(shown[0].text, u"重複禁止設定されている項目〔顧客コード〕には、すでに\"A001\"のデータがあります。\r\r"
                                 u"別の値を入力してください。"_s);
-        QVERIFY(screens::RecordDirty);
+        QVERIFY(session.editState().isModified());
         storage::CustomerRecord stored;
         QCOMPARE(storage::loadCustomer(1, session.list()->entry(2).id, stored), storage::CustomerLoad::Loaded);
         QCOMPARE(stored.qStr[0], u"A002"_s);
@@ -297,12 +295,12 @@ private slots:
         QVERIFY(m_fx->open(true));
         QVERIFY(m_fx->run(u"aab"_s));
         const QString id = session.list()->entry(1).id;
-        screens::Grid *strings = session.basic()->stringGrid();
+        grid::Grid *strings = session.basic()->stringGrid();
         strings->setFocus();
         strings->setActiveCell(1, 6);
         strings->selectAllText();
         commitText(strings->editor(), u"山田次郎"_s);
-        QVERIFY(screens::RecordDirty);
+        QVERIFY(session.editState().isModified());
 
         const QString path = storage::databasePath(1);
         for (const int unique : {1, 0}) {
@@ -313,7 +311,7 @@ private slots:
             const auto shown = platform::testing::shownMessages();
             QCOMPARE(shown.size(), 2);
             QCOMPARE(shown.last().text, platform::fileErrorText(unique ? u"処理"_s : u"保存"_s));
-            QVERIFY(screens::RecordDirty);
+            QVERIFY(session.editState().isModified());
             QVERIFY(QFile::rename(path + u".away"_s, path));
             platform::testing::reset();
         }
@@ -379,7 +377,7 @@ private slots:
         WorkSession &session = m_fx->session();
         QVERIFY(m_fx->open(true));
         QVERIFY(m_fx->run(u"aab"_s));
-        screens::Grid *strings = session.basic()->stringGrid();
+        grid::Grid *strings = session.basic()->stringGrid();
         strings->setFocus();
         strings->setActiveCell(1, 6);
         strings->selectAllText();

@@ -6,14 +6,13 @@
 class QLabel;
 class QWidget;
 
-// The rules every grid of the program follows: dressing, the keyboard, what the cell events mean for
-// RecordDirty, the edit commands of the main window, remembered column widths and the busy label.
-// Each screen passes only what is its own: the columns and rows its keys may reach and whether its edits
-// mark the customer file as changed.
-namespace screens {
+// The rules every grid of the program follows: dressing, the keyboard, what the cell events mean for the
+// edit state, the edit commands of the main window, remembered column widths and the busy label.
+// Each screen passes only what is its own: the columns and rows its keys may reach, and (through
+// Grid::setEditState) the edit state its edits mark, if any.
+namespace grid {
 
 class Grid;
-struct GridKeyEvent;
 
 // The columns and rows keyboard movement may reach; 0 in a last member means the grid's last.
 struct KeyRange
@@ -33,39 +32,37 @@ enum class DressMode {
 // button colour and the #E0E0E0 background; check cells the #E0E0E0 background.
 void dressGrid(Grid &grid, DressMode mode = DressMode::PerColumn);
 
-// Makes the cell active with EventGuard off during the move, so the move counts as no edit.
+// Makes the cell active under the guard of the grid's edit state, so the move counts as no edit.
 void setActiveCell(Grid &grid, int col, int row);
 
 // The keyboard rules (arrows with their caret rules, Ctrl+arrows, Page Up/Down, Ctrl+Home/End, Delete in
 // number and date cells, Ctrl+A, F2). Returns whether the key was consumed; a key that is not consumed
-// goes to the grid unchanged. marksRecord: whether Delete may set RecordDirty on this grid.
-bool handleKey(Grid &grid, int key, Qt::KeyboardModifiers modifiers, const KeyRange &range, bool marksRecord);
+// goes to the grid unchanged. Delete in a number or date cell marks the grid's edit state.
+bool handleKey(Grid &grid, int key, Qt::KeyboardModifiers modifiers, const KeyRange &range);
 
 // Rows one Page Up or Page Down moves: (inner height − heading height) / (first data row height + 20
 // twips), truncated, at least 1.
 int pageSize(const Grid &grid);
 
-// The conventions bound to one grid: the key rules on its keyDown, RecordDirty on typing and check
-// clicks (only while EventGuard is true, and only where marksRecord), no column narrower than 3
-// character widths, and the active cell made current again when the grid gains the focus.
+// The conventions bound to one grid: the key rules as its key handler, the grid's edit state marked on typing
+// and check clicks (unless its guard is alive; a grid without an edit state marks nothing), no column
+// narrower than 3 character widths, and the active cell made current again when the grid gains the focus.
 class GridConventions : public QObject
 {
     Q_OBJECT
 public:
-    GridConventions(Grid *grid, const KeyRange &range, bool marksRecord);
+    GridConventions(Grid *grid, const KeyRange &range);
     void setRange(const KeyRange &range) { m_range = range; }
     const KeyRange &range() const { return m_range; }
-    void setMarksRecord(bool on) { m_marksRecord = on; }
 
 private:
-    void onKeyDown(GridKeyEvent *event);
+    void markModified();
     Grid *m_grid;
     KeyRange m_range;
-    bool m_marksRecord;
 };
 
 // Attaches the conventions to a grid (owned by the grid).
-GridConventions *attachConventions(Grid *grid, const KeyRange &range = {}, bool marksRecord = true);
+GridConventions *attachConventions(Grid *grid, const KeyRange &range = {});
 
 // The narrowest a user may make a column, in character widths.
 constexpr double kMinimumColWidth = 3.0;
@@ -88,4 +85,4 @@ void applyColumnWidths(Grid &grid, const QList<double> &widths);
 bool busyLabelOn(QLabel *label, int code);
 void busyLabelOff(QLabel *label);
 
-} // namespace screens
+} // namespace grid

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "cellvalue.h"
+#include "editstate.h"
 #include "gridmodel.h"
 
+#include <QPointer>
 #include <QTableView>
+#include <functional>
 #include <optional>
 
 class QLineEdit;
@@ -19,8 +23,9 @@ class QLineEdit;
 // delegates; no cell owns a widget, so 20,000 rows cost no more than the ones on screen.
 //
 // Writing cells from the program (setText, setClip, row operations, sorting) emits no editing signal;
-// textChanged, buttonClicked and the key signals come from the user's typing, clicking and pasting.
-namespace screens {
+// textChanged, buttonClicked and the key handlers come from the user's typing, clicking and pasting. What
+// the program writes obeys the same cell rules as typing (see cellvalue.h).
+namespace grid {
 
 class CellEditor;
 class GridDelegate;
@@ -35,15 +40,17 @@ struct GridBlock
     bool operator==(const GridBlock &) const = default;
 };
 
-// Data of the key-pressed event. Setting consumed stops the grid from acting on the key.
+// A key pressed in the grid, as its key handlers see it.
 struct GridKeyEvent
 {
     int key = 0;
     Qt::KeyboardModifiers modifiers;
-    bool consumed = false;
     bool shift() const { return modifiers & Qt::ShiftModifier; }
     bool ctrl() const { return modifiers & Qt::ControlModifier; }
 };
+
+// Returns true to consume the key: the grid then does nothing more with it.
+using KeyHandler = std::function<bool(const GridKeyEvent &key)>;
 
 struct SortKey
 {
@@ -60,18 +67,31 @@ public:
 
     GridModel *gridModel() const { return m_model; }
 
-    // Size. In virtual mode the grid holds no row data of its own: rows are asked for through
-    // virtualRowsNeeded as they come into view, and setting the row count asks for them again.
+    // Size. In virtual mode the grid holds no row data of its own: rows are asked of the row source as they
+    // come into view, and setting the row count asks for them again.
     int maxCols() const { return m_model->maxCols(); }
     void setMaxCols(int cols);
     int maxRows() const { return m_model->maxRows(); }
     void setMaxRows(int rows);
     bool virtualMode() const { return m_model->isVirtual(); }
     void setVirtualMode(bool on);
+    // The source fills rows first..first+count-1 (setText, setClip) and returns how many it filled; rows it
+    // did not fill are asked for again when they are painted next.
+    void setRowSource(GridModel::RowSource source);
+
+    // Key handlers see every key pressed in the grid before the grid's own keys, in the order they were
+    // added; the first that consumes the key ends its round. A handler goes with its context object.
+    void addKeyHandler(QObject *context, KeyHandler handler);
+
+    // The edit state of the document whose cells the grid shows, null (the default) for a grid whose edits
+    // change nothing stored. The grid only keeps it: the conventions mark it on user edits, and changes the
+    // program makes on its own behalf run under its guard. The owner of the state keeps it alive.
+    EditState *editState() const { return m_editState; }
+    void setEditState(EditState *state) { m_editState = state; }
 
     // Active cell (0, 0 when the grid has none). setActiveCell changes no cell; like a move by the user it
     // commits the cell being left and emits the editing and activeCellMoved signals, so a caller that moves
-    // on the program's own behalf does it under EventGuardOff (see screens::setActiveCell).
+    // on the program's own behalf does it under the edit state's guard (see grid::setActiveCell).
     int activeCol() const { return m_activeCol; }
     int activeRow() const { return m_activeRow; }
     void setActiveCell(int col, int row);
@@ -91,14 +111,18 @@ public:
     CellKind cellKind(int col, int row) const { return cellStyle(col, row).kind; }
 
     // Content. text() is what the cell shows (numbers with their separators and decimals, a check box
-    // "1" or "0"/""); setText on a number cell keeps the number and formats it for display.
+    // "1" or "0"/""). setText writes a value under the cell's rules (fitCellValue) and reports how it
+    // fared: a value the cell rejects leaves the cell as it was; a number keeps its decimals and shows
+    // them rounded. Headings (row 0, column 0) take any text.
     QString text(int col, int row) const;
-    void setText(int col, int row, const QString &text);
+    CellFit setText(int col, int row, const QString &text);
     // The stored value of a date cell (yyyymmdd), 0 when it holds no valid date.
     int dateValue(int col, int row) const;
-    // A block as clip text: cells left to right separated by TAB, every row ended by CR LF.
+    // A block as clip text: cells left to right separated by TAB, every row ended by CR LF. setClip
+    // replaces every cell of the block under the cells' rules, so a cell whose value is rejected is left
+    // empty rather than keeping what the block replaced; it returns the worst fit of the block's cells.
     QString clip(int col, int row, int col2, int row2) const;
-    void setClip(int col, int row, int col2, int row2, const QString &clipText);
+    CellFit setClip(int col, int row, int col2, int row2, const QString &clipText);
 
     // State
     void setLocked(int col, int row, bool locked);
@@ -130,7 +154,8 @@ public:
     int charsToPixels(double chars) const;
     double pixelsToChars(int pixels) const;
     static constexpr int kColumnPadding = 5;
-    static int pointsToTwips(double points) { return qRound(points * 20); }
+    static constexpr int kTwipsPerPoint = 20;
+    static int pointsToTwips(double points) { return qRound(points * kTwipsPerPoint); }
     static int pointsToPixels(double points);
     // Height of the area inside the frame (headings included), in twips.
     int innerHeightTwips() const;
@@ -196,11 +221,8 @@ signals:
     void activeCellMoved(int oldCol, int oldRow, int newCol, int newRow);
     void buttonClicked(int col, int row);
     void cellDoubleClicked(int col, int row);
-    void keyDown(screens::GridKeyEvent *event);
     void characterTyped(const QString &text);
     void colWidthChanged(int col);
-    // Virtual mode: fill rows firstRow..firstRow+count-1 (setText/setClip) and set *filled to how many.
-    void virtualRowsNeeded(int firstRow, int count, int *filled);
     void focusGained();
     // A value the cell refuses (number out of range, text too long for a paste); the old text stays.
     void inputRejected(int col, int row);
@@ -219,7 +241,7 @@ protected:
 private:
     friend class FrozenView;
     bool processKey(QKeyEvent *event);
-    bool defaultKey(GridKeyEvent &key);
+    bool defaultKey(const GridKeyEvent &key);
     void enterCell(bool userMove);
     void leaveCell(bool userMove);
     void placeEditor();
@@ -238,6 +260,7 @@ private:
     void ensureCellVisible(int col, int row);
 
     GridModel *m_model;
+    QPointer<EditState> m_editState;
     GridDelegate *m_delegate;
     CellEditor *m_editor;
     FrozenView *m_frozen = nullptr;
@@ -254,9 +277,15 @@ private:
     bool m_rowHeadersShown = true;
     bool m_internalFocus = false;
     int m_frozenCols = 0;
+    struct KeyHandlerEntry
+    {
+        QPointer<QObject> context;
+        KeyHandler handler;
+    };
+    std::vector<KeyHandlerEntry> m_keyHandlers;
     std::vector<double> m_colChars; // widths in character widths, kept also for hidden columns
     std::vector<char> m_hiddenCols;
     std::vector<char> m_hiddenRows;
 };
 
-} // namespace screens
+} // namespace grid

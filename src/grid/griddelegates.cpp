@@ -10,7 +10,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace screens {
+namespace grid {
 
 namespace {
 
@@ -81,22 +81,17 @@ void TextCellDelegate::paintContent(QPainter *painter, const QStyleOptionViewIte
     painter->restore();
 }
 
-void CheckCellDelegate::paintContent(QPainter *painter, const QStyleOptionViewItem &option, const CellStyle &style,
-                                     int col, int row) const
+void paintCheckBox(QPainter *painter, const QRect &box, bool checked, bool locked)
 {
-    const bool checked = m_grid->gridModel()->rawText(col, row) == u"1"_s;
-    const int side = qMin(13, qMin(option.rect.width(), option.rect.height()) - 4);
-    if (side < 5)
-        return;
-    const QRect box(option.rect.center().x() - side / 2, option.rect.center().y() - side / 2, side, side);
+    const int side = box.width();
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, false);
-    painter->setPen(style.locked ? QColor(0x90, 0x90, 0x90) : QColor(0x40, 0x40, 0x40));
-    painter->setBrush(style.locked ? QColor(0xF0, 0xF0, 0xF0) : QColor(Qt::white));
+    painter->setPen(locked ? QColor(0x90, 0x90, 0x90) : QColor(0x40, 0x40, 0x40));
+    painter->setBrush(locked ? QColor(0xF0, 0xF0, 0xF0) : QColor(Qt::white));
     painter->drawRect(box.adjusted(0, 0, -1, -1));
     if (checked) {
         painter->setRenderHint(QPainter::Antialiasing, true);
-        QPen pen(style.locked ? QColor(0x80, 0x80, 0x80) : QColor(Qt::black), qMax(1.5, side / 7.0));
+        QPen pen(locked ? QColor(0x80, 0x80, 0x80) : QColor(Qt::black), qMax(1.5, side / 7.0));
         painter->setPen(pen);
         const QRectF b = QRectF(box).adjusted(side * 0.2, side * 0.2, -side * 0.2, -side * 0.2);
         const QPointF points[3] = {
@@ -104,6 +99,16 @@ void CheckCellDelegate::paintContent(QPainter *painter, const QStyleOptionViewIt
         painter->drawPolyline(points, 3);
     }
     painter->restore();
+}
+
+void CheckCellDelegate::paintContent(QPainter *painter, const QStyleOptionViewItem &option, const CellStyle &style,
+                                     int col, int row) const
+{
+    const int side = qMin(13, qMin(option.rect.width(), option.rect.height()) - 4);
+    if (side < 5)
+        return;
+    const QRect box(option.rect.center().x() - side / 2, option.rect.center().y() - side / 2, side, side);
+    paintCheckBox(painter, box, m_grid->gridModel()->rawText(col, row) == u"1"_s, style.locked);
 }
 
 void ButtonCellDelegate::paintContent(QPainter *painter, const QStyleOptionViewItem &option, const CellStyle &style,
@@ -210,4 +215,4 @@ bool GridDelegate::editorEvent(QEvent *event, QAbstractItemModel *, const QStyle
     return false;
 }
 
-} // namespace screens
+} // namespace grid

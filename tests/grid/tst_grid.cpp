@@ -1,8 +1,7 @@
 // The grid control itself: addressing, cell kinds and formats, clip text, rows, sorting, pictures, frozen
 // columns, events and the virtual mode at full size.
-#include "screens/editstate.h"
-#include "screens/grid.h"
-#include "screens/gridconventions.h"
+#include "grid/grid.h"
+#include "grid/gridconventions.h"
 
 #include <QClipboard>
 #include <QHeaderView>
@@ -13,7 +12,7 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
-using namespace screens;
+using namespace grid;
 
 namespace {
 
@@ -27,6 +26,24 @@ std::unique_ptr<Grid> makeGrid(int cols, int rows)
     if (!QTest::qWaitForWindowExposed(grid.get()))
         qWarning("grid window not exposed");
     return grid;
+}
+
+// Cells for the tables of written values: "text40" (a 40-byte string item), "number2" (two decimals with
+// separators), "number0-500", "date" (an input date), "displayDate" (up to 2100/12/31), "check".
+void formatCell(Grid &grid, int col, int row, const QString &cell)
+{
+    if (cell == u"text40")
+        grid.setTextCell(col, row, 40);
+    else if (cell == u"number2")
+        grid.setNumberCell(col, row, 2, true);
+    else if (cell == u"number0-500")
+        grid.setNumberCell(col, row, 0, false, 0, 500);
+    else if (cell == u"date")
+        grid.setDateCell(col, row);
+    else if (cell == u"displayDate")
+        grid.setDateCell(col, row, kDateMinimum, kDisplayDateMaximum);
+    else if (cell == u"check")
+        grid.setCheckCell(col, row);
 }
 
 QStringList column(const Grid &grid, int col)
@@ -44,12 +61,6 @@ class TestGrid : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        RecordDirty = false;
-        EventGuard = true;
-    }
-
     void numberDisplay_data()
     {
         QTest::addColumn<int>("decimals");
@@ -100,6 +111,126 @@ private slots:
         grid->setActiveCell(1, 2);
         QCOMPARE(grid->text(1, 1), kept);
         QCOMPARE(rejected.count(), rejections);
+    }
+
+    // A value the program writes obeys the cell's rules and says how it fared; a rejected value leaves the
+    // cell as it was.
+    void programWrites_data()
+    {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<CellFit>("fit");
+        QTest::addColumn<QString>("shown");
+        const QString twentyWide(20, u'漢');
+        QTest::newRow("text fits") << u"text40"_s << u"旧"_s << u"山田　太郎"_s << CellFit::Fits << u"山田　太郎"_s;
+        QTest::newRow("text of 40 bytes fits") << u"text40"_s << u"旧"_s << twentyWide << CellFit::Fits << twentyWide;
+        QTest::newRow("text over 40 bytes cut")
+            << u"text40"_s << u"旧"_s << twentyWide + u"漢"_s << CellFit::Cut << twentyWide;
+        QTest::newRow("full-width character never split")
+            << u"text40"_s << u"旧"_s << QString(39, u'a') + u"あ"_s << CellFit::Cut << QString(39, u'a');
+        QTest::newRow("text with a TAB rejected")
+            << u"text40"_s << u"旧"_s << u"a\tb"_s << CellFit::Rejected << u"旧"_s;
+        QTest::newRow("text with a line break rejected")
+            << u"text40"_s << u"旧"_s << u"一行\r\n二行"_s << CellFit::Rejected << u"旧"_s;
+        QTest::newRow("number fits") << u"number2"_s << u"7"_s << u"1234.5"_s << CellFit::Fits << u"1,234.50"_s;
+        QTest::newRow("number with separators, full width")
+            << u"number2"_s << u"7"_s << u"－１，２３４"_s << CellFit::Fits << u"-1,234.00"_s;
+        QTest::newRow("trailing zeros are no decimals")
+            << u"number2"_s << u"7"_s << u"3.1000"_s << CellFit::Fits << u"3.10"_s;
+        QTest::newRow("number rounded to the cell's decimals")
+            << u"number2"_s << u"7"_s << u"2.346"_s << CellFit::Rounded << u"2.35"_s;
+        QTest::newRow("largest number fits")
+            << u"number2"_s << u"7"_s << u"9999999999"_s << CellFit::Fits << u"9,999,999,999.00"_s;
+        QTest::newRow("number beyond the range rejected")
+            << u"number2"_s << u"7"_s << u"10000000000"_s << CellFit::Rejected << u"7.00"_s;
+        QTest::newRow("letters rejected") << u"number2"_s << u"7"_s << u"12a"_s << CellFit::Rejected << u"7.00"_s;
+        QTest::newRow("two numbers rejected") << u"number2"_s << u"7"_s << u"1-2"_s << CellFit::Rejected << u"7.00"_s;
+        QTest::newRow("above the cell's maximum")
+            << u"number0-500"_s << u"7"_s << u"501"_s << CellFit::Rejected << u"7"_s;
+        QTest::newRow("below the cell's minimum")
+            << u"number0-500"_s << u"7"_s << u"-1"_s << CellFit::Rejected << u"7"_s;
+        QTest::newRow("date in the cell's form")
+            << u"date"_s << u"2000/01/01"_s << u"2004/1/5"_s << CellFit::Fits << u"2004/01/05"_s;
+        QTest::newRow("full-width date") << u"date"_s << u"2000/01/01"_s << u"２００４／０５／０１"_s << CellFit::Fits
+                                         << u"2004/05/01"_s;
+        QTest::newRow("last input date") << u"date"_s << u"2000/01/01"_s << u"2099/12/31"_s << CellFit::Fits
+                                         << u"2099/12/31"_s;
+        QTest::newRow("2100 refused by an input cell")
+            << u"date"_s << u"2000/01/01"_s << u"2100/01/01"_s << CellFit::Rejected << u"2000/01/01"_s;
+        QTest::newRow("2100/12/31 taken by a display cell")
+            << u"displayDate"_s << u"2000/01/01"_s << u"2100/12/31"_s << CellFit::Fits << u"2100/12/31"_s;
+        QTest::newRow("2101 refused by a display cell")
+            << u"displayDate"_s << u"2000/01/01"_s << u"2101/01/01"_s << CellFit::Rejected << u"2000/01/01"_s;
+        QTest::newRow("no such day") << u"date"_s << u"2000/01/01"_s << u"2004/02/30"_s << CellFit::Rejected
+                                     << u"2000/01/01"_s;
+        QTest::newRow("before 1900") << u"date"_s << u"2000/01/01"_s << u"1899/12/31"_s << CellFit::Rejected
+                                     << u"2000/01/01"_s;
+        QTest::newRow("partial date") << u"date"_s << u"2000/01/01"_s << u"2004/1"_s << CellFit::Rejected
+                                      << u"2000/01/01"_s;
+        QTest::newRow("era date is not the cell's form")
+            << u"date"_s << u"2000/01/01"_s << u"H16/5/1"_s << CellFit::Rejected << u"2000/01/01"_s;
+        QTest::newRow("date emptied") << u"date"_s << u"2000/01/01"_s << u""_s << CellFit::Fits << u""_s;
+        QTest::newRow("check ticked") << u"check"_s << u"0"_s << u"1"_s << CellFit::Fits << u"1"_s;
+        QTest::newRow("check other text rejected") << u"check"_s << u"0"_s << u"-1"_s << CellFit::Rejected << u"0"_s;
+    }
+    void programWrites()
+    {
+        QFETCH(QString, cell);
+        QFETCH(QString, before);
+        QFETCH(QString, written);
+        QFETCH(CellFit, fit);
+        QFETCH(QString, shown);
+        auto grid = makeGrid(1, 1);
+        formatCell(*grid, 1, 1, cell);
+        QCOMPARE(grid->setText(1, 1, before), CellFit::Fits);
+        QCOMPARE(grid->setText(1, 1, written), fit);
+        QCOMPARE(grid->text(1, 1), shown);
+        if (cell.endsWith(u"ate"_s))
+            QCOMPARE(grid->dateValue(1, 1), shown.isEmpty() ? 0 : QString(shown).remove(u'/').toInt());
+    }
+
+    // A block written by the program replaces every cell: a rejected value empties its cell, and the block
+    // reports the worst fit.
+    void programWritesABlock()
+    {
+        auto grid = makeGrid(4, 1);
+        const QStringList cells{u"text40"_s, u"number2"_s, u"date"_s, u"check"_s};
+        for (int col = 1; col <= 4; ++col)
+            formatCell(*grid, col, 1, cells.at(col - 1));
+        QCOMPARE(grid->setClip(1, 1, 4, 1, u"佐藤\t12.5\t2004/05/01\t1\r\n"_s), CellFit::Fits);
+        QCOMPARE(grid->setClip(1, 1, 4, 1, u"鈴木\t1.238\t2004/13/01\t0\r\n"_s), CellFit::Rejected);
+        QCOMPARE(grid->clip(1, 1, 4, 1), u"鈴木\t1.24\t\t0\r\n"_s);
+        QCOMPARE(grid->setClip(1, 1, 4, 1, QString(41, u'x') + u"\t3\r\n"_s), CellFit::Cut);
+        QCOMPARE(grid->clip(1, 1, 4, 1), QString(40, u'x') + u"\t3.00\t\t\r\n"_s);
+    }
+
+    // Typing a value and leaving the cell keeps what the program would write: the same rule judges both.
+    // What the program may not write, typing does not keep (a date is emptied, a number goes back).
+    void typedLikeWritten_data()
+    {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("short date") << u"date"_s << u"2004/1/5"_s;
+        QTest::newRow("impossible date") << u"date"_s << u"2004/02/30"_s;
+        QTest::newRow("2100 in an input cell") << u"date"_s << u"2100/12/31"_s;
+        QTest::newRow("2100 in a display cell") << u"displayDate"_s << u"2100/12/31"_s;
+        QTest::newRow("number in range") << u"number0-500"_s << u"500"_s;
+        QTest::newRow("number above the range") << u"number0-500"_s << u"501"_s;
+        QTest::newRow("grouped number") << u"number2"_s << u"1,234.5"_s;
+    }
+    void typedLikeWritten()
+    {
+        QFETCH(QString, cell);
+        QFETCH(QString, value);
+        auto grid = makeGrid(1, 2);
+        formatCell(*grid, 1, -1, cell);
+        const bool taken = grid->setText(1, 2, value) != CellFit::Rejected;
+        grid->setActiveCell(1, 1);
+        QTest::keyClicks(grid.get(), value);
+        grid->setActiveCell(1, 2);
+        QCOMPARE(grid->text(1, 1), grid->text(1, 2));
+        QCOMPARE(grid->text(1, 1).isEmpty(), !taken);
     }
 
     void imePerCell()
@@ -362,11 +493,34 @@ private slots:
         QCOMPARE(clicked.count(), 2);
 
         // A key consumed by a handler never reaches the grid.
-        connect(grid.get(), &Grid::keyDown, this, [](GridKeyEvent *key) {
-            if (key->key == Qt::Key_Down)
-                key->consumed = true;
+        grid->addKeyHandler(this, [](const GridKeyEvent &key) { return key.key == Qt::Key_Down; });
+        QTest::keyClick(grid.get(), Qt::Key_Down);
+        QCOMPARE(grid->activeRow(), 2);
+    }
+
+    // Key handlers run in the order they were added until one consumes the key; a handler whose context
+    // is gone is skipped, and the grid acts on the key again.
+    void keyHandlersInOrder()
+    {
+        auto grid = makeGrid(1, 5);
+        grid->setActiveCell(1, 1);
+        QStringList seen;
+        grid->addKeyHandler(this, [&](const GridKeyEvent &key) {
+            seen << u"first"_s;
+            return key.key == Qt::Key_Up;
+        });
+        auto context = std::make_unique<QObject>();
+        grid->addKeyHandler(context.get(), [&](const GridKeyEvent &) {
+            seen << u"second"_s;
+            return true;
         });
         QTest::keyClick(grid.get(), Qt::Key_Down);
+        QCOMPARE(seen, (QStringList{u"first"_s, u"second"_s}));
+        QCOMPARE(grid->activeRow(), 1);
+        context.reset();
+        seen.clear();
+        QTest::keyClick(grid.get(), Qt::Key_Down);
+        QCOMPARE(seen, QStringList{u"first"_s});
         QCOMPARE(grid->activeRow(), 2);
     }
 
@@ -418,11 +572,11 @@ private slots:
         grid->setTextCell(-1, -1);
         attachConventions(grid.get());
         QList<QPair<int, int>> asked;
-        connect(grid.get(), &Grid::virtualRowsNeeded, this, [&](int first, int count, int *filled) {
+        grid->setRowSource([&](int first, int count) {
             asked.append({first, count});
             for (int row = first; row < first + count; ++row)
                 grid->setClip(1, row, 2, row, u"%1\t顧客%1\r\n"_s.arg(row));
-            *filled = count;
+            return count;
         });
         grid->setMaxRows(20000);
         grid->setActiveCell(1, 1);

@@ -15,7 +15,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace screens {
+namespace grid {
 
 namespace {
 
@@ -72,7 +72,7 @@ void dressGrid(Grid &grid, DressMode mode)
 
 void setActiveCell(Grid &grid, int col, int row)
 {
-    EventGuardOff guard;
+    EditState::Guard guard(grid.editState());
     grid.setActiveCell(col, row);
 }
 
@@ -80,12 +80,13 @@ int pageSize(const Grid &grid)
 {
     double firstRow = grid.rowHeight(1);
     if (firstRow <= 0)
-        firstRow = grid.verticalHeader()->defaultSectionSize() * 15 / 20.0;
+        firstRow =
+            platform::twipsFromPixels(grid.verticalHeader()->defaultSectionSize()) / double(Grid::kTwipsPerPoint);
     const int usable = grid.innerHeightTwips() - Grid::pointsToTwips(grid.rowHeight(0));
     return qMax(1, usable / (Grid::pointsToTwips(firstRow) + 20));
 }
 
-bool handleKey(Grid &grid, int key, Qt::KeyboardModifiers modifiers, const KeyRange &keyRange, bool marksRecord)
+bool handleKey(Grid &grid, int key, Qt::KeyboardModifiers modifiers, const KeyRange &keyRange)
 {
     const int col = grid.activeCol();
     const int row = grid.activeRow();
@@ -219,12 +220,12 @@ bool handleKey(Grid &grid, int key, Qt::KeyboardModifiers modifiers, const KeyRa
         if (ctrl || !editing || (style.kind != CellKind::Number && style.kind != CellKind::Date))
             return false;
         {
-            // The text change itself must not count twice: RecordDirty follows marksRecord only.
-            EventGuardOff guard;
+            // The emptying is marked once, here, not again as a text change.
+            EditState::Guard guard(grid.editState());
             grid.clearActiveCellText();
         }
-        if (marksRecord)
-            markRecordDirty();
+        if (grid.editState())
+            grid.editState()->markModified();
         return true;
     case Qt::Key_A:
         if (!ctrl)
@@ -245,38 +246,73 @@ bool handleKey(Grid &grid, int key, Qt::KeyboardModifiers modifiers, const KeyRa
     }
 }
 
-GridConventions::GridConventions(Grid *grid, const KeyRange &range, bool marksRecord)
-    : QObject(grid), m_grid(grid), m_range(range), m_marksRecord(marksRecord)
+GridConventions::GridConventions(Grid *grid, const KeyRange &range) : QObject(grid), m_grid(grid), m_range(range)
 {
-    connect(grid, &Grid::keyDown, this, &GridConventions::onKeyDown);
-    connect(grid, &Grid::textChanged, this, [this] {
-        if (m_marksRecord)
-            markRecordDirty();
-    });
+    grid->addKeyHandler(
+        this, [this](const GridKeyEvent &key) { return handleKey(*m_grid, key.key, key.modifiers, m_range); });
+    connect(grid, &Grid::textChanged, this, &GridConventions::markModified);
     connect(grid, &Grid::buttonClicked, this, [this](int col, int row) {
-        if (m_marksRecord && m_grid->cellKind(col, row) == CellKind::Check)
-            markRecordDirty();
+        if (m_grid->cellKind(col, row) == CellKind::Check)
+            markModified();
     });
     connect(grid, &Grid::colWidthChanged, this, [this](int col) {
         if (m_grid->colWidth(col) < kMinimumColWidth)
             m_grid->setColWidth(col, kMinimumColWidth);
     });
     connect(grid, &Grid::focusGained, this, [this] {
-        EventGuardOff guard;
+        EditState::Guard guard(m_grid->editState());
         m_grid->selectAllText();
     });
 }
 
-void GridConventions::onKeyDown(GridKeyEvent *event)
+void GridConventions::markModified()
 {
-    if (!event->consumed)
-        event->consumed = handleKey(*m_grid, event->key, event->modifiers, m_range, m_marksRecord);
+    if (m_grid->editState())
+        m_grid->editState()->markModified();
 }
 
-GridConventions *attachConventions(Grid *grid, const KeyRange &range, bool marksRecord)
+GridConventions *attachConventions(Grid *grid, const KeyRange &range)
 {
-    return new GridConventions(grid, range, marksRecord);
+    return new GridConventions(grid, range);
 }
+
+namespace {
+
+// A text box's own operation for an edit command; Delete removes the selection or the character after
+// the caret.
+template<typename Box>
+bool runOnTextBox(Box *box, EditCommand command)
+{
+    switch (command) {
+    case EditCommand::Undo:
+        box->undo();
+        break;
+    case EditCommand::Cut:
+        box->cut();
+        break;
+    case EditCommand::Copy:
+        box->copy();
+        break;
+    case EditCommand::Paste:
+        box->paste();
+        break;
+    case EditCommand::Delete:
+        if constexpr (std::is_same_v<Box, QLineEdit>) {
+            box->del();
+        } else {
+            QTextCursor cursor = box->textCursor();
+            cursor.deleteChar();
+            box->setTextCursor(cursor);
+        }
+        break;
+    case EditCommand::SelectAll:
+        box->selectAll();
+        break;
+    }
+    return true;
+}
+
+} // namespace
 
 bool editCommand(QWidget *focused, EditCommand command)
 {
@@ -296,81 +332,12 @@ bool editCommand(QWidget *focused, EditCommand command)
         }
         if (w != focused)
             continue;
-        if (auto *line = qobject_cast<QLineEdit *>(w)) {
-            switch (command) {
-            case EditCommand::Undo:
-                line->undo();
-                break;
-            case EditCommand::Cut:
-                line->cut();
-                break;
-            case EditCommand::Copy:
-                line->copy();
-                break;
-            case EditCommand::Paste:
-                line->paste();
-                break;
-            case EditCommand::Delete:
-                line->del();
-                break;
-            case EditCommand::SelectAll:
-                line->selectAll();
-                break;
-            }
-            return true;
-        }
-        if (auto *plain = qobject_cast<QPlainTextEdit *>(w)) {
-            switch (command) {
-            case EditCommand::Undo:
-                plain->undo();
-                break;
-            case EditCommand::Cut:
-                plain->cut();
-                break;
-            case EditCommand::Copy:
-                plain->copy();
-                break;
-            case EditCommand::Paste:
-                plain->paste();
-                break;
-            case EditCommand::Delete: {
-                QTextCursor cursor = plain->textCursor();
-                cursor.deleteChar();
-                plain->setTextCursor(cursor);
-                break;
-            }
-            case EditCommand::SelectAll:
-                plain->selectAll();
-                break;
-            }
-            return true;
-        }
-        if (auto *rich = qobject_cast<QTextEdit *>(w)) {
-            switch (command) {
-            case EditCommand::Undo:
-                rich->undo();
-                break;
-            case EditCommand::Cut:
-                rich->cut();
-                break;
-            case EditCommand::Copy:
-                rich->copy();
-                break;
-            case EditCommand::Paste:
-                rich->paste();
-                break;
-            case EditCommand::Delete: {
-                QTextCursor cursor = rich->textCursor();
-                cursor.deleteChar();
-                rich->setTextCursor(cursor);
-                break;
-            }
-            case EditCommand::SelectAll:
-                rich->selectAll();
-                break;
-            }
-            return true;
-        }
+        if (auto *line = qobject_cast<QLineEdit *>(w))
+            return runOnTextBox(line, command);
+        if (auto *plain = qobject_cast<QPlainTextEdit *>(w))
+            return runOnTextBox(plain, command);
+        if (auto *rich = qobject_cast<QTextEdit *>(w))
+            return runOnTextBox(rich, command);
     }
     return false;
 }
@@ -449,4 +416,4 @@ void busyLabelOff(QLabel *label)
     label->setProperty("busySaved", false);
 }
 
-} // namespace screens
+} // namespace grid

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "cellvalue.h"
 #include "gridmodel.h"
 
 #include <QLineEdit>
 #include <QValidator>
 
 // The one editor of a grid: a line editor laid over the active cell and set up for the cell's kind.
-namespace screens {
+namespace grid {
 
 // What may be typed into the active cell. Text cells: no TAB, CR or LF, and at most maxBytes CP932 bytes
 // (a full-width character counts 2). Number cells: digits, one leading minus, one point with at most the
@@ -40,7 +41,4 @@ private:
     CellValidator *m_validator;
 };
 
-// Half-width forms of full-width digits, point, comma, minus and slash.
-QString toHalfWidthNumberText(const QString &text);
-
-} // namespace screens
+} // namespace grid

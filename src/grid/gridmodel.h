@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/values.h"
+
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QHash>
@@ -12,14 +14,15 @@
 // The data behind a Grid: cell texts, cell formats in four layers (whole grid, column, row, cell),
 // headings and pictures. Rows and columns of the public functions count from 1, as the grid's cells do;
 // the Qt model indexes underneath count from 0 (model row r is grid row r + 1).
-namespace screens {
+namespace grid {
 
 enum class CellKind { Text, Number, Date, Check, Button, Picture, Label };
 
 constexpr double kNumberMinimum = -9999999999.9999;
 constexpr double kNumberMaximum = 9999999999.9999;
-constexpr int kDateMinimum = 19000101;
-constexpr int kDateMaximum = 20991231;
+constexpr int kDateMinimum = storage::kFirstDate;
+constexpr int kDateMaximum = storage::kLastDate;          // the last date an input cell takes
+constexpr int kDisplayDateMaximum = storage::kLastDisplayDate; // display-only date cells reach one year further
 
 // One layer of cell settings. Unset members fall through to the broader layer: cell, then row, then
 // column, then the whole grid, then the defaults of CellStyle.
@@ -160,4 +163,4 @@ private:
 // Column heading letters as a spreadsheet shows them before the program names them: A..Z, AA..
 QString columnLetters(int col);
 
-} // namespace screens
+} // namespace grid

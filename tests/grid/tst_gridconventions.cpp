@@ -1,8 +1,8 @@
 // The grid conventions every screen relies on: byte limits, date leaving, Delete, arrows with their caret
-// rules, page keys, Ctrl+Home/End, RecordDirty under EventGuard, column snapping, edit commands, busy label.
-#include "screens/editstate.h"
-#include "screens/grid.h"
-#include "screens/gridconventions.h"
+// rules, page keys, Ctrl+Home/End, the edit state under its guard, column snapping, edit commands, busy label.
+#include "grid/editstate.h"
+#include "grid/grid.h"
+#include "grid/gridconventions.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -11,18 +11,19 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
-using namespace screens;
+using namespace grid;
 
 namespace {
 
-// A shown grid with the conventions attached; every test starts with a clean record.
-std::unique_ptr<Grid> makeGrid(int cols, int rows, const KeyRange &range = {}, bool marksRecord = true)
+// A shown grid with the conventions attached, marking the given edit state (none: its edits mark nothing).
+std::unique_ptr<Grid> makeGrid(int cols, int rows, EditState *edits, const KeyRange &range = {})
 {
     auto grid = std::make_unique<Grid>();
     grid->setMaxCols(cols);
     grid->setMaxRows(rows);
     grid->resize(520, 320);
-    attachConventions(grid.get(), range, marksRecord);
+    grid->setEditState(edits);
+    attachConventions(grid.get(), range);
     grid->show();
     if (!QTest::qWaitForWindowExposed(grid.get()))
         qWarning("grid window not exposed");
@@ -44,11 +45,8 @@ class TestGridConventions : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        RecordDirty = false;
-        EventGuard = true;
-    }
+    // Every test marks an edit state of its own.
+    void init() { m_edits = std::make_unique<EditState>(); }
 
     void byteLimit_data()
     {
@@ -69,7 +67,7 @@ private slots:
     {
         QFETCH(QStringList, typed);
         QFETCH(QString, expected);
-        auto grid = makeGrid(2, 3);
+        auto grid = makeGrid(2, 3, m_edits.get());
         grid->setTextCell(1, -1, 40);
         grid->setImeOn(1, -1, true);
         setActiveCell(*grid, 1, 1);
@@ -98,7 +96,7 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(QString, kept);
-        auto grid = makeGrid(2, 3);
+        auto grid = makeGrid(2, 3, m_edits.get());
         grid->setDateCell(1, -1);
         QSignalSpy left(grid.get(), &Grid::changedCellLeft);
         setActiveCell(*grid, 1, 1);
@@ -126,20 +124,20 @@ private slots:
         QFETCH(bool, marksRecord);
         QFETCH(QString, expected);
         QFETCH(bool, dirty);
-        auto grid = makeGrid(2, 3, {}, marksRecord);
+        auto grid = makeGrid(2, 3, marksRecord ? m_edits.get() : nullptr);
         if (numberCell)
             grid->setNumberCell(1, -1, 0, true);
         else
             grid->setTextCell(1, -1, 40);
         {
-            EventGuardOff filling;
+            EditState::Guard filling(m_edits.get());
             grid->setText(1, 1, numberCell ? u"1234"_s : u"abcd"_s);
             grid->setActiveCell(1, 1);
         }
         grid->editor()->setCursorPosition(1);
         QTest::keyClick(grid.get(), Qt::Key_Delete);
         QCOMPARE(grid->text(1, 1), expected);
-        QCOMPARE(RecordDirty, dirty);
+        QCOMPARE(m_edits->isModified(), dirty);
     }
 
     void rightArrow_data()
@@ -164,7 +162,7 @@ private slots:
         QFETCH(int, caret);
         QFETCH(int, expectedCol);
         QFETCH(int, expectedCaret);
-        auto grid = makeGrid(3, 3);
+        auto grid = makeGrid(3, 3, m_edits.get());
         if (decimals < 0)
             grid->setTextCell(1, -1, 40);
         else
@@ -177,7 +175,7 @@ private slots:
         QCOMPARE(grid->activeCol(), expectedCol);
         if (expectedCol == 1)
             QCOMPARE(grid->editor()->cursorPosition(), expectedCaret);
-        QCOMPARE(RecordDirty, false);
+        QCOMPARE(m_edits->isModified(), false);
     }
 
     void leftArrow_data()
@@ -195,7 +193,7 @@ private slots:
         QFETCH(int, startCol);
         QFETCH(int, caret);
         QFETCH(int, expectedCol);
-        auto grid = makeGrid(3, 3);
+        auto grid = makeGrid(3, 3, m_edits.get());
         grid->setTextCell(-1, -1, 40);
         grid->setText(startCol, 1, u"abc"_s);
         setActiveCell(*grid, startCol, 1);
@@ -231,7 +229,7 @@ private slots:
         QFETCH(int, lastRangeRow);
         QFETCH(QList<int>, lockedRows);
         QFETCH(int, expectedRow);
-        auto grid = makeGrid(2, 30, {1, 0, 1, lastRangeRow});
+        auto grid = makeGrid(2, 30, m_edits.get(), {1, 0, 1, lastRangeRow});
         grid->setTextCell(-1, -1, 40);
         for (int row : lockedRows)
             grid->setLocked(1, row, true);
@@ -243,7 +241,7 @@ private slots:
 
     void pageSizeRule()
     {
-        auto grid = makeGrid(2, 100);
+        auto grid = makeGrid(2, 100, m_edits.get());
         grid->setRowHeight(-1, 15); // 300 twips
         grid->setRowHeight(0, 18);  // 360 twips
         grid->resize(400, 2 * grid->frameWidth() + 200);
@@ -272,7 +270,7 @@ private slots:
         QFETCH(int, lockedCol);
         QFETCH(int, expectedCol);
         QFETCH(int, expectedRow);
-        auto grid = makeGrid(3, 10);
+        auto grid = makeGrid(3, 10, m_edits.get());
         grid->setTextCell(-1, -1, 40);
         for (int row : hiddenRows)
             grid->setRowHidden(row, true);
@@ -286,7 +284,7 @@ private slots:
 
     void upDownSkipUnnavigable()
     {
-        auto grid = makeGrid(2, 6);
+        auto grid = makeGrid(2, 6, m_edits.get());
         grid->setTextCell(-1, -1);
         grid->setRowHidden(2, true);
         grid->setLabelCell(1, 3);
@@ -301,7 +299,7 @@ private slots:
 
     void ctrlAAndF2()
     {
-        auto grid = makeGrid(2, 2);
+        auto grid = makeGrid(2, 2, m_edits.get());
         grid->setTextCell(-1, -1);
         grid->setText(1, 1, u"あいう"_s);
         setActiveCell(*grid, 1, 1);
@@ -320,42 +318,42 @@ private slots:
 
     void fillingNeverMarksRecord()
     {
-        auto grid = makeGrid(3, 4);
+        auto grid = makeGrid(3, 4, m_edits.get());
         grid->setTextCell(1, -1, 40);
         grid->setNumberCell(2, -1, 2, true);
         grid->setCheckCell(3, -1);
         setActiveCell(*grid, 1, 1);
         {
-            EventGuardOff filling;
+            EditState::Guard filling(m_edits.get());
             grid->setText(1, 1, u"山田太郎"_s);
             grid->setClip(1, 2, 3, 3, u"佐藤\t12.5\t1\r\n鈴木\t-3\t0\r\n"_s);
             grid->setText(2, 1, u"1234.5"_s);
             setActiveCell(*grid, 2, 2);
         }
-        QCOMPARE(RecordDirty, false);
+        QCOMPARE(m_edits->isModified(), false);
         QCOMPARE(grid->text(2, 1), u"1,234.50"_s);
         // The same grid does mark the record once the user types.
         QTest::keyClicks(grid.get(), u"7"_s);
-        QCOMPARE(RecordDirty, true);
+        QCOMPARE(m_edits->isModified(), true);
     }
 
     void checkClickMarksRecord()
     {
-        auto grid = makeGrid(2, 2);
+        auto grid = makeGrid(2, 2, m_edits.get());
         grid->setCheckCell(1, -1);
         grid->setColWidth(1, 6);
         setActiveCell(*grid, 1, 1);
         const QRect cell = grid->visualRect(grid->model()->index(0, 0));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
         QCOMPARE(grid->text(1, 1), u"1"_s);
-        QCOMPARE(RecordDirty, true);
-        RecordDirty = false;
+        QCOMPARE(m_edits->isModified(), true);
+        m_edits->setModified(false);
         {
-            EventGuardOff program;
+            EditState::Guard program(m_edits.get());
             grid->clickCell(1, 1);
         }
         QCOMPARE(grid->text(1, 1), u"0"_s);
-        QCOMPARE(RecordDirty, false);
+        QCOMPARE(m_edits->isModified(), false);
     }
 
     void narrowColumnSnapsBack_data()
@@ -370,7 +368,7 @@ private slots:
     {
         QFETCH(double, narrowedTo);
         QFETCH(double, expected);
-        auto grid = makeGrid(3, 3);
+        auto grid = makeGrid(3, 3, m_edits.get());
         QSignalSpy changed(grid.get(), &Grid::colWidthChanged);
         // The header resize is what a drag by the user does.
         grid->horizontalHeader()->resizeSection(1, grid->charsToPixels(narrowedTo));
@@ -381,13 +379,13 @@ private slots:
 
     void editCommands()
     {
-        auto grid = makeGrid(2, 2);
+        auto grid = makeGrid(2, 2, m_edits.get());
         grid->setNumberCell(1, -1, 0, false);
         grid->setText(1, 1, u"55"_s);
         setActiveCell(*grid, 1, 1);
         QVERIFY(editCommand(grid->editor(), EditCommand::Delete));
         QCOMPARE(grid->text(1, 1), u""_s);
-        QCOMPARE(RecordDirty, true);
+        QCOMPARE(m_edits->isModified(), true);
 
         QLineEdit box;
         box.setText(u"メモ"_s);
@@ -428,7 +426,7 @@ private slots:
 
     void dressing()
     {
-        auto grid = makeGrid(3, 2);
+        auto grid = makeGrid(3, 2, m_edits.get());
         grid->setCheckCell(1, -1);
         grid->setButtonCell(2, -1, u"呼出"_s);
         grid->setButtonCell(3, 1, u"カレンダ"_s); // only row 1: judged per column, or per cell
@@ -439,12 +437,15 @@ private slots:
         QCOMPARE(grid->cellStyle(2, 2).buttonColor, face);
         QCOMPARE(grid->cellStyle(3, 2).background, QColor(0xE0, 0xE0, 0xE0));
 
-        auto perCell = makeGrid(1, 2);
+        auto perCell = makeGrid(1, 2, m_edits.get());
         perCell->setButtonCell(1, 1, u"画像設定"_s);
         dressGrid(*perCell, DressMode::PerCell);
         QCOMPARE(perCell->cellStyle(1, 1).background, QColor(0xE0, 0xE0, 0xE0));
         QVERIFY(!perCell->cellStyle(1, 2).background.isValid());
     }
+
+private:
+    std::unique_ptr<EditState> m_edits;
 };
 
 QTEST_MAIN(TestGridConventions)

@@ -2,6 +2,7 @@
 
 #include "celleditor.h"
 #include "griddelegates.h"
+#include "platform/twips.h"
 #include "storage/cp932.h"
 #include "storage/textcompare.h"
 #include "storage/values.h"
@@ -10,14 +11,13 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QRegularExpression>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
 
-namespace screens {
+namespace grid {
 
 // The leading frozen columns: a second view over the same model and selection, laid over the row
 // heading area of the main view (whose heading column is widened to make room for it), so the frozen
@@ -74,21 +74,6 @@ private:
 
 namespace {
 
-const QRegularExpression &completeDatePattern()
-{
-    static const QRegularExpression pattern(u"^\\d{4}/\\d{1,2}/\\d{1,2}$"_s);
-    return pattern;
-}
-
-// The date a typed text stands for when it is complete (yyyy/m/d) and inside the cell's range, else 0.
-int completeDate(const QString &text, const CellStyle &style)
-{
-    if (!completeDatePattern().match(text).hasMatch())
-        return 0;
-    const int value = storage::parseDate(text);
-    return (value >= style.minDate && value <= style.maxDate) ? value : 0;
-}
-
 bool isTextKind(CellKind kind)
 {
     return kind == CellKind::Text || kind == CellKind::Number || kind == CellKind::Date;
@@ -127,11 +112,6 @@ Grid::Grid(QWidget *parent)
         emit inputRejected(m_activeCol, m_activeRow);
     });
 
-    m_model->setRowSource([this](int first, int count) {
-        int filled = 0;
-        emit virtualRowsNeeded(first, count, &filled);
-        return filled;
-    });
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, &Grid::onSectionResized);
     connect(verticalHeader(), &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
         if (m_frozen)
@@ -171,6 +151,11 @@ void Grid::setMaxRows(int rows)
 void Grid::setVirtualMode(bool on)
 {
     m_model->setVirtual(on);
+}
+
+void Grid::setRowSource(GridModel::RowSource source)
+{
+    m_model->setRowSource(std::move(source));
 }
 
 // ---- active cell ----
@@ -296,17 +281,15 @@ bool Grid::finishEdit()
     const CellStyle s = cellStyle(col, row);
     QString raw = m_model->rawText(col, row);
     if (raw != m_textAtEntry) {
-        if (s.kind == CellKind::Number && !raw.isEmpty()) {
-            const double value = raw.toDouble();
-            if (value < s.minimum || value > s.maximum) {
-                QApplication::beep();
-                emit inputRejected(col, row);
-                raw = m_textAtEntry;
-            }
-        } else if (s.kind == CellKind::Date && !raw.isEmpty()) {
-            // No partial or impossible date is ever kept.
-            const int value = completeDate(raw, s);
-            raw = value ? storage::formatDate(value) : QString();
+        const CellValue value = fitCellValue(s, raw);
+        if (value.fit != CellFit::Rejected) {
+            raw = value.text;
+        } else if (s.kind == CellKind::Date) {
+            raw.clear(); // no partial or impossible date is ever kept
+        } else {
+            QApplication::beep();
+            emit inputRejected(col, row);
+            raw = m_textAtEntry;
         }
     }
     m_model->setRawText(col, row, raw);
@@ -523,24 +506,24 @@ QString Grid::text(int col, int row) const
     return m_model->displayText(col, row);
 }
 
-void Grid::setText(int col, int row, const QString &text)
+CellFit Grid::setText(int col, int row, const QString &text)
 {
     if (row == 0 || col == 0) {
         m_model->setHeading(col, row, text);
-        return;
+        return CellFit::Fits;
     }
-    const CellStyle s = cellStyle(col, row);
-    if (s.kind == CellKind::Number)
-        m_model->setRawText(col, row, storage::normalizeNumberText(toHalfWidthNumberText(text)).text);
-    else
-        m_model->setRawText(col, row, text);
-    if (col == m_activeCol && row == m_activeRow)
-        refreshEditor();
+    const CellValue value = fitCellValue(cellStyle(col, row), text);
+    if (value.fit != CellFit::Rejected) {
+        m_model->setRawText(col, row, value.text);
+        if (col == m_activeCol && row == m_activeRow)
+            refreshEditor();
+    }
+    return value.fit;
 }
 
 int Grid::dateValue(int col, int row) const
 {
-    return storage::parseDate(m_model->rawText(col, row));
+    return cellDateValue(m_model->rawText(col, row));
 }
 
 QString Grid::clip(int col, int row, int col2, int row2) const
@@ -555,21 +538,28 @@ QString Grid::clip(int col, int row, int col2, int row2) const
     return out;
 }
 
-void Grid::setClip(int col, int row, int col2, int row2, const QString &clipText)
+CellFit Grid::setClip(int col, int row, int col2, int row2, const QString &clipText)
 {
     if (col2 < col || row2 < row)
-        return;
+        return CellFit::Fits;
     const int columns = col2 - col + 1;
     const int rows = row2 - row + 1;
     const storage::ClipCells cells = storage::splitClip(clipText, storage::ClipForm::Grid, columns * rows, columns);
     const bool notify = m_model->notifies();
     m_model->setNotify(false);
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columns; ++c)
-            setText(col + c, row + r, cells.cells.at(r * columns + c));
+    CellFit worst = CellFit::Fits;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const CellFit fit = setText(col + c, row + r, cells.cells.at(r * columns + c));
+            if (fit == CellFit::Rejected)
+                setText(col + c, row + r, QString());
+            worst = std::max(worst, fit);
+        }
+    }
     m_model->setNotify(notify);
     if (notify)
         viewport()->update();
+    return worst;
 }
 
 // ---- state ----
@@ -748,7 +738,7 @@ double Grid::pixelsToChars(int pixels) const
 
 int Grid::pointsToPixels(double points)
 {
-    return qRound(points * 20 / 15.0);
+    return qRound(points * kTwipsPerPoint / double(platform::kTwipsPerPixel));
 }
 
 void Grid::applyColWidth(int col)
@@ -835,12 +825,12 @@ double Grid::rowHeight(int row) const
         px = !horizontalHeader()->isHidden() ? horizontalHeader()->height() : 0;
     else if (row >= 1 && row <= maxRows())
         px = isRowHidden(row) ? 0 : QTableView::rowHeight(row - 1);
-    return px * 15 / 20.0;
+    return platform::twipsFromPixels(px) / double(kTwipsPerPoint);
 }
 
 int Grid::innerHeightTwips() const
 {
-    return (height() - 2 * frameWidth()) * 15;
+    return platform::twipsFromPixels(height() - 2 * frameWidth());
 }
 
 void Grid::setColHeadersShown(bool shown)
@@ -945,49 +935,18 @@ bool Grid::writeUserText(int col, int row, const QString &input)
     const CellStyle s = cellStyle(col, row);
     if (s.locked || isRowHidden(row) || isColHidden(col))
         return false;
-    QString raw;
-    bool ok = true;
-    switch (s.kind) {
-    case CellKind::Text:
-        ok = !input.contains(u'\t') && !input.contains(u'\r') && !input.contains(u'\n')
-             && (s.maxBytes == 0 || storage::cp932::byteLength(input) <= s.maxBytes);
-        raw = input;
-        break;
-    case CellKind::Number: {
-        const QString half = toHalfWidthNumberText(input).trimmed();
-        raw = storage::normalizeNumberText(half).text;
-        if (!half.isEmpty() && raw.isEmpty())
-            ok = false;
-        if (!raw.isEmpty()) {
-            const double value = raw.toDouble();
-            ok = ok && value >= s.minimum && value <= s.maximum;
-            const qsizetype point = raw.indexOf(u'.');
-            if (point >= 0 && raw.size() - point - 1 > s.decimals)
-                raw = storage::formatNumber(raw, storage::screenNumberFormat(s.decimals, false));
-        }
-        break;
-    }
-    case CellKind::Date: {
-        const QString half = toHalfWidthNumberText(input).trimmed();
-        const int value = half.isEmpty() ? 0 : completeDate(half, s);
-        ok = half.isEmpty() || value != 0;
-        raw = value ? storage::formatDate(value) : QString();
-        break;
-    }
-    case CellKind::Check:
-        raw = input.trimmed() == u"1"_s ? u"1"_s : u"0"_s;
-        break;
-    default:
+    if (!isTextKind(s.kind) && s.kind != CellKind::Check)
         return false;
-    }
-    if (!ok) {
+    // As typing would: a text that does not fit is refused whole, a number is shown to the cell's decimals.
+    const CellValue value = fitCellValue(s, input);
+    if (value.fit != CellFit::Fits && value.fit != CellFit::Rounded) {
         QApplication::beep();
         emit inputRejected(col, row);
         return false;
     }
-    if (raw == m_model->rawText(col, row))
+    if (value.text == m_model->rawText(col, row))
         return false;
-    m_model->setRawText(col, row, raw);
+    m_model->setRawText(col, row, value.text);
     emit textChanged(col, row);
     return true;
 }
@@ -1058,8 +1017,8 @@ void Grid::sortRows(const GridBlock &block, const SortKey &key1, std::optional<S
             return va < vb ? -1 : (va > vb ? 1 : 0);
         }
         case CellKind::Date: {
-            const int va = storage::parseDate(ta);
-            const int vb = storage::parseDate(tb);
+            const int va = cellDateValue(ta);
+            const int vb = cellDateValue(tb);
             return va < vb ? -1 : (va > vb ? 1 : 0);
         }
         case CellKind::Check:
@@ -1219,12 +1178,20 @@ void Grid::clickCell(int col, int row)
 
 // ---- keys and focus ----
 
+void Grid::addKeyHandler(QObject *context, KeyHandler handler)
+{
+    m_keyHandlers.push_back({context, std::move(handler)});
+}
+
 bool Grid::processKey(QKeyEvent *event)
 {
-    GridKeyEvent key{event->key(), event->modifiers()};
-    emit keyDown(&key);
-    if (key.consumed)
-        return true;
+    const GridKeyEvent key{event->key(), event->modifiers()};
+    std::erase_if(m_keyHandlers, [](const KeyHandlerEntry &entry) { return entry.context.isNull(); });
+    // A handler may add handlers of its own: they wait for the next key.
+    const std::vector<KeyHandlerEntry> handlers = m_keyHandlers;
+    for (const KeyHandlerEntry &entry : handlers)
+        if (entry.context && entry.handler(key))
+            return true;
     if (defaultKey(key))
         return true;
     const QString typed = event->text();
@@ -1239,7 +1206,7 @@ int Grid::pageRows() const
     return qMax(1, viewport()->height() / rowPx);
 }
 
-bool Grid::defaultKey(GridKeyEvent &key)
+bool Grid::defaultKey(const GridKeyEvent &key)
 {
     if (m_activeCol < 1)
         return false;
@@ -1401,4 +1368,4 @@ bool Grid::eventFilter(QObject *watched, QEvent *event)
     }
 }
 
-} // namespace screens
+} // namespace grid

@@ -8,9 +8,12 @@
 // Painting of the grid's cells, one delegate per cell kind. No cell owns a widget: check boxes, buttons
 // and pictures are drawn, and the one editor of the active cell belongs to the Grid. GridDelegate sits
 // on the views and hands each cell to the delegate of its kind.
-namespace screens {
+namespace grid {
 
 class Grid;
+
+// A check box as check cells show it: a framed square with a tick when checked, greyed when locked.
+void paintCheckBox(QPainter *painter, const QRect &box, bool checked, bool locked);
 
 // What every kind shares: the cell's background and, over the content, the selection tint and the frame
 // of the active cell.
@@ -100,4 +103,4 @@ private:
     QPersistentModelIndex m_pressed;
 };
 
-} // namespace screens
+} // namespace grid

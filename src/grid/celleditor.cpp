@@ -8,26 +8,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace screens {
-
-QString toHalfWidthNumberText(const QString &text)
-{
-    QString out = text;
-    for (QChar &c : out) {
-        const char16_t u = c.unicode();
-        if (u >= u'０' && u <= u'９')
-            c = QChar(u'0' + (u - u'０'));
-        else if (u == u'．')
-            c = u'.';
-        else if (u == u'，')
-            c = u',';
-        else if (u == u'－' || u == u'−')
-            c = u'-';
-        else if (u == u'／')
-            c = u'/';
-    }
-    return out;
-}
+namespace grid {
 
 CellValidator::CellValidator(QObject *parent) : QValidator(parent) {}
 
@@ -110,8 +91,9 @@ void CellEditor::configure(const CellStyle &style, const QFont &font)
 
 void CellEditor::setCellText(const QString &text)
 {
-    // setText bypasses the validator on purpose: the program may write what the user could not type.
+    // setText bypasses the validator on purpose: it judges keystrokes, and the text comes from the cell,
+    // which holds only what the cell's rules let in (a number may carry more decimals than can be typed).
     setText(text);
 }
 
-} // namespace screens
+} // namespace grid

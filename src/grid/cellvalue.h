@@ -1,0 +1,47 @@
+#pragma once
+
+#include "gridmodel.h"
+
+#include <QString>
+
+// What a cell can hold. One rule serves a value typed into a cell (judged when the cell is left), a value
+// pasted into it and a value the program writes (Grid::setText, Grid::setClip: the calendar, the masters,
+// the postal conversion, an import), so that no cell ever holds what the customer file cannot store.
+namespace grid {
+
+// How a value fared against a cell's rules, from best to worst.
+enum class CellFit {
+    Fits,     // taken as it is (numbers and dates in the cell's own form: "1234.5", "2004/01/05")
+    Rounded,  // a number with more decimals than the cell shows: kept, and shown and saved rounded to them
+    Cut,      // a text over the cell's CP932 byte limit: cut after the last whole character that fits
+    Rejected, // not a value of the cell's kind, or outside its range: the cell does not take it
+};
+
+struct CellValue
+{
+    QString text; // what the cell stores; empty when rejected
+    CellFit fit = CellFit::Fits;
+};
+
+// The text a cell of this style stores for a value, and how the value fared. An empty value fits every
+// kind.
+// - Text: no TAB, CR or LF (they would split the packed row texts); at most maxBytes CP932 bytes when the
+//   cell has a limit (a full-width character counts 2).
+// - Number: one number (a leading minus, digits, thousands separators before one point; full-width digits
+//   and signs count as half-width) within minimum..maximum; stored without separators.
+// - Date: year/month/day with a four-digit year, a calendar day within minDate..maxDate; stored as
+//   yyyy/mm/dd.
+// - Check: "1" or "0".
+// - Button, picture and label cells take any text.
+CellValue fitCellValue(const CellStyle &style, const QString &value);
+
+// The stored date (yyyymmdd) of a date cell's text, year/month/day with a four-digit year; 0 when it is
+// not a calendar day. No range of its own: each cell has its range (display cells reach 2100/12/31).
+int cellDateValue(QStringView text);
+// The cell text of a stored date: yyyy/mm/dd.
+QString cellDateText(int value);
+
+// Half-width forms of full-width digits, point, comma, minus and slash.
+QString toHalfWidthNumberText(const QString &text);
+
+} // namespace grid

@@ -1,8 +1,0 @@
-#include "editstate.h"
-
-namespace screens {
-
-bool RecordDirty = false;
-bool EventGuard = true;
-
-} // namespace screens
