@@ -213,17 +213,6 @@ QByteArray keySpec(const QByteArray &key, const QByteArray &salt = {})
     return "x'" + key.toHex() + salt.toHex() + "'";
 }
 
-std::optional<QByteArray> fileSalt(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray salt = f.read(keys::saltSize);
-    if (salt.size() != keys::saltSize)
-        return std::nullopt;
-    return salt;
-}
-
 // ---------------------------------------------------------------------------------------------------
 // Field values
 
@@ -960,7 +949,7 @@ bool Database::open(const QString &path, Access access, const QString &password)
 
     QByteArray spec;
     if (!password.isEmpty()) {
-        const auto salt = fileSalt(path);
+        const auto salt = keys::fileSalt(path);
         if (!salt)
             return d->fail(u"the password does not open the file, or it is not a database file"_s);
         spec = keySpec(keys::fileKey(password.toUtf8(), *salt));
@@ -1278,7 +1267,7 @@ bool compactDatabaseFile(const QString &source, const QString &target, const QSt
     }
     QByteArray spec;
     if (!password.isEmpty()) {
-        const auto salt = fileSalt(target);
+        const auto salt = keys::fileSalt(target);
         if (!salt)
             return fail(u"the target file cannot be read"_s);
         spec = keySpec(keys::fileKey(password.toUtf8(), *salt));

@@ -2,6 +2,7 @@
 
 #include "datastore.h"
 #include "dispatch.h"
+#include "keyderivation.h"
 #include "schema.h"
 
 #include "platform/errors.h"
@@ -82,6 +83,14 @@ bool loadStorageAtStartup(const StartupStatus &status)
     if (status.show)
         status.show(before);
     return ok;
+}
+
+void prefetchStartupKeys(int group)
+{
+    QStringList files{databasePath(0)};
+    if (group >= 1 && group <= kGroups)
+        files.append(databasePath(group));
+    keys::prefetchFileKeys(files, state().password.toUtf8());
 }
 
 } // namespace storage

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <future>
+
 using namespace Qt::StringLiterals;
 using namespace storage;
 
@@ -176,6 +178,9 @@ private slots:
     void openMissingFile();
     void shellOpensTheFileWithThePassword();
     void reopeningSkipsTheKeyDerivation();
+    void prefetchedKeysOpenTheFiles();
+    void keyIsDerivedOnceAcrossThreads_data();
+    void keyIsDerivedOnceAcrossThreads();
 
     void schemaReadsBack();
     void fieldLimits_data();
@@ -204,6 +209,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QString path(const QString &name) const { return m_dir->filePath(name); }
     QString makeQueryFile();
+    QString makeNamedFile(const QString &name, const QString &text);
 };
 
 void TestEngine::init()
@@ -338,6 +344,73 @@ void TestEngine::reopeningSkipsTheKeyDerivation()
     const qint64 perOpen = t.nsecsElapsed() / opens;
     QVERIFY2(perOpen * 4 < derivation,
              qPrintable(u"open %1 µs, derivation %2 µs"_s.arg(perOpen / 1000).arg(derivation / 1000)));
+}
+
+QString TestEngine::makeNamedFile(const QString &name, const QString &text)
+{
+    const QString file = path(name);
+    Database db;
+    if (!createDatabaseFile(file, password) || !db.open(file, Access::Exclusive, password)
+        || !db.createTable(testTable()))
+        return {};
+    Cursor *c = db.openTable(u"TblT"_s);
+    return c && addRow(*c, {{u"qIdu"_s, id(1)}, {u"lCla"_s, 1}, {u"qName"_s, text}}) ? file : QString();
+}
+
+void TestEngine::prefetchedKeysOpenTheFiles()
+{
+    const QString first = makeNamedFile(u"first.mdb"_s, u"佐藤"_s);
+    const QString second = makeNamedFile(u"second.mdb"_s, u"鈴木"_s);
+    QVERIFY(!first.isEmpty() && !second.isEmpty());
+    keys::testing::forgetKeys(); // as in a new run: creating the files derived their keys
+    const int before = keys::testing::derivations();
+
+    keys::prefetchFileKeys({first, second}, QByteArray()); // no password, nothing to derive
+    keys::prefetchFileKeys({path(u"missing.mdb"_s)}, password.toUtf8());
+    keys::prefetchFileKeys({first, second}, password.toUtf8());
+    for (const auto &[file, text] : {std::pair{first, u"佐藤"_s}, std::pair{second, u"鈴木"_s}}) {
+        const std::optional<QByteArray> salt = keys::fileSalt(file);
+        QVERIFY(salt);
+        QCOMPARE(keys::fileKey(password.toUtf8(), *salt),
+                 keys::pbkdf2Sha1(password.toUtf8(), *salt, keys::rounds, keys::keySize));
+        Database db;
+        QVERIFY2(db.open(file, Access::SharedReadOnly, password), qPrintable(db.errorText()));
+        Cursor *c = db.openTable(u"TblT"_s);
+        QVERIFY(c);
+        QCOMPARE(c->value(u"qName"_s).toString(), text);
+    }
+    // The opens took the prepared keys: the two background derivations were the only ones.
+    QCOMPARE(keys::testing::derivations() - before, 2);
+}
+
+void TestEngine::keyIsDerivedOnceAcrossThreads_data()
+{
+    QTest::addColumn<bool>("prefetchFirst");
+    QTest::newRow("prefetch, then readers") << true;
+    QTest::newRow("readers, then prefetch") << false;
+}
+
+void TestEngine::keyIsDerivedOnceAcrossThreads()
+{
+    QFETCH(bool, prefetchFirst);
+    const QString file = makeNamedFile(u"shared.mdb"_s, u"高橋"_s);
+    QVERIFY(!file.isEmpty());
+    const QByteArray salt = keys::fileSalt(file).value_or(QByteArray());
+    const QByteArray expected = keys::pbkdf2Sha1(password.toUtf8(), salt, keys::rounds, keys::keySize);
+    keys::testing::forgetKeys();
+    const int before = keys::testing::derivations();
+
+    if (prefetchFirst)
+        keys::prefetchFileKeys({file}, password.toUtf8());
+    std::vector<std::future<QByteArray>> readers;
+    for (int i = 0; i < 4; ++i)
+        readers.push_back(std::async(std::launch::async, [&] { return keys::fileKey(password.toUtf8(), salt); }));
+    if (!prefetchFirst)
+        keys::prefetchFileKeys({file}, password.toUtf8());
+    for (auto &r : readers)
+        QCOMPARE(r.get(), expected);
+    keys::testing::forgetKeys(); // waits for a prefetch that found nothing left to do
+    QCOMPARE(keys::testing::derivations() - before, 1);
 }
 
 void TestEngine::schemaReadsBack()
