@@ -18,7 +18,10 @@ namespace storage {
 // ---- The customer list ("aas") ----
 
 enum class ListProgressStep { Start, Advance, End };
-// Start with the number of rows the query found, Advance once per row read (value 1), End (value 0).
+// Start with the number of rows the group's file holds, Advance with the number of rows read since the
+// last report (about every 1 % of the rows, at most 100 times), End (value 0) after the last row or a
+// failure. A caller without a progress callback saves the counting of the rows. Start comes a second
+// time, with the same number, when the read has to start over (identifiers the program did not make).
 using CustomerListProgress = std::function<void(ListProgressStep step, int value)>;
 
 // The ORDER BY clause of the list for two list sort keys (codes 1..76: 1 creation order, 2..37 the string

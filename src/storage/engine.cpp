@@ -355,6 +355,7 @@ struct Database::Private
     bool heldReadLock = false; // the read transaction of a shared read-only open
     QString error;
     std::vector<std::unique_ptr<Cursor>> cursors;
+    std::vector<std::unique_ptr<RowReader>> readers;
     QHash<QString, TableDefinition> tables; // by lower-case name
 
     bool readOnly() const { return access == Access::SharedReadOnly || access == Access::ExclusiveReadOnly; }
@@ -930,6 +931,74 @@ QString Cursor::errorText() const
 }
 
 // ---------------------------------------------------------------------------------------------------
+// RowReader
+
+struct RowReader::Private
+{
+    sqlite3 *db = nullptr;
+    Statement statement;
+    QList<Field> fields;
+    bool onRow = false;
+    bool failed = false;
+    QString error;
+};
+
+RowReader::RowReader(std::unique_ptr<Private> p) : d(std::move(p)) {}
+RowReader::~RowReader() = default;
+
+bool RowReader::next()
+{
+    if (d->failed || (!d->onRow && d->statement.get() == nullptr))
+        return false;
+    const int rc = d->statement.step();
+    d->onRow = rc == SQLITE_ROW;
+    if (!d->onRow && rc != SQLITE_DONE) {
+        d->failed = true;
+        d->error = describe(d->db, rc);
+    }
+    if (!d->onRow)
+        d->statement = Statement(); // done: the statement lets go of the file at once
+    return d->onRow;
+}
+
+bool RowReader::failed() const
+{
+    return d->failed;
+}
+
+QList<Field> RowReader::fields() const
+{
+    return d->fields;
+}
+
+bool RowReader::isNull(int column) const
+{
+    return !d->onRow || sqlite3_column_type(d->statement.get(), column) == SQLITE_NULL;
+}
+
+QString RowReader::text(int column) const
+{
+    if (isNull(column))
+        return {};
+    const QByteArrayView bytes = utf8(column);
+    return QString::fromUtf8(bytes.data(), bytes.size());
+}
+
+QByteArrayView RowReader::utf8(int column) const
+{
+    if (!d->onRow)
+        return {};
+    sqlite3_stmt *s = d->statement.get();
+    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(s, column));
+    return p ? QByteArrayView(p, sqlite3_column_bytes(s, column)) : QByteArrayView();
+}
+
+QString RowReader::errorText() const
+{
+    return d->error;
+}
+
+// ---------------------------------------------------------------------------------------------------
 // Database
 
 Database::Database() : d(std::make_unique<Private>()) {}
@@ -1010,6 +1079,7 @@ bool Database::isOpen() const
 
 void Database::close()
 {
+    d->readers.clear();
     d->cursors.clear();
     d->tables.clear();
     if (d->db) {
@@ -1150,6 +1220,99 @@ Cursor *Database::openQuery(const QString &query, const QVariantList &values)
     p->place(p->rows.isEmpty() ? -1 : 0);
     d->cursors.push_back(std::unique_ptr<Cursor>(new Cursor(std::move(p))));
     return d->cursors.back().get();
+}
+
+RowReader *Database::readQuery(const QString &query, const QVariantList &values)
+{
+    if (!d->db) {
+        d->fail(u"the file is not open"_s);
+        return nullptr;
+    }
+    const dialect::Translation t = dialect::translate(
+        query, [this](const QString &name) { return d->table(name); }, values);
+    if (!t.error.isEmpty()) {
+        d->fail(t.error);
+        return nullptr;
+    }
+    auto p = std::make_unique<RowReader::Private>();
+    p->db = d->db;
+    p->statement = Statement(d->db, t.sql);
+    if (!p->statement.prepared()) {
+        d->failRc(p->statement.prepareResult());
+        return nullptr;
+    }
+    for (int i = 0; i < t.parameters.size(); ++i)
+        p->statement.bind(i + 1, t.parameters[i]);
+    p->fields = t.columns;
+    d->readers.push_back(std::unique_ptr<RowReader>(new RowReader(std::move(p))));
+    return d->readers.back().get();
+}
+
+RowReader *Database::readTable(const QString &table, const QStringList &fields, bool descending)
+{
+    if (!d->db) {
+        d->fail(u"the file is not open"_s);
+        return nullptr;
+    }
+    const TableDefinition def = d->table(table);
+    if (def.name.isEmpty()) {
+        d->fail(u"no table named "_s + table);
+        return nullptr;
+    }
+    if (def.index.fields.isEmpty()) {
+        d->fail(u"the table has no index: "_s + def.name);
+        return nullptr;
+    }
+    auto p = std::make_unique<RowReader::Private>();
+    QStringList columns;
+    for (const QString &name : fields) {
+        const int i = fieldIndex(def.fields, name);
+        if (i < 0) {
+            d->fail(u"no field named "_s + name);
+            return nullptr;
+        }
+        p->fields.append(def.fields[i]);
+        columns.append(dialect::quoteName(def.fields[i].name));
+    }
+    // As a table cursor orders: the key fields as stored, then the table's own order.
+    const QString direction = descending ? u" DESC"_s : QString();
+    QStringList keys;
+    for (const QString &k : def.index.fields)
+        keys.append(dialect::quoteName(k) + direction);
+    keys.append(u"rowid"_s + direction);
+    p->db = d->db;
+    p->statement = Statement(d->db, u"SELECT "_s + columns.join(u", "_s) + u" FROM "_s + dialect::quoteName(def.name)
+                                        + u" ORDER BY "_s + keys.join(u", "_s));
+    if (!p->statement.prepared()) {
+        d->failRc(p->statement.prepareResult());
+        return nullptr;
+    }
+    d->readers.push_back(std::unique_ptr<RowReader>(new RowReader(std::move(p))));
+    return d->readers.back().get();
+}
+
+qint64 Database::rowCount(const QString &table)
+{
+    if (!d->db) {
+        d->fail(u"the file is not open"_s);
+        return -1;
+    }
+    const TableDefinition def = d->table(table);
+    if (def.name.isEmpty()) {
+        d->fail(u"no table named "_s + table);
+        return -1;
+    }
+    Statement s(d->db, u"SELECT count(*) FROM "_s + dialect::quoteName(def.name));
+    if (!s.prepared()) {
+        d->failRc(s.prepareResult());
+        return -1;
+    }
+    const int rc = s.step();
+    if (rc != SQLITE_ROW) {
+        d->failRc(rc);
+        return -1;
+    }
+    return s.int64(0);
 }
 
 bool Database::beginTransaction()

@@ -192,6 +192,7 @@ private slots:
     void seekOnEmptyTable();
     void tableCursorMovesAndEdits();
     void queryCursorMoves();
+    void tableReadFollowsTheIndex();
 
     void queries_data();
     void queries();
@@ -667,6 +668,78 @@ void TestEngine::queryCursorMoves()
     QCOMPARE(empty->recordCount(), 0);
 }
 
+void TestEngine::tableReadFollowsTheIndex()
+{
+    const QString file = path(u"t.mdb"_s);
+    QVERIFY(createDatabaseFile(file, password));
+    {
+        Database db;
+        QVERIFY(db.open(file, Access::Exclusive, password));
+        QVERIFY(db.createTable(testTable()));
+        Cursor *c = db.openTable(u"TblT"_s);
+        QVERIFY(c);
+        // Out of key order; the index has two fields, and one row's name holds no value.
+        const QList<std::tuple<int, int, QString>> rows{
+            {2, 1, u"a"_s}, {1, 2, u"B"_s}, {3, 1, QString()}, {1, 1, u"山田"_s}};
+        for (const auto &[key, cls, name] : rows) {
+            QVariantMap values{{u"qIdu"_s, id(key)}, {u"lCla"_s, cls}};
+            if (!name.isNull())
+                values.insert(u"qName"_s, name);
+            QVERIFY(addRow(*c, values));
+        }
+    }
+    Database db;
+    QVERIFY(db.open(file, Access::SharedReadOnly, password));
+    // The table cursor's order after setIndex is the reference.
+    Cursor *c = db.openTable(u"TblT"_s);
+    QVERIFY(c && c->setIndex(u"qIdulClaIDX"_s));
+    QStringList cursorOrder;
+    for (bool more = !c->eof(); more; more = c->moveNext() && !c->eof())
+        cursorOrder.append(c->value(u"qIdu"_s).toString() + u'/' + c->value(u"lCla"_s).toString());
+    QCOMPARE(cursorOrder.size(), 4);
+
+    for (bool descending : {false, true}) {
+        RowReader *r = db.readTable(u"tblt"_s, {u"qIdu"_s, u"lcla"_s, u"qName"_s}, descending);
+        QVERIFY2(r, qPrintable(db.errorText()));
+        QCOMPARE(r->fields(), (QList<Field>{Field::text(u"qIdu"_s, 12), Field::longInt(u"lCla"_s),
+                                            Field::text(u"qName"_s, 20)}));
+        QStringList order, names;
+        QList<bool> nulls;
+        while (r->next()) {
+            order.append(r->text(0) + u'/' + r->text(1));
+            names.append(r->text(2));
+            nulls.append(r->isNull(2));
+        }
+        QVERIFY(!r->failed());
+        QStringList expected = cursorOrder;
+        if (descending)
+            std::reverse(expected.begin(), expected.end());
+        QCOMPARE(order, expected);
+        QStringList expectedNames{u"山田"_s, u"B"_s, u"a"_s, QString()};
+        QList<bool> expectedNulls{false, false, false, true};
+        if (descending) {
+            std::reverse(expectedNames.begin(), expectedNames.end());
+            std::reverse(expectedNulls.begin(), expectedNulls.end());
+        }
+        QCOMPARE(names, expectedNames);
+        QCOMPARE(nulls, expectedNulls);
+        QVERIFY(r->utf8(0).isNull()); // no current row after the end
+    }
+    QCOMPARE(db.rowCount(u"TblT"_s), qint64(4));
+
+    QVERIFY(!db.readTable(u"TblT"_s, {u"qIdu"_s, u"qNone"_s}));
+    QVERIFY(db.errorText().contains(u"qNone"_s));
+    QVERIFY(!db.readTable(u"TblNone"_s, {u"qIdu"_s}));
+    QCOMPARE(db.rowCount(u"TblNone"_s), qint64(-1));
+
+    // A reader left half-way lets go of the file when the Database closes: a writer gets in.
+    RowReader *r = db.readTable(u"TblT"_s, {u"qIdu"_s});
+    QVERIFY(r && r->next());
+    db.close();
+    Database writer;
+    QVERIFY2(writer.open(file, Access::Exclusive, password), qPrintable(writer.errorText()));
+}
+
 void TestEngine::queries_data()
 {
     QTest::addColumn<QString>("where");
@@ -721,6 +794,16 @@ void TestEngine::queries()
     for (int i : rows)
         expected.append(id(i));
     QCOMPARE(column(c, u"qIdu"_s), expected);
+
+    // The same query read row by row straight from the statement.
+    RowReader *r = db.readQuery(u"SELECT [qIdu],[qName] FROM TblT"_s + where + u";"_s);
+    QVERIFY2(r, qPrintable(db.errorText()));
+    QStringList read;
+    while (r->next())
+        read.append(r->text(0));
+    QVERIFY(!r->failed());
+    QVERIFY(!r->next()); // stays at the end
+    QCOMPARE(read, expected);
 }
 
 void TestEngine::badQueriesFailAndChangeNothing_data()
@@ -745,6 +828,7 @@ void TestEngine::badQueriesFailAndChangeNothing()
     QVERIFY(db.open(file, Access::Exclusive, password));
     QVERIFY(!db.openQuery(query));
     QVERIFY(!db.errorText().isEmpty());
+    QVERIFY(!db.readQuery(query));
     Cursor *c = db.openTable(u"TblT"_s);
     QVERIFY(c);
     QCOMPARE(c->recordCount(), int(queryNames.size()));
