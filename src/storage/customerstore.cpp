@@ -254,6 +254,9 @@ ListRead readListRows(RowReader &rows, bool plainIdentifiersOnly, ListProgressRe
         CustomerListEntry &entry = list.emplace_back();
         entry.id = rows.text(0);
         entry.listLine = rows.text(1);
+        // Decoding reserves one UTF-16 unit per UTF-8 byte; a line with kana and kanji needs about two
+        // thirds of that. The list lives as long as the session, so it keeps only what it uses.
+        entry.listLine.squeeze();
         progress.advance();
     }
     return rows.failed() ? ListRead::Failed : ListRead::Done;
