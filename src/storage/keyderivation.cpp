@@ -179,6 +179,11 @@ void prefetchFileKeys(const QStringList &paths, const QByteArray &password)
 
 namespace testing {
 
+void waitForPrefetches()
+{
+    cache().waitForWorkers();
+}
+
 void forgetKeys()
 {
     cache().clear();

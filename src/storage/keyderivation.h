@@ -39,6 +39,8 @@ std::optional<QByteArray> fileSalt(const QString &path);
 void prefetchFileKeys(const QStringList &paths, const QByteArray &password);
 
 namespace testing {
+// Waits until the background derivations started so far are done.
+void waitForPrefetches();
 // Forgets every remembered key (after waiting for the worker threads).
 void forgetKeys();
 // How many derivations fileKey() and prefetchFileKeys() have run in this process.

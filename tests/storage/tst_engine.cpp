@@ -369,6 +369,8 @@ void TestEngine::prefetchedKeysOpenTheFiles()
     keys::prefetchFileKeys({first, second}, QByteArray()); // no password, nothing to derive
     keys::prefetchFileKeys({path(u"missing.mdb"_s)}, password.toUtf8());
     keys::prefetchFileKeys({first, second}, password.toUtf8());
+    keys::testing::waitForPrefetches();
+    QCOMPARE(keys::testing::derivations() - before, 2);
     for (const auto &[file, text] : {std::pair{first, u"佐藤"_s}, std::pair{second, u"鈴木"_s}}) {
         const std::optional<QByteArray> salt = keys::fileSalt(file);
         QVERIFY(salt);

@@ -349,11 +349,13 @@ private slots:
         keys::testing::forgetKeys();
         const int before = keys::testing::derivations();
         prefetchStartupKeys(7);
+        keys::testing::waitForPrefetches();
+        QCOMPARE(keys::testing::derivations() - before, 2);
         setConfigurationDefaults();
         QVERIFY(loadStorageAtStartup());
         QList<CustomerListEntry> list;
         QVERIFY(loadCustomerList(7, {}, list));
-        QCOMPARE(keys::testing::derivations() - before, 2);
+        QCOMPARE(keys::testing::derivations() - before, 2); // nothing derived again
         // Another group's file still derives its own key.
         QVERIFY(loadCustomerList(3, {}, list));
         QCOMPARE(keys::testing::derivations() - before, 3);
