@@ -11,6 +11,7 @@
 // Saves and creations run on a scratch copy of the group file, so the generated data stays as it was.
 //
 // Usage: bench_customers DATAFOLDER [group (default 1)] [records sampled (default 400)]
+#include "benchsupport.h"
 #include "platform/clock.h"
 #include "platform/message.h"
 #include "storage/customerstore.h"
@@ -260,13 +261,6 @@ bool rawWrite(const QString &path, const QStringList &columns, const QVariantLis
     return ok;
 }
 
-// The machine's load, printed beside the figures: other work on the machine slows both sides.
-QString loadAverage()
-{
-    QFile f(u"/proc/loadavg"_s);
-    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(u' ', 0, 2) : u"?"_s;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -288,7 +282,7 @@ int main(int argc, char **argv)
     state().programFolder = source;
     setConfigurationDefaults();
     const QString path = databasePath(group);
-    print(u"load average before: "_s + loadAverage());
+    print(u"load average before: "_s + bench::loadAverage());
     print(u"SQLCipher %1, group file %2 (%3 MB)"_s.arg(QString::fromUtf8(sqlite3_libversion()), path)
               .arg(QFileInfo(path).size() / 1e6, 0, 'f', 1));
 
@@ -404,7 +398,7 @@ int main(int argc, char **argv)
     row(u"create %1 customer files, total"_s.arg(creations), oursTotal, rawTotal);
     row(u"create one customer file, median"_s, median(oursCreate), median(rawCreate));
     row(u"create one customer file, 99th percentile"_s, percentile(oursCreate, 0.99), percentile(rawCreate, 0.99));
-    print(u"load average after:  "_s + loadAverage());
+    print(u"load average after:  "_s + bench::loadAverage());
     print(u"failed operations: %1"_s.arg(failures));
     return failures == 0 ? 0 : 1;
 }

@@ -10,6 +10,7 @@
 //   3. the same rows through a query cursor sorted in the Japanese order of the identifier and of a
 //      text field (engine only).
 // Usage: bench_engine [rows (default 20000)] [folder (default: a temporary folder)]
+#include "benchsupport.h"
 #include "storage/engine.h"
 #include "storage/keyderivation.h"
 
@@ -228,13 +229,6 @@ ShellRun shellRead(const QString &shell, const QString &file, const QString &pw)
     return r;
 }
 
-// The machine's load, printed beside the figures: other work on the machine slows both sides.
-QString loadAverage()
-{
-    QFile f(u"/proc/loadavg"_s);
-    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(u' ', 0, 2) : u"?"_s;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -248,7 +242,7 @@ int main(int argc, char **argv)
     const QString plain = folder + u"/bench_plain.mdb"_s;
     const int repeats = 5;
 
-    print(u"load average before: "_s + loadAverage());
+    print(u"load average before: "_s + bench::loadAverage());
     print(u"SQLCipher %1, %2 rows, median of %3 runs"_s.arg(QString::fromUtf8(sqlite3_libversion()))
               .arg(rows)
               .arg(repeats));
@@ -370,6 +364,6 @@ int main(int argc, char **argv)
                   .arg(median(runs), 9, 'f', 1)
                   .arg(median(runs) / median(oursStrings), 0, 'f', 2));
     }
-    print(u"load average after:  "_s + loadAverage());
+    print(u"load average after:  "_s + bench::loadAverage());
     return 0;
 }

@@ -11,6 +11,7 @@
 //
 // DATAFOLDER is filled by bench_generate (group 1 with 20,000 customers shows the goal's case). The
 // figures are medians over the processes (cold) and over every warm run of every process.
+#include "benchsupport.h"
 #include "shell/initialmenu.h"
 #include "shell/mainwindow.h"
 #include "shell/state.h"
@@ -51,12 +52,6 @@ double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());
     return values.isEmpty() ? 0 : values[values.size() / 2];
-}
-
-QString loadAverage()
-{
-    QFile f(u"/proc/loadavg"_s);
-    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(u' ', 0, 2) : u"?"_s;
 }
 
 // VmRSS and VmHWM of this process in kB.
@@ -118,19 +113,7 @@ int child(const QString &data, int pauseMs)
 {
     QTemporaryDir user;
     platform::setSettingsFile(user.filePath(u"user.ini"_s));
-    // Nothing may wait for a person: a question is printed and answered by giving up (a retry would only
-    // fail again, for ever).
-    platform::setMessagePresenter([](const platform::Message &m) {
-        print(u"message "_s + m.title + u' ' + QString(m.text).replace(u'\r', u' '));
-        switch (m.buttons) {
-        case platform::Buttons::Ok:
-            return platform::Answer::Ok;
-        case platform::Buttons::YesNo:
-            return platform::Answer::No;
-        default:
-            return platform::Answer::Cancel;
-        }
-    });
+    bench::answerQuestionsByGivingUp(u"message "_s); // nothing may wait for a person
     storage::state().dataFolder = data;
     storage::state().programFolder = data;
     shell::app().currentGroup = 1;
@@ -186,7 +169,7 @@ int main(int argc, char **argv)
     }
     const QString data = QDir(args[1]).absolutePath() + u'/';
 
-    print(u"load average before: %1"_s.arg(loadAverage()));
+    print(u"load average before: %1"_s.arg(bench::loadAverage()));
     QList<double> coldStorage, coldTotal, coldEnd, warmStorage, warmTotal, warmEnd, rssMb, peakMb;
     QString rows;
     for (int p = 0; p < processes; ++p) {
@@ -215,7 +198,7 @@ int main(int argc, char **argv)
             }
         }
     }
-    print(u"load average after:  %1"_s.arg(loadAverage()));
+    print(u"load average after:  %1"_s.arg(bench::loadAverage()));
     print(u"customers in group 1 and the position after Ctrl+End: %1"_s.arg(rows));
     print(u"COLD: start of work to the list painted, first start of a new process, median of %1 processes "
           u"(%2 ms after the menu was shown):"_s.arg(processes)

@@ -6,6 +6,7 @@
 // Usage: bench_generate FOLDER [groups (default 10)] [customers per group (default 20000)] [seed (default 1)]
 // Groups that already hold customers are left alone, so an interrupted run can be continued. FOLDER must
 // be new, empty or a data folder (nothing but files named mlx30x*): a full run writes over 2 GB.
+#include "benchsupport.h"
 #include "platform/clock.h"
 #include "platform/message.h"
 #include "storage/customerstore.h"
@@ -369,19 +370,7 @@ int main(int argc, char **argv)
     state().dataFolder = folder;
     state().programFolder = folder;
     setConfigurationDefaults();
-    // Nobody is there to answer: a question is printed and answered by giving up (a retry would only
-    // fail again, for ever).
-    platform::setMessagePresenter([](const platform::Message &m) {
-        print(u"bench_generate: "_s + m.title + u' ' + QString(m.text).replace(u'\r', u' '));
-        switch (m.buttons) {
-        case platform::Buttons::Ok:
-            return platform::Answer::Ok;
-        case platform::Buttons::YesNo:
-            return platform::Answer::No;
-        default:
-            return platform::Answer::Cancel;
-        }
-    });
+    bench::answerQuestionsByGivingUp(u"bench_generate: "_s);
     if (!loadStorageAtStartup()) {
         print(u"the data folder could not be set up: "_s + folder);
         return 1;

@@ -378,6 +378,22 @@ struct Database::Private
     }
 
     TableDefinition table(const QString &name);
+    // The table of an open file, or an empty definition with the error set.
+    TableDefinition existingTable(const QString &name)
+    {
+        if (!db) {
+            fail(u"the file is not open"_s);
+            return {};
+        }
+        TableDefinition def = table(name);
+        if (def.name.isEmpty())
+            fail(u"no table named "_s + name);
+        return def;
+    }
+    // Translates a query of the dialect, prepares it and binds its values; false (with the error) on
+    // failure.
+    bool prepareQuery(const QString &query, const QVariantList &values, Statement &statement,
+                      QList<Field> &columns);
 };
 
 struct Cursor::Private
@@ -536,6 +552,24 @@ struct Cursor::Private
         return true;
     }
 };
+
+bool Database::Private::prepareQuery(const QString &query, const QVariantList &values, Statement &statement,
+                                     QList<Field> &columns)
+{
+    if (!db)
+        return fail(u"the file is not open"_s);
+    const dialect::Translation t = dialect::translate(
+        query, [this](const QString &name) { return table(name); }, values);
+    if (!t.error.isEmpty())
+        return fail(t.error);
+    statement = Statement(db, t.sql);
+    if (!statement.prepared())
+        return failRc(statement.prepareResult());
+    for (int i = 0; i < t.parameters.size(); ++i)
+        statement.bind(i + 1, t.parameters[i]);
+    columns = t.columns;
+    return true;
+}
 
 TableDefinition Database::Private::table(const QString &name)
 {
@@ -1160,15 +1194,9 @@ TableDefinition Database::tableDefinition(const QString &table)
 
 Cursor *Database::openTable(const QString &table)
 {
-    if (!d->db) {
-        d->fail(u"the file is not open"_s);
+    const TableDefinition def = d->existingTable(table);
+    if (def.name.isEmpty())
         return nullptr;
-    }
-    const TableDefinition def = d->table(table);
-    if (def.name.isEmpty()) {
-        d->fail(u"no table named "_s + table);
-        return nullptr;
-    }
     auto p = std::make_unique<Cursor::Private>();
     p->db = d.get();
     p->table = def;
@@ -1183,34 +1211,21 @@ Cursor *Database::openTable(const QString &table)
 
 Cursor *Database::openQuery(const QString &query, const QVariantList &values)
 {
-    if (!d->db) {
-        d->fail(u"the file is not open"_s);
+    Statement s;
+    QList<Field> columns;
+    if (!d->prepareQuery(query, values, s, columns))
         return nullptr;
-    }
-    const dialect::Translation t = dialect::translate(
-        query, [this](const QString &name) { return d->table(name); }, values);
-    if (!t.error.isEmpty()) {
-        d->fail(t.error);
-        return nullptr;
-    }
-    Statement s(d->db, t.sql);
-    if (!s.prepared()) {
-        d->failRc(s.prepareResult());
-        return nullptr;
-    }
-    for (int i = 0; i < t.parameters.size(); ++i)
-        s.bind(i + 1, t.parameters[i]);
 
     auto p = std::make_unique<Cursor::Private>();
     p->db = d.get();
     p->query = true;
-    p->fields = t.columns;
+    p->fields = columns;
     int rc;
     while ((rc = s.step()) == SQLITE_ROW) {
         QVariantList row;
-        row.reserve(t.columns.size());
-        for (int i = 0; i < t.columns.size(); ++i)
-            row.append(s.column(i, t.columns[i].type));
+        row.reserve(columns.size());
+        for (int i = 0; i < columns.size(); ++i)
+            row.append(s.column(i, columns[i].type));
         p->rows.append(std::move(row));
     }
     if (rc != SQLITE_DONE) {
@@ -1224,41 +1239,19 @@ Cursor *Database::openQuery(const QString &query, const QVariantList &values)
 
 RowReader *Database::readQuery(const QString &query, const QVariantList &values)
 {
-    if (!d->db) {
-        d->fail(u"the file is not open"_s);
-        return nullptr;
-    }
-    const dialect::Translation t = dialect::translate(
-        query, [this](const QString &name) { return d->table(name); }, values);
-    if (!t.error.isEmpty()) {
-        d->fail(t.error);
-        return nullptr;
-    }
     auto p = std::make_unique<RowReader::Private>();
-    p->db = d->db;
-    p->statement = Statement(d->db, t.sql);
-    if (!p->statement.prepared()) {
-        d->failRc(p->statement.prepareResult());
+    if (!d->prepareQuery(query, values, p->statement, p->fields))
         return nullptr;
-    }
-    for (int i = 0; i < t.parameters.size(); ++i)
-        p->statement.bind(i + 1, t.parameters[i]);
-    p->fields = t.columns;
+    p->db = d->db;
     d->readers.push_back(std::unique_ptr<RowReader>(new RowReader(std::move(p))));
     return d->readers.back().get();
 }
 
 RowReader *Database::readTable(const QString &table, const QStringList &fields, bool descending)
 {
-    if (!d->db) {
-        d->fail(u"the file is not open"_s);
+    const TableDefinition def = d->existingTable(table);
+    if (def.name.isEmpty())
         return nullptr;
-    }
-    const TableDefinition def = d->table(table);
-    if (def.name.isEmpty()) {
-        d->fail(u"no table named "_s + table);
-        return nullptr;
-    }
     if (def.index.fields.isEmpty()) {
         d->fail(u"the table has no index: "_s + def.name);
         return nullptr;
@@ -1293,15 +1286,9 @@ RowReader *Database::readTable(const QString &table, const QStringList &fields, 
 
 qint64 Database::rowCount(const QString &table)
 {
-    if (!d->db) {
-        d->fail(u"the file is not open"_s);
+    const TableDefinition def = d->existingTable(table);
+    if (def.name.isEmpty())
         return -1;
-    }
-    const TableDefinition def = d->table(table);
-    if (def.name.isEmpty()) {
-        d->fail(u"no table named "_s + table);
-        return -1;
-    }
     Statement s(d->db, u"SELECT count(*) FROM "_s + dialect::quoteName(def.name));
     if (!s.prepared()) {
         d->failRc(s.prepareResult());
