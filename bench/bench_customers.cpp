@@ -305,7 +305,10 @@ int main(int argc, char **argv)
     for (int r = 0; r < listRuns; ++r) {
         oursList << timeMs([&] { loadCustomerList(group, {}, list); });
         reports = 0;
-        oursProgress << timeMs([&] { loadCustomerList(group, [&](ListProgressStep, int) { ++reports; }, list); });
+        oursProgress << timeMs([&] {
+            loadCustomerList(
+                group, [&](ListProgressStep, int) { ++reports; }, list);
+        });
         rawListMs << timeMs([&] { rawList(path, rawRows); });
     }
     bool same = list.size() == rawRows.size();

@@ -344,8 +344,7 @@ int main(int argc, char **argv)
             shellChars = s.characters;
         }
         const double st = median(statement);
-        print(u"list read in index order, shell statement timer     %1 ms   (%2 characters; %3)"_s
-                  .arg(st, 9, 'f', 1)
+        print(u"list read in index order, shell statement timer     %1 ms   (%2 characters; %3)"_s.arg(st, 9, 'f', 1)
                   .arg(shellChars)
                   .arg(shellChars == counted ? u"the same as ours"_s : u"NOT the same as ours"_s));
         print(u"  ratio ours (characters counted) / shell           %1"_s.arg(oursRead / st, 9, 'f', 2));
@@ -359,8 +358,7 @@ int main(int argc, char **argv)
         QList<double> runs;
         for (int r = 0; r < repeats; ++r)
             runs.append(timeMs([&] { readList(encrypted, password, query); }));
-        print(u"query cursor in the Japanese order of the %1  %2 ms   ratio to the index-order read %3"_s
-                  .arg(what, -16)
+        print(u"query cursor in the Japanese order of the %1  %2 ms   ratio to the index-order read %3"_s.arg(what, -16)
                   .arg(median(runs), 9, 'f', 1)
                   .arg(median(runs) / median(oursStrings), 0, 'f', 2));
     }

@@ -212,7 +212,8 @@ int main(int argc, char **argv)
                   return all.join(u", "_s);
               }()));
     print(u"warm: the same in a process that has started work before, median of %1 runs:"_s.arg(warmTotal.size()));
-    print(u"  %1 ms   (storage loaded in %2 ms)"_s.arg(median(warmTotal), 0, 'f', 1).arg(median(warmStorage), 0, 'f', 1));
+    print(
+        u"  %1 ms   (storage loaded in %2 ms)"_s.arg(median(warmTotal), 0, 'f', 1).arg(median(warmStorage), 0, 'f', 1));
     print(u"Ctrl+End to the last row, painted: cold %1 ms, warm %2 ms"_s.arg(median(coldEnd), 0, 'f', 1)
               .arg(median(warmEnd), 0, 'f', 1));
     print(u"memory with the list open after the cold start: resident %1 MB, peak %2 MB (medians)"_s

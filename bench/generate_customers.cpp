@@ -20,8 +20,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <cmath>
-#include <optional>
 #include <cstdio>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using namespace storage;
@@ -318,8 +318,8 @@ QString unsuitableFolder(const QString &folder)
         return {};
     if (!info.isDir())
         return u"it is not a folder"_s;
-    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                                             | QDir::NoDotAndDotDot);
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo &e : entries) {
         if (!e.isFile() || !e.fileName().startsWith(u"mlx30x"_s))
             return u"it holds "_s + e.fileName() + u", which is not a data file"_s;

@@ -392,8 +392,7 @@ struct Database::Private
     }
     // Translates a query of the dialect, prepares it and binds its values; false (with the error) on
     // failure.
-    bool prepareQuery(const QString &query, const QVariantList &values, Statement &statement,
-                      QList<Field> &columns);
+    bool prepareQuery(const QString &query, const QVariantList &values, Statement &statement, QList<Field> &columns);
 };
 
 struct Cursor::Private

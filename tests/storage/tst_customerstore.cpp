@@ -273,7 +273,11 @@ private slots:
         QList<QPair<ListProgressStep, int>> steps;
         QList<CustomerListEntry> list;
         QVERIFY(loadCustomerList(
-            1, [&](ListProgressStep s, int v) { steps.append({s, v}); }, list));
+            1,
+            [&](ListProgressStep s, int v) {
+                steps.append({s, v});
+            },
+            list));
         QCOMPARE(list.size(), rows);
         QCOMPARE(steps.first(), qMakePair(ListProgressStep::Start, rows));
         QCOMPARE(steps.last(), qMakePair(ListProgressStep::End, 0));
@@ -298,15 +302,15 @@ private slots:
         QTest::addColumn<int>("order");          // of sort key 1, the identifier
         QTest::addColumn<QStringList>("listed");
         const QStringList plain{u"381063600002"_s, u"381063600000"_s, u"381063600001"_s};
-        QTest::newRow("plain, ascending") << plain << 1
-                                          << QStringList{u"381063600000"_s, u"381063600001"_s, u"381063600002"_s};
-        QTest::newRow("plain, descending") << plain << 2
-                                           << QStringList{u"381063600002"_s, u"381063600001"_s, u"381063600000"_s};
+        QTest::newRow("plain, ascending")
+            << plain << 1 << QStringList{u"381063600000"_s, u"381063600001"_s, u"381063600002"_s};
+        QTest::newRow("plain, descending")
+            << plain << 2 << QStringList{u"381063600002"_s, u"381063600001"_s, u"381063600000"_s};
         const QStringList letters{u"C00000000001"_s, u"b00000000001"_s, u"000000000005"_s};
-        QTest::newRow("letters, ascending") << letters << 1
-                                            << QStringList{u"000000000005"_s, u"b00000000001"_s, u"C00000000001"_s};
-        QTest::newRow("letters, descending") << letters << 2
-                                             << QStringList{u"C00000000001"_s, u"b00000000001"_s, u"000000000005"_s};
+        QTest::newRow("letters, ascending")
+            << letters << 1 << QStringList{u"000000000005"_s, u"b00000000001"_s, u"C00000000001"_s};
+        QTest::newRow("letters, descending")
+            << letters << 2 << QStringList{u"C00000000001"_s, u"b00000000001"_s, u"000000000005"_s};
         const QStringList wide{u"000000000002"_s, u"００００００００００１１"_s, u"000000000001"_s, u"00000000003"_s};
         QTest::newRow("full-width and short, ascending")
             << wide << 1

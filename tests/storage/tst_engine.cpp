@@ -703,8 +703,8 @@ void TestEngine::tableReadFollowsTheIndex()
     for (bool descending : {false, true}) {
         RowReader *r = db.readTable(u"tblt"_s, {u"qIdu"_s, u"lcla"_s, u"qName"_s}, descending);
         QVERIFY2(r, qPrintable(db.errorText()));
-        QCOMPARE(r->fields(), (QList<Field>{Field::text(u"qIdu"_s, 12), Field::longInt(u"lCla"_s),
-                                            Field::text(u"qName"_s, 20)}));
+        QCOMPARE(r->fields(),
+                 (QList<Field>{Field::text(u"qIdu"_s, 12), Field::longInt(u"lCla"_s), Field::text(u"qName"_s, 20)}));
         QStringList order, names;
         QList<bool> nulls;
         while (r->next()) {
