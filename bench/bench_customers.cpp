@@ -303,13 +303,17 @@ int main(int argc, char **argv)
     QList<double> oursList, oursProgress, rawListMs;
     int reports = 0;
     for (int r = 0; r < listRuns; ++r) {
+        // Every other round the raw side goes first, so that neither side always follows the other.
+        if (r % 2 == 1)
+            rawListMs << timeMs([&] { rawList(path, rawRows); });
         oursList << timeMs([&] { loadCustomerList(group, {}, list); });
         reports = 0;
         oursProgress << timeMs([&] {
             loadCustomerList(
                 group, [&](ListProgressStep, int) { ++reports; }, list);
         });
-        rawListMs << timeMs([&] { rawList(path, rawRows); });
+        if (r % 2 == 0)
+            rawListMs << timeMs([&] { rawList(path, rawRows); });
     }
     bool same = list.size() == rawRows.size();
     for (qsizetype i = 0; same && i < list.size(); ++i)
