@@ -1,13 +1,17 @@
 // Times the customer operations users wait for on a full-scale data folder (bench_generate), each beside
 // the raw engine (the SQLCipher C API with the same key, the same Japanese collation, the same statement
 // shape and values) doing the same read or write, and prints the ratio ours / raw:
-//   1. the customer list of a group (identifier and list line of every row, in the default sort order),
+//   1. the customer list of a group (identifier and list line of every row, in the default sort order,
+//      which is by identifier: both sides read the identifier index in order and make a QString pair of
+//      every row); ours once without and once with a progress callback, so that the cost of counting
+//      and reporting the progress shows apart,
 //   2. loading one customer file, median and 99th percentile over many records,
 //   3. saving one customer file (one exclusive transaction each), median and 99th percentile,
 //   4. creating 1,000 customer files one by one.
 // Saves and creations run on a scratch copy of the group file, so the generated data stays as it was.
 //
 // Usage: bench_customers DATAFOLDER [group (default 1)] [records sampled (default 400)]
+#include "benchsupport.h"
 #include "platform/clock.h"
 #include "platform/message.h"
 #include "storage/customerstore.h"
@@ -109,17 +113,14 @@ QString text(sqlite3_stmt *s, int i)
     return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, i)), sqlite3_column_bytes(s, i));
 }
 
-// The list: identifier and list line of every row in the order the list query asks for.
+// The list: identifier and list line of every row in the order of the identifier index.
 int rawList(const QString &path, QList<QPair<QString, QString>> &out)
 {
     out.clear();
     sqlite3 *db = rawOpen(path, false);
     sqlite3_stmt *s = nullptr;
     if (!db
-        || sqlite3_prepare_v2(db,
-                              "SELECT \"qIdu\", \"qClpAas\" FROM \"TblCst\" ORDER BY \"qIdu\" COLLATE japanese, "
-                              "\"qStr01\" COLLATE japanese, rowid",
-                              -1, &s, nullptr)
+        || sqlite3_prepare_v2(db, "SELECT \"qIdu\", \"qClpAas\" FROM \"TblCst\" ORDER BY \"qIdu\"", -1, &s, nullptr)
                != SQLITE_OK) {
         sqlite3_close(db);
         return -1;
@@ -273,7 +274,7 @@ int main(int argc, char **argv)
     const QString source = QDir(args[1]).absolutePath() + u'/';
     const int group = args.size() > 2 ? qBound(1, args[2].toInt(), kGroups) : 1;
     const int samples = args.size() > 3 ? qMax(10, args[3].toInt()) : 400;
-    constexpr int listRuns = 7;
+    constexpr int listRuns = 5;
     constexpr int creations = 1000;
 
     platform::testing::scriptAnswers(); // no dialog: a failure shows in the figures
@@ -281,6 +282,7 @@ int main(int argc, char **argv)
     state().programFolder = source;
     setConfigurationDefaults();
     const QString path = databasePath(group);
+    print(u"load average before: "_s + bench::loadAverage());
     print(u"SQLCipher %1, group file %2 (%3 MB)"_s.arg(QString::fromUtf8(sqlite3_libversion()), path)
               .arg(QFileInfo(path).size() / 1e6, 0, 'f', 1));
 
@@ -292,14 +294,26 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    // 1. The list, alternating ours and raw.
-    QList<double> oursList, rawListMs;
+    // 1. The list, taking turns: ours without progress, ours with progress, raw.
+    const InstallationSettings &sorting = state().installation;
+    const int cls = state().config.group(group).classNumber;
+    print(u"list sort keys of class %1: %2 (key 1 is the identifier: %3)"_s.arg(cls)
+              .arg(listOrderClauseOfGroup(group))
+              .arg(sorting.listSortKeys[cls - 1][0] == 1 ? u"yes"_s : u"NO, the raw side does not sort alike"_s));
+    QList<double> oursList, oursProgress, rawListMs;
+    int reports = 0;
     for (int r = 0; r < listRuns; ++r) {
-        oursList << timeMs([&] {
+        // Every other round the raw side goes first, so that neither side always follows the other.
+        if (r % 2 == 1)
+            rawListMs << timeMs([&] { rawList(path, rawRows); });
+        oursList << timeMs([&] { loadCustomerList(group, {}, list); });
+        reports = 0;
+        oursProgress << timeMs([&] {
             loadCustomerList(
-                group, [](ListProgressStep, int) {}, list);
+                group, [&](ListProgressStep, int) { ++reports; }, list);
         });
-        rawListMs << timeMs([&] { rawList(path, rawRows); });
+        if (r % 2 == 0)
+            rawListMs << timeMs([&] { rawList(path, rawRows); });
     }
     bool same = list.size() == rawRows.size();
     for (qsizetype i = 0; same && i < list.size(); ++i)
@@ -308,6 +322,8 @@ int main(int argc, char **argv)
               .arg(rawRows.size())
               .arg(same ? u"yes"_s : u"NO"_s));
     row(u"loadCustomerList, median of %1"_s.arg(listRuns), median(oursList), median(rawListMs));
+    row(u"loadCustomerList with progress (%1 reports)"_s.arg(reports), median(oursProgress), median(rawListMs));
+    print(u"  progress cost (count of rows, reports): %1 ms"_s.arg(median(oursProgress) - median(oursList), 0, 'f', 3));
 
     // Records sampled evenly over the list, in a shuffled order.
     QStringList ids;
@@ -389,6 +405,7 @@ int main(int argc, char **argv)
     row(u"create %1 customer files, total"_s.arg(creations), oursTotal, rawTotal);
     row(u"create one customer file, median"_s, median(oursCreate), median(rawCreate));
     row(u"create one customer file, 99th percentile"_s, percentile(oursCreate, 0.99), percentile(rawCreate, 0.99));
+    print(u"load average after:  "_s + bench::loadAverage());
     print(u"failed operations: %1"_s.arg(failures));
     return failures == 0 ? 0 : 1;
 }

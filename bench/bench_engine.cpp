@@ -1,9 +1,16 @@
 // Times what users wait for in the database engine, on a group file of realistic customer rows:
 //   1. open + seek one key + close (encrypted and plain file, and raw SQLite on the plain file),
-//   2. the customer list read (identifier and 600-character list line of every row, by identifier),
-//      through the engine and through the sqlcipher shell on the same file,
-//   3. the same read in Japanese order of a text field (engine only).
+//   2. the customer list read (identifier and 600-character list line of every row, in the order of the
+//      identifier index, as the customer list reads it) through the engine, beside the sqlcipher shell
+//      reading the same rows in the same order. The shell's figure is its own timer for one statement
+//      that reads every row and measures the two texts (length(), which needs the whole text) without
+//      printing them: its key derivation (paid by an earlier statement) and the formatting of rows
+//      into a pipe stay out. Ours does the same (the characters of both texts counted from the UTF-8),
+//      and once more making QStrings, as the list does,
+//   3. the same rows through a query cursor sorted in the Japanese order of the identifier and of a
+//      text field (engine only).
 // Usage: bench_engine [rows (default 20000)] [folder (default: a temporary folder)]
+#include "benchsupport.h"
 #include "storage/engine.h"
 #include "storage/keyderivation.h"
 
@@ -151,7 +158,32 @@ bool makeFile(const QString &file, const QString &pw, int rows)
     return db.commit();
 }
 
-// The engine: open shared read-only, read identifier and list line of every row in the query's order.
+qint64 utf8Characters(QByteArrayView text)
+{
+    return std::count_if(text.begin(), text.end(), [](char c) { return (uchar(c) & 0xC0) != 0x80; });
+}
+
+// The engine: open shared read-only, read identifier and list line of every row in the order of the
+// identifier index, counting characters (what the shell's length() does) or making QStrings.
+qint64 readIndexOrder(const QString &file, const QString &pw, bool strings)
+{
+    Database db;
+    if (!db.open(file, Access::SharedReadOnly, pw))
+        return -1;
+    RowReader *r = db.readTable(u"TblCst"_s, {u"qIdu"_s, u"qClpAas"_s});
+    if (!r)
+        return -1;
+    qint64 chars = 0;
+    while (r->next()) {
+        if (strings)
+            chars += r->text(0).size() + r->text(1).size();
+        else
+            chars += utf8Characters(r->utf8(0)) + utf8Characters(r->utf8(1));
+    }
+    return r->failed() ? -1 : chars;
+}
+
+// The engine's query cursor: identifier and list line of every row in the query's order.
 qint64 readList(const QString &file, const QString &pw, const QString &query)
 {
     Database db;
@@ -168,37 +200,31 @@ qint64 readList(const QString &file, const QString &pw, const QString &query)
 
 struct ShellRun
 {
-    double statementMs = -1; // the shell's own timer for the statement
-    double processMs = -1;   // the whole process, key derivation and start-up included
-    qint64 bytes = 0;
+    double statementMs = -1; // the shell's own timer for the reading statement
+    qint64 characters = -1;  // what the statement counted
 };
 
 ShellRun shellRead(const QString &shell, const QString &file, const QString &pw)
 {
     ShellRun r;
     QProcess p;
-    QElapsedTimer t;
-    t.start();
     p.start(shell, {u"-batch"_s, file});
-    // The first statement pays the key derivation; the timed one then reads like ours.
+    // The first statement pays the key derivation; the timed one then reads every row in the order of
+    // the identifier index (the subquery's ORDER BY is served by the index, no sort) and prints one line.
     p.write((u"PRAGMA key = '"_s + pw
              + u"';\nSELECT count(*) FROM sqlite_master;\n.timer on\n"
-               u"SELECT qIdu, qClpAas FROM TblCst ORDER BY qIdu;\n"_s)
+               u"SELECT sum(length(qIdu) + length(qClpAas)) FROM (SELECT qIdu, qClpAas FROM TblCst ORDER BY qIdu);\n"_s)
                 .toUtf8());
     p.closeWriteChannel();
-    QByteArray out;
-    while (p.state() != QProcess::NotRunning || p.bytesAvailable() > 0) {
-        p.waitForReadyRead(100);
-        const QByteArray chunk = p.readAllStandardOutput();
-        r.bytes += chunk.size();
-        // Keep only the tail, where the timer line is.
-        out = (out + chunk).right(4096);
-    }
-    r.processMs = t.nsecsElapsed() / 1e6;
-    const qsizetype at = out.lastIndexOf("Run Time: real ");
-    if (at >= 0) {
-        const QByteArray rest = out.mid(at + 15);
+    p.waitForFinished(120000);
+    const QList<QByteArray> lines = p.readAllStandardOutput().split('\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (!lines[i].startsWith("Run Time: real "))
+            continue;
+        const QByteArray rest = lines[i].mid(15);
         r.statementMs = rest.left(rest.indexOf(' ')).toDouble() * 1000.0;
+        if (i > 0)
+            r.characters = lines[i - 1].trimmed().toLongLong();
     }
     return r;
 }
@@ -216,6 +242,7 @@ int main(int argc, char **argv)
     const QString plain = folder + u"/bench_plain.mdb"_s;
     const int repeats = 5;
 
+    print(u"load average before: "_s + bench::loadAverage());
     print(u"SQLCipher %1, %2 rows, median of %3 runs"_s.arg(QString::fromUtf8(sqlite3_libversion()))
               .arg(rows)
               .arg(repeats));
@@ -290,44 +317,51 @@ int main(int argc, char **argv)
     print(u"  encrypted ours - raw plain                %1 ms   ratio ours/raw %2"_s.arg(oursEncrypted - raw, 9, 'f', 3)
               .arg(oursEncrypted / raw, 0, 'f', 2));
 
-    // 2. The list read, by identifier.
-    const QString byId = u"SELECT [qIdu],[qClpAas] FROM TblCst ORDER BY [qIdu]ASC;"_s;
-    QList<double> ours;
-    qint64 chars = 0;
-    for (int r = 0; r < repeats; ++r)
-        ours.append(timeMs([&] { chars = readList(encrypted, password, byId); }));
-    const double oursRead = median(ours);
-    print(u"list read by qIdu, ours (open..close)       %1 ms   (%2 characters)"_s.arg(oursRead, 9, 'f', 1).arg(chars));
+    // 2. The list read in the order of the identifier index.
+    QList<double> oursCount, oursStrings;
+    qint64 counted = 0, stringChars = 0;
+    for (int r = 0; r < repeats; ++r) {
+        oursCount.append(timeMs([&] { counted = readIndexOrder(encrypted, password, false); }));
+        oursStrings.append(timeMs([&] { stringChars = readIndexOrder(encrypted, password, true); }));
+    }
+    const double oursRead = median(oursCount);
+    print(u"list read in index order, ours, characters counted  %1 ms   (%2 characters; open..close)"_s
+              .arg(oursRead, 9, 'f', 1)
+              .arg(counted));
+    print(u"list read in index order, ours, QStrings made       %1 ms   (%2 UTF-16 units)"_s
+              .arg(median(oursStrings), 9, 'f', 1)
+              .arg(stringChars));
 
     const QString shell = QStandardPaths::findExecutable(u"sqlcipher"_s);
     if (shell.isEmpty()) {
-        print(u"list read by qIdu, sqlcipher shell          not installed"_s);
+        print(u"list read in index order, sqlcipher shell           not installed"_s);
     } else {
-        QList<double> statement, process;
-        qint64 bytes = 0;
+        QList<double> statement;
+        qint64 shellChars = 0;
         for (int r = 0; r < repeats; ++r) {
             const ShellRun s = shellRead(shell, encrypted, password);
             statement.append(s.statementMs);
-            process.append(s.processMs);
-            bytes = s.bytes;
+            shellChars = s.characters;
         }
-        const double st = median(statement), pr = median(process);
-        print(u"list read by qIdu, shell statement timer    %1 ms   (%2 bytes of output)"_s.arg(st, 9, 'f', 1)
-                  .arg(bytes));
-        print(u"list read by qIdu, shell whole process      %1 ms   (start-up and key derivation included)"_s.arg(
-            pr, 9, 'f', 1));
-        print(u"  ratio ours/shell statement                %1"_s.arg(oursRead / st, 9, 'f', 2));
-        print(u"  ratio ours/shell process                  %1"_s.arg(oursRead / pr, 9, 'f', 2));
+        const double st = median(statement);
+        print(u"list read in index order, shell statement timer     %1 ms   (%2 characters; %3)"_s.arg(st, 9, 'f', 1)
+                  .arg(shellChars)
+                  .arg(shellChars == counted ? u"the same as ours"_s : u"NOT the same as ours"_s));
+        print(u"  ratio ours (characters counted) / shell           %1"_s.arg(oursRead / st, 9, 'f', 2));
+        print(u"  ratio ours (QStrings made) / shell                %1"_s.arg(median(oursStrings) / st, 9, 'f', 2));
     }
 
-    // 3. The same read in Japanese order of the reading (ours only).
-    QList<double> japanese;
-    for (int r = 0; r < repeats; ++r)
-        japanese.append(timeMs([&] {
-            readList(encrypted, password, u"SELECT [qIdu],[qClpAas] FROM TblCst ORDER BY [qStr02]ASC,[qIdu]ASC;"_s);
-        }));
-    print(u"list read by qStr02 (Japanese order), ours  %1 ms   ratio to the read by qIdu %2"_s
-              .arg(median(japanese), 9, 'f', 1)
-              .arg(median(japanese) / oursRead, 0, 'f', 2));
+    // 3. Query cursors, sorted in the Japanese order (ours only).
+    for (const auto &[what, query] :
+         {std::pair{u"identifier"_s, u"SELECT [qIdu],[qClpAas] FROM TblCst ORDER BY [qIdu]ASC;"_s},
+          std::pair{u"reading (qStr02)"_s, u"SELECT [qIdu],[qClpAas] FROM TblCst ORDER BY [qStr02]ASC,[qIdu]ASC;"_s}}) {
+        QList<double> runs;
+        for (int r = 0; r < repeats; ++r)
+            runs.append(timeMs([&] { readList(encrypted, password, query); }));
+        print(u"query cursor in the Japanese order of the %1  %2 ms   ratio to the index-order read %3"_s.arg(what, -16)
+                  .arg(median(runs), 9, 'f', 1)
+                  .arg(median(runs) / median(oursStrings), 0, 'f', 2));
+    }
+    print(u"load average after:  "_s + bench::loadAverage());
     return 0;
 }

@@ -1,8 +1,18 @@
-// Times the start of work on a data folder, up to the customer list shown in the main window:
-//   QT_QPA_PLATFORM=offscreen bench_startup DATAFOLDER [runs]
-// DATAFOLDER is filled by bench_generate (group 1 with 20,000 customers shows the goal's case). Each run
-// loads storage as the start of work does (settings files, CommonDatabase, every group file), opens the
-// main window, reads the list of group 1 and paints it; then Ctrl+End goes to the last row.
+// Times the start of work on a data folder, up to the customer list painted in the main window, as a user
+// meets it: in a new process the initial menu is shown (and, as in the program, starts deriving the keys
+// of the common file and the last group's file), the user takes a moment to click 稼動, and then storage
+// is loaded (settings files, CommonDatabase, every group file), the main window opens, the list of group
+// 1 is read and painted. That first start of a process is the cold figure, the headline; the process
+// then starts work again a few times (warm: keys derived, Qt's fonts and styles loaded), and Ctrl+End
+// goes to the last row. Each process also reports its memory with the list open.
+//
+//   QT_QPA_PLATFORM=offscreen bench_startup DATAFOLDER [processes (default 5)] [pause before the click in ms
+//   (default 500; 0 clicks at once, so the start also waits for the keys)]
+//
+// DATAFOLDER is filled by bench_generate (group 1 with 20,000 customers shows the goal's case). The
+// figures are medians over the processes (cold) and over every warm run of every process.
+#include "benchsupport.h"
+#include "shell/initialmenu.h"
 #include "shell/mainwindow.h"
 #include "shell/state.h"
 #include "shell/worksession.h"
@@ -17,7 +27,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -26,83 +38,186 @@
 
 using namespace Qt::StringLiterals;
 
-static void print(const QString &line)
+namespace {
+
+constexpr int kWarmRuns = 4;
+
+void print(const QString &line)
 {
     std::printf("%s\n", line.toLocal8Bit().constData());
     std::fflush(stdout);
 }
 
-static double median(QList<double> values)
+double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());
     return values.isEmpty() ? 0 : values[values.size() / 2];
 }
 
+// VmRSS and VmHWM of this process in kB.
+QPair<qint64, qint64> memoryKb()
+{
+    QFile f(u"/proc/self/status"_s);
+    qint64 rss = 0, peak = 0;
+    if (f.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : f.readAll().split('\n')) {
+            const QByteArray value = line.mid(line.indexOf(':') + 1).trimmed();
+            if (line.startsWith("VmRSS:"))
+                rss = value.left(value.indexOf(' ')).toLongLong();
+            else if (line.startsWith("VmHWM:"))
+                peak = value.left(value.indexOf(' ')).toLongLong();
+        }
+    }
+    return {rss, peak};
+}
+
+struct Run
+{
+    double storageMs = 0; // settings files, CommonDatabase, group files
+    double totalMs = 0;   // up to the list painted
+    double endMs = 0;     // Ctrl+End to the last row, painted
+};
+
+// One start of work, from the click to the list painted, then Ctrl+End. Leaves the session open.
+bool startWork(std::unique_ptr<shell::WorkSession> &session, Run &run, QString *position,
+               const std::function<void()> &closeInitialMenu = {})
+{
+    shell::app().currentGroup = 1;
+    QElapsedTimer timer;
+    timer.start();
+    storage::setConfigurationDefaults();
+    if (!storage::loadStorageAtStartup())
+        return false;
+    run.storageMs = timer.nsecsElapsed() / 1e6;
+    session = std::make_unique<shell::WorkSession>();
+    session->window()->resize(1200, 800);
+    if (!session->open(closeInitialMenu))
+        return false;
+    QApplication::processEvents();
+    session->window()->repaint();
+    run.totalMs = timer.nsecsElapsed() / 1e6;
+
+    grid::Grid *grid = session->list()->grid();
+    grid->setFocus();
+    QElapsedTimer end;
+    end.start();
+    QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+    grid->repaint();
+    run.endMs = end.nsecsElapsed() / 1e6;
+    *position = session->window()->findChild<QLabel *>(u"position"_s)->text();
+    return true;
+}
+
+// The measured process: prints "cold", "memory", "warm" and "rows" lines for the parent.
+int child(const QString &data, int pauseMs)
+{
+    QTemporaryDir user;
+    platform::setSettingsFile(user.filePath(u"user.ini"_s));
+    bench::answerQuestionsByGivingUp(u"message "_s); // nothing may wait for a person
+    storage::state().dataFolder = data;
+    storage::state().programFolder = data;
+    shell::app().currentGroup = 1;
+
+    // The initial menu as the program shows it; finding the common file starts the key derivation.
+    auto menu = std::make_unique<shell::InitialMenu>();
+    if (!menu->probeCommonDatabase())
+        return 1;
+    menu->show();
+    if (!QTest::qWaitForWindowExposed(menu.get()))
+        return 1;
+    QTest::qWait(pauseMs); // the user reads the menu and clicks
+
+    std::unique_ptr<shell::WorkSession> session;
+    QString position;
+    Run cold;
+    menu->showStarting(shell::StartMode::Start);
+    if (!startWork(session, cold, &position, [&] { menu->hide(); })) {
+        print(u"error the data folder cannot be loaded or the list cannot be read: "_s + data);
+        return 1;
+    }
+    menu.reset();
+    const auto [rss, peak] = memoryKb();
+    print(u"cold %1 %2 %3"_s.arg(cold.storageMs).arg(cold.totalMs).arg(cold.endMs));
+    print(u"memory %1 %2"_s.arg(rss).arg(peak));
+    print(u"rows %1 %2"_s.arg(session->list()->rowCount()).arg(position));
+    for (int i = 0; i < kWarmRuns; ++i) {
+        session.reset();
+        Run warm;
+        if (!startWork(session, warm, &position))
+            return 1;
+        print(u"warm %1 %2 %3"_s.arg(warm.storageMs).arg(warm.totalMs).arg(warm.endMs));
+    }
+    return 0;
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() < 2) {
-        print(u"usage: bench_startup DATAFOLDER [runs]"_s);
+    QStringList args = app.arguments();
+    if (args.size() >= 4 && args[1] == u"--child")
+        return child(QDir(args[2]).absolutePath() + u'/', args[3].toInt());
+    bool ok = args.size() >= 2 && args.size() <= 4 && !args[1].startsWith(u'-');
+    const int processes = args.size() > 2 ? args[2].toInt(&ok) : 5;
+    bool pauseOk = true;
+    const int pauseMs = args.size() > 3 ? args[3].toInt(&pauseOk) : 500;
+    if (!ok || !pauseOk || processes < 1 || pauseMs < 0) {
+        print(u"usage: QT_QPA_PLATFORM=offscreen bench_startup DATAFOLDER [processes (5)] [pause before the click, "
+              u"ms (500)]"_s);
         return 2;
     }
     const QString data = QDir(args[1]).absolutePath() + u'/';
-    const int runs = args.size() > 2 ? std::max(1, args[2].toInt()) : 5;
-    QTemporaryDir user;
-    platform::setSettingsFile(user.filePath(u"user.ini"_s));
-    platform::testing::scriptAnswers(); // nothing may wait for a person
 
-    QList<double> storageMs, listMs, totalMs, endMs;
-    QString position;
-    int rows = 0;
-    for (int run = 0; run < runs; ++run) {
-        storage::state().dataFolder = data;
-        storage::state().programFolder = data;
-        shell::app().currentGroup = 1;
-        QElapsedTimer timer;
-        timer.start();
-        storage::setConfigurationDefaults();
-        if (!storage::loadStorageAtStartup()) {
-            print(u"the data folder cannot be loaded: "_s + data);
+    print(u"load average before: %1"_s.arg(bench::loadAverage()));
+    QList<double> coldStorage, coldTotal, coldEnd, warmStorage, warmTotal, warmEnd, rssMb, peakMb;
+    QString rows;
+    for (int p = 0; p < processes; ++p) {
+        QProcess run;
+        run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        run.start(QCoreApplication::applicationFilePath(), {u"--child"_s, data, QString::number(pauseMs)});
+        if (!run.waitForFinished(300000) || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0) {
+            print(u"process %1 failed: %2"_s.arg(p + 1).arg(QString::fromLocal8Bit(run.readAllStandardOutput())));
             return 1;
         }
-        const double storageDone = timer.nsecsElapsed() / 1e6;
-        shell::WorkSession session;
-        session.window()->resize(1200, 800);
-        if (!session.open()) {
-            print(u"the list cannot be read"_s);
-            return 1;
+        for (const QString &line : QString::fromLocal8Bit(run.readAllStandardOutput()).split(u'\n')) {
+            const QStringList f = line.split(u' ');
+            if (f.first() == u"cold" && f.size() == 4) {
+                coldStorage << f[1].toDouble();
+                coldTotal << f[2].toDouble();
+                coldEnd << f[3].toDouble();
+            } else if (f.first() == u"warm" && f.size() == 4) {
+                warmStorage << f[1].toDouble();
+                warmTotal << f[2].toDouble();
+                warmEnd << f[3].toDouble();
+            } else if (f.first() == u"memory" && f.size() == 3) {
+                rssMb << f[1].toDouble() / 1024;
+                peakMb << f[2].toDouble() / 1024;
+            } else if (f.first() == u"rows") {
+                rows = line.mid(5);
+            }
         }
-        QApplication::processEvents();
-        session.window()->repaint();
-        const double shown = timer.nsecsElapsed() / 1e6;
-        storageMs << storageDone;
-        listMs << shown - storageDone;
-        totalMs << shown;
-
-        grid::Grid *grid = session.list()->grid();
-        grid->setFocus();
-        QElapsedTimer end;
-        end.start();
-        QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
-        grid->repaint();
-        endMs << end.nsecsElapsed() / 1e6;
-        position = session.window()->findChild<QLabel *>(u"position"_s)->text();
-        rows = session.list()->rowCount();
-        session.window()->hide();
     }
-    print(u"customers in group 1: %1"_s.arg(rows));
-    // The first run of a process pays the key derivation of every file; later runs reuse the derived keys.
-    print(u"first run (cold keys): storage %1 ms, list shown %2 ms after the start of work"_s
-              .arg(storageMs.first(), 0, 'f', 1)
-              .arg(totalMs.first(), 0, 'f', 1));
-    print(u"storage loaded (settings files, CommonDatabase, 10 group files): %1 ms (median of %2)"_s
-              .arg(median(storageMs), 0, 'f', 1)
-              .arg(runs));
-    print(u"main window open, list read and painted:                       %1 ms"_s.arg(median(listMs), 0, 'f', 1));
-    print(u"start of work to the list shown:                                %1 ms"_s.arg(median(totalMs), 0, 'f', 1));
-    print(u"Ctrl+End to the last row, painted:                              %1 ms; position label %2"_s
-              .arg(median(endMs), 0, 'f', 1)
-              .arg(position));
+    print(u"load average after:  %1"_s.arg(bench::loadAverage()));
+    print(u"customers in group 1 and the position after Ctrl+End: %1"_s.arg(rows));
+    print(u"COLD: start of work to the list painted, first start of a new process, median of %1 processes "
+          u"(%2 ms after the menu was shown):"_s.arg(processes)
+              .arg(pauseMs));
+    print(u"  %1 ms   (storage loaded in %2 ms; all runs: %3)"_s.arg(median(coldTotal), 0, 'f', 1)
+              .arg(median(coldStorage), 0, 'f', 1)
+              .arg([&] {
+                  QStringList all;
+                  for (double v : coldTotal)
+                      all << QString::number(v, 'f', 0);
+                  return all.join(u", "_s);
+              }()));
+    print(u"warm: the same in a process that has started work before, median of %1 runs:"_s.arg(warmTotal.size()));
+    print(
+        u"  %1 ms   (storage loaded in %2 ms)"_s.arg(median(warmTotal), 0, 'f', 1).arg(median(warmStorage), 0, 'f', 1));
+    print(u"Ctrl+End to the last row, painted: cold %1 ms, warm %2 ms"_s.arg(median(coldEnd), 0, 'f', 1)
+              .arg(median(warmEnd), 0, 'f', 1));
+    print(u"memory with the list open after the cold start: resident %1 MB, peak %2 MB (medians)"_s
+              .arg(median(rssMb), 0, 'f', 1)
+              .arg(median(peakMb), 0, 'f', 1));
     return 0;
 }

@@ -4,7 +4,9 @@
 // line from its cell texts exactly as a save does. The same seed gives the same data.
 //
 // Usage: bench_generate FOLDER [groups (default 10)] [customers per group (default 20000)] [seed (default 1)]
-// Groups that already hold customers are left alone, so an interrupted run can be continued.
+// Groups that already hold customers are left alone, so an interrupted run can be continued. FOLDER must
+// be new, empty or a data folder (nothing but files named mlx30x*): a full run writes over 2 GB.
+#include "benchsupport.h"
 #include "platform/clock.h"
 #include "platform/message.h"
 #include "storage/customerstore.h"
@@ -19,6 +21,7 @@
 #include <QRandomGenerator>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using namespace storage;
@@ -298,26 +301,76 @@ void print(const QString &line)
     std::fflush(stdout);
 }
 
+void printUsage()
+{
+    print(u"usage: bench_generate FOLDER [groups 1..%1 (default %1)] [customers per group 0..%2 (default %2)] "
+          u"[seed (default 1)]\n"
+          u"Fills FOLDER, which must be new, empty or a data folder (only files named mlx30x*), with realistic "
+          u"customers; groups that already hold customers are left alone."_s.arg(kGroups)
+              .arg(kMaxCustomersPerGroup));
+}
+
+// Why the folder must not be written into, or nothing when it is new, empty or holds only data files.
+QString unsuitableFolder(const QString &folder)
+{
+    const QFileInfo info(folder);
+    if (!info.exists())
+        return {};
+    if (!info.isDir())
+        return u"it is not a folder"_s;
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &e : entries) {
+        if (!e.isFile() || !e.fileName().startsWith(u"mlx30x"_s))
+            return u"it holds "_s + e.fileName() + u", which is not a data file"_s;
+    }
+    return {};
+}
+
+// A whole number in [low, high] from an argument; nothing for anything else.
+std::optional<qint64> number(const QString &text, qint64 low, qint64 high)
+{
+    bool ok = false;
+    const qint64 n = text.toLongLong(&ok);
+    return ok && n >= low && n <= high ? std::optional<qint64>(n) : std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() < 2) {
-        print(u"usage: bench_generate FOLDER [groups] [customers per group] [seed]"_s);
+    if (args.contains(u"--help"_s) || args.contains(u"-h"_s)) {
+        printUsage();
+        return 0;
+    }
+    const auto groupsArg = args.size() > 2 ? number(args[2], 1, kGroups) : std::optional<qint64>(kGroups);
+    const auto customersArg =
+        args.size() > 3 ? number(args[3], 0, kMaxCustomersPerGroup) : std::optional<qint64>(kMaxCustomersPerGroup);
+    const auto seedArg = args.size() > 4 ? number(args[4], 0, 0xffffffffLL) : std::optional<qint64>(1);
+    if (args.size() < 2 || args.size() > 5 || args[1].startsWith(u'-') || !groupsArg || !customersArg || !seedArg) {
+        printUsage();
         return 2;
     }
-    const QString folder = QDir(args[1]).absolutePath() + u'/';
-    const int groups = args.size() > 2 ? qBound(1, args[2].toInt(), kGroups) : kGroups;
-    const int customers = args.size() > 3 ? qBound(0, args[3].toInt(), kMaxCustomersPerGroup) : kMaxCustomersPerGroup;
-    const quint32 seed = args.size() > 4 ? args[4].toUInt() : 1;
+    const QString path = QDir(args[1]).absolutePath();
+    const QString folder = path + u'/';
+    const int groups = int(*groupsArg);
+    const int customers = int(*customersArg);
+    const quint32 seed = quint32(*seedArg);
+    if (const QString why = unsuitableFolder(path); !why.isEmpty()) {
+        print(u"bench_generate: will not write into "_s + path + u": "_s + why);
+        return 2;
+    }
+    if (!QDir().mkpath(path)) {
+        print(u"bench_generate: cannot make the folder "_s + path);
+        return 1;
+    }
 
-    QDir().mkpath(folder);
     state().dataFolder = folder;
     state().programFolder = folder;
     setConfigurationDefaults();
-    platform::testing::scriptAnswers(); // a failure is reported here, not asked about
+    bench::answerQuestionsByGivingUp(u"bench_generate: "_s);
     if (!loadStorageAtStartup()) {
         print(u"the data folder could not be set up: "_s + folder);
         return 1;

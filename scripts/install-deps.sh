@@ -3,7 +3,7 @@
 # Only missing packages are installed; apt-get update runs only when something is missing.
 set -eu
 
-PACKAGES="qt6-base-dev libsqlcipher-dev sqlcipher mdbtools-dev libgl-dev
+PACKAGES="qt6-base-dev libsqlcipher-dev libssl-dev sqlcipher mdbtools-dev libgl-dev
 fonts-ipafont-gothic fonts-ipafont-mincho
 cmake ninja-build g++ pkg-config clang-format
 xvfb xauth poppler-utils qt6-translations-l10n"

@@ -11,6 +11,7 @@
 #include "platform/message.h"
 #include "platform/widgets.h"
 #include "storage/datastore.h"
+#include "storage/startup.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -196,6 +197,9 @@ bool InitialMenu::probeCommonDatabase()
                 m_buttons.value(QString::fromUtf16(name))->setEnabled(exists);
             m_groupButton->setEnabled(exists);
             m_groupLabel->setEnabled(exists);
+            // While the user looks at the menu, the keys that starting work needs are derived.
+            if (exists)
+                storage::prefetchStartupKeys(app().currentGroup);
             return true;
         }
         if (!forceNetworkFolderReset()) {

@@ -66,6 +66,12 @@ bool TableSession::openQuery(const QString &path, AccessMode mode, const QString
     return true;
 }
 
+bool TableSession::openFile(const QString &path, AccessMode mode)
+{
+    closeAll(CloseAction::Rollback);
+    return m_db.open(path, engineAccess(mode), state().password);
+}
+
 bool TableSession::closeAll(CloseAction action)
 {
     bool ok = true;

@@ -28,6 +28,8 @@ public:
     bool openTable(const QString &path, AccessMode mode, const QString &table, bool transaction = false);
     // Each "?" of the query takes the next of the values (Database::openQuery).
     bool openQuery(const QString &path, AccessMode mode, const QString &query, const QVariantList &values = {});
+    // Opens the file alone, for reads that ask the engine directly (database()).
+    bool openFile(const QString &path, AccessMode mode);
     // Commits, rolls back or neither; then closes everything, ignoring errors of these steps.
     // Returns whether the commit (when asked for) succeeded.
     bool closeAll(CloseAction action);
@@ -37,6 +39,7 @@ public:
     int seekKey(const QString &index, const QVariantList &keys);
 
     Cursor *cursor() const { return m_cursor; }
+    Database &database() { return m_db; }
     bool isEmpty() const { return !m_cursor || (m_cursor->bof() && m_cursor->eof()); }
     QString errorText() const;
 

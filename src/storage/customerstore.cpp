@@ -3,6 +3,8 @@
 #include "datastore.h"
 #include "values.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace storage {
@@ -189,47 +191,132 @@ QString listOrderClauseOfGroup(int group)
                            s.listSortOrders[cls - 1][1]);
 }
 
+namespace {
+
+// An identifier as the program makes them: twelve ASCII digits. Among such texts the order of the bytes
+// is also the Japanese order, so a list sorted by identifier can be read in the order of the index.
+bool isPlainIdentifier(QByteArrayView id)
+{
+    return id.size() == 12 && std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Reports the list's progress in steps of about 1 % of the rows: redrawing a progress bar for every row
+// would cost more than reading the row.
+class ListProgressReport
+{
+public:
+    explicit ListProgressReport(const CustomerListProgress &progress) : m_progress(progress) {}
+
+    void start(int rows)
+    {
+        m_started = true;
+        m_pending = 0;
+        m_step = std::max(1, (rows + 99) / 100);
+        if (m_progress)
+            m_progress(ListProgressStep::Start, rows);
+    }
+
+    void advance()
+    {
+        if (++m_pending >= m_step)
+            flush();
+    }
+
+    // Reports the rows not reported yet and the end; nothing when the list never started.
+    void end()
+    {
+        if (!m_started)
+            return;
+        flush();
+        if (m_progress)
+            m_progress(ListProgressStep::End, 0);
+        m_started = false;
+    }
+
+private:
+    void flush()
+    {
+        if (m_pending > 0 && m_progress)
+            m_progress(ListProgressStep::Advance, m_pending);
+        m_pending = 0;
+    }
+
+    const CustomerListProgress &m_progress;
+    bool m_started = false;
+    int m_step = 1;
+    int m_pending = 0;
+};
+
+enum class ListRead { Done, NotPlainIdentifiers, Failed };
+
+// Moves the rows (identifier, list line) of the reader into the list, up to the group's limit, straight
+// from the statement. With plainIdentifiersOnly the read stops at the first identifier that is not plain.
+ListRead readListRows(RowReader &rows, bool plainIdentifiersOnly, ListProgressReport &progress,
+                      QList<CustomerListEntry> &list)
+{
+    while (list.size() < kMaxCustomersPerGroup && rows.next()) {
+        if (plainIdentifiersOnly && !isPlainIdentifier(rows.utf8(0)))
+            return ListRead::NotPlainIdentifiers;
+        CustomerListEntry &entry = list.emplace_back();
+        entry.id = rows.text(0);
+        entry.listLine = rows.text(1);
+        // Decoding reserves one UTF-16 unit per UTF-8 byte; a line with kana and kanji needs about two
+        // thirds of that. The list lives as long as the session, so it keeps only what it uses.
+        entry.listLine.squeeze();
+        progress.advance();
+    }
+    return rows.failed() ? ListRead::Failed : ListRead::Done;
+}
+
+} // namespace
+
 bool loadCustomerList(int group, const CustomerListProgress &progress, QList<CustomerListEntry> &list, QString *error)
 {
     list.clear();
-    const QString query =
-        u"SELECT [qIdu],[qClpAas] FROM "_s + kTable + u" ORDER BY "_s + listOrderClauseOfGroup(group) + u';';
     TableSession session;
-    if (!session.openQuery(databasePath(group), AccessMode::SharedReadOnly, query))
+    if (!session.openFile(databasePath(group), AccessMode::SharedReadOnly))
         return fail(error, session.errorText());
-    Cursor *c = session.cursor();
-    const int rows = c->recordCount();
-    if (rows < 0)
-        return fail(error, session.errorText());
-    if (progress)
-        progress(ListProgressStep::Start, rows);
+    Database &db = session.database();
+    ListProgressReport report(progress);
+    // Counting costs a walk over the index; only a caller that shows progress needs the number.
+    qint64 rows = -1;
+    if (progress) {
+        rows = db.rowCount(kTable);
+        if (rows < 0)
+            return fail(error, db.errorText());
+        report.start(int(rows));
+    }
 
-    const int wanted = qMin(rows, kMaxCustomersPerGroup);
     QList<CustomerListEntry> read;
-    read.reserve(wanted);
-    // The query's fields by position: qIdu first, the list line second.
-    const QString id = u"qIdu"_s, line = u"qClpAas"_s;
-    bool ok = true;
-    for (int n = 0; n < wanted && ok; ++n) {
-        CustomerListEntry entry;
-        ok = readField(c, id, entry.id) && readField(c, line, entry.listLine);
-        if (ok) {
-            read.append(std::move(entry));
+    if (rows > 0)
+        read.reserve(qMin(rows, qint64(kMaxCustomersPerGroup)));
+    const QStringList fields{u"qIdu"_s, u"qClpAas"_s};
+    RowReader *reader = nullptr;
+    ListRead result = ListRead::NotPlainIdentifiers;
+    // Sorted by identifier (unique, so a second key never decides), the list is the index read forwards
+    // or backwards, with no sorting at all, as long as every identifier is plain; otherwise the query
+    // sorts the texts in the Japanese order.
+    const InstallationSettings &settings = state().installation;
+    const int cls = state().config.group(group).classNumber;
+    if (sortField(settings.listSortKeys[cls - 1][0]) == u"qIdu"_s) {
+        reader = db.readTable(kTable, fields, settings.listSortOrders[cls - 1][0] == 2);
+        result = reader ? readListRows(*reader, true, report, read) : ListRead::Failed;
+        if (result == ListRead::NotPlainIdentifiers) {
+            read.clear();
             if (progress)
-                progress(ListProgressStep::Advance, 1);
-            ok = n + 1 == wanted || c->moveNext();
+                report.start(int(rows));
         }
     }
-    if (!ok) {
-        const QString why = session.errorText();
-        session.closeAll(CloseAction::None);
-        if (progress)
-            progress(ListProgressStep::End, 0);
-        return fail(error, why);
+    if (result == ListRead::NotPlainIdentifiers) {
+        reader = db.readQuery(u"SELECT [qIdu],[qClpAas] FROM "_s + kTable + u" ORDER BY "_s
+                              + listOrderClauseOfGroup(group) + u';');
+        result = reader ? readListRows(*reader, false, report, read) : ListRead::Failed;
     }
+    const QString why = reader ? reader->errorText() : db.errorText();
     session.closeAll(CloseAction::None);
-    if (progress)
-        progress(ListProgressStep::End, 0);
+    report.end();
+    if (result != ListRead::Done)
+        return fail(error, why.isEmpty() ? db.errorText() : why);
     list = std::move(read);
     return true;
 }

@@ -18,7 +18,10 @@ namespace storage {
 
 // ---- The customer list ("aas") ----
 
-// Start with the number of rows the query found, Advance with the rows read since the last report, End.
+// Start with the number of rows the group's file holds, Advance with the number of rows read since the
+// last report (about every 1 % of the rows, at most 100 times), End (value 0) after the last row or a
+// failure. A caller without a progress callback saves the counting of the rows. Start comes a second
+// time, with the same number, when the read has to start over (identifiers the program did not make).
 using ListProgressStep = platform::ProgressStep;
 using CustomerListProgress = platform::ProgressCallback;
 

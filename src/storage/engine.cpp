@@ -215,17 +215,6 @@ QByteArray keySpec(const QByteArray &key, const QByteArray &salt = {})
     return "x'" + key.toHex() + salt.toHex() + "'";
 }
 
-std::optional<QByteArray> fileSalt(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray salt = f.read(keys::saltSize);
-    if (salt.size() != keys::saltSize)
-        return std::nullopt;
-    return salt;
-}
-
 // ---------------------------------------------------------------------------------------------------
 // Field values
 
@@ -370,6 +359,7 @@ struct Database::Private
     QString error;
     bool notADatabase = false; // the last failure: the key does not open the file, or it is no database
     std::vector<std::unique_ptr<Cursor>> cursors;
+    std::vector<std::unique_ptr<RowReader>> readers;
     QHash<QString, TableDefinition> tables; // by lower-case name
 
     bool readOnly() const { return access == Access::SharedReadOnly || access == Access::ExclusiveReadOnly; }
@@ -398,6 +388,21 @@ struct Database::Private
     }
 
     TableDefinition table(const QString &name);
+    // The table of an open file, or an empty definition with the error set.
+    TableDefinition existingTable(const QString &name)
+    {
+        if (!db) {
+            fail(u"the file is not open"_s);
+            return {};
+        }
+        TableDefinition def = table(name);
+        if (def.name.isEmpty())
+            fail(u"no table named "_s + name);
+        return def;
+    }
+    // Translates a query of the dialect, prepares it and binds its values; false (with the error) on
+    // failure.
+    bool prepareQuery(const QString &query, const QVariantList &values, Statement &statement, QList<Field> &columns);
 };
 
 struct Cursor::Private
@@ -556,6 +561,24 @@ struct Cursor::Private
         return true;
     }
 };
+
+bool Database::Private::prepareQuery(const QString &query, const QVariantList &values, Statement &statement,
+                                     QList<Field> &columns)
+{
+    if (!db)
+        return fail(u"the file is not open"_s);
+    const dialect::Translation t = dialect::translate(
+        query, [this](const QString &name) { return table(name); }, values);
+    if (!t.error.isEmpty())
+        return fail(t.error);
+    statement = Statement(db, t.sql);
+    if (!statement.prepared())
+        return failRc(statement.prepareResult());
+    for (int i = 0; i < t.parameters.size(); ++i)
+        statement.bind(i + 1, t.parameters[i]);
+    columns = t.columns;
+    return true;
+}
 
 TableDefinition Database::Private::table(const QString &name)
 {
@@ -951,6 +974,74 @@ QString Cursor::errorText() const
 }
 
 // ---------------------------------------------------------------------------------------------------
+// RowReader
+
+struct RowReader::Private
+{
+    sqlite3 *db = nullptr;
+    Statement statement;
+    QList<Field> fields;
+    bool onRow = false;
+    bool failed = false;
+    QString error;
+};
+
+RowReader::RowReader(std::unique_ptr<Private> p) : d(std::move(p)) {}
+RowReader::~RowReader() = default;
+
+bool RowReader::next()
+{
+    if (d->failed || (!d->onRow && d->statement.get() == nullptr))
+        return false;
+    const int rc = d->statement.step();
+    d->onRow = rc == SQLITE_ROW;
+    if (!d->onRow && rc != SQLITE_DONE) {
+        d->failed = true;
+        d->error = describe(d->db, rc);
+    }
+    if (!d->onRow)
+        d->statement = Statement(); // done: the statement lets go of the file at once
+    return d->onRow;
+}
+
+bool RowReader::failed() const
+{
+    return d->failed;
+}
+
+QList<Field> RowReader::fields() const
+{
+    return d->fields;
+}
+
+bool RowReader::isNull(int column) const
+{
+    return !d->onRow || sqlite3_column_type(d->statement.get(), column) == SQLITE_NULL;
+}
+
+QString RowReader::text(int column) const
+{
+    if (isNull(column))
+        return {};
+    const QByteArrayView bytes = utf8(column);
+    return QString::fromUtf8(bytes.data(), bytes.size());
+}
+
+QByteArrayView RowReader::utf8(int column) const
+{
+    if (!d->onRow)
+        return {};
+    sqlite3_stmt *s = d->statement.get();
+    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(s, column));
+    return p ? QByteArrayView(p, sqlite3_column_bytes(s, column)) : QByteArrayView();
+}
+
+QString RowReader::errorText() const
+{
+    return d->error;
+}
+
+// ---------------------------------------------------------------------------------------------------
 // Database
 
 Database::Database() : d(std::make_unique<Private>()) {}
@@ -972,7 +1063,7 @@ bool Database::open(const QString &path, Access access, const QString &password)
 
     QByteArray spec;
     if (!password.isEmpty()) {
-        const auto salt = fileSalt(path);
+        const auto salt = keys::fileSalt(path);
         if (!salt) {
             d->notADatabase = true;
             platform::logFailure(u"database"_s, path, u"no salt in the file header"_s);
@@ -1038,6 +1129,7 @@ bool Database::isOpen() const
 
 void Database::close()
 {
+    d->readers.clear();
     d->cursors.clear();
     d->tables.clear();
     if (d->db) {
@@ -1118,15 +1210,9 @@ TableDefinition Database::tableDefinition(const QString &table)
 
 Cursor *Database::openTable(const QString &table)
 {
-    if (!d->db) {
-        d->fail(u"the file is not open"_s);
+    const TableDefinition def = d->existingTable(table);
+    if (def.name.isEmpty())
         return nullptr;
-    }
-    const TableDefinition def = d->table(table);
-    if (def.name.isEmpty()) {
-        d->fail(u"no table named "_s + table);
-        return nullptr;
-    }
     auto p = std::make_unique<Cursor::Private>();
     p->db = d.get();
     p->table = def;
@@ -1141,34 +1227,21 @@ Cursor *Database::openTable(const QString &table)
 
 Cursor *Database::openQuery(const QString &query, const QVariantList &values)
 {
-    if (!d->db) {
-        d->fail(u"the file is not open"_s);
+    Statement s;
+    QList<Field> columns;
+    if (!d->prepareQuery(query, values, s, columns))
         return nullptr;
-    }
-    const dialect::Translation t = dialect::translate(
-        query, [this](const QString &name) { return d->table(name); }, values);
-    if (!t.error.isEmpty()) {
-        d->fail(t.error);
-        return nullptr;
-    }
-    Statement s(d->db, t.sql);
-    if (!s.prepared()) {
-        d->failRc(s.prepareResult());
-        return nullptr;
-    }
-    for (int i = 0; i < t.parameters.size(); ++i)
-        s.bind(i + 1, t.parameters[i]);
 
     auto p = std::make_unique<Cursor::Private>();
     p->db = d.get();
     p->query = true;
-    p->fields = t.columns;
+    p->fields = columns;
     int rc;
     while ((rc = s.step()) == SQLITE_ROW) {
         QVariantList row;
-        row.reserve(t.columns.size());
-        for (int i = 0; i < t.columns.size(); ++i)
-            row.append(s.column(i, t.columns[i].type));
+        row.reserve(columns.size());
+        for (int i = 0; i < columns.size(); ++i)
+            row.append(s.column(i, columns[i].type));
         p->rows.append(std::move(row));
     }
     if (rc != SQLITE_DONE) {
@@ -1178,6 +1251,71 @@ Cursor *Database::openQuery(const QString &query, const QVariantList &values)
     p->place(p->rows.isEmpty() ? -1 : 0);
     d->cursors.push_back(std::unique_ptr<Cursor>(new Cursor(std::move(p))));
     return d->cursors.back().get();
+}
+
+RowReader *Database::readQuery(const QString &query, const QVariantList &values)
+{
+    auto p = std::make_unique<RowReader::Private>();
+    if (!d->prepareQuery(query, values, p->statement, p->fields))
+        return nullptr;
+    p->db = d->db;
+    d->readers.push_back(std::unique_ptr<RowReader>(new RowReader(std::move(p))));
+    return d->readers.back().get();
+}
+
+RowReader *Database::readTable(const QString &table, const QStringList &fields, bool descending)
+{
+    const TableDefinition def = d->existingTable(table);
+    if (def.name.isEmpty())
+        return nullptr;
+    if (def.index.fields.isEmpty()) {
+        d->fail(u"the table has no index: "_s + def.name);
+        return nullptr;
+    }
+    auto p = std::make_unique<RowReader::Private>();
+    QStringList columns;
+    for (const QString &name : fields) {
+        const int i = fieldIndex(def.fields, name);
+        if (i < 0) {
+            d->fail(u"no field named "_s + name);
+            return nullptr;
+        }
+        p->fields.append(def.fields[i]);
+        columns.append(dialect::quoteName(def.fields[i].name));
+    }
+    // As a table cursor orders: the key fields as stored, then the table's own order.
+    const QString direction = descending ? u" DESC"_s : QString();
+    QStringList keys;
+    for (const QString &k : def.index.fields)
+        keys.append(dialect::quoteName(k) + direction);
+    keys.append(u"rowid"_s + direction);
+    p->db = d->db;
+    p->statement = Statement(d->db, u"SELECT "_s + columns.join(u", "_s) + u" FROM "_s + dialect::quoteName(def.name)
+                                        + u" ORDER BY "_s + keys.join(u", "_s));
+    if (!p->statement.prepared()) {
+        d->failRc(p->statement.prepareResult());
+        return nullptr;
+    }
+    d->readers.push_back(std::unique_ptr<RowReader>(new RowReader(std::move(p))));
+    return d->readers.back().get();
+}
+
+qint64 Database::rowCount(const QString &table)
+{
+    const TableDefinition def = d->existingTable(table);
+    if (def.name.isEmpty())
+        return -1;
+    Statement s(d->db, u"SELECT count(*) FROM "_s + dialect::quoteName(def.name));
+    if (!s.prepared()) {
+        d->failRc(s.prepareResult());
+        return -1;
+    }
+    const int rc = s.step();
+    if (rc != SQLITE_ROW) {
+        d->failRc(rc);
+        return -1;
+    }
+    return s.int64(0);
 }
 
 bool Database::beginTransaction()
@@ -1300,7 +1438,7 @@ bool compactDatabaseFile(const QString &source, const QString &target, const QSt
     }
     QByteArray spec;
     if (!password.isEmpty()) {
-        const auto salt = fileSalt(target);
+        const auto salt = keys::fileSalt(target);
         if (!salt)
             return fail(u"the target file cannot be read"_s);
         spec = keySpec(keys::fileKey(password.toUtf8(), *salt));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -127,6 +128,38 @@ private:
     std::unique_ptr<Private> d;
 };
 
+// Rows read one at a time straight from the file, for reads that copy every row once into structures
+// of their own (the customer list): nothing is kept between rows, and there is no way back. A reader
+// belongs to the Database that opened it and dies with it (or when the Database closes).
+class RowReader
+{
+public:
+    ~RowReader();
+    RowReader(const RowReader &) = delete;
+    RowReader &operator=(const RowReader &) = delete;
+
+    // Moves to the next row; the first call moves to the first row. False after the last row and on
+    // failure: failed() tells them apart.
+    bool next();
+    bool failed() const;
+
+    // The columns in the order they were asked for.
+    QList<Field> fields() const;
+    // On the current row: whether the column holds no value; the column as a text (a null QString when
+    // it holds no value) or as its stored UTF-8 bytes, which stay valid until the next move.
+    bool isNull(int column) const;
+    QString text(int column) const;
+    QByteArrayView utf8(int column) const;
+
+    QString errorText() const;
+
+private:
+    friend class Database;
+    struct Private;
+    explicit RowReader(std::unique_ptr<Private> d);
+    std::unique_ptr<Private> d;
+};
+
 class Database
 {
 public:
@@ -156,6 +189,16 @@ public:
     // Each "?" in a comparison takes the next of the values (a "?" without a value, or a value without a
     // "?", fails the query).
     Cursor *openQuery(const QString &query, const QVariantList &values = {});
+
+    // The rows of a query (the dialect of openQuery) as the engine produces them, in the query's order.
+    // The reader stays owned by this Database; nullptr on failure.
+    RowReader *readQuery(const QString &query, const QVariantList &values = {});
+    // The fields of every row of the table in the order of its index (the order of a table cursor after
+    // setIndex: the key fields compared exactly, not in the Japanese order), last row first when
+    // descending. nullptr on failure (no such table or field, no index).
+    RowReader *readTable(const QString &table, const QStringList &fields, bool descending = false);
+    // The number of rows of the table; -1 on failure.
+    qint64 rowCount(const QString &table);
 
     bool beginTransaction();
     bool commit();

@@ -2,6 +2,7 @@
 
 #include "datastore.h"
 #include "dispatch.h"
+#include "keyderivation.h"
 #include "schema.h"
 
 #include "platform/files.h"
@@ -37,10 +38,11 @@ bool createWithRetry(const std::function<bool()> &create, const RetryQuestion &r
     return runWithRetry(u"稼動"_s, retry, create);
 }
 
-// A database file that cannot hold a table yet: smaller than three pages of the largest page size the
-// engine uses (the schema page, a table's root and its index's root). Only such files, and the common file,
-// are opened before work starts; the others are taken as they are.
-constexpr qint64 kSmallestFileWithTables = 3 * 4096;
+// A database file that cannot hold a table yet: smaller than three pages of the engine's 1024 bytes (the
+// schema page, a table's root and its index's root; an empty group file has six). Only such files, and the
+// common file, are opened before work starts; the others are taken as they are, so that a start does not
+// pay a key derivation for every group.
+constexpr qint64 kSmallestFileWithTables = 3 * 1024;
 
 struct FileCheck
 {
@@ -149,6 +151,14 @@ bool loadStorageAtStartup(const StartupStatus &status, StartupProblem *problem)
     if (status.show)
         status.show(before);
     return ok;
+}
+
+void prefetchStartupKeys(int group)
+{
+    QStringList files{databasePath(0)};
+    if (group >= 1 && group <= kGroups)
+        files.append(databasePath(group));
+    keys::prefetchFileKeys(files, state().password.toUtf8());
 }
 
 } // namespace storage

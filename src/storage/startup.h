@@ -33,4 +33,9 @@ struct StartupProblem
 // given, says why when there is more to say); the program then ends.
 bool loadStorageAtStartup(const StartupStatus &status = {}, StartupProblem *problem = nullptr);
 
+// Starts deriving the keys of the CommonDatabase and of the group's file (1..10) on a worker thread and
+// returns at once, so that the start of work finds them ready instead of paying for them. Called while
+// the initial menu waits for the user; files that do not exist yet are skipped.
+void prefetchStartupKeys(int group);
+
 } // namespace storage

@@ -3,6 +3,8 @@
 #include "shell/initialmenu.h"
 #include "shell/state.h"
 #include "storage/datastore.h"
+#include "storage/keyderivation.h"
+#include "storage/startup.h"
 
 #include "platform/filedialogs.h"
 #include "platform/message.h"
@@ -123,6 +125,29 @@ private slots:
         for (const QString &name :
              {u"start"_s, u"exit"_s, u"conversion"_s, u"restore"_s, u"wef"_s, u"help"_s, u"ver"_s})
             QVERIFY2(enabled(menu, name), qPrintable(name));
+        QCOMPARE(platform::testing::unexpectedQuestions(), 0);
+    }
+
+    // While the menu waits, the keys of the common file and of the last group's file are derived in the
+    // background; starting work then finds them ready.
+    void probingPreparesTheKeysOfStartingWork()
+    {
+        platform::testing::scriptAnswers({});
+        QVERIFY(storage::loadStorageAtStartup());
+        app().currentGroup = 4;
+        storage::keys::testing::forgetKeys();
+        const int before = storage::keys::testing::derivations();
+        InitialMenu menu;
+        QVERIFY(menu.probeCommonDatabase());
+        storage::keys::testing::waitForPrefetches();
+        QCOMPARE(storage::keys::testing::derivations() - before, 2);
+        const QByteArray password = storage::state().password.toUtf8();
+        for (int file : {0, 4}) {
+            const QByteArray salt = storage::keys::fileSalt(storage::databasePath(file)).value_or(QByteArray());
+            QCOMPARE(storage::keys::fileKey(password, salt),
+                     storage::keys::pbkdf2Sha1(password, salt, storage::keys::rounds, storage::keys::keySize));
+        }
+        QCOMPARE(storage::keys::testing::derivations() - before, 2); // taken from the prefetch
         QCOMPARE(platform::testing::unexpectedQuestions(), 0);
     }
 

@@ -80,6 +80,21 @@ private:
         return r;
     }
 
+    // Rows of group 1 holding only an identifier and the list line "line " + identifier, added in order.
+    bool addListRows(const QStringList &ids)
+    {
+        Database db;
+        if (!db.open(databasePath(1), Access::Exclusive, state().password) || !db.beginTransaction())
+            return false;
+        Cursor *c = db.openTable(u"TblCst"_s);
+        for (const QString &id : ids) {
+            if (!c || !c->addNew() || !c->setValue(u"qIdu"_s, id) || !c->setValue(u"qClpAas"_s, u"line "_s + id)
+                || !c->update())
+                return false;
+        }
+        return db.commit();
+    }
+
     CustomerRecord stored(const QString &id)
     {
         CustomerRecord r;
@@ -206,21 +221,125 @@ private slots:
 
     void listStopsAtTheGroupLimit()
     {
-        {
-            Database db;
-            QVERIFY(db.open(databasePath(1), Access::Exclusive, state().password));
-            QVERIFY(db.beginTransaction());
-            Cursor *c = db.openTable(u"TblCst"_s);
-            QVERIFY(c);
-            for (int i = 0; i <= kMaxCustomersPerGroup; ++i)
-                QVERIFY(c->addNew() && c->setValue(u"qIdu"_s, u"%1"_s.arg(i, 12, 10, QLatin1Char('0')))
-                        && c->setValue(u"qClpAas"_s, QString::number(i)) && c->update());
-            QVERIFY(db.commit());
-        }
+        QStringList ids;
+        for (int i = kMaxCustomersPerGroup; i >= 0; --i)
+            ids << u"%1"_s.arg(i, 12, 10, QLatin1Char('0'));
+        QVERIFY(addListRows(ids));
         QList<CustomerListEntry> list;
         QVERIFY(loadCustomerList(1, {}, list));
         QCOMPARE(list.size(), kMaxCustomersPerGroup);
-        QCOMPARE(list.last().listLine, QString::number(kMaxCustomersPerGroup - 1));
+        QCOMPARE(list.last().listLine, u"line "_s + ids.at(1));
+
+        // The progress counts every row of the file but advances only over the rows listed.
+        int advanced = 0;
+        QList<ListProgressStep> ends;
+        QVERIFY(loadCustomerList(
+            1,
+            [&](ListProgressStep s, int v) {
+                if (s == ListProgressStep::Start)
+                    QCOMPARE(v, kMaxCustomersPerGroup + 1);
+                if (s == ListProgressStep::Advance)
+                    advanced += v;
+                ends << s;
+            },
+            list));
+        QCOMPARE(advanced, kMaxCustomersPerGroup);
+        QCOMPARE(ends.first(), ListProgressStep::Start);
+        QCOMPARE(ends.last(), ListProgressStep::End);
+    }
+
+    void listProgressComesInStepsOfOnePercent_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<int>("advances");
+        QTest::newRow("one row") << 1 << 1 << 1;
+        QTest::newRow("fewer than a hundred: every row") << 60 << 1 << 60;
+        QTest::newRow("a hundred") << 100 << 1 << 100;
+        QTest::newRow("1 % rounded up, remainder last") << 250 << 3 << 84;
+        QTest::newRow("exact steps") << 1001 << 11 << 91;
+    }
+
+    void listProgressComesInStepsOfOnePercent()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, step);
+        QFETCH(int, advances);
+        QStringList ids;
+        for (int i = 1; i <= rows; ++i)
+            ids << u"%1"_s.arg(i, 12, 10, QLatin1Char('0'));
+        QVERIFY(addListRows(ids));
+        QList<QPair<ListProgressStep, int>> steps;
+        QList<CustomerListEntry> list;
+        QVERIFY(loadCustomerList(
+            1,
+            [&](ListProgressStep s, int v) {
+                steps.append({s, v});
+            },
+            list));
+        QCOMPARE(list.size(), rows);
+        QCOMPARE(steps.first(), qMakePair(ListProgressStep::Start, rows));
+        QCOMPARE(steps.last(), qMakePair(ListProgressStep::End, 0));
+        const auto middle = steps.mid(1, steps.size() - 2);
+        QCOMPARE(middle.size(), advances);
+        int sum = 0;
+        for (qsizetype i = 0; i < middle.size(); ++i) {
+            QCOMPARE(middle[i].first, ListProgressStep::Advance);
+            if (i + 1 < middle.size())
+                QCOMPARE(middle[i].second, step);
+            QVERIFY(middle[i].second >= 1 && middle[i].second <= step);
+            sum += middle[i].second;
+        }
+        QCOMPARE(sum, rows);
+    }
+
+    // Sorted by identifier, the list comes in the Japanese order of the identifiers, also when one of
+    // them is not the twelve digits the program makes (the order of the stored bytes differs then).
+    void listInIdentifierOrder_data()
+    {
+        QTest::addColumn<QStringList>("stored"); // in the order the rows were added
+        QTest::addColumn<int>("order");          // of sort key 1, the identifier
+        QTest::addColumn<QStringList>("listed");
+        const QStringList plain{u"381063600002"_s, u"381063600000"_s, u"381063600001"_s};
+        QTest::newRow("plain, ascending")
+            << plain << 1 << QStringList{u"381063600000"_s, u"381063600001"_s, u"381063600002"_s};
+        QTest::newRow("plain, descending")
+            << plain << 2 << QStringList{u"381063600002"_s, u"381063600001"_s, u"381063600000"_s};
+        const QStringList letters{u"C00000000001"_s, u"b00000000001"_s, u"000000000005"_s};
+        QTest::newRow("letters, ascending")
+            << letters << 1 << QStringList{u"000000000005"_s, u"b00000000001"_s, u"C00000000001"_s};
+        QTest::newRow("letters, descending")
+            << letters << 2 << QStringList{u"C00000000001"_s, u"b00000000001"_s, u"000000000005"_s};
+        const QStringList wide{u"000000000002"_s, u"００００００００００１１"_s, u"000000000001"_s, u"00000000003"_s};
+        QTest::newRow("full-width and short, ascending")
+            << wide << 1
+            << QStringList{u"000000000001"_s, u"000000000002"_s, u"００００００００００１１"_s, u"00000000003"_s};
+    }
+
+    void listInIdentifierOrder()
+    {
+        QFETCH(QStringList, stored);
+        QFETCH(int, order);
+        QFETCH(QStringList, listed);
+        QVERIFY(addListRows(stored));
+        state().installation.listSortKeys[0] = {1, 2};
+        state().installation.listSortOrders[0] = {order, 1};
+        QList<CustomerListEntry> list;
+        int advanced = 0;
+        QVERIFY(loadCustomerList(
+            1,
+            [&](ListProgressStep s, int v) {
+                if (s == ListProgressStep::Start) // again when the read starts over in the Japanese order
+                    advanced = 0;
+                if (s == ListProgressStep::Advance)
+                    advanced += v;
+            },
+            list));
+        QList<CustomerListEntry> expected;
+        for (const QString &id : listed)
+            expected.append({id, ConditionMark::Unmarked, u"line "_s + id});
+        QCOMPARE(list, expected);
+        QCOMPARE(advanced, int(stored.size()));
     }
 
     // Storage asks nobody: the failure comes back with its reason.

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <future>
+
 using namespace Qt::StringLiterals;
 using namespace storage;
 
@@ -176,6 +178,9 @@ private slots:
     void openMissingFile();
     void shellOpensTheFileWithThePassword();
     void reopeningSkipsTheKeyDerivation();
+    void prefetchedKeysOpenTheFiles();
+    void keyIsDerivedOnceAcrossThreads_data();
+    void keyIsDerivedOnceAcrossThreads();
 
     void schemaReadsBack();
     void fieldLimits_data();
@@ -187,6 +192,7 @@ private slots:
     void seekOnEmptyTable();
     void tableCursorMovesAndEdits();
     void queryCursorMoves();
+    void tableReadFollowsTheIndex();
 
     void queries_data();
     void queries();
@@ -204,6 +210,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QString path(const QString &name) const { return m_dir->filePath(name); }
     QString makeQueryFile();
+    QString makeNamedFile(const QString &name, const QString &text);
 };
 
 void TestEngine::init()
@@ -338,6 +345,75 @@ void TestEngine::reopeningSkipsTheKeyDerivation()
     const qint64 perOpen = t.nsecsElapsed() / opens;
     QVERIFY2(perOpen * 4 < derivation,
              qPrintable(u"open %1 µs, derivation %2 µs"_s.arg(perOpen / 1000).arg(derivation / 1000)));
+}
+
+QString TestEngine::makeNamedFile(const QString &name, const QString &text)
+{
+    const QString file = path(name);
+    Database db;
+    if (!createDatabaseFile(file, password) || !db.open(file, Access::Exclusive, password)
+        || !db.createTable(testTable()))
+        return {};
+    Cursor *c = db.openTable(u"TblT"_s);
+    return c && addRow(*c, {{u"qIdu"_s, id(1)}, {u"lCla"_s, 1}, {u"qName"_s, text}}) ? file : QString();
+}
+
+void TestEngine::prefetchedKeysOpenTheFiles()
+{
+    const QString first = makeNamedFile(u"first.mdb"_s, u"佐藤"_s);
+    const QString second = makeNamedFile(u"second.mdb"_s, u"鈴木"_s);
+    QVERIFY(!first.isEmpty() && !second.isEmpty());
+    keys::testing::forgetKeys(); // as in a new run: creating the files derived their keys
+    const int before = keys::testing::derivations();
+
+    keys::prefetchFileKeys({first, second}, QByteArray()); // no password, nothing to derive
+    keys::prefetchFileKeys({path(u"missing.mdb"_s)}, password.toUtf8());
+    keys::prefetchFileKeys({first, second}, password.toUtf8());
+    keys::testing::waitForPrefetches();
+    QCOMPARE(keys::testing::derivations() - before, 2);
+    for (const auto &[file, text] : {std::pair{first, u"佐藤"_s}, std::pair{second, u"鈴木"_s}}) {
+        const std::optional<QByteArray> salt = keys::fileSalt(file);
+        QVERIFY(salt);
+        QCOMPARE(keys::fileKey(password.toUtf8(), *salt),
+                 keys::pbkdf2Sha1(password.toUtf8(), *salt, keys::rounds, keys::keySize));
+        Database db;
+        QVERIFY2(db.open(file, Access::SharedReadOnly, password), qPrintable(db.errorText()));
+        Cursor *c = db.openTable(u"TblT"_s);
+        QVERIFY(c);
+        QCOMPARE(c->value(u"qName"_s).toString(), text);
+    }
+    // The opens took the prepared keys: the two background derivations were the only ones.
+    QCOMPARE(keys::testing::derivations() - before, 2);
+}
+
+void TestEngine::keyIsDerivedOnceAcrossThreads_data()
+{
+    QTest::addColumn<bool>("prefetchFirst");
+    QTest::newRow("prefetch, then readers") << true;
+    QTest::newRow("readers, then prefetch") << false;
+}
+
+void TestEngine::keyIsDerivedOnceAcrossThreads()
+{
+    QFETCH(bool, prefetchFirst);
+    const QString file = makeNamedFile(u"shared.mdb"_s, u"高橋"_s);
+    QVERIFY(!file.isEmpty());
+    const QByteArray salt = keys::fileSalt(file).value_or(QByteArray());
+    const QByteArray expected = keys::pbkdf2Sha1(password.toUtf8(), salt, keys::rounds, keys::keySize);
+    keys::testing::forgetKeys();
+    const int before = keys::testing::derivations();
+
+    if (prefetchFirst)
+        keys::prefetchFileKeys({file}, password.toUtf8());
+    std::vector<std::future<QByteArray>> readers;
+    for (int i = 0; i < 4; ++i)
+        readers.push_back(std::async(std::launch::async, [&] { return keys::fileKey(password.toUtf8(), salt); }));
+    if (!prefetchFirst)
+        keys::prefetchFileKeys({file}, password.toUtf8());
+    for (auto &r : readers)
+        QCOMPARE(r.get(), expected);
+    keys::testing::forgetKeys(); // waits for a prefetch that found nothing left to do
+    QCOMPARE(keys::testing::derivations() - before, 1);
 }
 
 void TestEngine::schemaReadsBack()
@@ -594,6 +670,78 @@ void TestEngine::queryCursorMoves()
     QCOMPARE(empty->recordCount(), 0);
 }
 
+void TestEngine::tableReadFollowsTheIndex()
+{
+    const QString file = path(u"t.mdb"_s);
+    QVERIFY(createDatabaseFile(file, password));
+    {
+        Database db;
+        QVERIFY(db.open(file, Access::Exclusive, password));
+        QVERIFY(db.createTable(testTable()));
+        Cursor *c = db.openTable(u"TblT"_s);
+        QVERIFY(c);
+        // Out of key order; the index has two fields, and one row's name holds no value.
+        const QList<std::tuple<int, int, QString>> rows{
+            {2, 1, u"a"_s}, {1, 2, u"B"_s}, {3, 1, QString()}, {1, 1, u"山田"_s}};
+        for (const auto &[key, cls, name] : rows) {
+            QVariantMap values{{u"qIdu"_s, id(key)}, {u"lCla"_s, cls}};
+            if (!name.isNull())
+                values.insert(u"qName"_s, name);
+            QVERIFY(addRow(*c, values));
+        }
+    }
+    Database db;
+    QVERIFY(db.open(file, Access::SharedReadOnly, password));
+    // The table cursor's order after setIndex is the reference.
+    Cursor *c = db.openTable(u"TblT"_s);
+    QVERIFY(c && c->setIndex(u"qIdulClaIDX"_s));
+    QStringList cursorOrder;
+    for (bool more = !c->eof(); more; more = c->moveNext() && !c->eof())
+        cursorOrder.append(c->value(u"qIdu"_s).toString() + u'/' + c->value(u"lCla"_s).toString());
+    QCOMPARE(cursorOrder.size(), 4);
+
+    for (bool descending : {false, true}) {
+        RowReader *r = db.readTable(u"tblt"_s, {u"qIdu"_s, u"lcla"_s, u"qName"_s}, descending);
+        QVERIFY2(r, qPrintable(db.errorText()));
+        QCOMPARE(r->fields(),
+                 (QList<Field>{Field::text(u"qIdu"_s, 12), Field::longInt(u"lCla"_s), Field::text(u"qName"_s, 20)}));
+        QStringList order, names;
+        QList<bool> nulls;
+        while (r->next()) {
+            order.append(r->text(0) + u'/' + r->text(1));
+            names.append(r->text(2));
+            nulls.append(r->isNull(2));
+        }
+        QVERIFY(!r->failed());
+        QStringList expected = cursorOrder;
+        if (descending)
+            std::reverse(expected.begin(), expected.end());
+        QCOMPARE(order, expected);
+        QStringList expectedNames{u"山田"_s, u"B"_s, u"a"_s, QString()};
+        QList<bool> expectedNulls{false, false, false, true};
+        if (descending) {
+            std::reverse(expectedNames.begin(), expectedNames.end());
+            std::reverse(expectedNulls.begin(), expectedNulls.end());
+        }
+        QCOMPARE(names, expectedNames);
+        QCOMPARE(nulls, expectedNulls);
+        QVERIFY(r->utf8(0).isNull()); // no current row after the end
+    }
+    QCOMPARE(db.rowCount(u"TblT"_s), qint64(4));
+
+    QVERIFY(!db.readTable(u"TblT"_s, {u"qIdu"_s, u"qNone"_s}));
+    QVERIFY(db.errorText().contains(u"qNone"_s));
+    QVERIFY(!db.readTable(u"TblNone"_s, {u"qIdu"_s}));
+    QCOMPARE(db.rowCount(u"TblNone"_s), qint64(-1));
+
+    // A reader left half-way lets go of the file when the Database closes: a writer gets in.
+    RowReader *r = db.readTable(u"TblT"_s, {u"qIdu"_s});
+    QVERIFY(r && r->next());
+    db.close();
+    Database writer;
+    QVERIFY2(writer.open(file, Access::Exclusive, password), qPrintable(writer.errorText()));
+}
+
 void TestEngine::queries_data()
 {
     QTest::addColumn<QString>("where");
@@ -648,6 +796,16 @@ void TestEngine::queries()
     for (int i : rows)
         expected.append(id(i));
     QCOMPARE(column(c, u"qIdu"_s), expected);
+
+    // The same query read row by row straight from the statement.
+    RowReader *r = db.readQuery(u"SELECT [qIdu],[qName] FROM TblT"_s + where + u";"_s);
+    QVERIFY2(r, qPrintable(db.errorText()));
+    QStringList read;
+    while (r->next())
+        read.append(r->text(0));
+    QVERIFY(!r->failed());
+    QVERIFY(!r->next()); // stays at the end
+    QCOMPARE(read, expected);
 }
 
 void TestEngine::badQueriesFailAndChangeNothing_data()
@@ -672,6 +830,7 @@ void TestEngine::badQueriesFailAndChangeNothing()
     QVERIFY(db.open(file, Access::Exclusive, password));
     QVERIFY(!db.openQuery(query));
     QVERIFY(!db.errorText().isEmpty());
+    QVERIFY(!db.readQuery(query));
     Cursor *c = db.openTable(u"TblT"_s);
     QVERIFY(c);
     QCOMPARE(c->recordCount(), int(queryNames.size()));

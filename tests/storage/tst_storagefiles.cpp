@@ -2,6 +2,7 @@
 #include "storage/customerstore.h"
 #include "storage/datastore.h"
 #include "storage/dispatch.h"
+#include "storage/keyderivation.h"
 #include "storage/schema.h"
 #include "storage/startup.h"
 
@@ -347,6 +348,25 @@ private slots:
         Cursor *c = db.openTable(u"TblCst"_s);
         QVERIFY(c);
         QVERIFY(!c->addNew() || !c->update());
+    }
+
+    // The keys prepared while the initial menu waits are the ones the start of work and the list use.
+    void startupKeysArePreparedInTheBackground()
+    {
+        QVERIFY(loadStorageAtStartup());
+        keys::testing::forgetKeys();
+        const int before = keys::testing::derivations();
+        prefetchStartupKeys(7);
+        keys::testing::waitForPrefetches();
+        QCOMPARE(keys::testing::derivations() - before, 2);
+        setConfigurationDefaults();
+        QVERIFY(loadStorageAtStartup());
+        QList<CustomerListEntry> list;
+        QVERIFY(loadCustomerList(7, {}, list));
+        QCOMPARE(keys::testing::derivations() - before, 2); // nothing derived again
+        // Another group's file still derives its own key.
+        QVERIFY(loadCustomerList(3, {}, list));
+        QCOMPARE(keys::testing::derivations() - before, 3);
     }
 
     void commonCreationFailureOffersStartRetry()

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/message.h"
+
+#include <QFile>
+#include <QString>
+
+#include <cstdio>
+
+// What the benchmark programs share besides their own work.
+namespace bench {
+
+// The machine's load average over 1, 5 and 15 minutes, printed beside the figures: other work on the
+// machine slows both sides of a comparison.
+inline QString loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(u' ', 0, 2) : QStringLiteral("?");
+}
+
+// Nobody is there to answer: every question is printed after the prefix and answered by giving up (a
+// retry would only fail again, for ever).
+inline void answerQuestionsByGivingUp(const QString &prefix)
+{
+    platform::setMessagePresenter([prefix](const platform::Message &m) {
+        const QString text = prefix + m.title + u' ' + QString(m.text).replace(u'\r', u' ');
+        std::printf("%s\n", text.toLocal8Bit().constData());
+        std::fflush(stdout);
+        switch (m.buttons) {
+        case platform::Buttons::Ok:
+            return platform::Answer::Ok;
+        case platform::Buttons::YesNo:
+            return platform::Answer::No;
+        default:
+            return platform::Answer::Cancel;
+        }
+    });
+}
+
+} // namespace bench
