@@ -90,12 +90,12 @@ sqlite3 *rawOpen(const QString &path, bool write)
     const QByteArray salt = f.read(keys::saltSize);
     f.close();
     const QByteArray key = keys::fileKey(state().password.toUtf8(), salt);
-    const QByteArray spec = "x'" + key.toHex() + salt.toHex() + "'";
+    const QByteArray rawKey = "x'" + key.toHex() + salt.toHex() + "'";
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, write ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY,
                         nullptr)
             != SQLITE_OK
-        || sqlite3_key(db, spec.constData(), int(spec.size())) != SQLITE_OK
+        || sqlite3_key(db, rawKey.constData(), int(rawKey.size())) != SQLITE_OK
         || sqlite3_create_collation_v2(db, "japanese", SQLITE_UTF16, nullptr, japanese, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
         return nullptr;

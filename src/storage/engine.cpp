@@ -210,7 +210,7 @@ bool registerFunctions(sqlite3 *db)
 // ---------------------------------------------------------------------------------------------------
 // Keys
 
-QByteArray keySpec(const QByteArray &key, const QByteArray &salt = {})
+QByteArray rawKeyText(const QByteArray &key, const QByteArray &salt = {})
 {
     return "x'" + key.toHex() + salt.toHex() + "'";
 }
@@ -1061,7 +1061,7 @@ bool Database::open(const QString &path, Access access, const QString &password)
     if (!QFileInfo(path).isFile())
         return d->fail(u"the file does not exist: "_s + path);
 
-    QByteArray spec;
+    QByteArray rawKey;
     if (!password.isEmpty()) {
         const auto salt = keys::fileSalt(path);
         if (!salt) {
@@ -1069,7 +1069,7 @@ bool Database::open(const QString &path, Access access, const QString &password)
             platform::logFailure(u"database"_s, path, u"no salt in the file header"_s);
             return d->fail(u"the password does not open the file, or it is not a database file"_s);
         }
-        spec = keySpec(keys::fileKey(password.toUtf8(), *salt));
+        rawKey = rawKeyText(keys::fileKey(password.toUtf8(), *salt));
     }
 
     // A reader opens a writable file for writing too, and forbids itself to change anything: a write cut
@@ -1083,9 +1083,9 @@ bool Database::open(const QString &path, Access access, const QString &password)
         close();
         return false;
     }
-    if (!spec.isEmpty())
-        rc = sqlite3_key(d->db, spec.constData(), int(spec.size()));
-    spec.fill('\0');
+    if (!rawKey.isEmpty())
+        rc = sqlite3_key(d->db, rawKey.constData(), int(rawKey.size()));
+    rawKey.fill('\0');
     if (rc != SQLITE_OK || !registerFunctions(d->db)) {
         d->failRc(rc != SQLITE_OK ? rc : SQLITE_ERROR);
         close();
@@ -1390,9 +1390,9 @@ bool createDatabaseFile(const QString &path, const QString &password, QString *e
         sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc == SQLITE_OK && !password.isEmpty()) {
         const QByteArray salt = keys::newSalt();
-        QByteArray spec = keySpec(keys::fileKey(password.toUtf8(), salt), salt);
-        rc = sqlite3_key(db, spec.constData(), int(spec.size()));
-        spec.fill('\0');
+        QByteArray rawKey = rawKeyText(keys::fileKey(password.toUtf8(), salt), salt);
+        rc = sqlite3_key(db, rawKey.constData(), int(rawKey.size()));
+        rawKey.fill('\0');
     }
     // Writing the header makes the file (and, when encrypted, its salt) exist on disk.
     if (rc == SQLITE_OK)
@@ -1436,12 +1436,12 @@ bool compactDatabaseFile(const QString &source, const QString &target, const QSt
             *error = createError;
         return false;
     }
-    QByteArray spec;
+    QByteArray rawKey;
     if (!password.isEmpty()) {
         const auto salt = keys::fileSalt(target);
         if (!salt)
             return fail(u"the target file cannot be read"_s);
-        spec = keySpec(keys::fileKey(password.toUtf8(), *salt));
+        rawKey = rawKeyText(keys::fileKey(password.toUtf8(), *salt));
     }
     const QStringList tables = db.tableNames();
     {
@@ -1449,8 +1449,8 @@ bool compactDatabaseFile(const QString &source, const QString &target, const QSt
         if (!attach.prepared())
             return fail(describe(handle, attach.prepareResult()));
         attach.bind(1, QString::fromLocal8Bit(QFile::encodeName(target)));
-        attach.bind(2, QString::fromLatin1(spec));
-        spec.fill('\0');
+        attach.bind(2, QString::fromLatin1(rawKey));
+        rawKey.fill('\0');
         const int rc = attach.step();
         if (rc != SQLITE_DONE)
             return fail(describe(handle, rc));
