@@ -29,9 +29,9 @@ using namespace Qt::StringLiterals;
 namespace shell {
 namespace {
 
-// The list is read without returning to the event loop; the window is painted first (with its frame, its
-// toolbars and, once the reading starts, the wait text and the progress bar), so that the user sees what
-// is going on. Input stays queued until the work is done.
+// The list is read without returning to the event loop; the window is painted first, with its frame, its
+// toolbars, the wait text and the empty progress bar (the grid is hidden meanwhile), so that the user sees
+// what is going on. Input stays queued until the work is done.
 void paintBeforeWork(QWidget *window)
 {
     QElapsedTimer waited;
@@ -137,7 +137,6 @@ bool WorkSession::open(const std::function<void()> &closeInitialMenu)
     w->activateWindow();
     if (closeInitialMenu)
         closeInitialMenu();
-    paintBeforeWork(w);
     m_window->commands().dispatch(u"stt"_s);
     return !forcedExitRequested();
 }
@@ -171,6 +170,7 @@ bool WorkSession::loadList()
     updateSortLabel(Screen::List);
     m_list->grid()->hide();
     m_window->showWaitMessage(true, platform::waitText());
+    paintBeforeWork(m_window.get());
     QList<storage::CustomerListEntry> entries;
     const int group = app().currentGroup;
     const auto progress = [this](platform::ProgressStep step, int value) { m_window->progress(step, value); };
