@@ -452,8 +452,13 @@ void MainWindow::progress(platform::ProgressStep step, int value)
         m_progress->setValue(m_progress->maximum());
         break;
     }
-    // Painted at once: the loop that reports runs without returning to the event loop.
-    m_progress->repaint();
+    // Painted at once, as the loop that reports runs without returning to the event loop; as often as the
+    // eye can follow, not at every report (each repaint costs the loop time).
+    if (step != platform::ProgressStep::Advance || !m_progressPainted.isValid()
+        || m_progressPainted.elapsed() >= kProgressPaintIntervalMs) {
+        m_progress->repaint();
+        m_progressPainted.start();
+    }
 }
 
 void MainWindow::clearProgress()

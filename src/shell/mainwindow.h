@@ -4,6 +4,7 @@
 
 #include "platform/progress.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
@@ -94,6 +95,8 @@ private:
     QLabel *m_position = nullptr;
     QLabel *m_sort = nullptr;
     QProgressBar *m_progress = nullptr;
+    QElapsedTimer m_progressPainted;
+    static constexpr int kProgressPaintIntervalMs = 40;
     QHash<Screen, QLabel *> m_stripLabels;
     QHash<Screen, QToolButton *> m_stripButtons;
     // Every menu item and toolbar button with the row it was built from.
