@@ -2,6 +2,7 @@
 
 #include "celleditor.h"
 #include "griddelegates.h"
+#include "gridheader.h"
 #include "platform/beep.h"
 #include "platform/twips.h"
 #include "storage/cp932.h"
@@ -29,6 +30,8 @@ public:
     explicit FrozenView(Grid *grid) : QTableView(grid), m_grid(grid)
     {
         setObjectName(u"frozenView"_s);
+        setHorizontalHeader(new GridHeader(Qt::Horizontal, this));
+        setVerticalHeader(new GridHeader(Qt::Vertical, this));
         setModel(grid->model());
         setSelectionModel(grid->selectionModel());
         setItemDelegate(grid->m_delegate);
@@ -86,6 +89,8 @@ Grid::Grid(QWidget *parent)
     : QTableView(parent), m_model(new GridModel(this)), m_delegate(new GridDelegate(this)),
       m_editor(new CellEditor(viewport()))
 {
+    setHorizontalHeader(new GridHeader(Qt::Horizontal, this));
+    setVerticalHeader(new GridHeader(Qt::Vertical, this));
     setModel(m_model);
     setItemDelegate(m_delegate);
     setEditTriggers(NoEditTriggers);
