@@ -6,6 +6,7 @@
 #include "grid/gridconventions.h"
 #include "grid/griddelegates.h"
 #include "itemdefinitions.h"
+#include "platform/beep.h"
 #include "platform/twips.h"
 #include "storage/cp932.h"
 #include "storage/values.h"
@@ -193,7 +194,7 @@ void MemoEdit::keyPressEvent(QKeyEvent *event)
         else if (!event->text().isEmpty() && event->text().at(0).isPrint())
             added = event->text();
         if (!added.isEmpty() && storedBytes(added) > roomFor(storedBytes(textCursor().selectedText()))) {
-            QApplication::beep();
+            platform::beep();
             emit inputRejected();
             event->accept();
             return;
@@ -210,7 +211,7 @@ void MemoEdit::inputMethodEvent(QInputMethodEvent *event)
         // The composition ends, but nothing of it enters the text.
         QInputMethodEvent refused(event->preeditString(), event->attributes());
         QPlainTextEdit::inputMethodEvent(&refused);
-        QApplication::beep();
+        platform::beep();
         emit inputRejected();
         return;
     }
@@ -235,7 +236,7 @@ void MemoEdit::insertFromMimeData(const QMimeData *source)
         fits += step;
     }
     if (fits < text.size()) {
-        QApplication::beep();
+        platform::beep();
         emit inputRejected();
     }
     if (fits > 0)

@@ -4,6 +4,7 @@
 #include "grid/editstate.h"
 #include "grid/grid.h"
 #include "grid/gridconventions.h"
+#include "platform/beep.h"
 #include "screens/basicscreen.h"
 #include "storage/values.h"
 
@@ -323,16 +324,18 @@ private slots:
         QTest::addColumn<QString>("action"); // ime, keys, enter or paste
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("beeps");
         const QString full(240, u'あ');
-        QTest::newRow("240 full-width fill it, the 481st byte is refused") << full << u"keys"_s << u"a"_s << full;
+        QTest::newRow("240 full-width fill it, the 481st byte is refused")
+            << full << u"keys"_s << u"a"_s << full << 1;
         QTest::newRow("a full-width character needs two bytes")
-            << QString(479, u'a') << u"ime"_s << u"あ"_s << QString(479, u'a');
+            << QString(479, u'a') << u"ime"_s << u"あ"_s << QString(479, u'a') << 1;
         QTest::newRow("the 480th byte is taken")
-            << QString(479, u'a') << u"keys"_s << u"b"_s << QString(479, u'a') + u'b';
+            << QString(479, u'a') << u"keys"_s << u"b"_s << QString(479, u'a') + u'b' << 0;
         QTest::newRow("a line break is CR LF, two bytes")
-            << QString(479, u'a') << u"enter"_s << u""_s << QString(479, u'a');
+            << QString(479, u'a') << u"enter"_s << u""_s << QString(479, u'a') << 1;
         QTest::newRow("a paste is cut to what fits")
-            << QString(470, u'a') << u"paste"_s << QString(20, u'b') << QString(470, u'a') + QString(10, u'b');
+            << QString(470, u'a') << u"paste"_s << QString(20, u'b') << QString(470, u'a') + QString(10, u'b') << 1;
     }
     void memoLimit()
     {
@@ -340,12 +343,14 @@ private slots:
         QFETCH(QString, action);
         QFETCH(QString, input);
         QFETCH(QString, after);
+        QFETCH(int, beeps);
         auto screen = makeScreen(m_edits.get());
         screen->selectTab(BasicScreen::MemoTab);
         storage::CustomerRecord record;
         record.qOboe = before;
         screen->fillFrom(record, ConditionMark::Unmarked);
         screen->memo()->moveCursor(QTextCursor::End);
+        platform::testing::resetBeepCount();
         if (action == u"ime"_s) {
             commitText(screen->memo(), input);
         } else if (action == u"enter"_s) {
@@ -358,6 +363,7 @@ private slots:
         }
         QCOMPARE(screen->memo()->toPlainText(), after);
         QVERIFY(MemoEdit::storedBytes(screen->memo()->toPlainText()) <= BasicScreen::kMemoBytes);
+        QCOMPARE(platform::testing::beepCount(), beeps);
     }
 
     void memoKeys()
