@@ -12,7 +12,6 @@
 #include "storage/values.h"
 
 #include <QAbstractItemDelegate>
-#include <QApplication>
 #include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
