@@ -210,8 +210,8 @@ bool GridDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const Q
     const int col = index.column() + 1;
     const int row = index.row() + 1;
     const CellStyle style = m_grid->cellStyle(col, row);
-    const bool textKind = style.kind == CellKind::Text || style.kind == CellKind::Number
-                          || style.kind == CellKind::Date || style.kind == CellKind::Label;
+    const bool textKind = style.kind == CellKind::Text || style.kind == CellKind::Number || style.kind == CellKind::Date
+                          || style.kind == CellKind::Label;
     if (textKind && m_text.isCut(option, style, col, row)) {
         QToolTip::showText(event->globalPos(), m_grid->gridModel()->displayText(col, row, style), view->viewport(),
                            option.rect);

@@ -359,8 +359,10 @@ void BasicScreen::buildSideColumn()
     side.setRowHeadersShown(false);
     side.setColWidth(1, 13);
     side.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    side.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // layoutChildren shows it when the rows need it
-    side.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel); // the picture row is far taller than the rest
+    // layoutChildren shows the scroll bar when the rows need it; scrolling goes by pixels, as the picture
+    // row is far taller than the others.
+    side.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    side.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     side.setPictureCell(1, PictureRow);
     side.setRowHeight(PictureRow, 72);
     side.setButtonCell(1, ImageSetRow, u"画像設定"_s);

@@ -338,8 +338,7 @@ private slots:
         QTest::newRow("half-width over the limit") << u""_s << QString(45, u'x') << QString(40, u'x') << 1;
         QTest::newRow("a cell already full") << QString(20, u'漢') << address << QString(20, u'漢') << 1;
         QTest::newRow("exactly 40 bytes") << u""_s << address.left(20) << address.left(20) << 0;
-        QTest::newRow("with a line end from another program") << u""_s << address + u"\r\n"_s << address.left(20)
-                                                                << 1;
+        QTest::newRow("with a line end from another program") << u""_s << address + u"\r\n"_s << address.left(20) << 1;
     }
     void pasteCutToTheCellsLimit()
     {
@@ -678,8 +677,9 @@ private slots:
         grid->setActiveCell(1, 1);
         QApplication::clipboard()->setText(u"ab\t1234\tc\r\nあいう\tx\td\r\n"_s);
         QTest::keyClick(grid.get(), Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(grid->clip(1, 1, 3, 2), u"ab\t1,234\tc\r\nあい\t\t\r\n"_s); // six bytes cut to four
-        QCOMPARE(rejected.count(), 1); // letters into a number
+        // Six bytes cut to four; letters refused by a number cell.
+        QCOMPARE(grid->clip(1, 1, 3, 2), u"ab\t1,234\tc\r\nあい\t\t\r\n"_s);
+        QCOMPARE(rejected.count(), 1);
         grid->setSelectedBlock({1, 1, 2, 1});
         QTest::keyClick(grid.get(), Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QApplication::clipboard()->text(), u"ab\t1,234\r\n"_s);

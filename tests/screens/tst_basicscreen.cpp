@@ -326,8 +326,7 @@ private slots:
         QTest::addColumn<QString>("after");
         QTest::addColumn<int>("beeps");
         const QString full(240, u'あ');
-        QTest::newRow("240 full-width fill it, the 481st byte is refused")
-            << full << u"keys"_s << u"a"_s << full << 1;
+        QTest::newRow("240 full-width fill it, the 481st byte is refused") << full << u"keys"_s << u"a"_s << full << 1;
         QTest::newRow("a full-width character needs two bytes")
             << QString(479, u'a') << u"ime"_s << u"あ"_s << QString(479, u'a') << 1;
         QTest::newRow("the 480th byte is taken")
