@@ -154,5 +154,9 @@ int main(int argc, char **argv)
     basic.selectTab(0);
     QApplication::processEvents();
     basic.grab().save(out + u"/basic_minimum.png"_s);
+    // The room the main window leaves the screen at its default size: the side column scrolls.
+    basic.resize(640, 257);
+    QApplication::processEvents();
+    basic.grab().save(out + u"/basic_default_room.png"_s);
     return 0;
 }

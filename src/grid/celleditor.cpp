@@ -10,6 +10,26 @@ using namespace Qt::StringLiterals;
 
 namespace grid {
 
+namespace {
+
+// The decimals a number keeps: what the customer file stores, whatever a cell shows.
+constexpr int kKeptDecimals = 4;
+// Room for the longest date form with spaces ("平成 16年 12月 31日").
+constexpr int kDateTextLength = 16;
+
+// Characters of the date forms a cell takes (cellvalue.h): digits, separators, era letters and names,
+// 年月日, 元 and spaces. Full-width letters count as their half-width forms.
+bool isDateCharacter(QChar c)
+{
+    static const QString others = u"/-. \u3000RHSTMrhstm年月日元令和平成昭大正明治"_s;
+    if (c.isDigit() && c.unicode() < 128)
+        return true;
+    const QString plain = QString(c).normalized(QString::NormalizationForm_KC);
+    return plain.size() == 1 && others.contains(plain.at(0));
+}
+
+} // namespace
+
 CellValidator::CellValidator(QObject *parent) : QValidator(parent) {}
 
 void CellValidator::setStyle(const CellStyle &style)
@@ -36,22 +56,24 @@ QValidator::State CellValidator::validate(QString &input, int &pos) const
                 if (i != 0 || m_style.minimum >= 0)
                     return Invalid;
             } else if (c == u'.') {
-                if (++points > 1 || m_style.decimals == 0)
+                if (++points > 1)
                     return Invalid;
             } else if (c != u',') {
                 return Invalid;
             }
         }
-        if (fractionDigits > m_style.decimals || integerDigits > m_integerDigits)
+        // A point is a point in every number cell: the value is rounded to the cell's decimals when the
+        // cell is left, as it is shown. Refusing it would join the fraction to the integer (12.5 → 125).
+        if (fractionDigits > kKeptDecimals || integerDigits > m_integerDigits)
             return Invalid;
         return Acceptable;
     }
     case CellKind::Date: {
         input = toHalfWidthNumberText(input);
-        if (input.size() > 10)
+        if (input.size() > kDateTextLength)
             return Invalid;
         for (QChar c : std::as_const(input))
-            if (!((c.isDigit() && c.unicode() < 128) || c == u'/'))
+            if (!isDateCharacter(c))
                 return Invalid;
         return Acceptable;
     }

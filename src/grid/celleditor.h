@@ -10,10 +10,12 @@
 namespace grid {
 
 // What may be typed into the active cell. Text cells: no TAB, CR or LF, and at most maxBytes CP932 bytes
-// (a full-width character counts 2). Number cells: digits, one leading minus, one point with at most the
-// cell's decimals, at most the integer digits that the cell's range allows. Date cells: digits and "/",
-// ten characters at most. A keystroke that would break the rule is refused and the text stays as it was.
-// Full-width digits and signs are taken as their half-width forms in number and date cells.
+// (a full-width character counts 2). Number cells: digits, one leading minus, one point with at most four
+// decimals (leaving the cell rounds to the cell's own), at most the integer digits that the cell's range
+// allows. Date cells: the characters of the date forms the cell takes (digits, "/", "-", ".", era letters
+// and names, 年月日元), sixteen at most; whether the text is a date is judged when the cell is left. A
+// keystroke that would break the rule is refused and the text stays as it was. Full-width digits and signs
+// are taken as their half-width forms in number and date cells.
 class CellValidator : public QValidator
 {
     Q_OBJECT

@@ -72,12 +72,30 @@ CellValue fitNumber(const CellStyle &style, const QString &value)
     return {number, significantDecimals(number) > style.decimals ? CellFit::Rounded : CellFit::Fits};
 }
 
+// Whether a date text names its year: four digits first (2025/1/1, 2025-01-01, 20250101, 2025年1月1日)
+// or an era (H16/5/1, 平成16年5月1日). A month and day alone, or "now", would be a guess at the year.
+bool namesAYear(const QString &text)
+{
+    const QString t = text.normalized(QString::NormalizationForm_KC);
+    if (t.size() >= 4 && std::all_of(t.begin(), t.begin() + 4, isAsciiDigit))
+        return true;
+    static const QStringList eras{u"令和"_s, u"平成"_s, u"昭和"_s, u"大正"_s, u"明治"_s};
+    for (const QString &era : eras)
+        if (t.startsWith(era))
+            return true;
+    return !t.isEmpty() && u"RHSTMrhstm"_s.contains(t.at(0));
+}
+
 CellValue fitDate(const CellStyle &style, const QString &value)
 {
     const QString half = toHalfWidthNumberText(value).trimmed();
     if (half.isEmpty())
         return {};
-    const int date = cellDateValue(half);
+    // The cell's own form first (it reaches the display cells' last year, 2100); then every other form
+    // that names a year, as the stored-value parser reads it.
+    int date = cellDateValue(half);
+    if (date == 0 && namesAYear(half))
+        date = storage::parseDate(half);
     if (date == 0 || date < style.minDate || date > style.maxDate)
         return {{}, CellFit::Rejected};
     return {cellDateText(date), CellFit::Fits};

@@ -2,6 +2,8 @@
 
 #include "celleditor.h"
 #include "griddelegates.h"
+#include "gridheader.h"
+#include "platform/beep.h"
 #include "platform/twips.h"
 #include "storage/cp932.h"
 #include "storage/textcompare.h"
@@ -28,6 +30,8 @@ public:
     explicit FrozenView(Grid *grid) : QTableView(grid), m_grid(grid)
     {
         setObjectName(u"frozenView"_s);
+        setHorizontalHeader(new GridHeader(Qt::Horizontal, this));
+        setVerticalHeader(new GridHeader(Qt::Vertical, this));
         setModel(grid->model());
         setSelectionModel(grid->selectionModel());
         setItemDelegate(grid->m_delegate);
@@ -85,6 +89,8 @@ Grid::Grid(QWidget *parent)
     : QTableView(parent), m_model(new GridModel(this)), m_delegate(new GridDelegate(this)),
       m_editor(new CellEditor(viewport()))
 {
+    setHorizontalHeader(new GridHeader(Qt::Horizontal, this));
+    setVerticalHeader(new GridHeader(Qt::Vertical, this));
     setModel(m_model);
     setItemDelegate(m_delegate);
     setEditTriggers(NoEditTriggers);
@@ -108,7 +114,7 @@ Grid::Grid(QWidget *parent)
     connect(m_editor, &QLineEdit::textEdited, this, &Grid::onEditorTextEdited);
     // A refused keystroke, input-method text or paste: the text stays and the user hears why.
     connect(m_editor, &QLineEdit::inputRejected, this, [this] {
-        QApplication::beep();
+        platform::beep();
         emit inputRejected(m_activeCol, m_activeRow);
     });
 
@@ -284,12 +290,12 @@ bool Grid::finishEdit()
         const CellValue value = fitCellValue(s, raw);
         if (value.fit != CellFit::Rejected) {
             raw = value.text;
-        } else if (s.kind == CellKind::Date) {
-            raw.clear(); // no partial or impossible date is ever kept
         } else {
-            QApplication::beep();
+            // No partial or impossible date is ever kept; any other value the cell cannot take gives way
+            // to what the cell held. Either way the user hears it.
+            platform::beep();
             emit inputRejected(col, row);
-            raw = m_textAtEntry;
+            raw = s.kind == CellKind::Date ? QString() : m_textAtEntry;
         }
     }
     m_model->setRawText(col, row, raw);
@@ -930,25 +936,45 @@ void Grid::clearActiveCellText()
     onEditorTextEdited(QString());
 }
 
-bool Grid::writeUserText(int col, int row, const QString &input)
+CellFit Grid::writeUserText(int col, int row, const QString &input)
 {
     const CellStyle s = cellStyle(col, row);
     if (s.locked || isRowHidden(row) || isColHidden(col))
-        return false;
+        return CellFit::Fits;
     if (!isTextKind(s.kind) && s.kind != CellKind::Check)
-        return false;
-    // As typing would: a text that does not fit is refused whole, a number is shown to the cell's decimals.
+        return CellFit::Fits;
+    // Under the cell's rules: a text too long is cut to what fits, a number is shown to the cell's
+    // decimals, a value of another kind is refused and the cell keeps its text.
     const CellValue value = fitCellValue(s, input);
-    if (value.fit != CellFit::Fits && value.fit != CellFit::Rounded) {
-        QApplication::beep();
+    if (value.fit == CellFit::Rejected) {
         emit inputRejected(col, row);
-        return false;
+        return value.fit;
     }
-    if (value.text == m_model->rawText(col, row))
-        return false;
-    m_model->setRawText(col, row, value.text);
-    emit textChanged(col, row);
-    return true;
+    if (value.text != m_model->rawText(col, row)) {
+        m_model->setRawText(col, row, value.text);
+        emit textChanged(col, row);
+    }
+    return value.fit;
+}
+
+void Grid::pasteIntoEditor(const QString &text)
+{
+    const CellStyle s = cellStyle(m_activeCol, m_activeRow);
+    if (s.kind != CellKind::Text || s.maxBytes <= 0) {
+        m_editor->paste(); // the editor's rules refuse what the cell cannot hold, with a beep
+        return;
+    }
+    // A text cell takes as much of the paste as its byte limit leaves room for beside the text that
+    // stays, cut after a whole character, and says so; it never drops the paste.
+    QString kept = m_editor->text();
+    if (m_editor->hasSelectedText())
+        kept.remove(m_editor->selectionStart(), m_editor->selectedText().size());
+    const qsizetype room = qMax<qsizetype>(0, s.maxBytes - storage::cp932::byteLength(kept));
+    const QString fitting = storage::cp932::truncateToBytes(text, room);
+    if (!fitting.isEmpty())
+        m_editor->insert(fitting);
+    if (fitting.size() < text.size())
+        platform::beep();
 }
 
 // ---- pictures ----
@@ -1136,14 +1162,14 @@ void Grid::pasteFromClipboard()
     else if (text.endsWith(u'\n'))
         text.chop(1);
     if (!text.contains(u'\t') && !text.contains(u'\n') && !text.contains(u'\r')) {
-        if (m_editing) {
-            m_editor->paste(); // the editor's rules refuse what the cell cannot hold
-        } else {
-            writeUserText(m_activeCol, m_activeRow, text);
-        }
+        if (m_editing)
+            pasteIntoEditor(text);
+        else if (writeUserText(m_activeCol, m_activeRow, text) >= CellFit::Cut)
+            platform::beep();
         return;
     }
     const GridBlock target = selectedBlock();
+    CellFit worst = CellFit::Fits;
     const QStringList lines = text.split(u'\n');
     for (int i = 0; i < lines.size(); ++i) {
         QString line = lines.at(i);
@@ -1157,10 +1183,13 @@ void Grid::pasteFromClipboard()
             const int col = target.col + j;
             if (col > maxCols())
                 break;
-            writeUserText(col, row, cells.at(j));
+            worst = std::max(worst, writeUserText(col, row, cells.at(j)));
         }
     }
     refreshEditor();
+    // One paste, one beep, however many of its cells were cut or refused.
+    if (worst >= CellFit::Cut)
+        platform::beep();
 }
 
 void Grid::clickCell(int col, int row)

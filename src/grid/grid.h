@@ -200,7 +200,9 @@ public:
     GridBlock selectedBlock() const;
     void setSelectedBlock(const GridBlock &block);
 
-    // Clipboard: the selected block as clip text, or the editor's selection inside one cell.
+    // Clipboard: the selected block as clip text, or the editor's selection inside one cell. A paste
+    // follows the cells' rules: a text longer than its cell holds is cut after the last whole character
+    // that fits, a value of the wrong kind is refused; either way the paste beeps once.
     void copyToClipboard();
     void cutToClipboard();
     void pasteFromClipboard();
@@ -224,7 +226,9 @@ signals:
     void characterTyped(const QString &text);
     void colWidthChanged(int col);
     void focusGained();
-    // A value the cell refuses (number out of range, text too long for a paste); the old text stays.
+    // A value the cell refuses: a keystroke the cell cannot take, a number out of range or of another kind
+    // (the old text stays), a date that is no date when the cell is left (the cell is emptied). The grid
+    // beeps.
     void inputRejected(int col, int row);
 
 protected:
@@ -254,7 +258,8 @@ private:
     int pageRows() const;
     bool canEditCell(int col, int row) const;
     QModelIndex cellIndex(int col, int row) const { return m_model->index(row - 1, col - 1); }
-    bool writeUserText(int col, int row, const QString &text);
+    CellFit writeUserText(int col, int row, const QString &text);
+    void pasteIntoEditor(const QString &text);
     bool finishEdit();
     void refreshEditor();
     void ensureCellVisible(int col, int row);

@@ -2,11 +2,14 @@
 
 #include "grid.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QToolTip>
 
 using namespace Qt::StringLiterals;
 
@@ -61,6 +64,24 @@ QSize CellDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelInd
     return {option.fontMetrics.horizontalAdvance(u'0') * 9, option.fontMetrics.height() + 6};
 }
 
+namespace {
+
+QFont cellFont(const QStyleOptionViewItem &option, const CellStyle &style)
+{
+    QFont font = option.font;
+    font.setBold(style.bold);
+    return font;
+}
+
+} // namespace
+
+bool TextCellDelegate::isCut(const QStyleOptionViewItem &option, const CellStyle &style, int col, int row) const
+{
+    const QString text = m_grid->gridModel()->displayText(col, row, style);
+    const int room = option.rect.width() - 2 * kTextMargin;
+    return !text.isEmpty() && QFontMetrics(cellFont(option, style)).horizontalAdvance(text) > room;
+}
+
 void TextCellDelegate::paintContent(QPainter *painter, const QStyleOptionViewItem &option, const CellStyle &style,
                                     int col, int row) const
 {
@@ -68,9 +89,7 @@ void TextCellDelegate::paintContent(QPainter *painter, const QStyleOptionViewIte
     if (text.isEmpty())
         return;
     painter->save();
-    QFont font = option.font;
-    font.setBold(style.bold);
-    painter->setFont(font);
+    painter->setFont(cellFont(option, style));
     painter->setPen(style.kind == CellKind::Label && style.locked && !style.background.isValid()
                         ? QColor(0x30, 0x30, 0x30)
                         : QColor(Qt::black));
@@ -181,6 +200,26 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
 QSize GridDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     return m_text.sizeHint(option, index);
+}
+
+bool GridDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                             const QModelIndex &index)
+{
+    if (event->type() != QEvent::ToolTip || !index.isValid())
+        return QAbstractItemDelegate::helpEvent(event, view, option, index);
+    const int col = index.column() + 1;
+    const int row = index.row() + 1;
+    const CellStyle style = m_grid->cellStyle(col, row);
+    const bool textKind = style.kind == CellKind::Text || style.kind == CellKind::Number || style.kind == CellKind::Date
+                          || style.kind == CellKind::Label;
+    if (textKind && m_text.isCut(option, style, col, row)) {
+        QToolTip::showText(event->globalPos(), m_grid->gridModel()->displayText(col, row, style), view->viewport(),
+                           option.rect);
+        return true;
+    }
+    QToolTip::hideText();
+    event->ignore();
+    return true;
 }
 
 bool GridDelegate::editorEvent(QEvent *event, QAbstractItemModel *, const QStyleOptionViewItem &option,

@@ -37,6 +37,8 @@ class TextCellDelegate : public CellDelegate
     Q_OBJECT
 public:
     using CellDelegate::CellDelegate;
+    // Whether the cell's display text is wider than the room the cell gives it.
+    bool isCut(const QStyleOptionViewItem &option, const CellStyle &style, int col, int row) const;
 
 protected:
     void paintContent(QPainter *painter, const QStyleOptionViewItem &option, const CellStyle &style, int col,
@@ -81,7 +83,7 @@ protected:
 };
 
 // Routes painting to the kind's delegate and turns mouse clicks on check and button cells into
-// Grid::clickCell.
+// Grid::clickCell. A text cut by its column shows its whole text as a tooltip.
 class GridDelegate : public QAbstractItemDelegate
 {
     Q_OBJECT
@@ -91,6 +93,8 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
 
 private:
     const CellDelegate *delegateFor(CellKind kind) const;

@@ -1,5 +1,6 @@
 #include "widgets.h"
 
+#include "beep.h"
 #include "filedialogs.h"
 #include "launch.h"
 #include "message.h"
@@ -113,6 +114,7 @@ void installWidgetPresenters()
     setMessagePresenter(showMessageBox);
     setFileDialogPresenter(showFileDialog);
     setUrlOpener([](const QString &address) { return QDesktopServices::openUrl(QUrl(address)); });
+    setBeeper([] { QApplication::beep(); });
 }
 
 QRect workArea()

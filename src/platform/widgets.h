@@ -10,7 +10,8 @@ class QWidget;
 // area and window placement helpers.
 namespace platform {
 
-// Installs QMessageBox and QFileDialog as the presenters of ask() and the file choosers.
+// Installs QMessageBox and QFileDialog as the presenters of ask() and the file choosers, and the
+// desktop's warning sound as the beeper.
 void installWidgetPresenters();
 
 // The desktop work area (the screen minus task bars) and the full screen, in pixels.

@@ -6,12 +6,12 @@
 #include "grid/gridconventions.h"
 #include "grid/griddelegates.h"
 #include "itemdefinitions.h"
+#include "platform/beep.h"
 #include "platform/twips.h"
 #include "storage/cp932.h"
 #include "storage/values.h"
 
 #include <QAbstractItemDelegate>
-#include <QApplication>
 #include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -20,6 +20,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionTab>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextBlock>
@@ -38,7 +39,6 @@ namespace {
 constexpr int kScratchLeftTwips = 10140; // the scratch pad takes the width right of this
 constexpr int kMarginTwips = 60;
 constexpr int kMinimumWidthTwips = 9000;
-constexpr int kMinimumHeightTwips = 6000;
 
 // The row of the side column that holds "更新日を更新": a check box with its caption beside it. The
 // grid's own check cells are bare boxes; this row needs the words to be understood.
@@ -82,6 +82,29 @@ protected:
 
 private:
     QString m_caption;
+};
+
+// The tab strip keeps the keyboard after a tab is chosen (by mouse, by its Alt key, by Up from the page),
+// so the chosen tab shows the focus frame whenever the strip has the focus. Styles that draw the frame
+// only after the Tab key moved the focus would otherwise leave typing on the strip unseen.
+class FocusMarkedTabBar : public QTabBar
+{
+public:
+    using QTabBar::QTabBar;
+
+protected:
+    void initStyleOption(QStyleOptionTab *option, int tabIndex) const override
+    {
+        QTabBar::initStyleOption(option, tabIndex);
+        if (hasFocus() && tabIndex == currentIndex())
+            option->state |= QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange;
+    }
+};
+
+class TabStrip : public QTabWidget
+{
+public:
+    explicit TabStrip(QWidget *parent) : QTabWidget(parent) { setTabBar(new FocusMarkedTabBar(this)); }
 };
 
 Grid *makeItemGrid(QWidget *parent, const QString &name, int cols, int rows)
@@ -170,7 +193,7 @@ void MemoEdit::keyPressEvent(QKeyEvent *event)
         else if (!event->text().isEmpty() && event->text().at(0).isPrint())
             added = event->text();
         if (!added.isEmpty() && storedBytes(added) > roomFor(storedBytes(textCursor().selectedText()))) {
-            QApplication::beep();
+            platform::beep();
             emit inputRejected();
             event->accept();
             return;
@@ -187,7 +210,7 @@ void MemoEdit::inputMethodEvent(QInputMethodEvent *event)
         // The composition ends, but nothing of it enters the text.
         QInputMethodEvent refused(event->preeditString(), event->attributes());
         QPlainTextEdit::inputMethodEvent(&refused);
-        QApplication::beep();
+        platform::beep();
         emit inputRejected();
         return;
     }
@@ -212,7 +235,7 @@ void MemoEdit::insertFromMimeData(const QMimeData *source)
         fits += step;
     }
     if (fits < text.size()) {
-        QApplication::beep();
+        platform::beep();
         emit inputRejected();
     }
     if (fits > 0)
@@ -229,13 +252,17 @@ void MemoEdit::focusInEvent(QFocusEvent *event)
 // ---- BasicScreen ----
 
 BasicScreen::BasicScreen(EditState *editState, QWidget *parent)
-    : QWidget(parent), m_editState(editState), m_tabs(new QTabWidget(this)), m_memo(new MemoEdit(nullptr, kMemoBytes)),
+    : QWidget(parent), m_editState(editState), m_tabs(new TabStrip(this)), m_memo(new MemoEdit(nullptr, kMemoBytes)),
       m_memoCaption(new QLabel(u"（全角２４０文字／半角４８０文字まで入力できます）"_s)), m_side(new Grid(this)),
       m_scratch(new QPlainTextEdit(this))
 {
     setObjectName(u"aab"_s);
     setWindowTitle(u"基本入力"_s);
-    setMinimumSize(platform::pixelsFromTwips(kMinimumWidthTwips), platform::pixelsFromTwips(kMinimumHeightTwips));
+    // The main window is never smaller than 9000 × 6000 twips and spans the screen across its width; in
+    // height the screen gets what the menus, toolbars and status bar leave, well under 6000 twips. A
+    // minimum height of its own would push the screen's bottom (and the side column's last buttons) out
+    // of the window, so it asks for none and its parts fit whatever height it gets.
+    setMinimumWidth(platform::pixelsFromTwips(kMinimumWidthTwips));
     m_tabs->setObjectName(u"tabs"_s);
 
     m_strings = makeItemGrid(this, u"stringGrid"_s, 3, storage::kStringItems);
@@ -332,7 +359,10 @@ void BasicScreen::buildSideColumn()
     side.setRowHeadersShown(false);
     side.setColWidth(1, 13);
     side.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // layoutChildren shows the scroll bar when the rows need it; scrolling goes by pixels, as the picture
+    // row is far taller than the others.
     side.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    side.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     side.setPictureCell(1, PictureRow);
     side.setRowHeight(PictureRow, 72);
     side.setButtonCell(1, ImageSetRow, u"画像設定"_s);
@@ -358,6 +388,7 @@ void BasicScreen::buildSideColumn()
     // side column has no edit state to mark.
     attachConventions(&side, KeyRange{1, 1, ImageSetRow, kSideRows});
     setActiveCell(side, 1, ImageSetRow);
+    side.scrollToTop(); // a column that has to scroll starts at its picture
     connect(&side, &Grid::buttonClicked, this, [this](int, int row) {
         if (m_side->cellKind(1, row) == CellKind::Button)
             onSideButton(row);
@@ -552,17 +583,23 @@ void BasicScreen::layoutChildren()
     const int innerWidth = width();
     const int innerHeight = height();
 
-    // Side column: 13 character widths, as tall as its rows (or the window, when that is shorter).
+    // Side column: 13 character widths, as tall as its rows. When the screen is shorter than that (the
+    // default window leaves it about two thirds of the rows' height) the column scrolls, with a scroll bar
+    // beside the 13 characters, so that every button stays within reach.
     const int frame = 2 * m_side->frameWidth();
     int sideHeight = frame;
     for (int row = 1; row <= kSideRows; ++row)
         if (!m_side->isRowHidden(row))
             sideHeight += m_side->verticalHeader()->sectionSize(row - 1);
-    const int sideWidth = m_side->charsToPixels(13) + frame;
+    const int room = qMax(0, innerHeight - 2 * margin);
+    const bool scrolls = sideHeight > room;
+    m_side->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    const int sideWidth =
+        m_side->charsToPixels(13) + frame + (scrolls ? m_side->verticalScrollBar()->sizeHint().width() : 0);
     const int scratchLeft = px(kScratchLeftTwips);
     // In a window narrower than that the side column moves in from the right edge.
     const int sideLeft = qMin(scratchLeft, innerWidth) - margin - sideWidth;
-    m_side->setGeometry(sideLeft, margin, sideWidth, qMin(sideHeight, innerHeight - 2 * margin));
+    m_side->setGeometry(sideLeft, margin, sideWidth, qMin(sideHeight, room));
 
     // Tab strip: the space left of the side column, the window's inner height less 120 twips.
     m_tabs->setGeometry(margin, margin, qMax(0, sideLeft - 2 * margin), qMax(0, innerHeight - px(120)));

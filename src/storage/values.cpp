@@ -124,12 +124,15 @@ int parseDate(const QString &text)
     static const QRegularExpression era(
         u"^(令和|平成|昭和|大正|明治|[RHSTMrhstm])(?:(元|\\d{1,2})年(\\d{1,2})月(\\d{1,2})日?|(\\d{1,2})([/.-])(\\d{1,2})\\6(\\d{1,2}))$"_s);
     static const QRegularExpression monthDay(u"^(?:(\\d{1,2})月(\\d{1,2})日?|(\\d{1,2})[/.-](\\d{1,2}))$"_s);
+    static const QRegularExpression digitsOnly(u"^(\\d{4})(\\d{2})(\\d{2})$"_s);
 
     auto number = [](const QRegularExpressionMatch &m, int a, int b) {
         return (m.captured(a).isEmpty() ? m.captured(b) : m.captured(a)).toInt();
     };
     if (const auto m = western.match(t); m.hasMatch())
         return storedDate(m.captured(1).toInt(), number(m, 2, 5), number(m, 3, 6));
+    if (const auto m = digitsOnly.match(t); m.hasMatch())
+        return storedDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
     if (const auto m = era.match(t); m.hasMatch()) {
         const QString yearText = m.captured(2).isEmpty() ? m.captured(5) : m.captured(2);
         const int eraYear = yearText == u"元" ? 1 : yearText.toInt();

@@ -26,11 +26,11 @@ QDate dateOfStored(int stored);
 int storedToday();
 
 // Stored date (yyyymmdd) of a text, or 0. Accepts "now" (any case, trailing spaces ignored), every form
-// formatDate produces, y/m/d with "/", "-" or "." (full-width digits and separators too), y年m月d日,
-// m/d and m月d日 in the current year, and Japanese era dates: 令和/平成/昭和/大正/明治 or R/H/S/T/M with
-// a year ("元" for the first year), e.g. "平成16年5月1日", "H16/5/1", "令和元年5月1日". An era year is
-// counted from the era's first year without checking the era's end (H31/5/1 is 2019/05/01). Dates that
-// do not exist or lie outside 1900..2099 give 0.
+// formatDate produces, y/m/d with "/", "-" or "." (full-width digits and separators too), yyyymmdd without
+// separators, y年m月d日, m/d and m月d日 in the current year, and Japanese era dates: 令和/平成/昭和/大正/
+// 明治 or R/H/S/T/M with a year ("元" for the first year), e.g. "平成16年5月1日", "H16/5/1",
+// "令和元年5月1日". An era year is counted from the era's first year without checking the era's end
+// (H31/5/1 is 2019/05/01). Dates that do not exist or lie outside 1900..2099 give 0.
 int parseDate(const QString &text);
 
 // Display text of a stored date; -1 means today. Form 2 "2004年05月01日", 3 "2004年5月1日",

@@ -2,6 +2,8 @@
 // columns, events and the virtual mode at full size.
 #include "grid/grid.h"
 #include "grid/gridconventions.h"
+#include "platform/beep.h"
+#include "storage/cp932.h"
 
 #include <QClipboard>
 #include <QHeaderView>
@@ -92,7 +94,7 @@ private slots:
         QTest::addColumn<QString>("kept");
         QTest::addColumn<int>("rejections");
         QTest::newRow("within range") << u"150.25"_s << u"150.25"_s << 0;
-        QTest::newRow("third decimal refused") << u"1.234"_s << u"1.23"_s << 1;
+        QTest::newRow("fifth decimal refused, the fourth rounded away") << u"1.23456"_s << u"1.23"_s << 1;
         QTest::newRow("above the maximum keeps the old value") << u"600"_s << u"7.00"_s << 1;
         QTest::newRow("letters refused") << u"1a2"_s << u"12.00"_s << 1;
         QTest::newRow("minus not allowed for a positive range") << u"-5"_s << u"5.00"_s << 1;
@@ -168,8 +170,11 @@ private slots:
                                      << u"2000/01/01"_s;
         QTest::newRow("partial date") << u"date"_s << u"2000/01/01"_s << u"2004/1"_s << CellFit::Rejected
                                       << u"2000/01/01"_s;
-        QTest::newRow("era date is not the cell's form")
-            << u"date"_s << u"2000/01/01"_s << u"H16/5/1"_s << CellFit::Rejected << u"2000/01/01"_s;
+        QTest::newRow("era date") << u"date"_s << u"2000/01/01"_s << u"H16/5/1"_s << CellFit::Fits << u"2004/05/01"_s;
+        QTest::newRow("eight digits") << u"date"_s << u"2000/01/01"_s << u"20250101"_s << CellFit::Fits
+                                      << u"2025/01/01"_s;
+        QTest::newRow("month and day without a year")
+            << u"date"_s << u"2000/01/01"_s << u"5/1"_s << CellFit::Rejected << u"2000/01/01"_s;
         QTest::newRow("date emptied") << u"date"_s << u"2000/01/01"_s << u""_s << CellFit::Fits << u""_s;
         QTest::newRow("check ticked") << u"check"_s << u"0"_s << u"1"_s << CellFit::Fits << u"1"_s;
         QTest::newRow("check other text rejected") << u"check"_s << u"0"_s << u"-1"_s << CellFit::Rejected << u"0"_s;
@@ -231,6 +236,144 @@ private slots:
         grid->setActiveCell(1, 2);
         QCOMPARE(grid->text(1, 1), grid->text(1, 2));
         QCOMPARE(grid->text(1, 1).isEmpty(), !taken);
+    }
+
+    // A point typed into a number cell is a decimal point whatever the cell shows: leaving the cell rounds
+    // the value to the cell's decimals as the number display does, and that is what is kept.
+    void numberTypedWithAPoint_data()
+    {
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<bool>("thousands");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("0 places, half rounds up") << 0 << false << u"12.5"_s << u"13"_s;
+        QTest::newRow("0 places, below half rounds down") << 0 << false << u"12.4"_s << u"12"_s;
+        QTest::newRow("0 places, negative with separators") << 0 << true << u"-1234.567"_s << u"-1,235"_s;
+        QTest::newRow("1 place, rounded") << 1 << true << u"-1234.567"_s << u"-1,234.6"_s;
+        QTest::newRow("1 place, exact") << 1 << false << u"12.5"_s << u"12.5"_s;
+        QTest::newRow("2 places, rounded") << 2 << true << u"-1234.567"_s << u"-1,234.57"_s;
+        QTest::newRow("2 places, padded") << 2 << false << u"12.5"_s << u"12.50"_s;
+    }
+    void numberTypedWithAPoint()
+    {
+        QFETCH(int, decimals);
+        QFETCH(bool, thousands);
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        auto grid = makeGrid(1, 2);
+        grid->setNumberCell(1, -1, decimals, thousands);
+        platform::testing::resetBeepCount();
+        grid->setActiveCell(1, 1);
+        QTest::keyClicks(grid.get(), typed);
+        grid->setActiveCell(1, 2);
+        QCOMPARE(grid->text(1, 1), kept);
+        QCOMPARE(grid->clip(1, 1, 1, 1), kept + u"\r\n"_s);
+        QCOMPARE(platform::testing::beepCount(), 0);
+        // Entering the cell again shows the kept value for editing.
+        grid->setActiveCell(1, 1);
+        QCOMPARE(grid->editor()->text(), QString(kept).remove(u','));
+    }
+
+    // Dates typed the common ways become the cell's form when the cell is left; a text that is still no
+    // date is emptied with a beep.
+    void dateForms_data()
+    {
+        QTest::addColumn<QString>("how"); // keys or paste
+        QTest::addColumn<QString>("entered");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<int>("beeps");
+        QTest::newRow("the cell's form") << u"keys"_s << u"2004/01/15"_s << u"2004/01/15"_s << 0;
+        QTest::newRow("eight digits") << u"keys"_s << u"20250101"_s << u"2025/01/01"_s << 0;
+        QTest::newRow("hyphens") << u"keys"_s << u"2025-01-01"_s << u"2025/01/01"_s << 0;
+        QTest::newRow("points, short month and day") << u"keys"_s << u"2025.1.1"_s << u"2025/01/01"_s << 0;
+        QTest::newRow("era letter") << u"keys"_s << u"H16/5/1"_s << u"2004/05/01"_s << 0;
+        QTest::newRow("era letter, lower case, points") << u"keys"_s << u"r7.1.15"_s << u"2025/01/15"_s << 0;
+        QTest::newRow("era in kanji, pasted") << u"paste"_s << u"平成16年5月1日"_s << u"2004/05/01"_s << 0;
+        QTest::newRow("first era year, pasted") << u"paste"_s << u"令和元年5月1日"_s << u"2019/05/01"_s << 0;
+        QTest::newRow("eight digits, pasted") << u"paste"_s << u"20250101"_s << u"2025/01/01"_s << 0;
+        QTest::newRow("eight digits, no such day") << u"keys"_s << u"20250230"_s << u""_s << 1;
+        QTest::newRow("no such month") << u"keys"_s << u"2025/13/01"_s << u""_s << 1;
+        QTest::newRow("year and month only") << u"keys"_s << u"2004/1"_s << u""_s << 1;
+        QTest::newRow("month and day without a year") << u"keys"_s << u"5/1"_s << u""_s << 1;
+        QTest::newRow("seven digits") << u"keys"_s << u"2025011"_s << u""_s << 1;
+    }
+    void dateForms()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, entered);
+        QFETCH(QString, kept);
+        QFETCH(int, beeps);
+        auto grid = makeGrid(1, 2);
+        grid->setDateCell(1, -1);
+        grid->setText(1, 1, u"2000/02/02"_s);
+        grid->setActiveCell(1, 1);
+        platform::testing::resetBeepCount();
+        if (how == u"paste"_s) {
+            QApplication::clipboard()->setText(entered);
+            QTest::keyClick(grid.get(), Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QTest::keyClicks(grid.get(), entered);
+        }
+        QCOMPARE(grid->editor()->text(), entered);
+        grid->setActiveCell(1, 2);
+        QCOMPARE(grid->text(1, 1), kept);
+        QCOMPARE(grid->dateValue(1, 1), kept.isEmpty() ? 0 : QString(kept).remove(u'/').toInt());
+        QCOMPARE(platform::testing::beepCount(), beeps);
+    }
+
+    // A paste longer than a text cell holds is cut after the last whole character that fits, and the user
+    // hears it; it is never dropped.
+    void pasteCutToTheCellsLimit_data()
+    {
+        QTest::addColumn<QString>("before"); // the cell's text; the paste goes after it
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<int>("beeps");
+        // 27 full-width characters: 54 bytes.
+        const QString address = u"新潟県新潟市中央区学校町通一番町６０２番地１県庁ビル５"_s;
+        QTest::newRow("54-byte address into an empty cell") << u""_s << address << address.left(20) << 1;
+        QTest::newRow("after text already there") << u"AB"_s << address << u"AB"_s + address.left(19) << 1;
+        QTest::newRow("a full-width character is never split")
+            << QString(9, u'a') << address << QString(9, u'a') + address.left(15) << 1;
+        QTest::newRow("half-width over the limit") << u""_s << QString(45, u'x') << QString(40, u'x') << 1;
+        QTest::newRow("a cell already full") << QString(20, u'漢') << address << QString(20, u'漢') << 1;
+        QTest::newRow("exactly 40 bytes") << u""_s << address.left(20) << address.left(20) << 0;
+        QTest::newRow("with a line end from another program") << u""_s << address + u"\r\n"_s << address.left(20) << 1;
+    }
+    void pasteCutToTheCellsLimit()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, pasted);
+        QFETCH(QString, kept);
+        QFETCH(int, beeps);
+        auto grid = makeGrid(1, 2);
+        grid->setTextCell(1, -1, 40);
+        grid->setText(1, 1, before);
+        grid->setActiveCell(1, 1);
+        grid->editor()->end(false);
+        QSignalSpy changed(grid.get(), &Grid::textChanged);
+        platform::testing::resetBeepCount();
+        QApplication::clipboard()->setText(pasted);
+        QTest::keyClick(grid.get(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(grid->editor()->text(), kept);
+        QCOMPARE(platform::testing::beepCount(), beeps);
+        QCOMPARE(changed.isEmpty(), kept == before);
+        grid->setActiveCell(1, 2);
+        QCOMPARE(grid->text(1, 1), kept);
+        QVERIFY(storage::cp932::byteLength(grid->text(1, 1)) <= 40);
+    }
+
+    // In a block paste every cell that is too short for its value keeps what fits; one paste beeps once.
+    void pasteBlockCutsEachCell()
+    {
+        auto grid = makeGrid(3, 2);
+        grid->setTextCell(-1, -1, 4);
+        grid->setActiveCell(1, 1);
+        platform::testing::resetBeepCount();
+        QApplication::clipboard()->setText(u"あいう\tab\tabcdef\r\nxyz\tかきくけ\t\r\n"_s);
+        QTest::keyClick(grid.get(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(grid->clip(1, 1, 3, 2), u"あい\tab\tabcd\r\nxyz\tかき\t\r\n"_s);
+        QCOMPARE(platform::testing::beepCount(), 1);
     }
 
     void imePerCell()
@@ -534,8 +677,9 @@ private slots:
         grid->setActiveCell(1, 1);
         QApplication::clipboard()->setText(u"ab\t1234\tc\r\nあいう\tx\td\r\n"_s);
         QTest::keyClick(grid.get(), Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(grid->clip(1, 1, 3, 2), u"ab\t1,234\tc\r\n\t\t\r\n"_s);
-        QCOMPARE(rejected.count(), 2); // six bytes into four, letters into a number
+        // Six bytes cut to four; letters refused by a number cell.
+        QCOMPARE(grid->clip(1, 1, 3, 2), u"ab\t1,234\tc\r\nあい\t\t\r\n"_s);
+        QCOMPARE(rejected.count(), 1);
         grid->setSelectedBlock({1, 1, 2, 1});
         QTest::keyClick(grid.get(), Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QApplication::clipboard()->text(), u"ab\t1,234\r\n"_s);

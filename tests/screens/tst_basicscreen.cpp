@@ -4,12 +4,14 @@
 #include "grid/editstate.h"
 #include "grid/grid.h"
 #include "grid/gridconventions.h"
+#include "platform/beep.h"
 #include "screens/basicscreen.h"
 #include "storage/values.h"
 
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
@@ -199,6 +201,57 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), bar);
     }
 
+    // While the tab strip has the keyboard the chosen tab carries a visible focus mark, however the tab
+    // was chosen; the mark lies on that tab and goes when the keyboard enters the page.
+    void chosenTabShowsTheFocus_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Up from the first row of the strings") << 0 << u"up"_s;
+        QTest::newRow("click on the dates tab") << 2 << u"click"_s;
+        QTest::newRow("Alt key of the checks tab") << 3 << u"alt"_s;
+        QTest::newRow("Up from the memo's first line") << 4 << u"up"_s;
+    }
+    void chosenTabShowsTheFocus()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, how);
+        QWidget window;
+        auto *screen = new BasicScreen(m_edits.get(), &window);
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(screen);
+        window.resize(900, 650);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTabBar *bar = screen->tabs()->tabBar();
+        screen->activate();
+        if (how == u"click"_s) {
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+        } else if (how == u"alt"_s) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(Qt::Key_1 + tab), Qt::AltModifier);
+        } else {
+            screen->selectTab(tab);
+            screen->activate();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        }
+        QCOMPARE(screen->tabs()->currentIndex(), tab);
+        QCOMPARE(QApplication::focusWidget(), bar);
+        const QImage marked = bar->grab().toImage();
+        QTest::keyClick(bar, Qt::Key_Down);
+        QVERIFY(!bar->hasFocus());
+        const QImage plain = bar->grab().toImage();
+        QCOMPARE(marked.size(), plain.size());
+        QRect changed;
+        for (int y = 0; y < marked.height(); ++y)
+            for (int x = 0; x < marked.width(); ++x)
+                if (marked.pixel(x, y) != plain.pixel(x, y))
+                    changed |= QRect(x, y, 1, 1);
+        QVERIFY2(!changed.isEmpty(), "the focused tab looks the same as the unfocused one");
+        const qreal dpr = marked.devicePixelRatio();
+        const QRect tabRect = bar->tabRect(tab);
+        QVERIFY(QRect(tabRect.topLeft() * dpr, tabRect.size() * dpr).contains(changed));
+    }
+
     void memoTyped()
     {
         auto screen = makeScreen(m_edits.get());
@@ -271,16 +324,17 @@ private slots:
         QTest::addColumn<QString>("action"); // ime, keys, enter or paste
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("beeps");
         const QString full(240, u'あ');
-        QTest::newRow("240 full-width fill it, the 481st byte is refused") << full << u"keys"_s << u"a"_s << full;
+        QTest::newRow("240 full-width fill it, the 481st byte is refused") << full << u"keys"_s << u"a"_s << full << 1;
         QTest::newRow("a full-width character needs two bytes")
-            << QString(479, u'a') << u"ime"_s << u"あ"_s << QString(479, u'a');
+            << QString(479, u'a') << u"ime"_s << u"あ"_s << QString(479, u'a') << 1;
         QTest::newRow("the 480th byte is taken")
-            << QString(479, u'a') << u"keys"_s << u"b"_s << QString(479, u'a') + u'b';
+            << QString(479, u'a') << u"keys"_s << u"b"_s << QString(479, u'a') + u'b' << 0;
         QTest::newRow("a line break is CR LF, two bytes")
-            << QString(479, u'a') << u"enter"_s << u""_s << QString(479, u'a');
+            << QString(479, u'a') << u"enter"_s << u""_s << QString(479, u'a') << 1;
         QTest::newRow("a paste is cut to what fits")
-            << QString(470, u'a') << u"paste"_s << QString(20, u'b') << QString(470, u'a') + QString(10, u'b');
+            << QString(470, u'a') << u"paste"_s << QString(20, u'b') << QString(470, u'a') + QString(10, u'b') << 1;
     }
     void memoLimit()
     {
@@ -288,12 +342,14 @@ private slots:
         QFETCH(QString, action);
         QFETCH(QString, input);
         QFETCH(QString, after);
+        QFETCH(int, beeps);
         auto screen = makeScreen(m_edits.get());
         screen->selectTab(BasicScreen::MemoTab);
         storage::CustomerRecord record;
         record.qOboe = before;
         screen->fillFrom(record, ConditionMark::Unmarked);
         screen->memo()->moveCursor(QTextCursor::End);
+        platform::testing::resetBeepCount();
         if (action == u"ime"_s) {
             commitText(screen->memo(), input);
         } else if (action == u"enter"_s) {
@@ -306,6 +362,7 @@ private slots:
         }
         QCOMPARE(screen->memo()->toPlainText(), after);
         QVERIFY(MemoEdit::storedBytes(screen->memo()->toPlainText()) <= BasicScreen::kMemoBytes);
+        QCOMPARE(platform::testing::beepCount(), beeps);
     }
 
     void memoKeys()
@@ -475,10 +532,54 @@ private slots:
         QVERIFY(pad->isHidden());
     }
 
+    // Every row a user may reach in the side column (its buttons and the update-date tick) can be scrolled
+    // into view inside the screen, whatever room the main window leaves it; the column shows a scroll bar
+    // exactly when it needs one.
+    void sideColumnReachable_data()
+    {
+        QTest::addColumn<QSize>("room");
+        QTest::addColumn<bool>("scrolls");
+        // What the main window leaves a screen below its menus, toolbars, screen strip and status bar.
+        QTest::newRow("default window, 9600 x 6800 twips") << QSize(640, 257) << true;
+        QTest::newRow("smallest window, 9000 x 6000 twips") << QSize(600, 204) << true;
+        QTest::newRow("a tall window") << QSize(900, 600) << false;
+    }
+    void sideColumnReachable()
+    {
+        QFETCH(QSize, room);
+        QFETCH(bool, scrolls);
+        QWidget page; // as the main window hosts a screen
+        page.setFixedSize(room);
+        auto *screen = new BasicScreen(m_edits.get(), &page);
+        auto *layout = new QVBoxLayout(&page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(screen);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        Grid *side = screen->sideGrid();
+        QCOMPARE(side->verticalScrollBar()->isVisible(), scrolls);
+        QVERIFY(page.rect().contains(QRect(side->mapTo(&page, QPoint(0, 0)), side->size())));
+        int reachable = 0;
+        for (int row = BasicScreen::ImageSetRow; row <= BasicScreen::kSideRows; ++row) {
+            if (!side->isNavigable(1, row))
+                continue;
+            ++reachable;
+            const QModelIndex index = side->model()->index(row - 1, 0);
+            side->scrollTo(index);
+            const QRect cell = side->visualRect(index);
+            QVERIFY2(side->viewport()->rect().contains(cell), qPrintable(side->text(1, row) + u" row %1"_s.arg(row)));
+            const QRect onPage(side->viewport()->mapTo(&page, cell.topLeft()), cell.size());
+            QVERIFY2(page.rect().contains(onPage), qPrintable(u"row %1"_s.arg(row)));
+        }
+        QCOMPARE(reachable, 9); // seven buttons, the tick and the two image buttons
+    }
+
     void windowSize()
     {
         auto screen = makeScreen(m_edits.get());
-        QCOMPARE(screen->minimumSize(), QSize(600, 400));
+        // As wide as the smallest main window, and no height of its own: the main window keeps its smallest
+        // size and gives the screen what its bars leave.
+        QCOMPARE(screen->minimumSize(), QSize(600, 0));
         screen->resize(1000, 640);
         QCOMPARE(screen->tabs()->height(), 640 - 8);
         QCOMPARE(screen->scratchPad()->height(), 640 - 28);

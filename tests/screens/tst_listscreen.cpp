@@ -7,11 +7,15 @@
 #include "storage/values.h"
 
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QLabel>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleOptionHeader>
 #include <QTableView>
+#include <QToolTip>
 #include <QtTest>
 #include <memory>
 
@@ -78,6 +82,31 @@ std::unique_ptr<ListScreen> makeScreen(int rows, int frozenSetting = 1)
     screen->setEntries(makeEntries(rows));
     return screen;
 }
+
+const QString kLongAddress = u"新潟県新潟市中央区学校町通一番町６０２番地"_s;
+
+// The view that shows a column: the frozen view for the frozen columns, the grid for the others.
+QTableView *viewOf(Grid *grid, int col)
+{
+    if (col <= grid->frozenCols())
+        return grid->findChild<QTableView *>(u"frozenView"_s);
+    return grid;
+}
+
+// Records the heading texts the style is asked to draw, by section.
+class HeadingRecorder : public QProxyStyle
+{
+public:
+    mutable QHash<int, QString> labels;
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        if (element == CE_HeaderLabel)
+            if (const auto *header = qstyleoption_cast<const QStyleOptionHeader *>(option))
+                labels.insert(header->section, header->text);
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+};
 
 // The text a row shows once the grid has asked for it.
 QString shown(const ListScreen &screen, int col, int row)
@@ -335,6 +364,97 @@ private slots:
         QCOMPARE(screen->entry(4).id, u"900000000001"_s);
         QCOMPARE(screen->positionText(), listPositionText(screen->cursorRow(), 4));
         QCOMPARE(shown(*screen, 2, 2), u"顧客4"_s);
+    }
+
+    // A heading too wide for its column is drawn cut at its end, never on both sides; one that fits is
+    // drawn whole.
+    void cutHeadingEndsInAnEllipsis_data()
+    {
+        QTest::addColumn<int>("col");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("mark column at its narrowest") << 1 << 3.0 << true;
+        QTest::newRow("mark column wide enough") << 1 << 14.0 << false;
+        QTest::newRow("scrolling column too narrow") << 4 << 3.0 << true;
+        QTest::newRow("scrolling column wide enough") << 4 << 10.0 << false;
+    }
+    void cutHeadingEndsInAnEllipsis()
+    {
+        QFETCH(int, col);
+        QFETCH(double, width);
+        QFETCH(bool, cut);
+        HeadingRecorder recorder; // outlives the screen that draws with it
+        auto screen = makeScreen(3);
+        Grid *grid = screen->grid();
+        grid->setColWidth(col, width);
+        QHeaderView *header = viewOf(grid, col)->horizontalHeader();
+        header->setStyle(&recorder);
+        header->grab();
+        const QString full = grid->text(col, 0);
+        QVERIFY(recorder.labels.contains(col - 1));
+        const QString drawn = recorder.labels.value(col - 1);
+        if (cut) {
+            QVERIFY2(drawn.endsWith(u'…') && full.startsWith(drawn.chopped(1)), qPrintable(drawn));
+            QVERIFY(header->fontMetrics().horizontalAdvance(drawn) <= header->sectionSize(col - 1));
+        } else {
+            QCOMPARE(drawn, full);
+        }
+        header->setStyle(nullptr);
+    }
+
+    // Pointing at a heading or a cell cut by its column shows the whole text; one that fits shows nothing.
+    void cutTextsShowATooltip_data()
+    {
+        QTest::addColumn<int>("col");
+        QTest::addColumn<int>("row"); // 0: the heading
+        QTest::addColumn<double>("width");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("mark heading, frozen") << 1 << 0 << 3.0 << true;
+        QTest::newRow("address heading that fits") << 5 << 0 << 10.0 << false;
+        QTest::newRow("postal heading, cut") << 4 << 0 << 3.0 << true;
+        QTest::newRow("long address cell") << 5 << 1 << 12.0 << true;
+        QTest::newRow("address cell wide enough") << 5 << 1 << 45.0 << false;
+        QTest::newRow("name cell, frozen and cut") << 2 << 1 << 3.0 << true;
+        QTest::newRow("number cell that fits") << 38 << 1 << 12.0 << false;
+    }
+    void cutTextsShowATooltip()
+    {
+        QFETCH(int, col);
+        QFETCH(int, row);
+        QFETCH(double, width);
+        QFETCH(bool, cut);
+        auto screen = makeScreen(0);
+        QList<CustomerListEntry> entries = makeEntries(1);
+        QStringList cells = storage::splitClip(entries[0].listLine, storage::ClipForm::Row, 75).cells;
+        cells[3] = kLongAddress;
+        entries[0].listLine = storage::joinClip(cells, storage::ClipForm::Row);
+        screen->setEntries(entries);
+        Grid *grid = screen->grid();
+        grid->setColWidth(col, width);
+        QTableView *view = viewOf(grid, col);
+        if (col > grid->frozenCols())
+            grid->scrollTo(grid->model()->index(row > 0 ? row - 1 : 0, col - 1));
+        grid->repaintNow();
+        QToolTip::hideText();
+        QTRY_VERIFY(!QToolTip::isVisible());
+
+        QWidget *target = view->viewport();
+        QPoint pos = view->visualRect(view->model()->index(row - 1, col - 1)).center();
+        if (row == 0) {
+            QHeaderView *header = view->horizontalHeader();
+            target = header->viewport();
+            pos = QPoint(header->sectionViewportPosition(col - 1) + header->sectionSize(col - 1) / 2,
+                         header->height() / 2);
+        }
+        QHelpEvent help(QEvent::ToolTip, pos, target->mapToGlobal(pos));
+        QCoreApplication::sendEvent(target, &help);
+        if (cut) {
+            QTRY_VERIFY(QToolTip::isVisible());
+            QCOMPARE(QToolTip::text(), grid->text(col, row));
+            QVERIFY(row == 0 || grid->text(col, row) == (col == 5 ? kLongAddress : u"顧客1"_s));
+        } else {
+            QVERIFY(!QToolTip::isVisible());
+        }
     }
 
     void positionText_data()

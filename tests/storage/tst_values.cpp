@@ -61,6 +61,13 @@ void TestValues::parseDate_data()
     QTest::newRow("no such day") << u"2004/02/30"_s << 0;
     QTest::newRow("leap day") << u"2004/2/29"_s << 20040229;
     QTest::newRow("hyphens") << u"2004-5-1"_s << 20040501;
+    QTest::newRow("eight digits") << u"20250101"_s << 20250101;
+    QTest::newRow("eight full-width digits") << u"２００４０５０１"_s << 20040501;
+    QTest::newRow("eight digits, first valid") << u"19000101"_s << 19000101;
+    QTest::newRow("eight digits, no such day") << u"20250230"_s << 0;
+    QTest::newRow("eight digits, before 1900") << u"18991231"_s << 0;
+    QTest::newRow("seven digits") << u"2025011"_s << 0;
+    QTest::newRow("nine digits") << u"202501011"_s << 0;
     QTest::newRow("full-width") << u"２００４／０５／０１"_s << 20040501;
     QTest::newRow("mixed separators") << u"2004/05-01"_s << 0;
     QTest::newRow("month and day") << u"12/31"_s << 20041231;
