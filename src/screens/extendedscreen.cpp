@@ -58,7 +58,22 @@ ExtendedScreen::ExtendedScreen(EditState *editState, QWidget *parent)
     grid.setRowHeight(0, (2 * grid.fontMetrics().height() + 6) * 0.75);
 
     grid.setEditState(m_editState);
-    // Column 1 is never entered by the keyboard; the other heading columns are labels, which it skips.
+    // Tab and Shift+Tab go to the next cell the keyboard may enter, as the arrows do, and stay at the ends
+    // of the row: column 1 and the other heading labels are never entered. Added before the conventions.
+    grid.addKeyHandler(this, [this](const GridKeyEvent &key) {
+        if (key.key != Qt::Key_Tab && key.key != Qt::Key_Backtab)
+            return false;
+        const int step = key.key == Qt::Key_Tab ? 1 : -1;
+        const int row = m_grid->activeRow();
+        for (int col = m_grid->activeCol() + step; col >= StringCol && col <= kColumns; col += step) {
+            if (m_grid->isNavigable(col, row)) {
+                setActiveCell(*m_grid, col, row);
+                break;
+            }
+        }
+        return true;
+    });
+    // Column 1 is never entered by the arrows either; the other heading columns are labels, which they skip.
     attachConventions(&grid, KeyRange{StringCol, 0, 1, 0});
     dressGrid(grid);
     setActiveCell(grid, StringCol, 1);
