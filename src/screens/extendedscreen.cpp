@@ -8,6 +8,8 @@
 #include "grid/gridconventions.h"
 #include "platform/twips.h"
 
+#include <QScrollBar>
+
 using namespace Qt::StringLiterals;
 
 namespace screens {
@@ -77,6 +79,8 @@ ExtendedScreen::ExtendedScreen(EditState *editState, QWidget *parent)
     attachConventions(&grid, KeyRange{StringCol, 0, 1, 0});
     dressGrid(grid);
     setActiveCell(grid, StringCol, 1);
+    // A grid without its size yet scrolls any active cell to its left edge: the screen opens at column 1.
+    grid.horizontalScrollBar()->setValue(0);
 
     connect(&grid, &Grid::buttonClicked, this, [this](int col, int row) {
         if (col == MasterCallCol || col == MasterRegisterCol) {

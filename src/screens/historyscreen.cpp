@@ -245,12 +245,28 @@ void HistoryScreen::goBelowLastUsedRow()
 void HistoryScreen::activate()
 {
     m_history->setFocus(Qt::OtherFocusReason);
+    keepActiveCellInView();
 }
 
 void HistoryScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     layoutChildren();
+    keepActiveCellInView();
+}
+
+void HistoryScreen::keepActiveCellInView()
+{
+    // A customer loaded while the screen was hidden, or a smaller window, may have left the active row
+    // out of the view. The grid knows its new size only once the pending layout has run.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_history->activeRow() > 0)
+                m_history->scrollTo(
+                    m_history->model()->index(m_history->activeRow() - 1, m_history->activeCol() - 1));
+        },
+        Qt::QueuedConnection);
 }
 
 void HistoryScreen::layoutChildren()

@@ -82,7 +82,8 @@ public:
     // itself when that is the last row; row 1 when no row is used).
     void goBelowLastUsedRow();
 
-    // Puts the keyboard focus on the history grid. Used when the screen becomes the visible one.
+    // Puts the keyboard focus on the history grid and brings its active cell into view. Used when the screen
+    // becomes the visible one.
     void activate();
 
 signals:
@@ -96,6 +97,7 @@ private:
     void layoutChildren();
     void swapActiveRowWith(int other);
     int rowBelowLastUsed() const;
+    void keepActiveCellInView();
     // Takes the number cells of rows first..last again and shows the new total.
     void updateSum(int first, int last);
 
