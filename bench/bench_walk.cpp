@@ -107,8 +107,8 @@ int main(int argc, char **argv)
         print(u"a walk marked the customer file or asked a question"_s);
         return 1;
     }
-    print(u"customers in group 1: %1; %2 moves per walk, window 1200 × 800"_s.arg(session.list()->rowCount())
-              .arg(steps));
+    print(
+        u"customers in group 1: %1; %2 moves per walk, window 1200 × 800"_s.arg(session.list()->rowCount()).arg(steps));
     print(u"first walks (cold): history visible %1 ms, list visible %2 ms"_s.arg(coldHistory, 0, 'f', 1)
               .arg(coldList, 0, 'f', 1));
     const double history = median(historyMs);

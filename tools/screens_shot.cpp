@@ -45,7 +45,7 @@ storage::ItemDefinitions sampleItems()
     const QStringList checks{u"会員"_s, u"ＤＭ送付"_s, u"年賀状"_s};
     for (int i = 0; i < 12; ++i)
         items.checkHeadings[size_t(i)] = i < checks.size() ? checks.at(i) : QString();
-    items.historyHeadings = {u"済"_s,   u"来店日"_s, QString(),  u"施術内容"_s,
+    items.historyHeadings = {u"済"_s,   u"来店日"_s, QString(), u"施術内容"_s,
                              u"担当"_s, u"備考"_s,   u"支払"_s, u"金額（円）"_s};
     const QStringList extended[4] = {{u"紹介者"_s, u"好みの色"_s, u"アレルギー"_s, u"駐車場"_s},
                                      {u"紹介人数"_s, u"来店間隔（日）"_s, u"平均単価"_s},
@@ -59,7 +59,8 @@ storage::ItemDefinitions sampleItems()
     QStringList decimals(storage::kExtendedRows, u"小数桁０"_s);
     decimals[2] = u"小数桁２"_s;
     items.extendedDecimals = storage::joinClip(decimals, storage::ClipForm::Column);
-    items.extendedSeparators = storage::joinClip(QStringList(storage::kExtendedRows, u"1"_s), storage::ClipForm::Column);
+    items.extendedSeparators =
+        storage::joinClip(QStringList(storage::kExtendedRows, u"1"_s), storage::ClipForm::Column);
     items.extendedShown = {true, true, true};
     return items;
 }

@@ -49,10 +49,10 @@ ExtendedScreen::ExtendedScreen(EditState *editState, QWidget *parent)
         double width;
     };
     // Headings wider than their columns (the master buttons, the check box) take two lines.
-    const Heading headings[kColumns] = {
-        {u"拡張文字見出し", 8}, {u"拡張文字", 9},       {u"マスタ\n呼出", 5}, {u"マスタ\n登録", 5},
-        {u"拡張数値見出し", 8}, {u"拡張数値", 9},       {u"拡張日付見出し", 8}, {u"拡張日付", 9},
-        {u"", 6},              {u"拡張チェック見出し", 8}, {u"拡張\nチェック", 6}};
+    const Heading headings[kColumns] = {{u"拡張文字見出し", 8},     {u"拡張文字", 9},       {u"マスタ\n呼出", 5},
+                                        {u"マスタ\n登録", 5},       {u"拡張数値見出し", 8}, {u"拡張数値", 9},
+                                        {u"拡張日付見出し", 8},     {u"拡張日付", 9},       {u"", 6},
+                                        {u"拡張チェック見出し", 8}, {u"拡張\nチェック", 6}};
     for (int col = 1; col <= kColumns; ++col) {
         grid.setText(col, 0, QString::fromUtf16(headings[col - 1].text));
         grid.setColWidth(col, headings[col - 1].width);

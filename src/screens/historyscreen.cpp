@@ -69,7 +69,7 @@ HistoryScreen::HistoryScreen(EditState *editState, QWidget *parent)
         history.setTextCell(col, -1, kStringBytes);
     history.setNumberCell(NumberCol, -1, 0, false);
     // The headings until a class is applied.
-    const QStringList headings{u"チェック"_s, u"日付"_s, u""_s,     u"文字１"_s,
+    const QStringList headings{u"チェック"_s, u"日付"_s,   u""_s,       u"文字１"_s,
                                u"文字２"_s,   u"文字３"_s, u"文字４"_s, u"数値"_s};
     for (int col = 1; col <= kColumns; ++col)
         history.setText(col, 0, headings.at(col - 1));
@@ -134,8 +134,8 @@ int HistoryScreen::lastUsedRow() const
     for (int row = kRows; row >= 1; --row) {
         if (model.rawText(CheckCol, row) == u"1"_s)
             return row;
-        for (int col : {int(DateCol), int(String1Col), int(String2Col), int(String3Col), int(String4Col),
-                        int(NumberCol)})
+        for (int col :
+             {int(DateCol), int(String1Col), int(String2Col), int(String3Col), int(String4Col), int(NumberCol)})
             if (!model.rawText(col, row).isEmpty())
                 return row;
     }
@@ -263,8 +263,7 @@ void HistoryScreen::keepActiveCellInView()
         this,
         [this] {
             if (m_history->activeRow() > 0)
-                m_history->scrollTo(
-                    m_history->model()->index(m_history->activeRow() - 1, m_history->activeCol() - 1));
+                m_history->scrollTo(m_history->model()->index(m_history->activeRow() - 1, m_history->activeCol() - 1));
         },
         Qt::QueuedConnection);
 }

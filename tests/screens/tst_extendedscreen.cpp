@@ -106,8 +106,8 @@ private slots:
         QTest::addColumn<int>("row");
         QTest::addColumn<QString>("input"); // "ime:" + text arrives from the input method, "space" ticks
         QTest::addColumn<QString>("expected");
-        QTest::newRow("string, Japanese") << int(ExtendedScreen::StringCol) << 1 << u"ime:佐藤　花子"_s
-                                          << u"佐藤　花子"_s;
+        QTest::newRow("string, Japanese")
+            << int(ExtendedScreen::StringCol) << 1 << u"ime:佐藤　花子"_s << u"佐藤　花子"_s;
         QTest::newRow("string, typed") << int(ExtendedScreen::StringCol) << 20 << u"note"_s << u"note"_s;
         // The cell takes no more decimals than the row's two: the third digit is refused as it is typed.
         QTest::newRow("number, the row's two places and separators")

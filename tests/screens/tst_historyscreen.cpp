@@ -329,9 +329,9 @@ private slots:
         QCOMPARE(m_edits->isModified(), yes);
         QCOMPARE(grid->text(HistoryScreen::String1Col, 12), yes ? u"来店13"_s : u"来店12"_s);
         QCOMPARE(grid->text(HistoryScreen::String1Col, 20), yes ? QString() : u"来店20"_s);
-        QCOMPARE(screen->sumText(), yes ? storage::formatNumber(QString::number(21000 - 1200),
-                                                                storage::screenNumberFormat(2, true))
-                                        : totalOf(1, 20));
+        QCOMPARE(screen->sumText(),
+                 yes ? storage::formatNumber(QString::number(21000 - 1200), storage::screenNumberFormat(2, true))
+                     : totalOf(1, 20));
         QCOMPARE(screen->lastUsedRow(), yes ? 19 : 20);
     }
 
@@ -372,10 +372,9 @@ private slots:
         }
         QVERIFY(m_edits->isModified());
         QCOMPARE(grid->activeRow(), target);
-        for (const auto &[field, before] : {std::pair{read.qClpAahChk, stored.qClpAahChk},
-                                            std::pair{read.qClpAahDte, stored.qClpAahDte},
-                                            std::pair{read.qClpAahS[0], stored.qClpAahS[0]},
-                                            std::pair{read.qClpAahNum, stored.qClpAahNum}}) {
+        for (const auto &[field, before] :
+             {std::pair{read.qClpAahChk, stored.qClpAahChk}, std::pair{read.qClpAahDte, stored.qClpAahDte},
+              std::pair{read.qClpAahS[0], stored.qClpAahS[0]}, std::pair{read.qClpAahNum, stored.qClpAahNum}}) {
             QCOMPARE(line(field, target), line(before, row));
             QCOMPARE(line(field, row), line(before, target));
         }
