@@ -179,7 +179,7 @@ void HistoryScreen::insertRowBeforeActive()
         EditState::Guard guard(m_editState);
         m_history->insertRow(row);
     }
-    m_editState->markModified();
+    markModified();
 }
 
 void HistoryScreen::deleteActiveRow()
@@ -198,7 +198,7 @@ void HistoryScreen::deleteActiveRow()
         EditState::Guard guard(m_editState);
         m_history->deleteRow(row);
     }
-    m_editState->markModified();
+    markModified();
 }
 
 void HistoryScreen::moveActiveRowUp()
@@ -228,7 +228,13 @@ void HistoryScreen::swapActiveRowWith(int other)
                                             {qMax(row, other), qMin(row, other)});
         m_history->setRedraw(true);
     }
-    m_editState->markModified();
+    markModified();
+}
+
+void HistoryScreen::markModified()
+{
+    if (m_editState)
+        m_editState->markModified();
 }
 
 int HistoryScreen::rowBelowLastUsed() const

@@ -43,7 +43,8 @@ public:
     static constexpr int kRows = storage::kHistoryRows;
     static constexpr int kStringBytes = 40;
 
-    // editState: the customer file's edit state, which the screen's edits mark; its owner keeps it alive.
+    // editState: the customer file's edit state, which the screen's edits mark (null: none); its owner keeps
+    // it alive.
     explicit HistoryScreen(grid::EditState *editState, QWidget *parent = nullptr);
 
     grid::Grid *historyGrid() const { return m_history; }
@@ -97,6 +98,8 @@ private:
     void layoutChildren();
     void swapActiveRowWith(int other);
     int rowBelowLastUsed() const;
+    // A row command is the user's edit (a screen without an edit state marks nothing).
+    void markModified();
     void keepActiveCellInView();
     // Takes the number cells of rows first..last again and shows the new total.
     void updateSum(int first, int last);
