@@ -1,9 +1,12 @@
-// Renders the customer list with fifty customers and every tab of the basic input screen with one
-// customer's record to PNG files, so that their look can be checked without a display:
+// Renders the customer list with fifty customers, every tab of the basic input screen, and the history and
+// extended input screens with one customer's record to PNG files, so that their look can be checked without
+// a display:
 //   QT_QPA_PLATFORM=offscreen build/bin/screens_shot OUTDIR
 #include "grid/editstate.h"
 #include "grid/grid.h"
 #include "screens/basicscreen.h"
+#include "screens/extendedscreen.h"
+#include "screens/historyscreen.h"
 #include "screens/itemdefinitions.h"
 #include "screens/listscreen.h"
 #include "storage/config.h"
@@ -42,6 +45,23 @@ storage::ItemDefinitions sampleItems()
     const QStringList checks{u"会員"_s, u"ＤＭ送付"_s, u"年賀状"_s};
     for (int i = 0; i < 12; ++i)
         items.checkHeadings[size_t(i)] = i < checks.size() ? checks.at(i) : QString();
+    items.historyHeadings = {u"済"_s,   u"来店日"_s, QString(), u"施術内容"_s,
+                             u"担当"_s, u"備考"_s,   u"支払"_s, u"金額（円）"_s};
+    const QStringList extended[4] = {{u"紹介者"_s, u"好みの色"_s, u"アレルギー"_s, u"駐車場"_s},
+                                     {u"紹介人数"_s, u"来店間隔（日）"_s, u"平均単価"_s},
+                                     {u"紹介日"_s, u"初回カウンセリング"_s, u"次回予約"_s},
+                                     {u"紹介状"_s, u"パッチテスト済"_s, u"DM不要"_s}};
+    for (int c = 0; c < 4; ++c) {
+        QStringList lines = extended[c];
+        lines.resize(storage::kExtendedRows);
+        items.extendedHeadings[size_t(c)] = storage::joinClip(lines, storage::ClipForm::Column);
+    }
+    QStringList decimals(storage::kExtendedRows, u"小数桁０"_s);
+    decimals[2] = u"小数桁２"_s;
+    items.extendedDecimals = storage::joinClip(decimals, storage::ClipForm::Column);
+    items.extendedSeparators =
+        storage::joinClip(QStringList(storage::kExtendedRows, u"1"_s), storage::ClipForm::Column);
+    items.extendedShown = {true, true, true};
     return items;
 }
 
@@ -86,6 +106,53 @@ storage::CustomerRecord sampleRecord(int n)
     r.qClpAabChk = storage::joinClip(checks, storage::ClipForm::Column);
     r.qOboe = u"毎月第二土曜日に来店。\r\n奥様の誕生日は５月１０日、花束の予約あり。\r\n駐車場は裏手を案内すること。"_s;
     r.lDteUpd = 20040120 + n % 9;
+
+    // Visits every few weeks with what was done, by whom, a note, the payment and the amount.
+    const QStringList menu{u"カット"_s, u"カラー"_s, u"パーマ"_s, u"トリートメント"_s, u"ヘッドスパ"_s};
+    const QStringList staff{u"山田"_s, u"佐藤"_s, u"店長"_s};
+    const QStringList notes{QString(), u"次回予約あり"_s, u"ポイント利用"_s, QString(), u"紹介割引"_s};
+    const QStringList payments{u"現金"_s, u"カード"_s, u"電子マネー"_s};
+    QStringList hChk(storage::kHistoryRows), hDte(storage::kHistoryRows), hNum(storage::kHistoryRows);
+    std::array<QStringList, storage::kHistoryStringColumns> hStr;
+    hStr.fill(QStringList(storage::kHistoryRows));
+    QDate day(2001, 4, 7);
+    const int visits = 40 + n;
+    for (int row = 0; row < visits; ++row) {
+        hChk[row] = row % 9 == 0 ? u"1"_s : u"0"_s;
+        hDte[row] = storage::formatDate(storage::storedDateOf(day));
+        day = day.addDays(14 + (row * 11 + n) % 30);
+        hStr[0][row] = menu.at((row + n) % menu.size());
+        hStr[1][row] = staff.at((row * 7 + n) % staff.size());
+        hStr[2][row] = notes.at((row * 3) % notes.size());
+        hStr[3][row] = payments.at((row + 2 * n) % payments.size());
+        hNum[row] = storage::formatNumber(QString::number(3000 + (row * 1733 + n * 71) % 12000),
+                                          storage::screenNumberFormat(0, true));
+    }
+    r.qClpAahChk = storage::joinClip(hChk, storage::ClipForm::Column);
+    r.qClpAahDte = storage::joinClip(hDte, storage::ClipForm::Column);
+    for (int c = 0; c < storage::kHistoryStringColumns; ++c)
+        r.qClpAahS[size_t(c)] = storage::joinClip(hStr[size_t(c)], storage::ClipForm::Column);
+    r.qClpAahNum = storage::joinClip(hNum, storage::ClipForm::Column);
+
+    QStringList eStr(storage::kExtendedRows), eNum(storage::kExtendedRows), eDte(storage::kExtendedRows),
+        eChk(storage::kExtendedRows);
+    eStr[0] = u"鈴木　一郎"_s;
+    eStr[1] = u"ベージュ系"_s;
+    eStr[2] = u"ジアミン"_s;
+    eStr[3] = u"裏手の２番"_s;
+    eNum[0] = u"2"_s;
+    eNum[1] = u"28"_s;
+    eNum[2] = u"8250.5"_s;
+    eDte[0] = u"2001/03/30"_s;
+    eDte[1] = u"2001/04/07"_s;
+    eDte[2] = u"2004/02/14"_s;
+    eChk[0] = u"1"_s;
+    eChk[1] = u"1"_s;
+    eChk[2] = u"0"_s;
+    r.qClpAaeStr = storage::joinClip(eStr, storage::ClipForm::Column);
+    r.qClpAaeNum = storage::joinClip(eNum, storage::ClipForm::Column);
+    r.qClpAaeDte = storage::joinClip(eDte, storage::ClipForm::Column);
+    r.qClpAaeChk = storage::joinClip(eChk, storage::ClipForm::Column);
     storage::deriveCustomerFields(r, sampleItems());
     return r;
 }
@@ -158,5 +225,31 @@ int main(int argc, char **argv)
     basic.resize(640, 257);
     QApplication::processEvents();
     basic.grab().save(out + u"/basic_default_room.png"_s);
+
+    // History and extended input with the stored widths of a new installation, first under the class's
+    // headings, then (history) under the headings of a new data folder, and at the smallest window.
+    const storage::InstallationSettings widths = storage::defaultInstallationSettings();
+    screens::HistoryScreen history(&edits);
+    screens::ExtendedScreen extended(&edits);
+    screens::restoreColumnWidths(widths, 1, nullptr, history.historyGrid(), extended.grid());
+    const auto shoot = [&](QWidget &screen, const QString &name, QSize size) {
+        screen.resize(size);
+        screen.show();
+        QApplication::processEvents();
+        screen.grab().save(out + u'/' + name + u".png"_s);
+    };
+    history.resize(1000, 600);
+    history.show();
+    history.applyItemDefinitions(items);
+    history.fillFrom(record); // the active cell below the last visit, scrolled into view as a user sees it
+    shoot(history, u"history"_s, {1000, 600});
+    history.applyItemDefinitions(storage::defaultItemDefinitions(1));
+    shoot(history, u"history_default_headings"_s, {1000, 600});
+    shoot(history, u"history_minimum"_s, {600, 400});
+    extended.applyItemDefinitions(items);
+    extended.fillFrom(record);
+    shoot(extended, u"extended"_s, {1000, 600});
+    extended.applyItemDefinitions(storage::defaultItemDefinitions(1));
+    shoot(extended, u"extended_default_headings"_s, {1000, 600});
     return 0;
 }

@@ -1,7 +1,8 @@
 // Renders the program's windows to PNG files so that anyone can look at them without a display:
 //   QT_QPA_PLATFORM=offscreen build/bin/screenshots OUTDIR [DATAFOLDER]
 // With a data folder (for example one filled by bench_generate) the main window is rendered too: the
-// list screen and every tab of the basic input screen with the customers of group 1.
+// list screen, every tab of the basic input screen and the history and extended input screens with the
+// customers of group 1.
 #include "storage/datastore.h"
 #include "shell/commands.h"
 #include "shell/initialmenu.h"
@@ -72,8 +73,20 @@ int main(int argc, char **argv)
             QApplication::processEvents();
             session.window()->grab().save(out + u"/main-basic-%1.png"_s.arg(tab + 1));
         }
-        // The smallest size the window allows, on the basic screen and on the list.
+        session.window()->commands().dispatch(u"aah"_s);
+        QApplication::processEvents();
+        session.window()->grab().save(out + u"/main-history.png"_s);
+        session.window()->commands().dispatch(u"aae"_s);
+        QApplication::processEvents();
+        session.window()->grab().save(out + u"/main-extended.png"_s);
+        // The smallest size the window allows, on the input screens and on the list.
         session.window()->resize(session.window()->minimumSize());
+        QApplication::processEvents();
+        session.window()->grab().save(out + u"/main-extended-smallest.png"_s);
+        session.window()->commands().dispatch(u"aah"_s);
+        QApplication::processEvents();
+        session.window()->grab().save(out + u"/main-history-smallest.png"_s);
+        session.window()->commands().dispatch(u"aab"_s);
         QApplication::processEvents();
         session.window()->grab().save(out + u"/main-basic-smallest.png"_s);
         session.window()->commands().dispatch(u"aas"_s);

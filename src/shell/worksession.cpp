@@ -13,6 +13,8 @@
 #include "platform/errors.h"
 #include "platform/message.h"
 #include "screens/basicscreen.h"
+#include "screens/extendedscreen.h"
+#include "screens/historyscreen.h"
 #include "screens/itemdefinitions.h"
 #include "screens/listscreen.h"
 #include "storage/customerstore.h"
@@ -48,8 +50,12 @@ WorkSession::WorkSession() : m_window(std::make_unique<MainWindow>())
 {
     m_list = new screens::ListScreen;
     m_basic = new screens::BasicScreen(&m_editState);
+    m_history = new screens::HistoryScreen(&m_editState);
+    m_extended = new screens::ExtendedScreen(&m_editState);
     m_window->setScreen(Screen::List, m_list);
     m_window->setScreen(Screen::Basic, m_basic);
+    m_window->setScreen(Screen::History, m_history);
+    m_window->setScreen(Screen::Extended, m_extended);
 
     WorkspaceSteps steps;
     steps.loadCurrentCustomer = [this] { return loadCurrentCustomer(); };
@@ -86,15 +92,31 @@ WorkSession::WorkSession() : m_window(std::make_unique<MainWindow>())
         m_window->runCommandFromMainWindow(u"sl2"_s);
         m_list->focusGrid();
     });
-    connect(m_basic, &screens::BasicScreen::commandRequested, this,
-            [this](const QString &code, int) { m_window->runCommandFromMainWindow(code); });
+    // Buttons of the input screens whose actions live elsewhere run their commands as the menu does.
+    const auto runCommand = [this](const QString &code, int) { m_window->runCommandFromMainWindow(code); };
+    connect(m_basic, &screens::BasicScreen::commandRequested, this, runCommand);
+    connect(m_history, &screens::HistoryScreen::commandRequested, this, runCommand);
+    connect(m_extended, &screens::ExtendedScreen::commandRequested, this, runCommand);
     connect(m_window.get(), &MainWindow::screenShown, this, &WorkSession::updateSortLabel);
-    // The screen that becomes visible takes the keyboard: the list its grid, basic input its page.
+    // The screen that becomes visible takes the keyboard: the list its grid, basic input its page, history
+    // and extended input their grids.
     connect(m_window.get(), &MainWindow::screenShown, this, [this](Screen screen) {
-        if (screen == Screen::List)
+        switch (screen) {
+        case Screen::List:
             m_list->focusGrid();
-        else if (screen == Screen::Basic)
+            break;
+        case Screen::Basic:
             m_basic->activate();
+            break;
+        case Screen::History:
+            m_history->activate();
+            break;
+        case Screen::Extended:
+            m_extended->activate();
+            break;
+        case Screen::Image:
+            break;
+        }
     });
 
     m_window->setCloseGuard([this] { return m_workspace->requestQuit(); });
@@ -115,6 +137,11 @@ void WorkSession::registerCommands()
     commands.setHandler(u"sve"_s, [this] { saveCurrent(); });
     commands.setHandler(u"fnw"_s, [this] { createCustomerFile(); });
     commands.setHandler(u"ver"_s, [this] { showVersionWindow(m_window.get()); });
+    commands.setHandler(u"rin"_s, [this] { m_history->insertRowBeforeActive(); });
+    commands.setHandler(u"rdl"_s, [this] { m_history->deleteActiveRow(); });
+    commands.setHandler(u"rup"_s, [this] { m_history->moveActiveRowUp(); });
+    commands.setHandler(u"rdn"_s, [this] { m_history->moveActiveRowDown(); });
+    commands.setHandler(u"rls"_s, [this] { m_history->goBelowLastUsedRow(); });
 }
 
 int WorkSession::classNumber() const
@@ -147,8 +174,11 @@ void WorkSession::applyConfiguration()
     const storage::ItemDefinitions &items = s.config.itemsOfClass(classNumber());
     m_list->applyItemDefinitions(items, s.general.frozenColumns);
     m_widthsClass = classNumber();
-    screens::restoreColumnWidths(s.installation, m_widthsClass, m_list->grid(), nullptr, nullptr);
+    screens::restoreColumnWidths(s.installation, m_widthsClass, m_list->grid(), m_history->historyGrid(),
+                                 m_extended->grid());
     m_basic->applyItemDefinitions(items);
+    m_history->applyItemDefinitions(items);
+    m_extended->applyItemDefinitions(items);
     m_list->setGroupName(groupName());
     updateSortLabel(m_window->visibleScreen());
 }
@@ -246,6 +276,8 @@ bool WorkSession::loadCurrentCustomer()
     }
     m_record = loaded;
     m_basic->fillFrom(m_record, m_list->mark(row));
+    m_history->fillFrom(m_record);
+    m_extended->fillFrom(m_record);
     m_editState.setModified(false);
     updateSortLabel(m_window->visibleScreen());
     return true;
@@ -253,7 +285,10 @@ bool WorkSession::loadCurrentCustomer()
 
 bool WorkSession::checkAndSaveCurrent()
 {
+    // The image paths (qClpAai) have no screen yet: they are written as they were loaded.
     m_basic->writeTo(m_record);
+    m_history->writeTo(m_record);
+    m_extended->writeTo(m_record);
     storage::CustomerSaveOptions options;
     options.renewUpdateDate = m_basic->renewUpdateDate();
     const int group = app().currentGroup;
@@ -301,7 +336,8 @@ void WorkSession::updateSortLabel(Screen screen)
 void WorkSession::storeColumnWidths()
 {
     if (m_widthsClass >= 1)
-        screens::storeColumnWidths(storage::state().installation, m_widthsClass, m_list->grid(), nullptr, nullptr);
+        screens::storeColumnWidths(storage::state().installation, m_widthsClass, m_list->grid(),
+                                   m_history->historyGrid(), m_extended->grid());
 }
 
 int WorkSession::rowCount() const

@@ -11,6 +11,8 @@
 
 namespace screens {
 class BasicScreen;
+class ExtendedScreen;
+class HistoryScreen;
 class ListScreen;
 } // namespace screens
 
@@ -31,6 +33,8 @@ public:
     MainWindow *window() const { return m_window.get(); }
     screens::ListScreen *list() const { return m_list; }
     screens::BasicScreen *basic() const { return m_basic; }
+    screens::HistoryScreen *history() const { return m_history; }
+    screens::ExtendedScreen *extended() const { return m_extended; }
     Workspace &workspace() { return *m_workspace; }
     // Whether the current customer file has unsaved edits; the input screens mark it.
     grid::EditState &editState() { return m_editState; }
@@ -51,7 +55,8 @@ public:
     void ensureNonEmptyGroup();
     // Reads the customer at the list cursor into the input screens.
     bool loadCurrentCustomer();
-    // The duplicate check and save of the current customer; true when written.
+    // The duplicate check and save of the current customer, written from what the input screens show
+    // (what none of them shows stays as it was loaded); true when written.
     bool checkAndSaveCurrent();
     // "sve" from the menu, the toolbar and Ctrl+S.
     void saveCurrent();
@@ -76,6 +81,8 @@ private:
     std::unique_ptr<MainWindow> m_window;
     screens::ListScreen *m_list = nullptr;
     screens::BasicScreen *m_basic = nullptr;
+    screens::HistoryScreen *m_history = nullptr;
+    screens::ExtendedScreen *m_extended = nullptr;
     std::unique_ptr<Workspace> m_workspace;
     int m_widthsClass = 0; // the class whose remembered column widths the grids show
     storage::CustomerRecord m_record;

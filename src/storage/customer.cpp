@@ -47,13 +47,12 @@ int usedHistoryRows(const CustomerRecord &r)
 
 QString historyTotalText(const QString &historyNumbers, int decimalsCode, bool separators)
 {
-    double sum = 0;
+    // Added in ten-thousandths, as the history screen adds its cells, so that the stored total and the
+    // one on screen agree to the last place (a double loses it near 300 × 9,999,999,999.9999).
+    qint64 sum = 0;
     for (const QString &cell : columnCells(historyNumbers, kHistoryRows))
-        if (!cell.isEmpty())
-            sum += toTypedValue(u"d"_s, cell).toDouble();
-    // Six places are more than the four a number cell shows, and few enough that the sum's binary
-    // representation error (0.1 + 0.2) disappears in the rounding to the shown places.
-    return formatNumber(QString::number(sum, 'f', 6), screenNumberFormat(placesOfCode(decimalsCode), separators));
+        sum += numberTextUnits(cell);
+    return formatNumber(unitsText(sum), screenNumberFormat(placesOfCode(decimalsCode), separators));
 }
 
 QString buildListLine(const QStringList &basicCells, int updateDate, int historyRows, const QString &historyTotal)

@@ -284,6 +284,34 @@ QString formatNumber(const QString &text, const NumberFormat &f)
     return finish(result);
 }
 
+qint64 numberTextUnits(const QString &text)
+{
+    static const QRegularExpression pattern(u"^(-?)(\\d[\\d,]*|)(?:\\.(\\d*))?$"_s);
+    const QString t = trimSpacesRight(trimSpacesLeft(asciiNumberChars(text)));
+    const QRegularExpressionMatch m = pattern.match(t);
+    if (!m.hasMatch())
+        return 0;
+    const QString integer = m.captured(2).remove(u',');
+    const QString fraction = m.captured(3);
+    if ((integer.isEmpty() && fraction.isEmpty()) || integer.size() > 10)
+        return 0;
+    qint64 units = 0;
+    for (const QChar c : integer)
+        units = units * 10 + c.digitValue();
+    for (int i = 0; i < 4; ++i)
+        units = units * 10 + (i < fraction.size() ? fraction[i].digitValue() : 0);
+    if (fraction.size() > 4 && fraction[4].digitValue() >= 5)
+        ++units;
+    return m.captured(1).isEmpty() ? units : -units;
+}
+
+QString unitsText(qint64 units)
+{
+    const qint64 magnitude = units < 0 ? -units : units;
+    return (units < 0 ? u"-"_s : QString()) + QString::number(magnitude / 10000) + u'.'
+           + u"%1"_s.arg(magnitude % 10000, 4, 10, QChar(u'0'));
+}
+
 QVariant toTypedValue(const QString &typeLetter, const QString &text)
 {
     const QString letter = typeLetter.toLower();

@@ -71,6 +71,14 @@ struct NormalizedNumber
 // ASCII forms.
 NormalizedNumber normalizeNumberText(const QString &text, bool thousands = false, int maxLength = 0);
 
+// Number cell texts added without binary rounding: the value of a text ("1,234.5", "-42", full-width digits
+// too) in ten-thousandths (12345000). More than four decimals round half away from zero. An empty text, one
+// that is not a number, and one beyond the number cells' range (more than ten integer digits) count 0, so
+// that a sum of any number of cells fits.
+qint64 numberTextUnits(const QString &text);
+// The plain decimal text of an amount in ten-thousandths, four places: "-1234.5000".
+QString unitsText(qint64 units);
+
 // Value of a text as the type of a letter (case-insensitive): "i" qint16, "l" qint32, "c" currency
 // (a double rounded to four places, within the currency range), "s" float, any other double. A text that
 // is not numeric, or whose value does not fit, gives 0 of that type. Thousands separators, a sign, a

@@ -28,6 +28,8 @@ private slots:
     void normalizeNumberText();
     void toTypedValue_data();
     void toTypedValue();
+    void numberTextUnits_data();
+    void numberTextUnits();
     void trimSpaces();
     void splitClip_data();
     void splitClip();
@@ -277,6 +279,33 @@ void TestValues::toTypedValue()
     const QVariant v = storage::toTypedValue(letter, text);
     QCOMPARE(v.metaType(), value.metaType());
     QCOMPARE(v, value);
+}
+
+void TestValues::numberTextUnits_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("units");
+    QTest::addColumn<QString>("plain"); // unitsText of the units
+    QTest::newRow("whole") << u"42"_s << qint64(420000) << u"42.0000"_s;
+    QTest::newRow("separators and places") << u"1,234.5"_s << qint64(12345000) << u"1234.5000"_s;
+    QTest::newRow("negative below one") << u"-0.25"_s << qint64(-2500) << u"-0.2500"_s;
+    QTest::newRow("point first") << u".5"_s << qint64(5000) << u"0.5000"_s;
+    QTest::newRow("full-width") << u"－１２．５"_s << qint64(-125000) << u"-12.5000"_s;
+    QTest::newRow("fifth place rounds up") << u"0.00005"_s << qint64(1) << u"0.0001"_s;
+    QTest::newRow("fifth place rounds down") << u"0.00004"_s << qint64(0) << u"0.0000"_s;
+    QTest::newRow("top of the cell range") << u"9,999,999,999.9999"_s << qint64(99999999999999) << u"9999999999.9999"_s;
+    QTest::newRow("beyond the cell range") << u"12345678901"_s << qint64(0) << u"0.0000"_s;
+    QTest::newRow("empty") << QString() << qint64(0) << u"0.0000"_s;
+    QTest::newRow("not a number") << u"12a"_s << qint64(0) << u"0.0000"_s;
+    QTest::newRow("two points") << u"1.2.3"_s << qint64(0) << u"0.0000"_s;
+}
+
+void TestValues::numberTextUnits()
+{
+    QFETCH(QString, text);
+    QFETCH(qint64, units);
+    QCOMPARE(storage::numberTextUnits(text), units);
+    QTEST(storage::unitsText(units), "plain");
 }
 
 void TestValues::trimSpaces()

@@ -1,0 +1,293 @@
+// The input screens in the real main window: a customer saved with history and extended values through the
+// menus reaches the file (packed texts, lAahRowS, dAahSum, list cells 74 and 75) while what no screen shows
+// stays as it was; the history row commands from the 履歴 menu; loading and switching between the input
+// screens; the keyboard on the visible screen; column widths kept per class.
+#include "sessionfixture.h"
+
+#include "grid/grid.h"
+#include "grid/gridconventions.h"
+#include "screens/basicscreen.h"
+#include "screens/extendedscreen.h"
+#include "screens/historyscreen.h"
+#include "screens/listscreen.h"
+#include "storage/customerstore.h"
+#include "storage/settingsfiles.h"
+#include "storage/values.h"
+
+#include <QApplication>
+#include <QLineEdit>
+
+using namespace Qt::StringLiterals;
+using namespace shell;
+using platform::Answer;
+using screens::ExtendedScreen;
+using screens::HistoryScreen;
+
+namespace {
+
+QString column(const QStringList &cells)
+{
+    return storage::joinClip(cells, storage::ClipForm::Column);
+}
+
+QString line(const QString &columnText, int row, int rows = storage::kHistoryRows)
+{
+    return storage::splitClip(columnText, storage::ClipForm::Column, rows).cells.at(row - 1);
+}
+
+void commitText(QWidget *target, const QString &text)
+{
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QCoreApplication::sendEvent(target, &event);
+}
+
+// Adds a customer named in string item 6 whose first `visits` history rows hold a date, a menu and an
+// amount of 1,000 each (the history number format of a new data folder: whole, with separators), and whose
+// first image row holds a path.
+QString addCustomer(const QString &name, int visits)
+{
+    storage::CustomerRecord r;
+    if (!storage::createCustomerFile(1, r))
+        return {};
+    QStringList strings(36);
+    strings[5] = name;
+    r.qClpAabStr = column(strings);
+    QStringList dates(storage::kHistoryRows), menus(storage::kHistoryRows), amounts(storage::kHistoryRows);
+    for (int row = 1; row <= visits; ++row) {
+        dates[row - 1] = storage::formatDate(20040100 + row);
+        menus[row - 1] = u"カット"_s;
+        amounts[row - 1] = u"1,000"_s;
+    }
+    if (visits > 0) {
+        r.qClpAahDte = column(dates);
+        r.qClpAahS[0] = column(menus);
+        r.qClpAahNum = column(amounts);
+    }
+    r.qClpAai[0] = storage::joinClip({u"C:\\顧客画像\\face.jpg"_s, QString(), QString()}, storage::ClipForm::Row);
+    if (!storage::saveCustomer(1, r))
+        return {};
+    return r.qIdu;
+}
+
+storage::CustomerRecord stored(const QString &id)
+{
+    storage::CustomerRecord r;
+    if (storage::loadCustomer(1, id, r) != storage::CustomerLoad::Loaded)
+        qWarning("customer %s not read", qPrintable(id));
+    return r;
+}
+
+// Types into a cell as the user does: the cell made active, then keys or input-method text.
+void typeInCell(grid::Grid *grid, int col, int row, const QString &input)
+{
+    grid->setFocus();
+    grid::setActiveCell(*grid, col, row);
+    if (input == u"space"_s)
+        QTest::keyClick(grid, Qt::Key_Space);
+    else if (input.startsWith(u"ime:"_s))
+        commitText(grid, input.mid(4));
+    else
+        QTest::keyClicks(grid, input);
+}
+
+bool focusInside(QWidget *widget)
+{
+    QWidget *focus = QApplication::focusWidget();
+    return focus && (focus == widget || widget->isAncestorOf(focus));
+}
+
+} // namespace
+
+class TestInputScreens : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<SessionFixture> m_fx;
+
+private slots:
+    void init()
+    {
+        m_fx.reset();
+        m_fx = std::make_unique<SessionFixture>();
+        QVERIFY(m_fx->loaded());
+    }
+    void cleanup() { m_fx.reset(); }
+
+    // History and extended values typed on their screens are saved with "sve" and read back from the file.
+    void historyAndExtendedValuesReachTheFile()
+    {
+        const QString id = addCustomer(u"山田太郎"_s, 2);
+        QVERIFY(!id.isEmpty());
+        const storage::CustomerRecord before = stored(id);
+        WorkSession &session = m_fx->session();
+        QVERIFY(m_fx->open(true));
+        QVERIFY(m_fx->run(u"aah"_s));
+        QCOMPARE(session.window()->visibleScreen(), Screen::History);
+        grid::Grid *history = session.history()->historyGrid();
+        QCOMPARE(history->activeRow(), 3); // below the last used row
+        QVERIFY(!session.editState().isModified());
+        typeInCell(history, HistoryScreen::CheckCol, 3, u"space"_s);
+        typeInCell(history, HistoryScreen::DateCol, 3, u"2004/2/1"_s);
+        typeInCell(history, HistoryScreen::String1Col, 3, u"ime:パーマ"_s);
+        typeInCell(history, HistoryScreen::String4Col, 3, u"ime:カード"_s);
+        typeInCell(history, HistoryScreen::NumberCol, 3, u"12500"_s);
+        typeInCell(history, HistoryScreen::DateCol, 7, u"2004/3/1"_s); // row 7 alone: rows 4..6 empty
+        QCOMPARE(session.history()->sumText(), u"14,500"_s);
+        QVERIFY(session.editState().isModified());
+
+        QVERIFY(m_fx->run(u"aae"_s));
+        QCOMPARE(platform::testing::shownMessages().size(), 0); // between input screens nothing is asked
+        grid::Grid *extended = session.extended()->grid();
+        typeInCell(extended, ExtendedScreen::StringCol, 2, u"ime:紹介者あり"_s);
+        typeInCell(extended, ExtendedScreen::NumberCol, 1, u"3"_s);
+        typeInCell(extended, ExtendedScreen::DateCol, 20, u"2004/12/24"_s);
+        typeInCell(extended, ExtendedScreen::CheckCol, 5, u"space"_s);
+
+        platform::testing::setNow(QDateTime(QDate(2026, 12, 5), QTime(9, 0)));
+        QVERIFY(m_fx->run(u"sve"_s));
+        QVERIFY(!session.editState().isModified());
+        QCOMPARE(platform::testing::unexpectedQuestions(), 0);
+
+        const storage::CustomerRecord after = stored(id);
+        QCOMPARE(line(after.qClpAahChk, 3), u"1"_s);
+        QCOMPARE(line(after.qClpAahDte, 2), u"2004/01/02"_s);
+        QCOMPARE(line(after.qClpAahDte, 3), u"2004/02/01"_s);
+        QCOMPARE(line(after.qClpAahDte, 7), u"2004/03/01"_s);
+        QCOMPARE(line(after.qClpAahS[0], 3), u"パーマ"_s);
+        QCOMPARE(line(after.qClpAahS[3], 3), u"カード"_s);
+        QCOMPARE(line(after.qClpAahNum, 3), u"12,500"_s);
+        QCOMPARE(after.qClpAahS[1], QString()); // a column no row uses
+        QCOMPARE(after.lAahRowS, 7);
+        QCOMPARE(after.dAahSum, 14500.0);
+        const QStringList listLine = after.qClpAas.chopped(2).split(u'\t');
+        QCOMPARE(listLine.size(), storage::kListLineCells);
+        QCOMPARE(listLine.at(73), u"7"_s);
+        QCOMPARE(listLine.at(74), u"14,500"_s);
+        QCOMPARE(session.list()->entry(1).listLine, after.qClpAas);
+        const int rows = storage::kExtendedRows;
+        QCOMPARE(line(after.qClpAaeStr, 2, rows), u"紹介者あり"_s);
+        QCOMPARE(line(after.qClpAaeNum, 1, rows), u"3"_s);
+        QCOMPARE(line(after.qClpAaeDte, 20, rows), u"2004/12/24"_s);
+        QCOMPARE(line(after.qClpAaeChk, 5, rows), u"1"_s);
+        // What the screens do not show is written as it was: the image rows and the basic items.
+        QCOMPARE(after.qClpAai, before.qClpAai);
+        QCOMPARE(after.qClpAabStr, before.qClpAabStr);
+        QCOMPARE(after.lDteUpd, 20261205);
+    }
+
+    // The 履歴 menu: its commands work on the history screen only, ask their questions and mark the record.
+    void rowCommandsFromTheHistoryMenu()
+    {
+        const QString id = addCustomer(u"山田太郎"_s, 12);
+        WorkSession &session = m_fx->session();
+        QVERIFY(m_fx->open(true));
+        QVERIFY(m_fx->run(u"aab"_s));
+        for (const QString &code : {u"rin"_s, u"rdl"_s, u"rup"_s, u"rdn"_s, u"rls"_s})
+            QVERIFY2(!m_fx->run(code), qPrintable(code)); // disabled away from the history screen
+        QVERIFY(m_fx->run(u"aah"_s));
+        grid::Grid *history = session.history()->historyGrid();
+        QCOMPARE(history->activeRow(), 13);
+
+        grid::setActiveCell(*history, HistoryScreen::String1Col, 1);
+        QVERIFY(m_fx->run(u"rup"_s)); // in row 1: nothing
+        QVERIFY(!session.editState().isModified());
+
+        grid::setActiveCell(*history, HistoryScreen::String1Col, 12);
+        platform::testing::queueAnswer(Answer::Yes);
+        QVERIFY(m_fx->run(u"rdl"_s));
+        QCOMPARE(platform::testing::shownMessages().value(0).text,
+                 u"現在の履歴行（１２行目）を削除してよろしいですか？"_s);
+        QCOMPARE(session.history()->sumText(), u"11,000"_s);
+        QVERIFY(session.editState().isModified());
+
+        QVERIFY(m_fx->run(u"rls"_s));
+        QCOMPARE(history->activeRow(), 12);
+        QCOMPARE(history->activeCol(), int(HistoryScreen::String1Col));
+
+        grid::setActiveCell(*history, HistoryScreen::String1Col, 2);
+        QVERIFY(m_fx->run(u"rin"_s)); // far below the limit: no question
+        QCOMPARE(platform::testing::shownMessages().size(), 1);
+        QVERIFY(m_fx->run(u"rdn"_s));
+        QCOMPARE(history->activeRow(), 3);
+        QCOMPARE(history->text(HistoryScreen::String1Col, 2), u"カット"_s);
+        QCOMPARE(history->text(HistoryScreen::String1Col, 3), QString());
+        QVERIFY(m_fx->run(u"sve"_s));
+        const storage::CustomerRecord after = stored(id);
+        QCOMPARE(after.lAahRowS, 12);
+        QCOMPARE(line(after.qClpAahDte, 3), QString());
+        QCOMPARE(after.dAahSum, 11000.0);
+        QCOMPARE(platform::testing::unexpectedQuestions(), 0);
+    }
+
+    // Moving to another customer with the history screen visible loads it without marking it, the active
+    // cell below its last used row; the screen that becomes visible takes the keyboard.
+    void loadingAndSwitchingScreens()
+    {
+        addCustomer(u"山田太郎"_s, 4);
+        addCustomer(u"佐藤花子"_s, 0);
+        WorkSession &session = m_fx->session();
+        session.window()->show();
+        QVERIFY(QTest::qWaitForWindowActive(session.window()));
+        QVERIFY(session.open());
+        session.moveCursor(1);
+        QVERIFY(m_fx->run(u"aah"_s));
+        QTRY_VERIFY(focusInside(session.history()->historyGrid()));
+        grid::Grid *history = session.history()->historyGrid();
+        QCOMPARE(history->activeRow(), 5);
+        QCOMPARE(session.history()->sumText(), u"4,000"_s);
+        QVERIFY(m_fx->run(u"m11"_s));
+        QCOMPARE(session.cursorRow(), 2);
+        QVERIFY(!session.editState().isModified());
+        QCOMPARE(history->activeRow(), 1);
+        QCOMPARE(history->text(HistoryScreen::String1Col, 1), QString());
+        QCOMPARE(session.history()->sumText(), u"0"_s);
+
+        // An edit on one input screen stays through the others; the list asks.
+        typeInCell(history, HistoryScreen::String2Col, 1, u"ime:店長"_s);
+        QVERIFY(m_fx->run(u"aae"_s));
+        QTRY_VERIFY(focusInside(session.extended()->grid()));
+        QCOMPARE(session.extended()->grid()->activeCol(), int(ExtendedScreen::StringCol));
+        QVERIFY(m_fx->run(u"aab"_s));
+        QVERIFY(m_fx->run(u"aah"_s));
+        QVERIFY(platform::testing::shownMessages().isEmpty());
+        QCOMPARE(history->text(HistoryScreen::String2Col, 1), u"店長"_s);
+        QVERIFY(session.editState().isModified());
+        platform::testing::queueAnswer(Answer::Cancel);
+        QVERIFY(m_fx->run(u"aas"_s));
+        QCOMPARE(platform::testing::shownMessages().value(0).title, u"■ 保存 ■"_s);
+        QCOMPARE(session.window()->visibleScreen(), Screen::History);
+    }
+
+    // The history and extended widths of the class are applied at the start, kept through a refresh and
+    // stored when the program ends.
+    void columnWidthsPerClass()
+    {
+        addCustomer(u"山田太郎"_s, 0);
+        storage::InstallationSettings &installation = storage::state().installation;
+        installation.historyWidths[0][4] = 15.0f;
+        installation.extendedWidths[0][1] = 30.0f;
+        WorkSession &session = m_fx->session();
+        QVERIFY(m_fx->open(true));
+        grid::Grid *history = session.history()->historyGrid();
+        grid::Grid *extended = session.extended()->grid();
+        QCOMPARE(history->colWidth(5), 15.0);
+        QCOMPARE(extended->colWidth(2), 30.0);
+        history->setColWidth(4, 12);
+        extended->setColWidth(6, 11);
+        platform::testing::queueAnswer(Answer::Yes);
+        QVERIFY(m_fx->run(u"upd"_s));
+        QCOMPARE(history->colWidth(4), 12.0);
+        QCOMPARE(extended->colWidth(6), 11.0);
+        QVERIFY(session.window()->close());
+        storage::InstallationSettings written;
+        QVERIFY(storage::loadInstallationSettings(storage::installationSettingsPath(), &written));
+        QCOMPARE(written.historyWidths[0][3], 12.0f);
+        QCOMPARE(written.historyWidths[0][4], 15.0f);
+        QCOMPARE(written.extendedWidths[0][5], 11.0f);
+    }
+};
+
+QTEST_MAIN(TestInputScreens)
+#include "tst_inputscreens.moc"
