@@ -95,6 +95,8 @@ public:
     int activeCol() const { return m_activeCol; }
     int activeRow() const { return m_activeRow; }
     void setActiveCell(int col, int row);
+    // Scrolls the cell into view (its row, when its column is frozen or hidden).
+    void ensureCellVisible(int col, int row);
 
     // Cell kinds and formats, per cell, row, column or grid.
     void setCellFormat(int col, int row, const CellFormat &format);
@@ -262,7 +264,6 @@ private:
     void pasteIntoEditor(const QString &text);
     bool finishEdit();
     void refreshEditor();
-    void ensureCellVisible(int col, int row);
 
     GridModel *m_model;
     QPointer<EditState> m_editState;

@@ -104,6 +104,16 @@ WorkSession::WorkSession() : m_window(std::make_unique<MainWindow>())
         switch (screen) {
         case Screen::List:
             m_list->focusGrid();
+            // The cursor row in full view, once the screen has its size again (the window may have changed
+            // while another screen was shown).
+            QMetaObject::invokeMethod(
+                m_list,
+                [this] {
+                    grid::Grid *g = m_list->grid();
+                    if (g->activeRow() > 0)
+                        g->ensureCellVisible(g->activeCol(), g->activeRow());
+                },
+                Qt::QueuedConnection);
             break;
         case Screen::Basic:
             m_basic->activate();

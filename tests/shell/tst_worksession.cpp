@@ -339,6 +339,26 @@ private slots:
         QCOMPARE(platform::testing::unexpectedQuestions(), 0);
     }
 
+    // Back on the list from an input screen, the cursor row is in full view.
+    void listShowsTheCursorRowAgain()
+    {
+        for (int i = 0; i < 40; ++i)
+            addCustomer(u"A%1"_s.arg(i, 3, 10, QLatin1Char('0')), u"山田太郎"_s);
+        WorkSession &session = m_fx->session();
+        session.window()->resize(640, 453);
+        QVERIFY(m_fx->open(true));
+        QVERIFY(m_fx->run(u"aah"_s));
+        session.window()->resize(640, 420);
+        QVERIFY(m_fx->run(u"aas"_s));
+        grid::Grid *g = session.list()->grid();
+        QCOMPARE(g->activeRow(), 40);
+        const auto rowInView = [g] {
+            const int top = g->rowViewportPosition(g->activeRow() - 1);
+            return top >= 0 && top + g->rowHeight(g->activeRow() - 1) <= g->viewport()->height();
+        };
+        QTRY_VERIFY(rowInView());
+    }
+
     void newCustomerFileCommand()
     {
         addCustomer(u"A001"_s, u"山田太郎"_s);
