@@ -17,9 +17,9 @@
 #include "shell/state.h"
 #include "shell/worksession.h"
 
+#include "grid/grid.h"
 #include "platform/message.h"
 #include "platform/settingsstore.h"
-#include "grid/grid.h"
 #include "screens/listscreen.h"
 #include "storage/datastore.h"
 #include "storage/startup.h"

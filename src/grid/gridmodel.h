@@ -21,7 +21,7 @@ enum class CellKind { Text, Number, Date, Check, Button, Picture, Label };
 constexpr double kNumberMinimum = -9999999999.9999;
 constexpr double kNumberMaximum = 9999999999.9999;
 constexpr int kDateMinimum = storage::kFirstDate;
-constexpr int kDateMaximum = storage::kLastDate;          // the last date an input cell takes
+constexpr int kDateMaximum = storage::kLastDate;               // the last date an input cell takes
 constexpr int kDisplayDateMaximum = storage::kLastDisplayDate; // display-only date cells reach one year further
 
 // One layer of cell settings. Unset members fall through to the broader layer: cell, then row, then

@@ -29,8 +29,8 @@ LogState &logState()
 QString logFilePath()
 {
     LogState &s = logState();
-    const QString folder = s.folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
-                                              : s.folder;
+    const QString folder =
+        s.folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) : s.folder;
     return QDir(folder).filePath(u"kuramasu.log"_s);
 }
 

@@ -19,14 +19,14 @@
 #include "storage/startup.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
+#include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
-#include <QCommandLineParser>
 #include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QLockFile>
+#include <QTranslator>
 
 using namespace Qt::StringLiterals;
 

@@ -35,7 +35,7 @@ constexpr auto InertKey = CommandKind::Inert;
 
 // Menus in menu order. The buttons of a toolbar follow the table order too.
 const Row kRows[] = {
-    // code   menu  sep caption                                  key                          toolbar sep short  tooltip enabling
+    // code, menu, separator, caption, key, toolbar, separator, short caption, tooltip, enabling[, kind]
     {u"aas", Screens, F, u"一覧選択(&S)", Qt::Key_F11, NoToolbar, F, u"選択", u"「一覧選択」画面", OtherScreen},
     {u"aab", Screens, T, u"基本入力(&B)", Qt::Key_F12, NoToolbar, F, u"基本", u"「基本入力」画面", OtherScreen},
     {u"aah", Screens, F, u"履歴入力(&H)", Qt::SHIFT | Qt::Key_F12, NoToolbar, F, u"履歴", u"「履歴入力」画面",
@@ -69,8 +69,7 @@ const Row kRows[] = {
     {u"io3", File, F, u"「履歴入力」テキスト入力(&H)...", kNoKey, NoToolbar, F, nullptr, nullptr, OnHistory},
     {u"io4", File, F, u"「履歴入力」テキスト出力(&T)...", kNoKey, NoToolbar, F, nullptr, nullptr, OnHistory},
 
-    {u"selectAll", Edit, T, u"すべて選択(&A)", Qt::CTRL | Qt::Key_A, NoToolbar, F, nullptr, nullptr, Never,
-     InertKey},
+    {u"selectAll", Edit, T, u"すべて選択(&A)", Qt::CTRL | Qt::Key_A, NoToolbar, F, nullptr, nullptr, Never, InertKey},
     {u"fnd", Edit, T, u"検索(&F)...", Qt::CTRL | Qt::Key_F, Main, T, u"検索", u"検索", OnListOrHistory},
     {u"fnx", Edit, F, u"次を検索(&N)", Qt::Key_F3, Main, F, u"次検", u"次を検索", OnListOrHistory},
 
@@ -91,21 +90,21 @@ const Row kRows[] = {
     {u"scf", Function, F, u"条件抽出(&F)...", Qt::SHIFT | Qt::Key_F6, MainSecond, F, u"抽出", u"条件抽出", OnList},
     {u"chg", Function, T, u"一覧変更(&C)...", kNoKey, MainSecond, F, u"変更", u"一覧変更", OnList},
     {u"msc", Function, T, u"マスタ呼出(&C)...", Qt::Key_F4, MainSecond, T, u"マ呼", u"マスタ呼出", OnInputNotImage},
-    {u"msr", Function, F, u"マスタ登録(&R)", Qt::SHIFT | Qt::Key_F4, MainSecond, F, u"マ登", u"マスタ登録", OnInputNotImage},
-    {u"mse", Function, F, u"マスタ編集(&E)...", Qt::CTRL | Qt::Key_M, MainSecond, F, u"マ編", u"マスタ編集", OnInputNotImage},
+    {u"msr", Function, F, u"マスタ登録(&R)", Qt::SHIFT | Qt::Key_F4, MainSecond, F, u"マ登", u"マスタ登録",
+     OnInputNotImage},
+    {u"mse", Function, F, u"マスタ編集(&E)...", Qt::CTRL | Qt::Key_M, MainSecond, F, u"マ編", u"マスタ編集",
+     OnInputNotImage},
     {u"zp1", Function, T, u"郵便番号→住所変換(&Z)", Qt::CTRL | Qt::Key_F5, NoToolbar, F, nullptr, nullptr, OnBasic},
-    {u"zp2", Function, F, u"住所→郵便番号変換(&A)", Qt::CTRL | Qt::SHIFT | Qt::Key_F5, NoToolbar, F, nullptr,
-     nullptr, OnBasic},
+    {u"zp2", Function, F, u"住所→郵便番号変換(&A)", Qt::CTRL | Qt::SHIFT | Qt::Key_F5, NoToolbar, F, nullptr, nullptr,
+     OnBasic},
     {u"mil", Function, T, u"メーラ起動(&M)...", kNoKey, NoToolbar, F, nullptr, nullptr, OnBasic},
     {u"brw", Function, F, u"ブラウザ起動(&B)...", kNoKey, NoToolbar, F, nullptr, nullptr, OnBasic},
 
     {u"m01", Move, F, u"最初の顧客に移動(&F)", kNoKey, NoToolbar, F, nullptr, u"最初の顧客に移動", Always},
-    {u"m02", Move, F, u"前の顧客にジャンプ移動(&B)", kNoKey, NoToolbar, F, nullptr, u"前の顧客にジャンプ移動",
-     Always},
+    {u"m02", Move, F, u"前の顧客にジャンプ移動(&B)", kNoKey, NoToolbar, F, nullptr, u"前の顧客にジャンプ移動", Always},
     {u"m03", Move, F, u"前の顧客に移動(&P)", kNoKey, NoToolbar, F, nullptr, u"前の顧客に移動", Always},
     {u"m11", Move, T, u"後の顧客に移動(&N)", kNoKey, NoToolbar, F, nullptr, u"後の顧客に移動", Always},
-    {u"m12", Move, F, u"後の顧客にジャンプ移動(&A)", kNoKey, NoToolbar, F, nullptr, u"後の顧客にジャンプ移動",
-     Always},
+    {u"m12", Move, F, u"後の顧客にジャンプ移動(&A)", kNoKey, NoToolbar, F, nullptr, u"後の顧客にジャンプ移動", Always},
     {u"m13", Move, F, u"最後の顧客に移動(&L)", kNoKey, NoToolbar, F, nullptr, u"最後の顧客に移動", Always},
     {u"m21", Move, T, u"前の条件検索に合致した顧客に移動(&M)", kNoKey, NoToolbar, F, nullptr,
      u"前の条件検索に合致した顧客に移動", Always},
@@ -114,8 +113,7 @@ const Row kRows[] = {
 
     {u"rin", HistoryMenu, F, u"現在の履歴行の前に行挿入(&I)", kNoKey, Files, T, u"行挿", u"現在の履歴行の前に行挿入",
      OnHistory},
-    {u"rdl", HistoryMenu, T, u"現在の履歴行を削除(&D)", kNoKey, Files, F, u"行削", u"現在の履歴行を削除",
-     OnHistory},
+    {u"rdl", HistoryMenu, T, u"現在の履歴行を削除(&D)", kNoKey, Files, F, u"行削", u"現在の履歴行を削除", OnHistory},
     {u"rup", HistoryMenu, T, u"現在の履歴行を上に移動(&U)", kNoKey, Files, F, u"行上", u"現在の履歴行を上に移動",
      OnHistory},
     {u"rdn", HistoryMenu, F, u"現在の履歴行を下に移動(&W)", kNoKey, Files, F, u"行下", u"現在の履歴行を下に移動",

@@ -113,10 +113,10 @@ void MainWindow::buildMenus()
         const char16_t *objectName;
     };
     const MenuEntry menus[] = {
-        {MenuId::Screens, u"画面(&A)", u"menu_screens"}, {MenuId::File, u"ファイル(&F)", u"menu_file"},
-        {MenuId::Edit, u"編集(&E)", u"menu_edit"},        {MenuId::View, u"表示(&V)", u"menu_view"},
-        {MenuId::Function, u"機能(&U)", u"menu_function"}, {MenuId::Move, u"移動(&M)", u"menu_move"},
-        {MenuId::HistoryMenu, u"履歴(&R)", u"menu_history"},  {MenuId::Settings, u"設定(&S)", u"menu_settings"},
+        {MenuId::Screens, u"画面(&A)", u"menu_screens"},     {MenuId::File, u"ファイル(&F)", u"menu_file"},
+        {MenuId::Edit, u"編集(&E)", u"menu_edit"},           {MenuId::View, u"表示(&V)", u"menu_view"},
+        {MenuId::Function, u"機能(&U)", u"menu_function"},   {MenuId::Move, u"移動(&M)", u"menu_move"},
+        {MenuId::HistoryMenu, u"履歴(&R)", u"menu_history"}, {MenuId::Settings, u"設定(&S)", u"menu_settings"},
         {MenuId::Help, u"ヘルプ(&H)", u"menu_help"},
     };
     for (const MenuEntry &entry : menus) {
@@ -306,12 +306,14 @@ void MainWindow::setEnablingForScreen(Screen screen)
     for (const Item &item : std::as_const(m_items)) {
         if (!item.action)
             continue;
-        const bool inertMenuItem = item.command->kind != CommandKind::Command && !item.action->objectName().startsWith(u"tool_");
+        const bool inertMenuItem =
+            item.command->kind != CommandKind::Command && !item.action->objectName().startsWith(u"tool_");
         item.action->setEnabled(!inertMenuItem && isEnabledOn(*item.command, screen));
     }
     // Whole menus follow the screen too; a disabled menu must also silence the shortcuts of its items.
     const bool image = screen == Screen::Image, history = screen == Screen::History;
-    for (auto [id, on] : {std::pair{MenuId::Edit, !image}, {MenuId::Function, !image}, {MenuId::HistoryMenu, history}}) {
+    for (auto [id, on] :
+         {std::pair{MenuId::Edit, !image}, {MenuId::Function, !image}, {MenuId::HistoryMenu, history}}) {
         QMenu *menu = m_menus.value(id);
         menu->setEnabled(on);
         if (!on)

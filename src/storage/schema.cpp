@@ -36,8 +36,9 @@ bool createFile(const QString &path, const QString &password, const QList<TableD
     // A name no other file has; one left behind by a program killed on the way is never reused.
     QString temporary;
     do {
-        temporary = path + u".%1-%2.tmp"_s.arg(QCoreApplication::applicationPid())
-                               .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        temporary = path
+                    + u".%1-%2.tmp"_s.arg(QCoreApplication::applicationPid())
+                          .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
     } while (QFileInfo::exists(temporary));
     if (!createDatabaseFile(temporary, password, error))
         return false;

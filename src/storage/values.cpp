@@ -14,7 +14,6 @@ using namespace Qt::StringLiterals;
 namespace storage {
 namespace {
 
-
 bool isDigit(QChar c)
 {
     return c >= u'0' && c <= u'9';

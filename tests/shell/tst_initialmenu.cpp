@@ -316,18 +316,18 @@ private slots:
     {
         QStringList calls;
         WorkSteps steps{[&] { calls << u"reset"_s; },
-                      [&] {
-                          calls << u"load"_s;
-                          return true;
-                      },
-                      [&](const QString &f) {
-                          calls << u"convert "_s + f;
-                          return true;
-                      },
-                      [&] {
-                          calls << u"open"_s;
-                          return true;
-                      }};
+                        [&] {
+                            calls << u"load"_s;
+                            return true;
+                        },
+                        [&](const QString &f) {
+                            calls << u"convert "_s + f;
+                            return true;
+                        },
+                        [&] {
+                            calls << u"open"_s;
+                            return true;
+                        }};
         QVERIFY(!startWork(steps, StartMode::Exit));
         QVERIFY(calls.isEmpty()); // nothing read, nothing written
         QVERIFY(startWork(steps, StartMode::ConvertThenStart, u"/old/"_s));

@@ -1,4 +1,5 @@
 #include "shell/app.h"
+#include "shell/dialogs.h"
 #include "shell/installation.h"
 #include "shell/limits.h"
 #include "shell/paths.h"
@@ -6,7 +7,6 @@
 #include "shell/platformcheck.h"
 #include "shell/state.h"
 #include "shell/versionwindow.h"
-#include "shell/dialogs.h"
 #include "storage/datastore.h"
 #include "storage/startup.h"
 
@@ -16,9 +16,9 @@
 #include "platform/settingsstore.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QFile>
 #include <QLockFile>
 #include <QProcess>
 #include <QSettings>

@@ -126,10 +126,7 @@ private slots:
         QVERIFY(QFile::copy(m_emptyGroupFile, databasePath(1)));
     }
 
-    void cleanup()
-    {
-        platform::testing::setNow({});
-    }
+    void cleanup() { platform::testing::setNow({}); }
 
     void newRecordShowsEmptyCellsTodayAndZeros()
     {

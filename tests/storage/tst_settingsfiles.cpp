@@ -5,8 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <limits>
 #include <QtEndian>
+#include <limits>
 
 #include <cstring>
 

@@ -13,8 +13,8 @@
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTest>
+#include <QThread>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -400,8 +400,8 @@ private slots:
     {
         QVERIFY(loadStorageAtStartup(kAskUser));
         QVERIFY(QFile::remove(databasePath(2)));
-        QVERIFY(QFile::copy(QStringLiteral(KURAMASU_TEST_DATA) + u"/foreign-group-file/mlx30x02.mdb"_s,
-                            databasePath(2)));
+        QVERIFY(
+            QFile::copy(QStringLiteral(KURAMASU_TEST_DATA) + u"/foreign-group-file/mlx30x02.mdb"_s, databasePath(2)));
         const QByteArray before = fileHash(databasePath(2));
         QVERIFY(loadStorageAtStartup(kAskUser));
         QCOMPARE(fileHash(databasePath(2)), before);
@@ -470,7 +470,10 @@ private slots:
         if (pid == 0) {
             // Files may not grow beyond 1000 bytes in this process: writing behaves as on a full disk.
             ::signal(SIGXFSZ, SIG_IGN);
-            const struct rlimit limit{1000, 1000};
+            const struct rlimit limit
+            {
+                1000, 1000
+            };
             ::setrlimit(RLIMIT_FSIZE, &limit);
             settings.imageSizeStep = 2;
             _exit(saveInstallationSettings(path, settings) ? 1 : 0);
