@@ -36,11 +36,7 @@ using namespace storage;
 
 namespace {
 
-void print(const QString &line)
-{
-    std::printf("%s\n", line.toUtf8().constData());
-    std::fflush(stdout);
-}
+using bench::print;
 
 double percentile(QList<double> v, double p)
 {

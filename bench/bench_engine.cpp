@@ -33,18 +33,9 @@ namespace {
 
 const QString password = u"tzq58vne"_s;
 
-void print(const QString &line)
-{
-    std::printf("%s\n", line.toUtf8().constData());
-    std::fflush(stdout);
-}
+using bench::print;
 
-// Median of the runs, in milliseconds.
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v[v.size() / 2];
-}
+using bench::median;
 
 double timeMs(const std::function<void()> &f)
 {

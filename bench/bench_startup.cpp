@@ -42,17 +42,9 @@ namespace {
 
 constexpr int kWarmRuns = 4;
 
-void print(const QString &line)
-{
-    std::printf("%s\n", line.toLocal8Bit().constData());
-    std::fflush(stdout);
-}
+using bench::print;
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values[values.size() / 2];
-}
+using bench::median;
 
 // VmRSS and VmHWM of this process in kB.
 QPair<qint64, qint64> memoryKb()

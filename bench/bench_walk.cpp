@@ -7,6 +7,8 @@
 // the customer file into the four input screens. The walks alternate, each from the first customer; the
 // first pair of a process is reported apart (cold: the first reads of the file), then the median of the
 // given number of warm pairs.
+#include "benchsupport.h"
+
 #include "shell/mainwindow.h"
 #include "shell/state.h"
 #include "shell/worksession.h"
@@ -31,17 +33,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void print(const QString &line)
-{
-    std::printf("%s\n", line.toUtf8().constData());
-    std::fflush(stdout);
-}
+using bench::print;
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values[values.size() / 2];
-}
+using bench::median;
 
 // Milliseconds for `steps` moves to the next customer with the screen visible, each move painted.
 double walk(shell::WorkSession &session, shell::Screen screen, int steps)

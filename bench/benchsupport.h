@@ -3,12 +3,28 @@
 #include "platform/message.h"
 
 #include <QFile>
+#include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <cstdio>
 
 // What the benchmark programs share besides their own work.
 namespace bench {
+
+// A line of the report, at once (a long run shows its progress).
+inline void print(const QString &line)
+{
+    std::printf("%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+// The middle value of the runs (the upper middle of an even count).
+inline double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values[values.size() / 2];
+}
 
 // The machine's load average over 1, 5 and 15 minutes, printed beside the figures: other work on the
 // machine slows both sides of a comparison.

@@ -295,11 +295,7 @@ CustomerRecord makeCustomer(QRandomGenerator &rng, int serial, const QDateTime &
     return r;
 }
 
-void print(const QString &line)
-{
-    std::printf("%s\n", line.toUtf8().constData());
-    std::fflush(stdout);
-}
+using bench::print;
 
 void printUsage()
 {

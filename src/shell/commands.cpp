@@ -23,6 +23,7 @@ struct Row
     const char16_t *tooltip;
     Enabling enabling;
     CommandKind kind = CommandKind::Command;
+    bool keepsFocus = false;
 };
 
 using enum MenuId;
@@ -126,7 +127,9 @@ const Row kRows[] = {
     {u"hdm", Settings, F, u"項目移動(&M)...", kNoKey, MainSecond, F, u"項移", u"項目移動", OnList},
     {u"prs", Settings, T, u"印刷値設定(&P)...", kNoKey, MainSecond, F, u"印設", u"印刷値設定", Always},
 
-    {u"hlp", Help, F, u"『クラマス』 ヘルプ(&H)...", Qt::Key_F1, NoToolbar, F, nullptr, nullptr, Always},
+    // Help runs with the focus where it is: the visible screen stays the context of the help.
+    {u"hlp", Help, F, u"『クラマス』 ヘルプ(&H)...", Qt::Key_F1, NoToolbar, F, nullptr, nullptr, Always,
+     CommandKind::Command, true},
     {u"web", Help, T, u"ハルカ工房Ｗｅｂサイト（ホームページ）表示(&W)...", kNoKey, MainSecond, T, u"Web",
      u"ハルカ工房Ｗｅｂサイト表示", Always},
     {u"ver", Help, T, u"バージョン情報(&A)...", kNoKey, NoToolbar, F, nullptr, nullptr, Always},
@@ -188,7 +191,7 @@ std::vector<CommandInfo> buildTable()
         c.shortCaption = text(r.shortCaption);
         c.tooltip = text(r.tooltip);
         c.enabling = r.enabling;
-        c.keepsFocus = c.code == u"hlp"; // the visible screen stays the context of the help
+        c.keepsFocus = r.keepsFocus;
         table.push_back(std::move(c));
     }
     return table;

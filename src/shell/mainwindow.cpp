@@ -83,7 +83,9 @@ QAction *MainWindow::addCommandAction(QWidget *container, const CommandInfo &com
     auto *action = new QAction(onToolbar ? command.shortCaption : command.menuCaption, container);
     container->addAction(action);
     action->setObjectName((onToolbar ? u"tool_"_s : u"menu_"_s) + command.code);
-    m_items.append({action, &command});
+    // An edit-menu item only shows its key; the focused control handles it. It is never enabled.
+    const bool showsKeyOnly = command.kind == CommandKind::Inert || (command.kind == CommandKind::Edit && !onToolbar);
+    m_items.append({action, &command, showsKeyOnly});
     if (onToolbar) {
         action->setToolTip(command.tooltip);
     } else {
@@ -91,7 +93,7 @@ QAction *MainWindow::addCommandAction(QWidget *container, const CommandInfo &com
         if (command.kind != CommandKind::Command)
             action->setShortcutContext(Qt::WidgetShortcut); // never takes the key from the focused control
     }
-    if (command.kind == CommandKind::Inert || (command.kind == CommandKind::Edit && !onToolbar))
+    if (showsKeyOnly)
         return action;
     m_byCode.insert(command.code, action);
     const QString code = command.code;
@@ -140,7 +142,7 @@ void MainWindow::buildMenus()
 
 void MainWindow::buildToolbars()
 {
-    QToolBar *main = addToolBar(u"main"_s);
+    QToolBar *main = m_mainToolbar = addToolBar(u"main"_s);
     main->setObjectName(u"mainToolbar"_s);
     m_secondMainToolbar = addToolBar(u"main2"_s);
     m_secondMainToolbar->setObjectName(u"mainToolbar2"_s);
@@ -166,10 +168,9 @@ void MainWindow::buildToolbars()
 
 void MainWindow::fitToolbars()
 {
-    QToolBar *main = findChild<QToolBar *>(u"mainToolbar"_s);
-    if (!main || !m_secondMainToolbar)
+    if (!m_mainToolbar || !m_secondMainToolbar)
         return;
-    const bool oneLine = main->sizeHint().width() + m_secondMainToolbar->sizeHint().width() <= width();
+    const bool oneLine = m_mainToolbar->sizeHint().width() + m_secondMainToolbar->sizeHint().width() <= width();
     if (oneLine == !m_toolbarsBroken)
         return;
     m_toolbarsBroken = !oneLine;
@@ -306,9 +307,7 @@ void MainWindow::setEnablingForScreen(Screen screen)
     for (const Item &item : std::as_const(m_items)) {
         if (!item.action)
             continue;
-        const bool inertMenuItem =
-            item.command->kind != CommandKind::Command && !item.action->objectName().startsWith(u"tool_");
-        item.action->setEnabled(!inertMenuItem && isEnabledOn(*item.command, screen));
+        item.action->setEnabled(!item.showsKeyOnly && isEnabledOn(*item.command, screen));
     }
     // Whole menus follow the screen too; a disabled menu must also silence the shortcuts of its items.
     const bool image = screen == Screen::Image, history = screen == Screen::History;

@@ -104,10 +104,12 @@ private:
     {
         QPointer<QAction> action;
         const CommandInfo *command;
+        bool showsKeyOnly;
     };
     QList<Item> m_items;
     QMultiHash<QString, QAction *> m_byCode;
     QHash<MenuId, QMenu *> m_menus;
+    QToolBar *m_mainToolbar = nullptr;
     QToolBar *m_secondMainToolbar = nullptr;
     bool m_toolbarsBroken = false;
     std::function<bool()> m_closeGuard;

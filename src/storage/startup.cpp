@@ -63,6 +63,12 @@ FileCheck checkFile(int index, bool always, QString *error)
     return {inspectDatabaseFile(path, state().password, error), true};
 }
 
+// A missing file, or one that holds nothing (zero length, or no table), is made at start-up.
+bool needsMaking(DatabaseFileState state)
+{
+    return state == DatabaseFileState::Missing || state == DatabaseFileState::Empty;
+}
+
 bool loadCommonDatabase(bool create, const RetryQuestion &retry)
 {
     const QString path = databasePath(0);
@@ -107,14 +113,14 @@ bool loadStorageAtStartup(const StartupStatus &status, StartupProblem *problem)
     if (files[0].state == DatabaseFileState::NotOpened)
         return fail(problem, StartupProblem::PasswordDoesNotFit, 0, error);
     bool keyProven = files[0].state == DatabaseFileState::HasTables;
-    bool anyToMake = files[0].state == DatabaseFileState::Missing || files[0].state == DatabaseFileState::Empty;
+    bool anyToMake = needsMaking(files[0].state);
     for (int group = 1; group <= kGroups; ++group) {
         files[size_t(group)] = checkFile(group, false, &error);
         const FileCheck &f = files[size_t(group)];
         if (f.state == DatabaseFileState::NotOpened && !keyProven)
             return fail(problem, StartupProblem::PasswordDoesNotFit, group, error);
         keyProven = keyProven || (f.inspected && f.state == DatabaseFileState::HasTables);
-        anyToMake = anyToMake || f.state == DatabaseFileState::Missing || f.state == DatabaseFileState::Empty;
+        anyToMake = anyToMake || needsMaking(f.state);
     }
     if (anyToMake && !keyProven) {
         // Prove the password on a file that has tables before making any new one.
@@ -127,20 +133,20 @@ bool loadStorageAtStartup(const StartupStatus &status, StartupProblem *problem)
             keyProven = files[size_t(group)].state == DatabaseFileState::HasTables;
         }
     }
-    const auto toMake = [&](int index) {
-        const DatabaseFileState s = files[size_t(index)].state;
-        if (s == DatabaseFileState::Empty)
+    // Whether the file is to be made; an empty one is removed first, as a new file never replaces one.
+    const auto clearForMaking = [&](int index) {
+        if (files[size_t(index)].state == DatabaseFileState::Empty)
             QFile::remove(databasePath(index));
-        return s == DatabaseFileState::Missing || s == DatabaseFileState::Empty;
+        return needsMaking(files[size_t(index)].state);
     };
 
-    if (!loadCommonDatabase(toMake(0), status.retry))
+    if (!loadCommonDatabase(clearForMaking(0), status.retry))
         return false;
 
     const QString before = status.current ? status.current() : QString();
     bool ok = true;
     for (int group = 1; group <= kGroups && ok; ++group) {
-        if (!toMake(group))
+        if (!clearForMaking(group))
             continue;
         if (status.show)
             status.show(before + u"（%1/%2）"_s.arg(group).arg(kGroups));
