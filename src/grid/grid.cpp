@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
@@ -979,15 +980,24 @@ void Grid::pasteIntoEditor(const QString &text)
 
 // ---- pictures ----
 
-bool Grid::setPicture(int col, int row, const QString &path)
+bool Grid::setPicture(int col, int row, const QString &path, QSize largest)
 {
-    QPixmap pixmap;
-    if (path.isEmpty() || !pixmap.load(path)) {
-        m_model->setPicture(col, row, QPixmap());
-        return false;
+    if (largest.isEmpty())
+        largest = QSize(QTableView::columnWidth(col - 1), QTableView::rowHeight(row - 1)) * devicePixelRatioF();
+    if (largest.isEmpty()) // a hidden cell: a size any screen could show
+        largest = QSize(1024, 1024);
+    QImage image;
+    if (!path.isEmpty()) {
+        QImageReader reader(path);
+        reader.setAutoTransform(true); // a camera's portrait photo stands upright
+        const QSize size = reader.size();
+        if (size.isValid() && (size.width() > largest.width() || size.height() > largest.height()))
+            reader.setScaledSize(size.scaled(largest, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+        image = reader.read();
     }
-    m_model->setPicture(col, row, pixmap);
-    return true;
+    const bool loaded = !image.isNull();
+    m_model->setPicture(col, row, loaded ? QPixmap::fromImage(std::move(image)) : QPixmap());
+    return loaded;
 }
 
 void Grid::clearPicture(int col, int row)

@@ -178,8 +178,11 @@ public:
     // Empties the active cell as the user's edit (Delete in a number or date cell).
     void clearActiveCellText();
 
-    // Pictures: loads the file into the cell; an unreadable file leaves the cell empty, silently.
-    bool setPicture(int col, int row, const QString &path);
+    // Pictures: loads the file into the cell; an unreadable file leaves the cell empty, silently. A picture
+    // larger than `largest` (device pixels; empty: the cell's present size) is decoded scaled down to fit
+    // it, keeping its proportions, so a camera's photo costs no more than the cell can show. Returns
+    // whether a picture was loaded.
+    bool setPicture(int col, int row, const QString &path, QSize largest = QSize());
     void clearPicture(int col, int row);
 
     // Rows. With a fixed row count (the default) inserting drops the last row; deleting moves the rows

@@ -1,6 +1,7 @@
 #include "basicscreen.h"
 
 #include "conditionmarks.h"
+#include "imagescreen.h"
 #include "grid/editstate.h"
 #include "grid/grid.h"
 #include "grid/gridconventions.h"

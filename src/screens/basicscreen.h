@@ -79,7 +79,6 @@ public:
     static constexpr int kSideRows = 13;
     static constexpr int kStringBytes = 40;
     static constexpr int kMemoBytes = 480;
-    static constexpr int kImagePathBytes = 480;
 
     // editState: the customer file's edit state, which the screen's edits mark; its owner keeps it alive.
     explicit BasicScreen(grid::EditState *editState, QWidget *parent = nullptr);

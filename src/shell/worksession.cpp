@@ -13,8 +13,10 @@
 #include "platform/errors.h"
 #include "platform/message.h"
 #include "screens/basicscreen.h"
+#include "screens/calendardialog.h"
 #include "screens/extendedscreen.h"
 #include "screens/historyscreen.h"
+#include "screens/imagescreen.h"
 #include "screens/itemdefinitions.h"
 #include "screens/listscreen.h"
 #include "storage/customerstore.h"
@@ -52,10 +54,15 @@ WorkSession::WorkSession() : m_window(std::make_unique<MainWindow>())
     m_basic = new screens::BasicScreen(&m_editState);
     m_history = new screens::HistoryScreen(&m_editState);
     m_extended = new screens::ExtendedScreen(&m_editState);
+    m_image = new screens::ImageScreen(&m_editState);
     m_window->setScreen(Screen::List, m_list);
     m_window->setScreen(Screen::Basic, m_basic);
     m_window->setScreen(Screen::History, m_history);
     m_window->setScreen(Screen::Extended, m_extended);
+    m_window->setScreen(Screen::Image, m_image);
+    // The size step is an installation setting: written when the program ends, restored at the start.
+    connect(m_image, &screens::ImageScreen::sizeStepChanged, this,
+            [](int step) { storage::state().installation.imageSizeStep = step; });
 
     WorkspaceSteps steps;
     steps.loadCurrentCustomer = [this] { return loadCurrentCustomer(); };
@@ -125,6 +132,7 @@ WorkSession::WorkSession() : m_window(std::make_unique<MainWindow>())
             m_extended->activate();
             break;
         case Screen::Image:
+            m_image->activate();
             break;
         }
     });
@@ -152,6 +160,15 @@ void WorkSession::registerCommands()
     commands.setHandler(u"rup"_s, [this] { m_history->moveActiveRowUp(); });
     commands.setHandler(u"rdn"_s, [this] { m_history->moveActiveRowDown(); });
     commands.setHandler(u"rls"_s, [this] { m_history->goBelowLastUsedRow(); });
+    for (int step = 1; step <= screens::ImageScreen::kSizeSteps; ++step)
+        commands.setHandler(u"is"_s + QString::number(step), [this, step] { m_image->setSizeStep(step); });
+    commands.setHandler(u"bi1"_s, [this] {
+        screens::chooseImage(*m_basic->sideGrid(), 1, screens::BasicScreen::PictureRow, &m_editState);
+    });
+    commands.setHandler(u"bi2"_s, [this] {
+        screens::clearImage(*m_basic->sideGrid(), 1, screens::BasicScreen::PictureRow, &m_editState);
+    });
+    commands.setHandler(u"cal"_s, [this] { pickDate(); });
 }
 
 int WorkSession::classNumber() const
@@ -196,6 +213,7 @@ void WorkSession::applyConfiguration()
 bool WorkSession::start()
 {
     applyConfiguration();
+    m_image->setSizeStep(storage::state().installation.imageSizeStep);
     m_window->raiseScreen(Screen::List);
     if (!loadList())
         return false;
@@ -226,6 +244,27 @@ bool WorkSession::loadList()
     m_list->grid()->show();
     m_window->setPositionText(m_list->positionText());
     return true;
+}
+
+void WorkSession::pickDate()
+{
+    // The calendar buttons have made their row's date cell the active cell of the visible screen's grid.
+    grid::Grid *dates = nullptr;
+    switch (m_window->visibleScreen()) {
+    case Screen::Basic:
+        dates = m_basic->dateGrid();
+        break;
+    case Screen::History:
+        dates = m_history->historyGrid();
+        break;
+    case Screen::Extended:
+        dates = m_extended->grid();
+        break;
+    case Screen::List:
+    case Screen::Image:
+        return;
+    }
+    screens::pickDateForActiveCell(*dates, &m_editState, m_window.get());
 }
 
 void WorkSession::ensureNonEmptyGroup()
@@ -288,6 +327,7 @@ bool WorkSession::loadCurrentCustomer()
     m_basic->fillFrom(m_record, m_list->mark(row));
     m_history->fillFrom(m_record);
     m_extended->fillFrom(m_record);
+    m_image->fillFrom(m_record);
     m_editState.setModified(false);
     updateSortLabel(m_window->visibleScreen());
     return true;
@@ -295,8 +335,8 @@ bool WorkSession::loadCurrentCustomer()
 
 bool WorkSession::checkAndSaveCurrent()
 {
-    // The image paths (qClpAai) have no screen yet: they are written as they were loaded.
     m_basic->writeTo(m_record);
+    m_image->writeTo(m_record);
     m_history->writeTo(m_record);
     m_extended->writeTo(m_record);
     storage::CustomerSaveOptions options;

@@ -12,6 +12,7 @@
 namespace screens {
 class BasicScreen;
 class ExtendedScreen;
+class ImageScreen;
 class HistoryScreen;
 class ListScreen;
 } // namespace screens
@@ -35,6 +36,7 @@ public:
     screens::BasicScreen *basic() const { return m_basic; }
     screens::HistoryScreen *history() const { return m_history; }
     screens::ExtendedScreen *extended() const { return m_extended; }
+    screens::ImageScreen *image() const { return m_image; }
     Workspace &workspace() { return *m_workspace; }
     // Whether the current customer file has unsaved edits; the input screens mark it.
     grid::EditState &editState() { return m_editState; }
@@ -52,6 +54,8 @@ public:
     bool loadList();
     // "fnw" and the automatic new customer file of an empty group.
     void createCustomerFile();
+    // "cal": the calendar for the date cell whose button was pressed on the visible input screen.
+    void pickDate();
     void ensureNonEmptyGroup();
     // Reads the customer at the list cursor into the input screens.
     bool loadCurrentCustomer();
@@ -83,6 +87,7 @@ private:
     screens::BasicScreen *m_basic = nullptr;
     screens::HistoryScreen *m_history = nullptr;
     screens::ExtendedScreen *m_extended = nullptr;
+    screens::ImageScreen *m_image = nullptr;
     std::unique_ptr<Workspace> m_workspace;
     int m_widthsClass = 0; // the class whose remembered column widths the grids show
     storage::CustomerRecord m_record;

@@ -72,19 +72,25 @@ int storedDate(int y, int m, int d)
     return QDate::isValid(y, m, d) && stored >= kFirstDate && stored <= kLastDate ? stored : 0;
 }
 
+// The Japanese eras from the first day of each; 明治 reaches back before the first storable date.
+struct Era
+{
+    const char16_t *name;
+    char16_t letter;
+    int firstDay; // yyyymmdd
+};
+constexpr Era kEras[] = {
+    {u"明治", u'M', 18680101}, {u"大正", u'T', 19120730}, {u"昭和", u'S', 19261225},
+    {u"平成", u'H', 19890108}, {u"令和", u'R', 20190501},
+};
+
+// The first year of an era named by its name or letter (either case), or 0.
 int eraFirstYear(const QString &era)
 {
-    const QString e = era.toUpper();
-    if (e == u"令和" || e == u"R")
-        return 2019;
-    if (e == u"平成" || e == u"H")
-        return 1989;
-    if (e == u"昭和" || e == u"S")
-        return 1926;
-    if (e == u"大正" || e == u"T")
-        return 1912;
-    if (e == u"明治" || e == u"M")
-        return 1868;
+    for (const Era &e : kEras) {
+        if (era == QStringView(e.name) || (era.size() == 1 && era.at(0).toUpper() == QChar(e.letter)))
+            return e.firstDay / 10000;
+    }
     return 0;
 }
 
@@ -183,6 +189,20 @@ QString formatDate(int stored, int form)
     default:
         return ys + u'/' + two(m, u'0') + u'/' + two(d, u'0');
     }
+}
+
+QString formatEraDate(int stored)
+{
+    if (stored < kFirstDate || stored > kLastDate || !dateOfStored(stored).isValid())
+        return QString();
+    const Era *era = &kEras[0];
+    for (const Era &e : kEras) {
+        if (stored >= e.firstDay)
+            era = &e;
+    }
+    const int year = stored / 10000 - era->firstDay / 10000 + 1;
+    return QString::fromUtf16(era->name) + (year == 1 ? u"元"_s : QString::number(year))
+           + u"年%1月%2日"_s.arg(stored / 100 % 100).arg(stored % 100);
 }
 
 NormalizedNumber normalizeNumberText(const QString &text, bool thousands, int maxLength)

@@ -39,6 +39,10 @@ int parseDate(const QString &text);
 // not a calendar date, give "".
 QString formatDate(int stored, int form = 1);
 
+// A stored date in Japanese era notation, the era counted from its first day: "大正元年7月30日",
+// "平成16年5月1日". parseDate reads it back. Values outside the stored range give "".
+QString formatEraDate(int stored);
+
 struct NumberFormat
 {
     int decimals = 0;          // 0..4

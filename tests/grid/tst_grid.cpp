@@ -597,6 +597,26 @@ private slots:
         QVERIFY(!grid->setPicture(1, 2, dir.filePath(u"ない.png"_s)));
         QVERIFY(grid->gridModel()->picture(1, 2).isNull());
         QVERIFY(!grid->isNavigable(1, 1));
+
+        // A camera-sized photo, with an upper-case extension, is decoded down to the size asked for.
+        const QString photo = dir.filePath(u"DSC0001.JPG"_s);
+        QImage big(5000, 4000, QImage::Format_RGB32);
+        big.fill(Qt::darkGreen);
+        QVERIFY(big.save(photo, "JPEG"));
+        QVERIFY(grid->setPicture(1, 2, photo, QSize(400, 400)));
+        QCOMPARE(grid->gridModel()->picture(1, 2).size(), QSize(400, 320));
+        const QColor middle = grid->gridModel()->picture(1, 2).toImage().pixelColor(200, 160);
+        QVERIFY2(qAbs(middle.green() - 128) < 8 && middle.red() < 8 && middle.blue() < 8, qPrintable(middle.name()));
+        // Without a size: the cell's own.
+        grid->setRowHeight(2, 60);
+        QVERIFY(grid->setPicture(1, 2, photo));
+        const QSizeF cell = QSizeF(grid->columnWidth(0), grid->QTableView::rowHeight(1)) * grid->devicePixelRatioF();
+        const QSize shown = grid->gridModel()->picture(1, 2).size();
+        QVERIFY(shown.width() <= cell.width() && shown.height() <= cell.height());
+        QVERIFY(shown.width() >= cell.width() - 1 || shown.height() >= cell.height() - 1);
+        // A small picture is never blown up.
+        QVERIFY(grid->setPicture(1, 1, good, QSize(400, 400)));
+        QCOMPARE(grid->gridModel()->picture(1, 1).size(), QSize(8, 6));
     }
 
     void events()

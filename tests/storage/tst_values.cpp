@@ -22,6 +22,8 @@ private slots:
     void parseDateRoundTripsEveryForm();
     void formatDate_data();
     void formatDate();
+    void eraDates_data();
+    void eraDates();
     void formatNumber_data();
     void formatNumber();
     void normalizeNumberText_data();
@@ -102,6 +104,35 @@ void TestValues::parseDateRoundTripsEveryForm()
         for (int form = 1; form <= 5; ++form)
             QCOMPARE(storage::parseDate(storage::formatDate(value, form)), value);
     }
+}
+
+void TestValues::eraDates_data()
+{
+    // Both sides of every era boundary, the first storable date, and the era letters typed either case.
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QStringList>("typed");
+    QTest::newRow("明治33年") << 19000101 << u"明治33年1月1日"_s << QStringList{u"M33/1/1"_s, u"m33.01.01"_s};
+    QTest::newRow("明治45年最後") << 19120729 << u"明治45年7月29日"_s << QStringList{u"M45/7/29"_s};
+    QTest::newRow("大正元年") << 19120730 << u"大正元年7月30日"_s << QStringList{u"T1/7/30"_s, u"大正1年7月30日"_s};
+    QTest::newRow("大正15年最後") << 19261224 << u"大正15年12月24日"_s << QStringList{u"t15-12-24"_s};
+    QTest::newRow("昭和元年") << 19261225 << u"昭和元年12月25日"_s << QStringList{u"S1/12/25"_s};
+    QTest::newRow("昭和64年最後") << 19890107 << u"昭和64年1月7日"_s << QStringList{u"S64/1/7"_s};
+    QTest::newRow("平成元年") << 19890108 << u"平成元年1月8日"_s << QStringList{u"H1/1/8"_s, u"Ｈ１／１／８"_s};
+    QTest::newRow("平成31年最後") << 20190430 << u"平成31年4月30日"_s << QStringList{u"H31/4/30"_s};
+    QTest::newRow("令和元年") << 20190501 << u"令和元年5月1日"_s << QStringList{u"R1/5/1"_s, u"r01/05/01"_s};
+    QTest::newRow("令和81年最後") << 20991231 << u"令和81年12月31日"_s << QStringList{u"R81/12/31"_s};
+}
+
+void TestValues::eraDates()
+{
+    QFETCH(int, stored);
+    QFETCH(QString, shown);
+    QFETCH(QStringList, typed);
+    QCOMPARE(storage::formatEraDate(stored), shown);
+    QCOMPARE(storage::parseDate(shown), stored);
+    for (const QString &text : typed)
+        QCOMPARE(storage::parseDate(text), stored);
 }
 
 void TestValues::formatDate_data()
