@@ -6,22 +6,31 @@
 
 #include "grid/grid.h"
 #include "grid/gridconventions.h"
+#include "platform/filedialogs.h"
 #include "screens/basicscreen.h"
 #include "screens/extendedscreen.h"
+#include "screens/calendardialog.h"
 #include "screens/historyscreen.h"
+#include "screens/imagescreen.h"
 #include "screens/listscreen.h"
 #include "storage/customerstore.h"
 #include "storage/settingsfiles.h"
 #include "storage/values.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 using namespace shell;
 using platform::Answer;
+using screens::CalendarDialog;
 using screens::ExtendedScreen;
 using screens::HistoryScreen;
+using screens::ImageScreen;
 
 namespace {
 
@@ -89,6 +98,30 @@ void typeInCell(grid::Grid *grid, int col, int row, const QString &input)
         commitText(grid, input.mid(4));
     else
         QTest::keyClicks(grid, input);
+}
+
+// Once the calendar is shown: picks a day in it and presses a button. Looks again for a while, so that a
+// calendar that never comes fails the test instead of waiting.
+void answerCalendar(const QDate &day, CalendarDialog::Button button, int attempts = 50)
+{
+    QTimer::singleShot(10, [day, button, attempts] {
+        auto *dialog = qobject_cast<CalendarDialog *>(QApplication::activeModalWidget());
+        if (!dialog) {
+            if (attempts > 0)
+                answerCalendar(day, button, attempts - 1);
+            return;
+        }
+        dialog->calendar()->setSelectedDate(day);
+        QTest::mousePress(dialog->button(button), Qt::LeftButton);
+    });
+}
+
+QString savedPicture(const QString &folder, const QString &name)
+{
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::yellow);
+    const QString path = folder + name;
+    return image.save(path) ? path : QString();
 }
 
 bool focusInside(QWidget *widget)
@@ -286,6 +319,107 @@ private slots:
         QCOMPARE(written.historyWidths[0][3], 12.0f);
         QCOMPARE(written.historyWidths[0][4], 15.0f);
         QCOMPARE(written.extendedWidths[0][5], 11.0f);
+    }
+
+    // The calendar buttons of the three input screens write into their row's date cell and mark the
+    // customer file; 取消 changes nothing.
+    void calendarButtons_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<int>("buttonCol");
+        QTest::addColumn<int>("dateCol");
+        QTest::newRow("basic") << u"aab"_s << 2 << 1;
+        QTest::newRow("history") << u"aah"_s << int(HistoryScreen::CalendarCol) << int(HistoryScreen::DateCol);
+        QTest::newRow("extended") << u"aae"_s << int(ExtendedScreen::CalendarCol) << int(ExtendedScreen::DateCol);
+    }
+    void calendarButtons()
+    {
+        QFETCH(QString, screen);
+        QFETCH(int, buttonCol);
+        QFETCH(int, dateCol);
+        addCustomer(u"山田太郎"_s, 0);
+        WorkSession &session = m_fx->session();
+        QVERIFY(m_fx->open(true));
+        QVERIFY(m_fx->run(screen));
+        if (screen == u"aab"_s)
+            session.basic()->selectTab(2); // the date page
+        grid::Grid *grid = screen == u"aab"_s   ? session.basic()->dateGrid()
+                           : screen == u"aah"_s ? session.history()->historyGrid()
+                                                : session.extended()->grid();
+        answerCalendar(QDate(2004, 2, 29), CalendarDialog::Button::Cancel);
+        grid->clickCell(buttonCol, 3);
+        QCOMPARE(grid->text(dateCol, 3), QString());
+        QVERIFY(!session.editState().isModified());
+        answerCalendar(QDate(1989, 1, 8), CalendarDialog::Button::Decide);
+        grid->clickCell(buttonCol, 3);
+        QCOMPARE(grid->activeCol(), dateCol);
+        QCOMPARE(grid->activeRow(), 3);
+        QCOMPARE(grid->dateValue(dateCol, 3), 19890108);
+        QVERIFY(session.editState().isModified());
+        session.editState().setModified(false);
+        answerCalendar(QDate(1989, 1, 8), CalendarDialog::Button::Clear);
+        grid->clickCell(buttonCol, 3);
+        QCOMPARE(grid->text(dateCol, 3), QString());
+        QVERIFY(session.editState().isModified());
+    }
+
+    // Pictures set on the image screen and the basic screen's side column and a date from the calendar are
+    // saved; the size step is kept with the installation settings and comes back at the next start.
+    void imagesAndCalendarDatesReachTheFile()
+    {
+        const QString id = addCustomer(u"山田太郎"_s, 0);
+        const QString folder = m_fx->dataFolder();
+        const QString second = savedPicture(folder, u"顔写真.png"_s);
+        const QString basic = savedPicture(folder, u"店舗.png"_s);
+        WorkSession &session = m_fx->session();
+        QVERIFY(m_fx->open(true));
+        QVERIFY(m_fx->run(u"aai"_s));
+        QCOMPARE(session.window()->visibleScreen(), Screen::Image);
+        grid::Grid *images = session.image()->grid();
+        QCOMPARE(images->text(1, ImageScreen::PathRow), u"C:\\顧客画像\\face.jpg"_s); // missing file: path kept
+        QVERIFY(images->gridModel()->picture(1, ImageScreen::PictureRow).isNull());
+        platform::testing::queuePath(second);
+        images->clickCell(2, ImageScreen::SetRow);
+        QVERIFY(!images->gridModel()->picture(2, ImageScreen::PictureRow).isNull());
+        QVERIFY(m_fx->run(u"is6"_s));
+        QCOMPARE(session.image()->slider()->value(), 6);
+        QCOMPARE(images->colWidth(1), 36.0);
+
+        QVERIFY(m_fx->run(u"aab"_s));
+        platform::testing::queuePath(basic);
+        QVERIFY(m_fx->run(u"bi1"_s));
+        QCOMPARE(session.basic()->imagePath(), basic);
+        answerCalendar(QDate(2019, 5, 1), CalendarDialog::Button::Decide);
+        session.basic()->selectTab(2);
+        session.basic()->dateGrid()->clickCell(2, 1);
+        QVERIFY(m_fx->run(u"sve"_s));
+        QVERIFY(!session.editState().isModified());
+        QCOMPARE(platform::testing::unexpectedQuestions(), 0);
+
+        const storage::CustomerRecord after = stored(id);
+        QCOMPARE(after.qClpAai[0], storage::joinClip({u"C:\\顧客画像\\face.jpg"_s, second, QString()},
+                                                     storage::ClipForm::Row));
+        QCOMPARE(after.qImg, basic);
+        QCOMPARE(after.lDte[0], 20190501);
+        QCOMPARE(line(after.qClpAabDte, 1, 12), u"2019/05/01"_s);
+
+        // 画像消去 on the side column asks even now and empties the path.
+        platform::testing::queueAnswer(Answer::Yes);
+        QVERIFY(m_fx->run(u"bi2"_s));
+        QCOMPARE(session.basic()->imagePath(), QString());
+        QVERIFY(session.editState().isModified());
+        session.editState().setModified(false);
+
+        QVERIFY(session.window()->close());
+        storage::InstallationSettings written;
+        QVERIFY(storage::loadInstallationSettings(storage::installationSettingsPath(), &written));
+        QCOMPARE(written.imageSizeStep, 6);
+        storage::state().installation.imageSizeStep = 1;
+        QVERIFY(storage::loadStorageAtStartup({{}, {}, platform::askRetryOnFileError}));
+        WorkSession next;
+        QVERIFY(next.open());
+        QCOMPARE(next.image()->slider()->value(), 6);
+        QCOMPARE(next.image()->grid()->colWidth(2), 36.0);
     }
 };
 
