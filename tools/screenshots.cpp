@@ -14,6 +14,9 @@
 #include "platform/message.h"
 #include "platform/settingsstore.h"
 #include "screens/basicscreen.h"
+#include "screens/calendardialog.h"
+#include "screens/imagescreen.h"
+#include "storage/values.h"
 #include "storage/startup.h"
 
 #include <QTabWidget>
@@ -52,6 +55,9 @@ int main(int argc, char **argv)
     shell::VersionWindow version(shell::OperatingMode::Standalone);
     save(version, out + u"/version.png"_s);
 
+    screens::CalendarDialog calendar(u"2019/05/01"_s);
+    save(calendar, out + u"/calendar.png"_s);
+
     if (argc > 2) {
         const QString data = QDir(QString::fromLocal8Bit(argv[2])).absolutePath() + u'/';
         storage::state().dataFolder = data;
@@ -79,10 +85,35 @@ int main(int argc, char **argv)
         session.window()->commands().dispatch(u"aae"_s);
         QApplication::processEvents();
         session.window()->grab().save(out + u"/main-extended.png"_s);
+        // The image screen with three pictures of different shapes, at sizes 1, 4 and 7.
+        {
+            QStringList pictures;
+            const QSize shapes[3] = {{640, 480}, {480, 640}, {800, 300}};
+            const Qt::GlobalColor colours[3] = {Qt::darkCyan, Qt::darkMagenta, Qt::darkYellow};
+            for (int i = 0; i < 3; ++i) {
+                QImage picture(shapes[i], QImage::Format_RGB32);
+                picture.fill(colours[i]);
+                pictures << folder.filePath(u"picture%1.jpg"_s.arg(i + 1));
+                picture.save(pictures.constLast());
+            }
+            storage::CustomerRecord record;
+            record.qClpAai[0] = storage::joinClip(pictures, storage::ClipForm::Row);
+            session.window()->commands().dispatch(u"aai"_s);
+            session.image()->fillFrom(record);
+            for (int step : {1, 4, 7}) {
+                session.window()->commands().dispatch(u"is"_s + QString::number(step));
+                QApplication::processEvents();
+                session.window()->grab().save(out + u"/main-image-%1.png"_s.arg(step));
+            }
+            session.window()->commands().dispatch(u"is4"_s);
+        }
         // The smallest size the window allows, on the input screens and on the list.
         session.window()->resize(session.window()->minimumSize());
         QApplication::processEvents();
         session.window()->grab().save(out + u"/main-extended-smallest.png"_s);
+        session.window()->commands().dispatch(u"aai"_s);
+        QApplication::processEvents();
+        session.window()->grab().save(out + u"/main-image-smallest.png"_s);
         session.window()->commands().dispatch(u"aah"_s);
         QApplication::processEvents();
         session.window()->grab().save(out + u"/main-history-smallest.png"_s);
