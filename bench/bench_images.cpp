@@ -78,14 +78,16 @@ double walk(shell::WorkSession &session, int fromRow, int steps)
 
 // The three files decoded as a picture cell needs them: at full size (what a plain QPixmap::load does),
 // and scaled while decoding to `largest`.
-double decodeBare(const QStringList &files, QSize largest)
+double decodeBare(const QStringList &files, QSize largest, int quality = -1)
 {
     QElapsedTimer timer;
     timer.start();
     for (const QString &file : files) {
         QImageReader reader(file);
-        if (largest.isValid())
+        if (largest.isValid()) {
             reader.setScaledSize(reader.size().scaled(largest, Qt::KeepAspectRatio));
+            reader.setQuality(quality);
+        }
         if (reader.read().isNull())
             return -1;
     }
@@ -149,13 +151,14 @@ int main(int argc, char **argv)
     }
     const int steps = half - 1;
     const QSize largest = session.image()->largestPictureSize();
-    QList<double> withMs, withoutMs, fullMs, scaledMs;
+    QList<double> withMs, withoutMs, fullMs, scaledMs, fastMs;
     walk(session, 1, steps); // the first reads of every file
     for (int run = 0; run < runs; ++run) {
         withMs << walk(session, 1, steps);
         withoutMs << walk(session, half + 1, steps);
         fullMs << decodeBare(photos, QSize());
         scaledMs << decodeBare(photos, largest);
+        fastMs << decodeBare(photos, largest, 49);
     }
     if (session.editState().isModified() || platform::testing::unexpectedQuestions() > 0) {
         print(u"a walk marked the customer file or asked a question"_s);
@@ -171,9 +174,10 @@ int main(int argc, char **argv)
               .arg(largest.height()));
     print(u"with three photos:  %1 ms a customer"_s.arg(with, 0, 'f', 1));
     print(u"without pictures:   %1 ms a customer"_s.arg(without, 0, 'f', 1));
-    print(u"bare QImageReader, the three photos at full size: %1 ms; scaled while decoding: %2 ms"_s
-              .arg(median(fullMs), 0, 'f', 1)
-              .arg(median(scaledMs), 0, 'f', 1));
+    print(u"bare QImageReader, the three photos at full size: %1 ms; scaled while decoding: %2 ms, the same with "
+          u"the fast decoding: %3 ms"_s.arg(median(fullMs), 0, 'f', 1)
+              .arg(median(scaledMs), 0, 'f', 1)
+              .arg(median(fastMs), 0, 'f', 1));
     print(u"load average: %1"_s.arg(bench::loadAverage()));
     return with < 200 ? 0 : 1;
 }

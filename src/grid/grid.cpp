@@ -982,6 +982,7 @@ void Grid::pasteIntoEditor(const QString &text)
 
 bool Grid::setPicture(int col, int row, const QString &path, QSize largest)
 {
+    constexpr int kFastDecodeQuality = 49; // below 50 Qt's JPEG reader takes libjpeg's fast path
     if (largest.isEmpty())
         largest = QSize(QTableView::columnWidth(col - 1), QTableView::rowHeight(row - 1)) * devicePixelRatioF();
     if (largest.isEmpty()) // a hidden cell: a size any screen could show
@@ -991,8 +992,12 @@ bool Grid::setPicture(int col, int row, const QString &path, QSize largest)
         QImageReader reader(path);
         reader.setAutoTransform(true); // a camera's portrait photo stands upright
         const QSize size = reader.size();
-        if (size.isValid() && (size.width() > largest.width() || size.height() > largest.height()))
+        if (size.isValid() && (size.width() > largest.width() || size.height() > largest.height())) {
             reader.setScaledSize(size.scaled(largest, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+            // Shrinking a photo many times over hides the difference between the exact and the fast JPEG
+            // decoding; the fast one saves a good part of the time a customer takes to show.
+            reader.setQuality(kFastDecodeQuality);
+        }
         image = reader.read();
     }
     const bool loaded = !image.isNull();
