@@ -167,6 +167,7 @@ void WorkSession::registerCommands()
     });
     commands.setHandler(u"bi2"_s, [this] {
         screens::clearImage(*m_basic->sideGrid(), 1, screens::BasicScreen::PictureRow, &m_editState);
+        m_basic->sideGrid()->setFocus(Qt::OtherFocusReason);
     });
     commands.setHandler(u"cal"_s, [this] { pickDate(); });
 }
