@@ -1,6 +1,7 @@
 #include "worksession.h"
 
 #include "commands.h"
+#include "mastercommands.h"
 #include "dialogs.h"
 #include "mainwindow.h"
 #include "placement.h"
@@ -170,6 +171,9 @@ void WorkSession::registerCommands()
         m_basic->sideGrid()->setFocus(Qt::OtherFocusReason);
     });
     commands.setHandler(u"cal"_s, [this] { pickDate(); });
+    commands.setHandler(u"msc"_s, [this] { callMaster(*this); });
+    commands.setHandler(u"msr"_s, [this] { registerMaster(*this); });
+    commands.setHandler(u"mse"_s, [this] { editMaster(*this); });
 }
 
 int WorkSession::classNumber() const

@@ -34,6 +34,8 @@ public:
     MainWindow *window() const { return m_window.get(); }
     screens::ListScreen *list() const { return m_list; }
     screens::BasicScreen *basic() const { return m_basic; }
+    // The class of the current group.
+    int classNumber() const;
     screens::HistoryScreen *history() const { return m_history; }
     screens::ExtendedScreen *extended() const { return m_extended; }
     screens::ImageScreen *image() const { return m_image; }
@@ -77,7 +79,6 @@ public:
 private:
     void registerCommands();
     void updateSortLabel(Screen screen);
-    int classNumber() const;
     QString groupName() const;
     void storeColumnWidths();
 

@@ -3,6 +3,9 @@
 #include <QCollator>
 #include <QLocale>
 
+#include <algorithm>
+#include <vector>
+
 namespace storage::text {
 
 QString fold(QStringView text)
@@ -16,11 +19,47 @@ QString fold(QStringView text)
     return t.toCaseFolded();
 }
 
+namespace {
+
+// One collator for the whole program: the engine runs on the user-interface thread only.
+const QCollator &japaneseCollator()
+{
+    static const QCollator collator(QLocale(QLocale::Japanese, QLocale::Japan));
+    return collator;
+}
+
+} // namespace
+
+void sortJapanese(QStringList &texts, Qt::SortOrder order)
+{
+    const QCollator &collator = japaneseCollator();
+    struct Keyed
+    {
+        QCollatorSortKey key;
+        qsizetype index;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(size_t(texts.size()));
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        keyed.push_back({collator.sortKey(texts.at(i)), i});
+    const auto less = [&](const Keyed &a, const Keyed &b) {
+        const int c = a.key.compare(b.key);
+        return c != 0 ? c < 0 : texts.at(a.index).compare(texts.at(b.index), Qt::CaseSensitive) < 0;
+    };
+    if (order == Qt::AscendingOrder)
+        std::stable_sort(keyed.begin(), keyed.end(), less);
+    else
+        std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed &a, const Keyed &b) { return less(b, a); });
+    QStringList sorted;
+    sorted.reserve(texts.size());
+    for (const Keyed &k : keyed)
+        sorted.append(texts.at(k.index));
+    texts = std::move(sorted);
+}
+
 int compareJapanese(QStringView a, QStringView b)
 {
-    // One collator for the whole program: the engine runs on the user-interface thread only.
-    static const QCollator collator(QLocale(QLocale::Japanese, QLocale::Japan));
-    const int c = collator.compare(a, b);
+    const int c = japaneseCollator().compare(a, b);
     if (c != 0)
         return c;
     return a.compare(b, Qt::CaseSensitive);

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 // How the engine compares texts.
 //
@@ -22,6 +23,10 @@ QString fold(QStringView text);
 
 // Negative, zero or positive; zero only for identical texts.
 int compareJapanese(QStringView a, QStringView b);
+
+// Sorts texts in the order of compareJapanese, ascending or descending; each text's collation key is made
+// once, so long lists sort quickly.
+void sortJapanese(QStringList &texts, Qt::SortOrder order = Qt::AscendingOrder);
 
 // Jet LIKE pattern: "*" any run of characters, "?" one character, "#" one digit, "[abc]", "[a-z]",
 // "[!abc]" one character of (not of) a set; "[*]", "[?]", "[#]", "[[]" match themselves. Compared

@@ -1,0 +1,190 @@
+#include "mastercommands.h"
+
+#include "commands.h"
+#include "dialogs.h"
+#include "mainwindow.h"
+#include "state.h"
+#include "worksession.h"
+
+#include "grid/editstate.h"
+#include "grid/grid.h"
+#include "grid/gridconventions.h"
+#include "platform/errors.h"
+#include "platform/message.h"
+#include "screens/basicscreen.h"
+#include "screens/extendedscreen.h"
+#include "screens/historyscreen.h"
+#include "storage/datastore.h"
+#include "storage/masters.h"
+
+#include <QTabWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace shell {
+
+namespace {
+
+const storage::ItemDefinitions &items(WorkSession &session)
+{
+    return storage::state().config.itemsOfClass(session.classNumber());
+}
+
+// Reads the master with the wait text and the retry question; false when the user gave up.
+bool readMaster(WorkSession &session, int kind, QStringList &entries)
+{
+    MainWindow *window = session.window();
+    window->showWaitMessage(true, platform::waitText());
+    const bool ok = platform::withRetry(u"読込"_s, [&] { return storage::loadMaster(kind, entries); });
+    window->showWaitMessage(false);
+    return ok;
+}
+
+bool writeMaster(int kind, const QStringList &entries)
+{
+    return platform::withRetry(u"保存"_s, [&] { return storage::saveMaster(kind, entries); });
+}
+
+void returnToCell(const MasterTarget &target)
+{
+    if (!target.grid)
+        return;
+    grid::setActiveCell(*target.grid, target.col, target.row);
+    target.grid->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace
+
+MasterTarget masterTarget(WorkSession &session)
+{
+    MasterTarget t;
+    const storage::ItemDefinitions &defs = items(session);
+    switch (session.window()->visibleScreen()) {
+    case Screen::Basic: {
+        // The string page only; any column of a row means that row's item.
+        if (session.basic()->tabs()->currentIndex() != 0)
+            break;
+        grid::Grid *strings = session.basic()->stringGrid();
+        const int row = strings->activeRow();
+        if (row < 1 || row > storage::kStringItems)
+            break;
+        t = {100 + row, {strings->text(0, row), defs.stringIme[size_t(row - 1)]}, strings, 1, row};
+        break;
+    }
+    case Screen::History: {
+        grid::Grid *history = session.history()->historyGrid();
+        const int col = history->activeCol(), row = history->activeRow();
+        if (col < screens::HistoryScreen::String1Col || col > screens::HistoryScreen::String4Col || row < 1)
+            break;
+        t = {197 + col, {history->text(col, 0), defs.historyIme[size_t(col - 4)]}, history, col, row};
+        break;
+    }
+    case Screen::Extended: {
+        grid::Grid *extended = session.extended()->grid();
+        const int col = extended->activeCol(), row = extended->activeRow();
+        if (col < screens::ExtendedScreen::StringCol || col > screens::ExtendedScreen::MasterRegisterCol || row < 1)
+            break;
+        const bool kanji = storage::ItemDefinitions::clipLine(defs.extendedIme, row) == u"1"_s;
+        t = {300 + row, {extended->text(screens::ExtendedScreen::StringHeadingCol, row), kanji}, extended,
+             screens::ExtendedScreen::StringCol, row};
+        break;
+    }
+    case Screen::List:
+    case Screen::Image:
+        break;
+    }
+    return t;
+}
+
+void callMaster(WorkSession &session)
+{
+    const MasterTarget target = masterTarget(session);
+    if (!target.kind) {
+        platform::ask(platform::MessageKind::Warning, u"マスタ呼出"_s, u"ここではマスタ呼出機能を使用できません。"_s);
+        return;
+    }
+    QStringList entries;
+    if (!readMaster(session, target.kind, entries)) {
+        returnToCell(target);
+        return;
+    }
+    if (entries.isEmpty()) {
+        platform::ask(platform::MessageKind::Error, u"マスタ呼出"_s,
+                      u"マスタ呼出する「"_s + target.field.itemName + u"」のデータがありません。"_s);
+        returnToCell(target);
+        return;
+    }
+    storage::InstallationSettings &installation = storage::state().installation;
+    screens::MasterCallDialog dialog(std::move(entries), target.field, installation.masterLearning != 0,
+                                     session.window());
+    QObject::connect(&dialog, &screens::MasterCallDialog::helpRequested, session.window(),
+                     [&session] { session.window()->commands().dispatch(u"hlp"_s); });
+    dialog.exec();
+    if (dialog.decided()) {
+        installation.masterLearning = dialog.learningChecked() ? 1 : 0;
+        if (const auto learned = dialog.learnedRows())
+            writeMaster(target.kind, *learned);
+        {
+            grid::EditState::Guard guard(target.grid->editState());
+            // The cell's own rules apply: an entry longer than the cell holds is cut at a whole character.
+            target.grid->setText(target.col, target.row, dialog.chosen());
+        }
+        session.editState().markModified();
+    }
+    returnToCell(target);
+}
+
+void registerMaster(WorkSession &session)
+{
+    const MasterTarget target = masterTarget(session);
+    const QString title = u"マスタ登録"_s;
+    if (!target.kind) {
+        platform::ask(platform::MessageKind::Warning, title, u"ここではマスタ登録機能を使用できません。"_s);
+        return;
+    }
+    target.grid->commitEdit();
+    const QString text = target.grid->text(target.col, target.row);
+    if (text.isEmpty()) {
+        platform::ask(platform::MessageKind::Warning, title, u"マスタ登録するデータがありません。"_s);
+        returnToCell(target);
+        return;
+    }
+    QStringList entries;
+    if (readMaster(session, target.kind, entries)) {
+        if (entries.size() >= storage::kMaxMasterEntries) {
+            platform::ask(platform::MessageKind::Warning, title, screens::masterLimitText());
+        } else {
+            entries.prepend(text);
+            writeMaster(target.kind, entries);
+        }
+    }
+    returnToCell(target);
+}
+
+void editMaster(WorkSession &session)
+{
+    const MasterTarget target = masterTarget(session);
+    if (!target.kind) {
+        platform::ask(platform::MessageKind::Warning, u"マスタ編集"_s, u"ここではマスタ編集機能を使用できません。"_s);
+        return;
+    }
+    QStringList entries;
+    if (!readMaster(session, target.kind, entries)) {
+        returnToCell(target);
+        return;
+    }
+    screens::MasterEditDialog dialog(entries, target.field, session.window());
+    dialog.setSaver([kind = target.kind](const QStringList &rows) { return writeMaster(kind, rows); });
+    dialog.setCloseGuard([&dialog] {
+        return confirmCloseWithChanges(&dialog, [&dialog] { return dialog.isChanged(); }, u"マスタ"_s,
+                                       u"マスタ編集"_s);
+    });
+    QObject::connect(&dialog, &screens::MasterEditDialog::helpRequested, session.window(),
+                     [&session] { session.window()->commands().dispatch(u"hlp"_s); });
+    QObject::connect(&dialog, &screens::MasterEditDialog::textExchangeRequested, session.window(),
+                     [&session](const QString &code, int) { session.window()->commands().dispatch(code); });
+    dialog.exec();
+    returnToCell(target);
+}
+
+} // namespace shell

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "screens/masterwindows.h"
+
+namespace grid {
+class Grid;
+} // namespace grid
+
+// The master commands of the main window: "msc" (choose an entry into the cell), "msr" (register the
+// cell's text) and "mse" (edit the whole master), each for the master of the cell under the cursor of
+// the visible input screen.
+namespace shell {
+
+class WorkSession;
+
+// The master of the cursor position: the kind, the field, and the cell an entry is written into.
+struct MasterTarget
+{
+    int kind = 0; // 0: no master here
+    screens::MasterField field;
+    grid::Grid *grid = nullptr;
+    int col = 0;
+    int row = 0;
+};
+
+MasterTarget masterTarget(WorkSession &session);
+
+void callMaster(WorkSession &session);
+void registerMaster(WorkSession &session);
+void editMaster(WorkSession &session);
+
+} // namespace shell

@@ -1,0 +1,119 @@
+#include "masters.h"
+
+#include "access.h"
+#include "datastore.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace storage {
+
+namespace {
+
+const QString kConfigurationId = u"000000000001"_s;
+const QString kIndex = u"qIdulKndIDX"_s;
+
+} // namespace
+
+QStringList masterEntriesOf(qint64 storedCount, const QString &packed)
+{
+    const qint64 wanted = std::clamp<qint64>(storedCount, 0, kMaxMasterEntries);
+    QStringList entries;
+    if (wanted == 0)
+        return entries;
+    entries.reserve(int(wanted));
+    // Lines end with CR LF; a lone CR or LF ends one as well.
+    qsizetype start = 0;
+    const qsizetype size = packed.size();
+    while (start < size && entries.size() < wanted) {
+        qsizetype end = start;
+        while (end < size && packed.at(end) != u'\r' && packed.at(end) != u'\n')
+            ++end;
+        entries.append(packed.mid(start, end - start));
+        if (end < size && packed.at(end) == u'\r' && end + 1 < size && packed.at(end + 1) == u'\n')
+            ++end;
+        start = end + 1;
+    }
+    return entries;
+}
+
+QString packMasterEntries(const QStringList &entries)
+{
+    QString packed;
+    qsizetype size = 0;
+    for (const QString &e : entries)
+        size += e.size() + 2;
+    packed.reserve(size);
+    for (const QString &e : entries) {
+        packed += e;
+        packed += u"\r\n"_s;
+    }
+    return packed;
+}
+
+bool loadMaster(int kind, QStringList &entries)
+{
+    TableSession s;
+    if (!s.openTable(databasePath(0), AccessMode::SharedReadOnly, u"TblMas"_s))
+        return false;
+    QStringList read;
+    if (!s.isEmpty()) {
+        const int found = s.seekKey(kIndex, {kConfigurationId, kind});
+        if (found == kSeekError)
+            return false;
+        if (found == kFound) {
+            int count = 0;
+            QString packed;
+            if (!readField(s.cursor(), u"lRowS"_s, count) || !readField(s.cursor(), u"qClp"_s, packed))
+                return false;
+            read = masterEntriesOf(count, packed);
+        }
+    }
+    s.closeAll(CloseAction::None);
+    entries = std::move(read);
+    return true;
+}
+
+bool saveMaster(int kind, const QStringList &entries)
+{
+    if (entries.size() > kMaxMasterEntries)
+        return false;
+    TableSession s;
+    if (!s.openTable(databasePath(0), AccessMode::ExclusiveReadWrite, u"TblMas"_s, true))
+        return false;
+    const int found = s.seekKey(kIndex, {kConfigurationId, kind});
+    if (found == kSeekError)
+        return false;
+    Cursor *c = s.cursor();
+    const bool started = found == kFound ? c->edit() : c->addNew();
+    if (!started || !c->setValue(u"qIdu"_s, kConfigurationId) || !c->setValue(u"lKnd"_s, kind)
+        || !c->setValue(u"lRowS"_s, int(entries.size())) || !c->setValue(u"qClp"_s, packMasterEntries(entries))
+        || !c->setValue(u"qExtra"_s, QString()) || !c->update())
+        return false;
+    return s.closeAll(CloseAction::Commit);
+}
+
+MasterTidy tidyMasterEntries(QStringList &rows)
+{
+    MasterTidy result;
+    QStringList kept;
+    kept.reserve(rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QString &text = rows.at(i);
+        if (text.isEmpty()) {
+            if (i + 1 < rows.size()) {
+                ++result.empties;
+                continue;
+            }
+        } else if (i > 0 && text == rows.at(i - 1)) {
+            ++result.duplicates;
+            continue;
+        }
+        kept.append(text);
+    }
+    rows = std::move(kept);
+    return result;
+}
+
+} // namespace storage
