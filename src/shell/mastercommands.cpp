@@ -31,9 +31,8 @@ const storage::ItemDefinitions &items(WorkSession &session)
 }
 
 // Reads the master with the wait text and the retry question; false when the user gave up.
-bool readMaster(WorkSession &session, int kind, QStringList &entries)
+bool readMaster(MainWindow *window, int kind, QStringList &entries)
 {
-    MainWindow *window = session.window();
     window->showWaitMessage(true, platform::waitText());
     const bool ok = platform::withRetry(u"読込"_s, [&] { return storage::loadMaster(kind, entries); });
     window->showWaitMessage(false);
@@ -96,6 +95,29 @@ MasterTarget masterTarget(WorkSession &session)
     return t;
 }
 
+std::optional<QString> chooseMasterEntry(MainWindow *window, int kind, const screens::MasterField &field)
+{
+    QStringList entries;
+    if (!readMaster(window, kind, entries))
+        return std::nullopt;
+    if (entries.isEmpty()) {
+        platform::ask(platform::MessageKind::Error, u"マスタ呼出"_s,
+                      u"マスタ呼出する「"_s + field.itemName + u"」のデータがありません。"_s);
+        return std::nullopt;
+    }
+    storage::InstallationSettings &installation = storage::state().installation;
+    screens::MasterCallDialog dialog(std::move(entries), field, installation.masterLearning != 0, window);
+    QObject::connect(&dialog, &screens::MasterCallDialog::helpRequested, window,
+                     [window] { window->commands().dispatch(u"hlp"_s); });
+    dialog.exec();
+    if (!dialog.decided())
+        return std::nullopt;
+    installation.masterLearning = dialog.learningChecked() ? 1 : 0;
+    if (const auto learned = dialog.learnedRows())
+        writeMaster(kind, *learned);
+    return dialog.chosen();
+}
+
 void callMaster(WorkSession &session)
 {
     const MasterTarget target = masterTarget(session);
@@ -103,31 +125,11 @@ void callMaster(WorkSession &session)
         platform::ask(platform::MessageKind::Warning, u"マスタ呼出"_s, u"ここではマスタ呼出機能を使用できません。"_s);
         return;
     }
-    QStringList entries;
-    if (!readMaster(session, target.kind, entries)) {
-        returnToCell(target);
-        return;
-    }
-    if (entries.isEmpty()) {
-        platform::ask(platform::MessageKind::Error, u"マスタ呼出"_s,
-                      u"マスタ呼出する「"_s + target.field.itemName + u"」のデータがありません。"_s);
-        returnToCell(target);
-        return;
-    }
-    storage::InstallationSettings &installation = storage::state().installation;
-    screens::MasterCallDialog dialog(std::move(entries), target.field, installation.masterLearning != 0,
-                                     session.window());
-    QObject::connect(&dialog, &screens::MasterCallDialog::helpRequested, session.window(),
-                     [&session] { session.window()->commands().dispatch(u"hlp"_s); });
-    dialog.exec();
-    if (dialog.decided()) {
-        installation.masterLearning = dialog.learningChecked() ? 1 : 0;
-        if (const auto learned = dialog.learnedRows())
-            writeMaster(target.kind, *learned);
+    if (const auto chosen = chooseMasterEntry(session.window(), target.kind, target.field)) {
         {
             grid::EditState::Guard guard(target.grid->editState());
             // The cell's own rules apply: an entry longer than the cell holds is cut at a whole character.
-            target.grid->setText(target.col, target.row, dialog.chosen());
+            target.grid->setText(target.col, target.row, *chosen);
         }
         session.editState().markModified();
     }
@@ -150,7 +152,7 @@ void registerMaster(WorkSession &session)
         return;
     }
     QStringList entries;
-    if (readMaster(session, target.kind, entries)) {
+    if (readMaster(session.window(), target.kind, entries)) {
         if (entries.size() >= storage::kMaxMasterEntries) {
             platform::ask(platform::MessageKind::Warning, title, screens::masterLimitText());
         } else {
@@ -169,7 +171,7 @@ void editMaster(WorkSession &session)
         return;
     }
     QStringList entries;
-    if (!readMaster(session, target.kind, entries)) {
+    if (!readMaster(session.window(), target.kind, entries)) {
         returnToCell(target);
         return;
     }

@@ -2,6 +2,8 @@
 
 #include "screens/masterwindows.h"
 
+#include <optional>
+
 namespace grid {
 class Grid;
 } // namespace grid
@@ -11,6 +13,7 @@ class Grid;
 // the visible input screen.
 namespace shell {
 
+class MainWindow;
 class WorkSession;
 
 // The master of the cursor position: the kind, the field, and the cell an entry is written into.
@@ -24,6 +27,11 @@ struct MasterTarget
 };
 
 MasterTarget masterTarget(WorkSession &session);
+
+// The master call for any caller (the input screens, the condition editor, bulk change): reads the master
+// of `kind`, says so when it has no entry, shows the call window and, after a choice, keeps the learning
+// switch and saves the learned order. Returns the chosen entry, nothing when the user chose none.
+std::optional<QString> chooseMasterEntry(MainWindow *window, int kind, const screens::MasterField &field);
 
 void callMaster(WorkSession &session);
 void registerMaster(WorkSession &session);
