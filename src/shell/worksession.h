@@ -21,6 +21,7 @@ class ListScreen;
 // customer, shut-down).
 namespace shell {
 
+class FindSortCommands;
 class MainWindow;
 
 class WorkSession : public QObject, public CustomerCursor
@@ -36,6 +37,7 @@ public:
     screens::HistoryScreen *history() const { return m_history; }
     screens::ExtendedScreen *extended() const { return m_extended; }
     Workspace &workspace() { return *m_workspace; }
+    FindSortCommands &findSort() { return *m_findSort; }
     // Whether the current customer file has unsaved edits; the input screens mark it.
     grid::EditState &editState() { return m_editState; }
     const storage::CustomerRecord &currentRecord() const { return m_record; }
@@ -84,6 +86,7 @@ private:
     screens::HistoryScreen *m_history = nullptr;
     screens::ExtendedScreen *m_extended = nullptr;
     std::unique_ptr<Workspace> m_workspace;
+    std::unique_ptr<FindSortCommands> m_findSort;
     int m_widthsClass = 0; // the class whose remembered column widths the grids show
     storage::CustomerRecord m_record;
     bool m_conditionSearchActive = false;
