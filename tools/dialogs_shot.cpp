@@ -30,7 +30,10 @@ int main(int argc, char **argv)
         return 2;
     const QDir out(QString::fromLocal8Bit(argv[1]));
     QDir().mkpath(out.path());
-    const storage::ItemDefinitions items = storage::defaultItemDefinitions(1);
+    // A class that leaves the string items after the fourteenth unnamed: the key list keeps their places.
+    storage::ItemDefinitions items = storage::defaultItemDefinitions(1);
+    for (int i = 14; i < storage::kStringItems; ++i)
+        items.stringHeadings[size_t(i)].clear();
 
     screens::FindDialog find({u"ﾔﾏﾀﾞ"_s, true}, true);
     bool ok = save(&find, out.filePath(u"find.png"_s));
