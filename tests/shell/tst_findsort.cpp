@@ -438,6 +438,7 @@ private slots:
         QVERIFY(m_fx->run(u"aah"_s));
         grid::Grid *history = session.history()->historyGrid();
         history->setText(HistoryScreen::CheckCol, 2, u"1"_s);
+        history->setText(HistoryScreen::String4Col, 2, u"現金"_s);
         QVERIFY(!session.editState().isModified());
 
         // 文字１ descending, then 履歴数値 ascending.
@@ -446,15 +447,15 @@ private slots:
         QVERIFY(shown->shown());
         const auto row = [history](int r) {
             QStringList cells;
-            for (int c : {1, 2, 4, 8})
+            for (int c : {1, 2, 4, 7, 8})
                 cells << history->text(c, r);
             return cells.join(u'|');
         };
         // パーマ before カット in Japanese order descending; the two カット rows by number.
-        QCOMPARE(row(1), u"1|2004/01/01|パーマ|8,000"_s);
-        QCOMPARE(row(2), u"|2004/02/01|カット|1,000"_s);
-        QCOMPARE(row(3), u"|2004/03/01|カット|3,000"_s);
-        QCOMPARE(row(4), u"|||"_s);
+        QCOMPARE(row(1), u"1|2004/01/01|パーマ|現金|8,000"_s);
+        QCOMPARE(row(2), u"|2004/02/01|カット||1,000"_s);
+        QCOMPARE(row(3), u"|2004/03/01|カット||3,000"_s);
+        QCOMPARE(row(4), u"||||"_s);
         QCOMPARE(session.history()->sumText(), u"12,000"_s);
         QVERIFY(session.editState().isModified());
         QCOMPARE(search::storedSortKeys(storage::state().installation, search::SortTarget::History, 1),
