@@ -3,6 +3,7 @@
 #include "commands.h"
 #include "mastercommands.h"
 #include "dialogs.h"
+#include "findsort.h"
 #include "mainwindow.h"
 #include "placement.h"
 #include "shutdown.h"
@@ -88,6 +89,7 @@ WorkSession::WorkSession() : m_window(std::make_unique<MainWindow>())
     };
     steps.shutDown = [this] { shutDown(m_window.get(), [this] { storeColumnWidths(); }); };
     m_workspace = std::make_unique<Workspace>(m_window.get(), this, &m_editState, std::move(steps));
+    m_findSort = std::make_unique<FindSortCommands>(*this);
 
     connect(m_list, &screens::ListScreen::positionChanged, m_window.get(), &MainWindow::setPositionText);
     connect(m_list, &screens::ListScreen::openInputScreen, this, [this] {
@@ -151,6 +153,7 @@ WorkSession::~WorkSession()
 void WorkSession::registerCommands()
 {
     m_workspace->registerCommands();
+    m_findSort->registerCommands();
     CommandDispatcher &commands = m_window->commands();
     commands.setHandler(u"stt"_s, [this] { start(); });
     commands.setHandler(u"sve"_s, [this] { saveCurrent(); });

@@ -22,6 +22,7 @@ class ListScreen;
 // customer, shut-down).
 namespace shell {
 
+class FindSortCommands;
 class MainWindow;
 
 class WorkSession : public QObject, public CustomerCursor
@@ -40,6 +41,7 @@ public:
     screens::ExtendedScreen *extended() const { return m_extended; }
     screens::ImageScreen *image() const { return m_image; }
     Workspace &workspace() { return *m_workspace; }
+    FindSortCommands &findSort() { return *m_findSort; }
     // Whether the current customer file has unsaved edits; the input screens mark it.
     grid::EditState &editState() { return m_editState; }
     const storage::CustomerRecord &currentRecord() const { return m_record; }
@@ -90,6 +92,7 @@ private:
     screens::ExtendedScreen *m_extended = nullptr;
     screens::ImageScreen *m_image = nullptr;
     std::unique_ptr<Workspace> m_workspace;
+    std::unique_ptr<FindSortCommands> m_findSort;
     int m_widthsClass = 0; // the class whose remembered column widths the grids show
     storage::CustomerRecord m_record;
     bool m_conditionSearchActive = false;

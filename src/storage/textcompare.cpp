@@ -8,7 +8,9 @@
 
 namespace storage::text {
 
-QString fold(QStringView text)
+namespace {
+
+QString foldByNormalization(QStringView text)
 {
     QString t = text.toString().normalized(QString::NormalizationForm_KC);
     for (QChar &c : t) {
@@ -17,6 +19,55 @@ QString fold(QStringView text)
             c = QChar(u - 0x60);
     }
     return t.toCaseFolded();
+}
+
+// The fold of single characters whose fold is one character and which never take part in a composition
+// with a neighbour: ASCII, the ideographic space, kana and CJK punctuation (without the voicing and tone marks),
+// the unified ideographs and the full- and half-width forms up to ﾝ (without the half-width voicing
+// marks). A text made of these alone folds character by character to what normalization gives, at a
+// fraction of its cost; 0 marks every other character.
+class CharacterFolds
+{
+public:
+    CharacterFolds() : m_folds(0x10000, 0)
+    {
+        const auto take = [this](char16_t first, char16_t last) {
+            for (char32_t u = first; u <= last; ++u) {
+                const QChar c{char16_t(u)};
+                const QString f = foldByNormalization(QStringView(&c, 1));
+                if (f.size() == 1)
+                    m_folds[u] = f.front().unicode();
+            }
+        };
+        take(0x0009, 0x000A);
+        take(0x000D, 0x000D);
+        take(0x0020, 0x007E);
+        take(0x3000, 0x3029); // 302A..302F are combining tone marks
+        take(0x3030, 0x3098);
+        take(0x309D, 0x30FF);
+        take(0x4E00, 0x9FFF);
+        take(0xFF01, 0xFF9D);
+    }
+    char16_t fold(char16_t u) const { return m_folds[u]; }
+
+private:
+    std::vector<char16_t> m_folds;
+};
+
+} // namespace
+
+QString fold(QStringView text)
+{
+    static const CharacterFolds folds;
+    QString t(text.size(), Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(t.data());
+    for (const QChar c : text) {
+        const char16_t f = folds.fold(c.unicode());
+        if (f == 0)
+            return foldByNormalization(text);
+        *out++ = f;
+    }
+    return t;
 }
 
 namespace {
