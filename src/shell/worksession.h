@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fileoperations.h"
 #include "workspace.h"
 
 #include "grid/editstate.h"
@@ -62,6 +63,9 @@ public:
     void saveCurrent();
     // The item definitions and the remembered widths of the current class on every screen.
     void applyConfiguration();
+    // Keeps the grids' widths under the class they were shown for.
+    void storeColumnWidths();
+    FileOperations &fileOperations() { return *m_fileOperations; }
 
     // CustomerCursor
     int rowCount() const override;
@@ -75,7 +79,6 @@ private:
     void updateSortLabel(Screen screen);
     int classNumber() const;
     QString groupName() const;
-    void storeColumnWidths();
 
     grid::EditState m_editState; // first, so that it outlives the screens that mark it
     std::unique_ptr<MainWindow> m_window;
@@ -84,6 +87,7 @@ private:
     screens::HistoryScreen *m_history = nullptr;
     screens::ExtendedScreen *m_extended = nullptr;
     std::unique_ptr<Workspace> m_workspace;
+    std::unique_ptr<FileOperations> m_fileOperations;
     int m_widthsClass = 0; // the class whose remembered column widths the grids show
     storage::CustomerRecord m_record;
     bool m_conditionSearchActive = false;
