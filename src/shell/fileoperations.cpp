@@ -18,8 +18,6 @@
 #include <QApplication>
 #include <QScrollBar>
 
-#include <optional>
-
 using namespace Qt::StringLiterals;
 
 namespace shell {
@@ -61,14 +59,20 @@ QString titleOf(const QString &code)
     return u"顧客ファイル複数削除"_s;
 }
 
-bool isCopy(const QString &code)
-{
-    return code == u"fcp" || code == u"fcx";
-}
-
 bool isMove(const QString &code)
 {
     return code == u"fmv" || code == u"fmx";
+}
+
+bool isDelete(const QString &code)
+{
+    return code == u"fdl" || code == u"fdx";
+}
+
+// "fcp", "fcx" and the extraction copy "sfc".
+bool isCopy(const QString &code)
+{
+    return !isMove(code) && !isDelete(code);
 }
 
 // Two line breaks and the warning, when the target group's class is not the current group's.
@@ -150,9 +154,13 @@ bool chooseTargetGroup(const QString &code, int &target, QWidget *owner)
 
 bool chooseGroupFromInitialMenu(QWidget *menu)
 {
-    BusyPointer busy;
-    if (!storage::load(u"cla"_s, platform::askRetryOnFileError) || !storage::load(u"grp"_s, platform::askRetryOnFileError))
-        return false;
+    {
+        // The busy pointer while the file is read, not while the user chooses.
+        BusyPointer busy;
+        if (!storage::load(u"cla"_s, platform::askRetryOnFileError)
+            || !storage::load(u"grp"_s, platform::askRetryOnFileError))
+            return false;
+    }
     int group = 0;
     if (!chooseFromGroups(u" グループを選択してください。"_s, group, menu))
         return false;
@@ -359,10 +367,10 @@ void FileOperations::chooseGroup()
     MainWindow *window = m_session->window();
     if (m_releaseSearch && !m_releaseSearch(u"グループ変更には、条件検索を解除する必要があります。"_s))
         return;
-    std::optional<BusyPointer> busy(std::in_place);
     int group = 0;
     if (!chooseFromGroups(u" グループを選択してください。"_s, group, window))
         return;
+    BusyPointer busy;
     screens::ListScreen *list = m_session->list();
     list->grid()->hide();
     // The widths the user set belong to the old class; the new group's class brings its own.
@@ -373,7 +381,6 @@ void FileOperations::chooseGroup()
     window->activateWindow();
     if (m_session->loadList())
         m_session->ensureNonEmptyGroup();
-    busy.reset();
 }
 
 } // namespace shell

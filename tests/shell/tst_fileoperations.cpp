@@ -279,6 +279,7 @@ private slots:
     {
         QVERIFY(m_fx->open());
         const CustomerListEntry only = list()->entry(1);
+        platform::testing::setNow(platform::now().addSecs(60));
         platform::testing::scriptAnswers({Answer::Yes});
         expectWindow(chooseRow(4));
         QVERIFY(m_fx->run(u"fmv"_s));
