@@ -79,7 +79,6 @@ QString copyStatement(const QString &targetSchema)
            + values.join(u", "_s) + u" FROM main.\"TblCst\" ORDER BY \"qIdu\";"_s;
 }
 
-
 struct Scratch
 {
     QString source;
@@ -113,13 +112,13 @@ double bare(const Scratch &scratch, int &copied)
     QElapsedTimer t;
     t.start();
     sqlite3 *db = nullptr;
-    bool ok = sqlite3_open_v2(QFile::encodeName(scratch.source).constData(), &db, SQLITE_OPEN_READWRITE, nullptr)
-                  == SQLITE_OK
-              && sqlite3_key(db, sourceKey.constData(), int(sourceKey.size())) == SQLITE_OK
-              && rawExec(db, u"PRAGMA locking_mode = EXCLUSIVE"_s)
-              && rawExec(db, u"ATTACH DATABASE '"_s + scratch.target + u"' AS other KEY \""_s
-                                 + QString::fromLatin1(targetKey) + u"\""_s)
-              && rawExec(db, u"BEGIN IMMEDIATE"_s) && rawExec(db, copyStatement(u"other"_s));
+    bool ok =
+        sqlite3_open_v2(QFile::encodeName(scratch.source).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+        && sqlite3_key(db, sourceKey.constData(), int(sourceKey.size())) == SQLITE_OK
+        && rawExec(db, u"PRAGMA locking_mode = EXCLUSIVE"_s)
+        && rawExec(db, u"ATTACH DATABASE '"_s + scratch.target + u"' AS other KEY \""_s + QString::fromLatin1(targetKey)
+                           + u"\""_s)
+        && rawExec(db, u"BEGIN IMMEDIATE"_s) && rawExec(db, copyStatement(u"other"_s));
     copied = ok ? sqlite3_changes(db) : -1;
     ok = ok && rawExec(db, u"COMMIT"_s);
     sqlite3_close(db);
@@ -135,8 +134,8 @@ double shell(const QString &program, const Scratch &scratch, bool copy)
     t.start();
     p.start(program, {scratch.source});
     const QString key = state().password;
-    QString script = u"PRAGMA key = '"_s + key + u"';\nATTACH DATABASE '"_s + scratch.target + u"' AS other KEY '"_s + key
-                     + u"';\n"_s;
+    QString script = u"PRAGMA key = '"_s + key + u"';\nATTACH DATABASE '"_s + scratch.target + u"' AS other KEY '"_s
+                     + key + u"';\n"_s;
     script += copy ? u"BEGIN IMMEDIATE;\n"_s + copyStatement(u"other"_s) + u"\nCOMMIT;\n"_s
                    : u"SELECT count(*) FROM main.TblCst; SELECT count(*) FROM other.TblCst;\n"_s;
     p.write(script.toUtf8());
@@ -198,21 +197,27 @@ int main(int argc, char **argv)
             print(u"copied %1 (ours) and %2 (bare) of %3"_s.arg(copiedOurs).arg(copiedBare).arg(selection.size()));
             return 1;
         }
-        QString line = u"run %1: ours %2 ms  bare %3 ms"_s.arg(run + 1).arg(oursMs.last(), 0, 'f', 1).arg(bareMs.last(), 0, 'f', 1);
+        QString line = u"run %1: ours %2 ms  bare %3 ms"_s.arg(run + 1)
+                           .arg(oursMs.last(), 0, 'f', 1)
+                           .arg(bareMs.last(), 0, 'f', 1);
         if (!shellProgram.isEmpty()) {
             if (!freshCopies(sourceTemplate, targetTemplate, scratch))
                 return 1;
             shellMs.append(shell(shellProgram, scratch, true));
             shellOpenMs.append(shell(shellProgram, scratch, false));
-            line += u"  shell %1 ms (open only %2 ms)"_s.arg(shellMs.last(), 0, 'f', 1).arg(shellOpenMs.last(), 0, 'f', 1);
+            line +=
+                u"  shell %1 ms (open only %2 ms)"_s.arg(shellMs.last(), 0, 'f', 1).arg(shellOpenMs.last(), 0, 'f', 1);
         }
         print(line);
     }
     const double o = bench::median(oursMs);
     const double b = bench::median(bareMs);
-    print(u"cold (run 1): ours %1 ms  bare %2 ms  ratio %3"_s.arg(oursMs[0], 0, 'f', 1).arg(bareMs[0], 0, 'f', 1)
+    print(u"cold (run 1): ours %1 ms  bare %2 ms  ratio %3"_s.arg(oursMs[0], 0, 'f', 1)
+              .arg(bareMs[0], 0, 'f', 1)
               .arg(oursMs[0] / bareMs[0], 0, 'f', 2));
-    print(u"median: ours %1 ms  bare library %2 ms  ratio %3"_s.arg(o, 0, 'f', 1).arg(b, 0, 'f', 1).arg(o / b, 0, 'f', 2));
+    print(u"median: ours %1 ms  bare library %2 ms  ratio %3"_s.arg(o, 0, 'f', 1)
+              .arg(b, 0, 'f', 1)
+              .arg(o / b, 0, 'f', 2));
     if (!shellMs.isEmpty()) {
         const double s = bench::median(shellMs);
         const double net = s - bench::median(shellOpenMs);

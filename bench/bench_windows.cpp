@@ -78,7 +78,9 @@ int main(int argc, char **argv)
     shell::MainWindow *window = session.window();
     screens::ListScreen *list = session.list();
     const QList<storage::CustomerListEntry> entries = list->entries();
-    print(u"bench_windows: %1 entries in group 1, %2 runs, load %3"_s.arg(entries.size()).arg(runs).arg(bench::loadAverage()));
+    print(u"bench_windows: %1 entries in group 1, %2 runs, load %3"_s.arg(entries.size())
+              .arg(runs)
+              .arg(bench::loadAverage()));
 
     QList<double> multiMs, listMs, infoMs;
     QSize size;

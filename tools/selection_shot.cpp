@@ -64,8 +64,7 @@ int main(int argc, char **argv)
     shell::SingleSelectWindow single(request, session.window());
     save(single, out + u"/select-one.png"_s);
 
-    shell::MultiSelectWindow many(u"fcx"_s, *session.list()->grid(), session.list()->entries(), {},
-                                  session.window());
+    shell::MultiSelectWindow many(u"fcx"_s, *session.list()->grid(), session.list()->entries(), {}, session.window());
     many.resize(1100, 700);
     for (int row : {2, 3, 4, 7})
         many.grid()->selectionModel()->select(many.grid()->gridModel()->index(row - 1, 0),

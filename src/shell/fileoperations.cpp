@@ -86,8 +86,8 @@ QString crossClassWarning(const QString &code, int target)
 // The ending of a copy or move question: the target group and the verb, then the warning.
 QString targetEnding(const QString &code, int target, const QString &warning)
 {
-    return u"「"_s + groupName(target) + (isCopy(code) ? u"」にコピーしてよろしいですか？"_s : u"」に移動してよろしいですか？"_s)
-           + warning;
+    return u"「"_s + groupName(target)
+           + (isCopy(code) ? u"」にコピーしてよろしいですか？"_s : u"」に移動してよろしいですか？"_s) + warning;
 }
 
 bool confirm(const QString &title, const QString &text, bool warned)
@@ -174,9 +174,11 @@ void FileOperations::registerCommands()
 {
     CommandDispatcher &commands = m_session->window()->commands();
     for (const char16_t *code : {u"fcp", u"fmv", u"fdl"})
-        commands.setHandler(QString::fromUtf16(code), [this, c = QString::fromUtf16(code)] { copyMoveDeleteCurrent(c); });
+        commands.setHandler(QString::fromUtf16(code),
+                            [this, c = QString::fromUtf16(code)] { copyMoveDeleteCurrent(c); });
     for (const char16_t *code : {u"fcx", u"fmx", u"fdx"})
-        commands.setHandler(QString::fromUtf16(code), [this, c = QString::fromUtf16(code)] { copyMoveDeleteSelected(c); });
+        commands.setHandler(QString::fromUtf16(code),
+                            [this, c = QString::fromUtf16(code)] { copyMoveDeleteSelected(c); });
     commands.setHandler(u"sfc"_s, [this] { copyExtracted(); });
     commands.setHandler(u"sl2"_s, [this] { chooseGroup(); });
     commands.setHandler(u"grp"_s, [this] { showGroupInfo(m_session->window()); });
@@ -232,8 +234,8 @@ void FileOperations::copyMoveDeleteSelected(const QString &code)
             return;
         warning = crossClassWarning(code, target);
     }
-    QString text = u"選択した顧客ファイル（"_s + storage::fullWidthDigits(int(request.selection.size()))
-                   + u"ファイル）を、"_s;
+    QString text =
+        u"選択した顧客ファイル（"_s + storage::fullWidthDigits(int(request.selection.size())) + u"ファイル）を、"_s;
     text += code == u"fdx" ? u"削除してよろしいですか？"_s : targetEnding(code, target, warning);
     if (!confirm(title, text, !warning.isEmpty()))
         return;

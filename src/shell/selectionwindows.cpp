@@ -54,8 +54,8 @@ constexpr int kMultiMinWidthTwips = 9000;
 constexpr int kMultiMinHeightTwips = 6000;
 constexpr int kGridLeftTwips = 120;
 constexpr int kGridTopTwips = 120;
-constexpr int kGridRightTwips = 120;  // kept to the right of the grid when the window is resized
-constexpr int kGridBelowTwips = 900;  // kept below the grid: the buttons and the status bar
+constexpr int kGridRightTwips = 120; // kept to the right of the grid when the window is resized
+constexpr int kGridBelowTwips = 900; // kept below the grid: the buttons and the status bar
 constexpr int kButtonWidthTwips = 1200;
 constexpr int kButtonHeightTwips = 375;
 
@@ -346,7 +346,8 @@ storage::CustomerSelection MultiSelectWindow::selection() const
 void MultiSelectWindow::decide()
 {
     if (selection().isEmpty()) {
-        platform::ask(platform::MessageKind::Warning, u"顧客ファイル複数選択"_s, u"顧客ファイルが選択されていません。"_s);
+        platform::ask(platform::MessageKind::Warning, u"顧客ファイル複数選択"_s,
+                      u"顧客ファイルが選択されていません。"_s);
         m_grid->setFocus(Qt::OtherFocusReason);
         return;
     }

@@ -255,10 +255,12 @@ void WorkSession::createCustomerFile()
     storage::CustomerRecord created;
     const int group = app().currentGroup;
     bool full = false;
-    const bool ok = platform::withRetry(u"処理"_s, [&] { return storage::createCustomerFile(group, created, nullptr, &full) || full; })
+    const bool ok = platform::withRetry(
+                        u"処理"_s, [&] { return storage::createCustomerFile(group, created, nullptr, &full) || full; })
                     && !full;
     if (full) // another installation filled the group meanwhile
-        platform::ask(platform::MessageKind::Warning, u"最大１グループ保存数オーバー"_s, u"これ以上新規作成できません。"_s);
+        platform::ask(platform::MessageKind::Warning, u"最大１グループ保存数オーバー"_s,
+                      u"これ以上新規作成できません。"_s);
     if (ok) {
         QList<storage::CustomerListEntry> entries = m_list->entries();
         entries.append({created.qIdu, storage::ConditionMark::Unmarked, created.qClpAas});

@@ -496,7 +496,8 @@ bool CustomerWriter::add(CustomerRecord &record)
         return fail(&m_error, u"the group file is not open"_s);
     CustomerRecord r = record;
     Database &db = m_session.database();
-    r.qIdu = nextBulkRecordId(m_lastId, [&db](const QString &id) { return db.findKey(u"main"_s, kTable, u"qIdu"_s, id); });
+    r.qIdu =
+        nextBulkRecordId(m_lastId, [&db](const QString &id) { return db.findKey(u"main"_s, kTable, u"qIdu"_s, id); });
     if (r.qIdu.isEmpty())
         return fail(&m_error, u"no new record identifier: "_s + m_session.errorText());
     deriveCustomerFields(r, m_items);

@@ -11,8 +11,8 @@
 #include <QHash>
 #include <cmath>
 #include <optional>
-#include <unordered_map>
 #include <sqlite3.h>
+#include <unordered_map>
 
 using namespace Qt::StringLiterals;
 
@@ -1391,8 +1391,8 @@ bool Database::attach(const QString &path, const QString &schema, const QString 
     // attached file) the exclusive lock is taken here and kept until the connection closes.
     const bool exclusive = d->access == Access::Exclusive || d->access == Access::ExclusiveReadOnly;
     const QString probe = u"SELECT count(*) FROM "_s + dialect::quoteName(schema) + u".sqlite_master"_s;
-    const bool ok = exclusive ? d->exec(u"BEGIN EXCLUSIVE"_s) && d->exec(probe) && d->exec(u"COMMIT"_s)
-                              : d->exec(probe);
+    const bool ok =
+        exclusive ? d->exec(u"BEGIN EXCLUSIVE"_s) && d->exec(probe) && d->exec(u"COMMIT"_s) : d->exec(probe);
     if (!ok) {
         const QString error = d->error;
         if (!sqlite3_get_autocommit(d->db))
@@ -1424,8 +1424,7 @@ qint64 Database::rowCount(const QString &schema, const QString &table)
     return rows;
 }
 
-SeekResult Database::findKey(const QString &schema, const QString &table, const QString &keyField,
-                             const QVariant &key)
+SeekResult Database::findKey(const QString &schema, const QString &table, const QString &keyField, const QVariant &key)
 {
     if (!d->db) {
         d->fail(u"the file is not open"_s);
@@ -1474,8 +1473,8 @@ SeekResult Database::copyRow(const QString &fromSchema, const QString &toSchema,
             names.append(dialect::quoteName(c));
             values.append(c == keyField ? u"?2"_s : dialect::quoteName(c));
         }
-        const QString sql = u"INSERT INTO "_s + dialect::quoteName(toSchema) + u'.' + dialect::quoteName(table) + u" ("_s
-                            + names.join(u", "_s) + u") SELECT "_s + values.join(u", "_s) + u" FROM "_s
+        const QString sql = u"INSERT INTO "_s + dialect::quoteName(toSchema) + u'.' + dialect::quoteName(table)
+                            + u" ("_s + names.join(u", "_s) + u") SELECT "_s + values.join(u", "_s) + u" FROM "_s
                             + dialect::quoteName(fromSchema) + u'.' + dialect::quoteName(table) + u" WHERE "_s
                             + dialect::quoteName(keyField) + u" = ?1"_s;
         auto prepared = std::make_unique<Statement>(d->db, sql);

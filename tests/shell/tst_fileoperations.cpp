@@ -42,8 +42,8 @@ std::function<void(QDialog *)> chooseRow(int row, QString *prompt = nullptr)
         auto *w = qobject_cast<SingleSelectWindow *>(d);
         QVERIFY(w);
         if (prompt)
-            *prompt = w->prompt() + u'|' + QString::number(w->grid()->activeRow()) + u'|' + w->grid()->text(1, 0)
-                      + u'|' + w->grid()->text(2, 0);
+            *prompt = w->prompt() + u'|' + QString::number(w->grid()->activeRow()) + u'|' + w->grid()->text(1, 0) + u'|'
+                      + w->grid()->text(2, 0);
         w->grid()->setActiveCell(1, row);
         w->decide();
     };
@@ -194,15 +194,19 @@ private slots:
         QCOMPARE(shown.size(), 3);
         const QString what = copy ? u"コピー"_s : u"移動"_s;
         QCOMPARE(shown[0].title, u"■ 顧客ファイル複数"_s + what + u" ■"_s);
-        QCOMPARE(shown[0].text, u"顧客ファイル複数"_s + what
-                                    + u"の準備をします。\r（多くの顧客ファイルがある場合、ウインドウ表示と消去に時間がかかる場合があります）\r\rよろしいですか？"_s);
-        QCOMPARE(shown[1].text, u"選択した顧客ファイル（５ファイル）を、「＜グループ－２＞」に"_s + what
-                                    + u"してよろしいですか？"_s);
+        QCOMPARE(
+            shown[0].text,
+            u"顧客ファイル複数"_s + what
+                + u"の準備をします。\r（多くの顧客ファイルがある場合、ウインドウ表示と消去に時間がかかる場合があります）\r\rよろしいですか？"_s);
+        QCOMPARE(shown[1].text,
+                 u"選択した顧客ファイル（５ファイル）を、「＜グループ－２＞」に"_s + what + u"してよろしいですか？"_s);
         QCOMPARE(shown[1].defaultAnswer, Answer::Yes);
         QCOMPARE(shown[2].title, u"■ 顧客ファイル"_s + what + u" ■"_s);
-        QCOMPARE(shown[2].text, u"「＜グループ－２＞」の顧客ファイル数（19,998）に"_s + what
-                                    + u"顧客ファイル数（5）を追加すると、最大顧客ファイル数（20,000）をこえます。\r\r最大数に達するまで"_s
-                                    + what + u"しますか？"_s);
+        QCOMPARE(
+            shown[2].text,
+            u"「＜グループ－２＞」の顧客ファイル数（19,998）に"_s + what
+                + u"顧客ファイル数（5）を追加すると、最大顧客ファイル数（20,000）をこえます。\r\r最大数に達するまで"_s
+                + what + u"しますか？"_s);
 
         const QList<CustomerListEntry> target = storedList(2);
         QCOMPARE(countOf(2), yes ? storage::kMaxCustomersPerGroup : storage::kMaxCustomersPerGroup - 2);
@@ -285,7 +289,8 @@ private slots:
         QVERIFY(m_fx->run(u"fmv"_s));
         const auto shown = platform::testing::shownMessages();
         QCOMPARE(shown.size(), 3); // the new file at the start, the question, the new file again
-        QCOMPARE(shown[1].text, u"カーソル行（１行目）の顧客ファイルを、「＜グループ－４＞」に移動してよろしいですか？"_s);
+        QCOMPARE(shown[1].text,
+                 u"カーソル行（１行目）の顧客ファイルを、「＜グループ－４＞」に移動してよろしいですか？"_s);
         QCOMPARE(shown[2].title, u"■ 顧客ファイル新規作成 ■"_s);
         QCOMPARE(shown[2].text, u"現在のグループ（「＜グループ－１＞」）に顧客ファイルが登録されていませんので、"
                                 u"顧客ファイルを一つ新規作成します。"_s);
@@ -311,11 +316,13 @@ private slots:
         const auto shown = platform::testing::shownMessages();
         QCOMPARE(shown.size(), 2);
         QCOMPARE(shown[0].title, u"■ 顧客ファイルコピー ■"_s);
-        QCOMPARE(shown[0].text, u"カーソル行（１２行目）の顧客ファイルを、「＜グループ－２＞」にコピーしてよろしいですか？"
-                                u"\r\r◆警告： 違うクラスにコピーしようとしています！◆"_s);
+        QCOMPARE(shown[0].text,
+                 u"カーソル行（１２行目）の顧客ファイルを、「＜グループ－２＞」にコピーしてよろしいですか？"
+                 u"\r\r◆警告： 違うクラスにコピーしようとしています！◆"_s);
         QCOMPARE(shown[0].defaultAnswer, Answer::No);
         QCOMPARE(shown[0].kind, platform::MessageKind::Question);
-        QCOMPARE(shown[1].text, u"カーソル行（１２行目）の顧客ファイルを、「＜グループ－３＞」にコピーしてよろしいですか？"_s);
+        QCOMPARE(shown[1].text,
+                 u"カーソル行（１２行目）の顧客ファイルを、「＜グループ－３＞」にコピーしてよろしいですか？"_s);
         QCOMPARE(shown[1].defaultAnswer, Answer::Yes);
         QCOMPARE(countOf(2), 0);
         QCOMPARE(countOf(3), 0);
@@ -356,15 +363,15 @@ private slots:
     // after a copy that was committed.
     void extractedCopy_data()
     {
-        QTest::addColumn<int>("answer");   // to the question
-        QTest::addColumn<int>("filled");   // customer files already in the target
+        QTest::addColumn<int>("answer"); // to the question
+        QTest::addColumn<int>("filled"); // customer files already in the target
         QTest::addColumn<int>("copied");
         QTest::addColumn<bool>("reported");
         QTest::newRow("yes") << int(Answer::Yes) << 0 << 2 << true;
         QTest::newRow("no") << int(Answer::No) << 0 << 0 << false;
         QTest::newRow("target full") << int(Answer::Yes) << storage::kMaxCustomersPerGroup << 0 << false;
-        QTest::newRow("limit question answered no") << int(Answer::Yes) << storage::kMaxCustomersPerGroup - 1 << 0
-                                                    << false;
+        QTest::newRow("limit question answered no")
+            << int(Answer::Yes) << storage::kMaxCustomersPerGroup - 1 << 0 << false;
     }
     void extractedCopy()
     {
@@ -424,9 +431,8 @@ private slots:
         QCOMPARE(platform::testing::shownMessages().size(), 0);
 
         // A condition search that is not released keeps the group.
-        m_fx->session().fileOperations().setConditionSearchRelease([](const QString &lead) {
-            return lead != u"グループ変更には、条件検索を解除する必要があります。"_s;
-        });
+        m_fx->session().fileOperations().setConditionSearchRelease(
+            [](const QString &lead) { return lead != u"グループ変更には、条件検索を解除する必要があります。"_s; });
         QVERIFY(m_fx->run(u"sl2"_s));
         QCOMPARE(app().currentGroup, 2);
     }

@@ -40,7 +40,7 @@ QList<storage::CustomerListEntry> entries(int n)
     for (int i = 1; i <= n; ++i) {
         QStringList cells(storage::kListLineCells);
         cells[0] = u"顧客%1"_s.arg(i);
-        const auto mark = i % 3 == 0 ? storage::ConditionMark::Match
+        const auto mark = i % 3 == 0   ? storage::ConditionMark::Match
                           : i % 3 == 1 ? storage::ConditionMark::Unmarked
                                        : storage::ConditionMark::NoMatch;
         list.append({u"1%1"_s.arg(i, 11, 10, QChar(u'0')), mark, cells.join(u'\t') + u"\r\n"_s});
@@ -268,8 +268,7 @@ private slots:
         QCOMPARE(shown[0].text, u"顧客ファイルが選択されていません。"_s);
         QCOMPARE(shown[0].kind, platform::MessageKind::Warning);
         QVERIFY(request.chosen);
-        QCOMPARE(request.selection,
-                 (storage::CustomerSelection{{2, rows[1].id}, {3, rows[2].id}, {4, rows[3].id}}));
+        QCOMPARE(request.selection, (storage::CustomerSelection{{2, rows[1].id}, {3, rows[2].id}, {4, rows[3].id}}));
     }
 };
 

@@ -296,9 +296,8 @@ private slots:
         QVERIFY(addFullRows(1, {u"100000000001"_s, u"100000000002"_s, u"100000000003"_s}));
         QVERIFY(fillGroup(2, kMaxCustomersPerGroup - 2));
         CustomerSelection written;
-        QVERIFY(transferCustomerFiles(Transfer::Copy, 1, 2,
-                                      {{1, u"100000000001"_s}, {2, u"100000000002"_s}, {3, u"100000000003"_s}},
-                                      written));
+        QVERIFY(transferCustomerFiles(
+            Transfer::Copy, 1, 2, {{1, u"100000000001"_s}, {2, u"100000000002"_s}, {3, u"100000000003"_s}}, written));
         QCOMPARE(written.size(), 2);
         QCOMPARE(written[1].row, 2);
         qint64 count = 0;
@@ -338,8 +337,8 @@ private slots:
         QString error;
         QElapsedTimer timer;
         timer.start();
-        QVERIFY(!transferCustomerFiles(Transfer::Move, 3, 6, {{1, u"100000000001"_s}, {2, u"100000000002"_s}},
-                                       written, {}, &error));
+        QVERIFY(!transferCustomerFiles(Transfer::Move, 3, 6, {{1, u"100000000001"_s}, {2, u"100000000002"_s}}, written,
+                                       {}, &error));
         QVERIFY(timer.elapsed() < 5000);
         QVERIFY(!error.isEmpty());
         QVERIFY(written.isEmpty());
@@ -375,8 +374,8 @@ private slots:
         const QByteArray target = bytesOf(databasePath(2));
         CustomerSelection written;
         QString error;
-        QVERIFY(!transferCustomerFiles(Transfer::Move, 1, 2, {{1, u"100000000001"_s}, {2, u"100000000002"_s}},
-                                       written, {}, &error));
+        QVERIFY(!transferCustomerFiles(Transfer::Move, 1, 2, {{1, u"100000000001"_s}, {2, u"100000000002"_s}}, written,
+                                       {}, &error));
         QVERIFY(!error.isEmpty());
         QCOMPARE(idsOf(1), (QStringList{u"100000000001"_s, u"100000000002"_s}));
         QCOMPARE(idsOf(2), QStringList());
