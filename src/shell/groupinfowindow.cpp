@@ -23,7 +23,7 @@ using namespace Qt::StringLiterals;
 namespace shell {
 namespace {
 
-constexpr int kWidthTwips = 7200;
+constexpr int kWidthTwips = 7800;
 constexpr int kHeightTwips = 5400;
 constexpr int kMinWidthTwips = 5400;
 constexpr int kMinHeightTwips = 4200;
@@ -89,9 +89,9 @@ GroupInfoWindow::GroupInfoWindow(const std::array<qint64, storage::kGroups> &cou
     grid::CellFormat right;
     right.locked = true;
     m_grid->setCellFormat(-1, -1, right);
-    m_grid->setColWidth(1, 18);
-    m_grid->setColWidth(2, 22);
-    m_grid->setColWidth(3, 17);
+    m_grid->setColWidth(1, 16);
+    m_grid->setColWidth(2, 20);
+    m_grid->setColWidth(3, 16);
     grid::dressGrid(*m_grid);
     grid::attachConventions(m_grid);
     // Enter in the grid closes the window as the default button does.

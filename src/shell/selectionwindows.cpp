@@ -156,6 +156,16 @@ SingleSelectWindow::SingleSelectWindow(const SingleSelectRequest &request, QWidg
         grid::setActiveCell(*m_grid, 1, row);
     }
 
+    // The active row shows selected across its columns, as the row the window will return.
+    connect(m_grid, &grid::Grid::activeCellMoved, this, [this](int, int, int, int row) {
+        if (row >= 1)
+            m_grid->selectionModel()->select(m_grid->gridModel()->index(row - 1, 0),
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    });
+    if (m_grid->activeRow() >= 1)
+        m_grid->selectionModel()->select(m_grid->gridModel()->index(m_grid->activeRow() - 1, 0),
+                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+
     connect(m_decide, &QPushButton::clicked, this, &SingleSelectWindow::decide);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_grid, &grid::Grid::cellDoubleClicked, this, [this](int, int row) {
@@ -277,6 +287,10 @@ MultiSelectWindow::MultiSelectWindow(const QString &mode, const grid::Grid &list
     grid::attachConventions(m_grid);
     m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Every row has the colour of its mark; the selection darkens it enough to stand out on all three.
+    QPalette selection = m_grid->palette();
+    selection.setColor(QPalette::Highlight, QColor(0, 0, 80));
+    m_grid->setPalette(selection);
 
     // The window keeps the rows it was opened with: the identifiers it returns are those of its rows,
     // whatever happens to the list meanwhile. The grid asks for the rows in view only.
