@@ -69,12 +69,14 @@ QStringList columns()
     return names;
 }
 
-// INSERT … SELECT of every row, by identifier, each with an identifier of the program's form counted up
-// from the one of this second.
+// INSERT … SELECT of every row, by identifier, each with a new twelve-digit identifier counted up from
+// the one of this second.
 QString copyStatement(const QString &targetSchema)
 {
     QStringList values = columns();
-    values[0] = u"printf('%012lld', "_s + recordIdOfNowNumber() + u" + row_number() OVER (ORDER BY \"qIdu\") - 1)"_s;
+    // The generated file holds its rows in identifier order, so the row numbers count them in that order
+    // (the library has no window functions).
+    values[0] = u"printf('%012lld', "_s + recordIdOfNowNumber() + u" + rowid - 1)"_s;
     return u"INSERT INTO "_s + targetSchema + u".\"TblCst\" ("_s + columns().join(u", "_s) + u") SELECT "_s
            + values.join(u", "_s) + u" FROM main.\"TblCst\" ORDER BY \"qIdu\";"_s;
 }
