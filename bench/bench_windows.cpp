@@ -1,8 +1,8 @@
 // Times two windows of the customer file operations as the user waits for them (offscreen):
 //   1. the multi-select window opened on group 1's entries ("fcx" after its first question): the window
-//      built with the list grid's columns, the entries handed over with the main window's progress bar,
-//      shown and painted; beside the same entries shown by a new list screen of the same size (built,
-//      item definitions and widths applied, entries set, shown and painted),
+//      built with the list grid's columns, the entries handed over with the main window's progress bar
+//      (started and ended), shown and painted; beside the same entries shown by a new list screen of the same size
+//      (built, item definitions and widths applied, entries set, shown and painted),
 //   2. the group information window ("grp"): every group file counted, the window built, shown and
 //      painted (the goal: under 1 s with ten full groups).
 //
@@ -82,7 +82,7 @@ int main(int argc, char **argv)
               .arg(runs)
               .arg(bench::loadAverage()));
 
-    QList<double> multiMs, listMs, infoMs;
+    QList<double> multiMs, listMs, infoMs, multiBuiltMs, listBuiltMs;
     QSize size;
     for (int run = 0; run < runs; ++run) {
         {
@@ -91,11 +91,13 @@ int main(int argc, char **argv)
             shell::MultiSelectWindow w(
                 u"fcx"_s, *list->grid(), entries,
                 [window](platform::ProgressStep step, int value) { window->progress(step, value); }, window);
-            window->clearProgress();
+            const double built = msSince(t);
             showAndPaint(&w);
             multiMs.append(msSince(t));
+            multiBuiltMs.append(built);
+            window->clearProgress(); // as selectMany does once the window has closed
             size = w.size();
-            if (w.grid()->text(2, 1) != list->grid()->text(2, 1)) {
+            if (w.grid()->text(2, 1) != entries.first().listLine.section(u'\t', 0, 0)) {
                 print(u"the window does not show the list's rows"_s);
                 return 1;
             }
@@ -109,8 +111,10 @@ int main(int argc, char **argv)
             other.applyItemDefinitions(s.config.itemsOfGroup(1), s.general.frozenColumns);
             screens::restoreColumnWidths(s.installation, s.config.group(1).classNumber, other.grid(), nullptr, nullptr);
             other.setEntries(entries);
+            const double built = msSince(t);
             showAndPaint(&other);
             listMs.append(msSince(t));
+            listBuiltMs.append(built);
         }
         {
             QElapsedTimer t;
@@ -141,6 +145,9 @@ int main(int argc, char **argv)
               .arg(l, 0, 'f', 1)
               .arg(m / l, 0, 'f', 2)
               .arg(bench::median(infoMs), 0, 'f', 1));
+    print(u"median of the building alone (before showing): multi-select %1 ms  list screen %2 ms"_s
+              .arg(bench::median(multiBuiltMs), 0, 'f', 1)
+              .arg(bench::median(listBuiltMs), 0, 'f', 1));
     print(u"load after: "_s + bench::loadAverage());
     window->close();
     return 0;

@@ -251,8 +251,6 @@ MultiSelectWindow::MultiSelectWindow(const QString &mode, const grid::Grid &list
     m_decide->setDefault(true);
     using platform::pixelsFromTwips;
     setMinimumSize(pixelsFromTwips(kMultiMinWidthTwips), pixelsFromTwips(kMultiMinHeightTwips));
-    const QRect area = platform::workArea();
-    resize(std::max(minimumWidth(), area.width() * 95 / 100), std::max(minimumHeight(), area.height() * 95 / 100));
 
     // The list grid's columns as they are: kinds and formats, headings, hidden columns, widths, the frozen
     // columns in bold.
@@ -260,6 +258,7 @@ MultiSelectWindow::MultiSelectWindow(const QString &mode, const grid::Grid &list
     m_grid->setObjectName(u"grid"_s);
     m_grid->setEditable(false);
     m_grid->setVirtualMode(true);
+    m_grid->setRedraw(false);
     m_grid->setMaxCols(columns);
     const int styleRow = listGrid.maxRows() >= 1 ? 1 : 0;
     for (int col = 1; col <= columns; ++col) {
@@ -275,7 +274,9 @@ MultiSelectWindow::MultiSelectWindow(const QString &mode, const grid::Grid &list
         f.locked = s.locked;
         m_grid->setCellFormat(col, -1, f);
         m_grid->setText(col, 0, listGrid.text(col, 0));
-        m_grid->setColHidden(col, listGrid.isColHidden(col));
+        // Hiding is the one costly step (it lays the grid out again); columns are shown by default.
+        if (listGrid.isColHidden(col))
+            m_grid->setColHidden(col, true);
         m_grid->setColWidth(col, listGrid.colWidth(col));
     }
     const int frozen = listGrid.frozenCols();
@@ -292,31 +293,24 @@ MultiSelectWindow::MultiSelectWindow(const QString &mode, const grid::Grid &list
     selection.setColor(QPalette::Highlight, QColor(0, 0, 80));
     m_grid->setPalette(selection);
 
-    // The window keeps the rows it was opened with: the identifiers it returns are those of its rows,
-    // whatever happens to the list meanwhile. The grid asks for the rows in view only.
+    // The window keeps the rows it was opened with (shared with the list until either changes): the
+    // identifiers it returns are those of its rows, whatever happens to the list meanwhile. The grid asks
+    // for the rows in view only, so a list of 20,000 costs no more than the rows on screen.
     const int n = int(entries.size());
     if (progress)
         progress(platform::ProgressStep::Start, n);
-    m_entries.reserve(n);
-    const int step = std::max(1, (n + 99) / 100);
-    int pending = 0;
-    for (const storage::CustomerListEntry &e : entries) {
-        m_entries.append(e);
-        if (++pending >= step && progress) {
-            progress(platform::ProgressStep::Advance, pending);
-            pending = 0;
-        }
-    }
-    if (progress) {
-        if (pending > 0)
-            progress(platform::ProgressStep::Advance, pending);
-        progress(platform::ProgressStep::End, 0);
-    }
+    m_entries = entries;
     m_grid->setRowSource([this](int firstRow, int count) { return fillRows(firstRow, count); });
     m_grid->setMaxRows(n);
     if (n > 0)
         grid::setActiveCell(*m_grid, 1, 1);
     m_grid->clearSelection();
+    m_grid->setRedraw(true);
+    if (progress)
+        progress(platform::ProgressStep::End, 0);
+    // Sized once the grid is complete: every column change lays out a grid of the size it has.
+    const QRect area = platform::workArea();
+    resize(std::max(minimumWidth(), area.width() * 95 / 100), std::max(minimumHeight(), area.height() * 95 / 100));
 
     connect(m_decide, &QPushButton::clicked, this, &MultiSelectWindow::decide);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -391,14 +385,14 @@ void selectMany(MultiSelectRequest &request, MainWindow *window, const grid::Gri
             window->progress(step, value);
     };
     MultiSelectWindow dialog(request.mode, listGrid, entries, progress, window);
-    if (window) {
-        window->clearProgress();
+    if (window)
         window->showWaitMessage(false);
-    }
     if (runModalWindow(dialog) == QDialog::Accepted) {
         request.selection = dialog.selection();
         request.chosen = !request.selection.isEmpty();
     }
+    if (window)
+        window->clearProgress();
 }
 
 namespace testing {
