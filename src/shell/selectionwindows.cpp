@@ -5,6 +5,7 @@
 
 #include "grid/grid.h"
 #include "grid/gridconventions.h"
+#include "platform/errors.h"
 #include "platform/message.h"
 #include "platform/twips.h"
 #include "platform/widgets.h"
@@ -214,9 +215,12 @@ void SingleSelectWindow::resizeEvent(QResizeEvent *event)
 
 void selectOne(SingleSelectRequest &request, QWidget *owner)
 {
+    // Over the main window the wait message shows while the window loads, and goes once it is there.
+    auto *main = qobject_cast<MainWindow *>(owner);
+    if (main)
+        main->showWaitMessage(true, platform::waitText());
     SingleSelectWindow window(request, owner);
-    // The caller's wait message goes once the window is there.
-    if (auto *main = qobject_cast<MainWindow *>(owner))
+    if (main)
         main->showWaitMessage(false);
     runModalWindow(window);
     request.chosen = window.chosen();
