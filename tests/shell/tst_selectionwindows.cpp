@@ -125,8 +125,25 @@ private slots:
         QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, r.center());
         QVERIFY(w.chosen());
         QCOMPARE(w.chosenRow(), 5);
-        QCOMPARE(w.chosenText(), u"クラス5\tグループ5"_s.section(u'\t', 0, 0));
+        QCOMPARE(w.chosenText(), u"クラス5"_s);
         QVERIFY(!w.isVisible());
+    }
+
+    // Ctrl with End and Home jumps to the last and the first row; Enter decides like 決定.
+    void ctrlKeysAndEnter()
+    {
+        SingleSelectWindow w(groupsRequest(2, 10, 4));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTest::keyClick(w.grid(), Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(w.grid()->activeRow(), 10);
+        QTest::keyClick(w.grid(), Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(w.grid()->activeRow(), 1);
+        QTest::keyClick(w.grid(), Qt::Key_Down);
+        QTest::keyClick(w.grid(), Qt::Key_Return);
+        QVERIFY(w.chosen());
+        QCOMPARE(w.chosenRow(), 2);
+        QCOMPARE(w.chosenText(), u"クラス2"_s);
     }
 
     // A window without rows cannot be decided.
