@@ -1,5 +1,6 @@
 #include "initialmenu.h"
 
+#include "fileoperations.h"
 #include "gradient.h"
 #include "limits.h"
 #include "paths.h"
@@ -12,6 +13,7 @@
 #include "platform/widgets.h"
 #include "storage/datastore.h"
 #include "storage/startup.h"
+#include "storage/values.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -167,6 +169,12 @@ InitialMenu::InitialMenu(QWidget *parent) : QDialog(parent)
     connect(m_buttons.value(u"network"_s), &QToolButton::clicked, this, &InitialMenu::onNetwork);
     connect(m_buttons.value(u"conversion"_s), &QToolButton::clicked, this, &InitialMenu::onConversion);
     connect(m_buttons.value(u"ver"_s), &QToolButton::clicked, this, [this] { showVersionWindow(this); });
+    connect(m_groupButton, &QPushButton::clicked, this, [this] {
+        if (!chooseGroupFromInitialMenu(this))
+            return;
+        m_groupLabel->setText(storage::trimSpacesRight(storage::state().config.group(app().currentGroup).name));
+        storage::prefetchStartupKeys(app().currentGroup);
+    });
 
     m_buttons.value(u"network"_s)->setEnabled(app().installation.mode == OperatingMode::Network);
     setFixedSize(660, 500);

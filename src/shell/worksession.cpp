@@ -90,6 +90,7 @@ WorkSession::WorkSession() : m_window(std::make_unique<MainWindow>())
     steps.shutDown = [this] { shutDown(m_window.get(), [this] { storeColumnWidths(); }); };
     m_workspace = std::make_unique<Workspace>(m_window.get(), this, &m_editState, std::move(steps));
     m_findSort = std::make_unique<FindSortCommands>(*this);
+    m_fileOperations = std::make_unique<FileOperations>(this);
 
     connect(m_list, &screens::ListScreen::positionChanged, m_window.get(), &MainWindow::setPositionText);
     connect(m_list, &screens::ListScreen::openInputScreen, this, [this] {
@@ -154,6 +155,7 @@ void WorkSession::registerCommands()
 {
     m_workspace->registerCommands();
     m_findSort->registerCommands();
+    m_fileOperations->registerCommands();
     CommandDispatcher &commands = m_window->commands();
     commands.setHandler(u"stt"_s, [this] { start(); });
     commands.setHandler(u"sve"_s, [this] { saveCurrent(); });
@@ -299,7 +301,13 @@ void WorkSession::createCustomerFile()
     m_window->showWaitMessage(true, platform::waitText());
     storage::CustomerRecord created;
     const int group = app().currentGroup;
-    const bool ok = platform::withRetry(u"処理"_s, [&] { return storage::createCustomerFile(group, created); });
+    bool full = false;
+    const bool ok = platform::withRetry(
+                        u"処理"_s, [&] { return storage::createCustomerFile(group, created, nullptr, &full) || full; })
+                    && !full;
+    if (full) // another installation filled the group meanwhile
+        platform::ask(platform::MessageKind::Warning, u"最大１グループ保存数オーバー"_s,
+                      u"これ以上新規作成できません。"_s);
     if (ok) {
         QList<storage::CustomerListEntry> entries = m_list->entries();
         entries.append({created.qIdu, storage::ConditionMark::Unmarked, created.qClpAas});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fileoperations.h"
 #include "workspace.h"
 
 #include "grid/editstate.h"
@@ -70,6 +71,9 @@ public:
     void saveCurrent();
     // The item definitions and the remembered widths of the current class on every screen.
     void applyConfiguration();
+    // Keeps the grids' widths under the class they were shown for.
+    void storeColumnWidths();
+    FileOperations &fileOperations() { return *m_fileOperations; }
 
     // CustomerCursor
     int rowCount() const override;
@@ -82,7 +86,6 @@ private:
     void registerCommands();
     void updateSortLabel(Screen screen);
     QString groupName() const;
-    void storeColumnWidths();
 
     grid::EditState m_editState; // first, so that it outlives the screens that mark it
     std::unique_ptr<MainWindow> m_window;
@@ -93,6 +96,7 @@ private:
     screens::ImageScreen *m_image = nullptr;
     std::unique_ptr<Workspace> m_workspace;
     std::unique_ptr<FindSortCommands> m_findSort;
+    std::unique_ptr<FileOperations> m_fileOperations;
     int m_widthsClass = 0; // the class whose remembered column widths the grids show
     storage::CustomerRecord m_record;
     bool m_conditionSearchActive = false;

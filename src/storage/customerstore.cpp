@@ -1,6 +1,7 @@
 #include "customerstore.h"
 
 #include "datastore.h"
+#include "recordids.h"
 #include "values.h"
 
 #include <algorithm>
@@ -397,11 +398,21 @@ bool saveCustomer(int group, CustomerRecord &record, const CustomerSaveOptions &
     return true;
 }
 
-bool createCustomerFile(int group, CustomerRecord &created, QString *error)
+bool createCustomerFile(int group, CustomerRecord &created, QString *error, bool *groupFull)
 {
+    if (groupFull)
+        *groupFull = false;
     TableSession session;
     if (!session.openTable(databasePath(group), AccessMode::ExclusiveReadWrite, kTable, true))
         return fail(error, session.errorText());
+    const qint64 count = session.database().rowCount(kTable);
+    if (count < 0)
+        return fail(error, session.errorText());
+    if (count >= kMaxCustomersPerGroup) {
+        if (groupFull)
+            *groupFull = true;
+        return fail(error, u"the group holds the most customer files it may"_s);
+    }
     Cursor *c = session.cursor();
     const QString id = newRecordId(*c, kIndex);
     CustomerRecord r = newCustomerRecord(id);
@@ -471,6 +482,7 @@ UniqueCheck checkUniqueValue(int group, const CustomerRecord &record, QString *d
 bool CustomerWriter::open(int group)
 {
     m_items = state().config.itemsOfGroup(group);
+    m_lastId.clear();
     m_error.clear();
     if (!m_session.openTable(databasePath(group), AccessMode::ExclusiveReadWrite, kTable, true))
         return fail(&m_error, m_session.errorText());
@@ -483,7 +495,9 @@ bool CustomerWriter::add(CustomerRecord &record)
     if (!c)
         return fail(&m_error, u"the group file is not open"_s);
     CustomerRecord r = record;
-    r.qIdu = newRecordId(*c, kIndex);
+    Database &db = m_session.database();
+    r.qIdu =
+        nextBulkRecordId(m_lastId, [&db](const QString &id) { return db.findKey(u"main"_s, kTable, u"qIdu"_s, id); });
     if (r.qIdu.isEmpty())
         return fail(&m_error, u"no new record identifier: "_s + m_session.errorText());
     deriveCustomerFields(r, m_items);
@@ -492,6 +506,7 @@ bool CustomerWriter::add(CustomerRecord &record)
         c->cancelUpdate();
         return fail(&m_error, why);
     }
+    m_lastId = r.qIdu;
     record = std::move(r);
     return true;
 }

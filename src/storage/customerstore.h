@@ -66,8 +66,10 @@ struct CustomerSaveOptions
 bool saveCustomer(int group, CustomerRecord &record, const CustomerSaveOptions &options = {}, QString *error = nullptr);
 
 // Adds a new empty customer file (newCustomerRecord with a new identifier) to the group in one
-// transaction; created receives it. The caller appends it to its list as Unmarked.
-bool createCustomerFile(int group, CustomerRecord &created, QString *error = nullptr);
+// transaction; created receives it. The caller appends it to its list as Unmarked. The group's customer
+// files are counted inside the same transaction: a group that already holds kMaxCustomersPerGroup (also
+// through another installation) gets none, and groupFull (when given) says so.
+bool createCustomerFile(int group, CustomerRecord &created, QString *error = nullptr, bool *groupFull = nullptr);
 
 // ---- The unique item and the save command ----
 
@@ -95,8 +97,9 @@ class CustomerWriter
 {
 public:
     bool open(int group);
-    // Gives the record a new identifier, derives its fields from its texts (keeping its lDteUpd) and adds
-    // it. On failure the record keeps its old identifier and the transaction should be abandoned.
+    // Gives the record a new identifier (the one after the previous addition's, nextBulkRecordId), derives
+    // its fields from its texts (keeping its lDteUpd) and adds it. On failure the record keeps its old
+    // identifier and the transaction should be abandoned.
     bool add(CustomerRecord &record);
     bool commit();
     QString errorText() const { return m_error; }
@@ -104,6 +107,7 @@ public:
 private:
     TableSession m_session;
     ItemDefinitions m_items;
+    QString m_lastId;
     QString m_error;
 };
 

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <optional>
 #include <sqlite3.h>
+#include <unordered_map>
 
 using namespace Qt::StringLiterals;
 
@@ -361,6 +362,12 @@ struct Database::Private
     std::vector<std::unique_ptr<Cursor>> cursors;
     std::vector<std::unique_ptr<RowReader>> readers;
     QHash<QString, TableDefinition> tables; // by lower-case name
+    // Statements of the row operations, prepared once per connection: a copy of many rows runs the same
+    // few statements again and again.
+    std::unordered_map<QString, std::unique_ptr<Statement>> rowStatements;
+    Statement *rowStatement(const QString &sql);
+    // The column names of schema.table in stored order; empty (with the error) on failure.
+    QStringList columnNames(const QString &schema, const QString &table);
 
     bool readOnly() const { return access == Access::SharedReadOnly || access == Access::ExclusiveReadOnly; }
 
@@ -1129,6 +1136,7 @@ bool Database::isOpen() const
 
 void Database::close()
 {
+    d->rowStatements.clear();
     d->readers.clear();
     d->cursors.clear();
     d->tables.clear();
@@ -1316,6 +1324,199 @@ qint64 Database::rowCount(const QString &table)
         return -1;
     }
     return s.int64(0);
+}
+
+Statement *Database::Private::rowStatement(const QString &sql)
+{
+    auto it = rowStatements.find(sql);
+    if (it == rowStatements.end()) {
+        auto s = std::make_unique<Statement>(db, sql);
+        if (!s->prepared()) {
+            failRc(s->prepareResult());
+            return nullptr;
+        }
+        it = rowStatements.emplace(sql, std::move(s)).first;
+    }
+    it->second->reset();
+    return it->second.get();
+}
+
+QStringList Database::Private::columnNames(const QString &schema, const QString &table)
+{
+    Statement s(db, u"PRAGMA "_s + dialect::quoteName(schema) + u".table_info("_s + dialect::quoteName(table) + u')');
+    if (!s.prepared()) {
+        failRc(s.prepareResult());
+        return {};
+    }
+    QStringList names;
+    int rc;
+    while ((rc = s.step()) == SQLITE_ROW)
+        names.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s.get(), 1))));
+    if (rc != SQLITE_DONE) {
+        failRc(rc);
+        return {};
+    }
+    if (names.isEmpty())
+        fail(u"no table named "_s + schema + u'.' + table);
+    return names;
+}
+
+bool Database::attach(const QString &path, const QString &schema, const QString &password)
+{
+    if (!d->db)
+        return d->fail(u"the file is not open"_s);
+    if (d->transaction)
+        return d->fail(u"a file cannot be attached inside a transaction"_s);
+    if (!QFileInfo(path).isFile())
+        return d->fail(u"the file does not exist: "_s + path);
+    QByteArray rawKey;
+    if (!password.isEmpty()) {
+        const auto salt = keys::fileSalt(path);
+        if (!salt)
+            return d->fail(u"the password does not open the file, or it is not a database file"_s);
+        rawKey = rawKeyText(keys::fileKey(password.toUtf8(), *salt));
+    }
+    {
+        Statement attach(d->db, u"ATTACH DATABASE ?1 AS "_s + dialect::quoteName(schema) + u" KEY ?2"_s);
+        if (!attach.prepared())
+            return d->failRc(attach.prepareResult());
+        attach.bind(1, QString::fromLocal8Bit(QFile::encodeName(path)));
+        attach.bind(2, QString::fromLatin1(rawKey));
+        rawKey.fill('\0');
+        const int rc = attach.step();
+        if (rc != SQLITE_DONE)
+            return d->failRc(rc);
+    }
+    // Reading the schema proves the password; on an exclusive connection (whose locking mode covers every
+    // attached file) the exclusive lock is taken here and kept until the connection closes.
+    const bool exclusive = d->access == Access::Exclusive || d->access == Access::ExclusiveReadOnly;
+    const QString probe = u"SELECT count(*) FROM "_s + dialect::quoteName(schema) + u".sqlite_master"_s;
+    const bool ok =
+        exclusive ? d->exec(u"BEGIN EXCLUSIVE"_s) && d->exec(probe) && d->exec(u"COMMIT"_s) : d->exec(probe);
+    if (!ok) {
+        const QString error = d->error;
+        if (!sqlite3_get_autocommit(d->db))
+            sqlite3_exec(d->db, "ROLLBACK", nullptr, nullptr, nullptr);
+        d->exec(u"DETACH DATABASE "_s + dialect::quoteName(schema));
+        d->error = error;
+        return false;
+    }
+    return true;
+}
+
+qint64 Database::rowCount(const QString &schema, const QString &table)
+{
+    if (!d->db) {
+        d->fail(u"the file is not open"_s);
+        return -1;
+    }
+    Statement *s =
+        d->rowStatement(u"SELECT count(*) FROM "_s + dialect::quoteName(schema) + u'.' + dialect::quoteName(table));
+    if (!s)
+        return -1;
+    const int rc = s->step();
+    if (rc != SQLITE_ROW) {
+        d->failRc(rc);
+        return -1;
+    }
+    const qint64 rows = s->int64(0);
+    s->reset(); // no statement stays open in the middle of its rows
+    return rows;
+}
+
+SeekResult Database::findKey(const QString &schema, const QString &table, const QString &keyField, const QVariant &key)
+{
+    if (!d->db) {
+        d->fail(u"the file is not open"_s);
+        return SeekResult::Failed;
+    }
+    Statement *s = d->rowStatement(u"SELECT 1 FROM "_s + dialect::quoteName(schema) + u'.' + dialect::quoteName(table)
+                                   + u" WHERE "_s + dialect::quoteName(keyField) + u" = ?1 LIMIT 1"_s);
+    if (!s || !s->bind(1, key))
+        return SeekResult::Failed;
+    const int rc = s->step();
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        d->failRc(rc);
+    s->reset();
+    if (rc == SQLITE_ROW)
+        return SeekResult::Found;
+    return rc == SQLITE_DONE ? SeekResult::NotFound : SeekResult::Failed;
+}
+
+SeekResult Database::copyRow(const QString &fromSchema, const QString &toSchema, const QString &table,
+                             const QString &keyField, const QVariant &key, const QVariant &newKey)
+{
+    if (!d->db) {
+        d->fail(u"the file is not open"_s);
+        return SeekResult::Failed;
+    }
+    if (d->readOnly()) {
+        d->fail(u"the file is open for reading only"_s);
+        return SeekResult::Failed;
+    }
+    const QString sqlKey = u"copy "_s + fromSchema + u' ' + toSchema + u' ' + table + u' ' + keyField;
+    auto it = d->rowStatements.find(sqlKey);
+    Statement *s = nullptr;
+    if (it != d->rowStatements.end()) {
+        s = it->second.get();
+        s->reset();
+    } else {
+        const QStringList columns = d->columnNames(fromSchema, table);
+        if (columns.isEmpty() || !columns.contains(keyField)) {
+            if (!columns.isEmpty())
+                d->fail(u"no field named "_s + keyField);
+            return SeekResult::Failed;
+        }
+        QStringList names;
+        QStringList values;
+        for (const QString &c : columns) {
+            names.append(dialect::quoteName(c));
+            values.append(c == keyField ? u"?2"_s : dialect::quoteName(c));
+        }
+        const QString sql = u"INSERT INTO "_s + dialect::quoteName(toSchema) + u'.' + dialect::quoteName(table)
+                            + u" ("_s + names.join(u", "_s) + u") SELECT "_s + values.join(u", "_s) + u" FROM "_s
+                            + dialect::quoteName(fromSchema) + u'.' + dialect::quoteName(table) + u" WHERE "_s
+                            + dialect::quoteName(keyField) + u" = ?1"_s;
+        auto prepared = std::make_unique<Statement>(d->db, sql);
+        if (!prepared->prepared()) {
+            d->failRc(prepared->prepareResult());
+            return SeekResult::Failed;
+        }
+        s = d->rowStatements.emplace(sqlKey, std::move(prepared)).first->second.get();
+    }
+    if (!s->bind(1, key) || !s->bind(2, newKey)) {
+        d->fail(u"a key cannot be bound"_s);
+        return SeekResult::Failed;
+    }
+    const int rc = s->step();
+    if (rc != SQLITE_DONE) {
+        d->failRc(rc);
+        return SeekResult::Failed;
+    }
+    return sqlite3_changes(d->db) > 0 ? SeekResult::Found : SeekResult::NotFound;
+}
+
+SeekResult Database::removeKey(const QString &schema, const QString &table, const QString &keyField,
+                               const QVariant &key)
+{
+    if (!d->db) {
+        d->fail(u"the file is not open"_s);
+        return SeekResult::Failed;
+    }
+    if (d->readOnly()) {
+        d->fail(u"the file is open for reading only"_s);
+        return SeekResult::Failed;
+    }
+    Statement *s = d->rowStatement(u"DELETE FROM "_s + dialect::quoteName(schema) + u'.' + dialect::quoteName(table)
+                                   + u" WHERE "_s + dialect::quoteName(keyField) + u" = ?1"_s);
+    if (!s || !s->bind(1, key))
+        return SeekResult::Failed;
+    const int rc = s->step();
+    if (rc != SQLITE_DONE) {
+        d->failRc(rc);
+        return SeekResult::Failed;
+    }
+    return sqlite3_changes(d->db) > 0 ? SeekResult::Found : SeekResult::NotFound;
 }
 
 bool Database::beginTransaction()

@@ -200,6 +200,25 @@ public:
     // The number of rows of the table; -1 on failure.
     qint64 rowCount(const QString &table);
 
+    // ---- Whole rows, also between two files ----
+    // Attaches a second file, opened with the password, to this connection under the schema name, so that
+    // one transaction spans both files and its commit is atomic over both (the rollback journal keeps a
+    // list of the files of a transaction). On an exclusive connection the attached file is locked at once;
+    // a lock in the way fails the attach after the short wait, and nothing stays attached. Callers that
+    // attach in the order of their file numbers never wait on each other in a circle.
+    bool attach(const QString &path, const QString &schema, const QString &password);
+    // The rows of a table of this file ("main") or of an attached one; -1 on failure.
+    qint64 rowCount(const QString &schema, const QString &table);
+    // Whether a row of schema.table has keyField equal to key (compared exactly).
+    SeekResult findKey(const QString &schema, const QString &table, const QString &keyField, const QVariant &key);
+    // Adds to toSchema.table a copy of the fromSchema.table row whose keyField equals key: every field as
+    // stored, except keyField, which becomes newKey. The tables share their definition. NotFound: there is
+    // no such row and nothing was added.
+    SeekResult copyRow(const QString &fromSchema, const QString &toSchema, const QString &table,
+                       const QString &keyField, const QVariant &key, const QVariant &newKey);
+    // Deletes the rows of schema.table whose keyField equals key; NotFound when there were none.
+    SeekResult removeKey(const QString &schema, const QString &table, const QString &keyField, const QVariant &key);
+
     bool beginTransaction();
     bool commit();
     bool rollback();

@@ -1,0 +1,168 @@
+#include "customerfiles.h"
+
+#include "access.h"
+#include "datastore.h"
+#include "recordids.h"
+
+using namespace Qt::StringLiterals;
+
+namespace storage {
+namespace {
+
+const QString kTable = u"TblCst"_s;
+const QString kKey = u"qIdu"_s;
+const QString kMain = u"main"_s;
+const QString kOther = u"other"_s;
+
+bool fail(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+// Reports a loop's progress about every 1 % of its steps.
+class StepReport
+{
+public:
+    StepReport(const platform::ProgressCallback &progress, qsizetype steps) : m_progress(progress)
+    {
+        m_step = std::max<qsizetype>(1, (steps + 99) / 100);
+        if (m_progress)
+            m_progress(platform::ProgressStep::Start, int(steps));
+    }
+    ~StepReport()
+    {
+        if (!m_progress)
+            return;
+        if (m_pending > 0)
+            m_progress(platform::ProgressStep::Advance, int(m_pending));
+        m_progress(platform::ProgressStep::End, 0);
+    }
+    void advance()
+    {
+        if (++m_pending >= m_step && m_progress) {
+            m_progress(platform::ProgressStep::Advance, int(m_pending));
+            m_pending = 0;
+        }
+    }
+
+private:
+    const platform::ProgressCallback &m_progress;
+    qsizetype m_step = 1;
+    qsizetype m_pending = 0;
+};
+
+} // namespace
+
+bool countCustomerFiles(int group, qint64 &count, QString *error)
+{
+    TableSession session;
+    if (!session.openFile(databasePath(group), AccessMode::ExclusiveReadOnly))
+        return fail(error, session.errorText());
+    const qint64 rows = session.database().rowCount(kTable);
+    const QString why = session.errorText();
+    session.closeAll(CloseAction::None);
+    if (rows < 0)
+        return fail(error, why);
+    count = rows;
+    return true;
+}
+
+bool countAllGroups(std::array<qint64, kGroups> &counts, QString *error)
+{
+    std::array<qint64, kGroups> read{};
+    for (int group = 1; group <= kGroups; ++group) {
+        TableSession session;
+        if (!session.openFile(databasePath(group), AccessMode::SharedReadOnly))
+            return fail(error, session.errorText());
+        read[size_t(group - 1)] = session.database().rowCount(kTable);
+        if (read[size_t(group - 1)] < 0)
+            return fail(error, session.errorText());
+        session.closeAll(CloseAction::None);
+    }
+    counts = read;
+    return true;
+}
+
+bool transferCustomerFiles(Transfer kind, int from, int to, const CustomerSelection &selection,
+                           CustomerSelection &written, const platform::ProgressCallback &progress, QString *error)
+{
+    written.clear();
+    TableSession session;
+    // The lower group's file is opened first and the higher one attached to it: every installation locks
+    // two group files in the same order.
+    const bool within = from == to;
+    const int first = std::min(from, to);
+    if (!session.openFile(databasePath(first), AccessMode::ExclusiveReadWrite))
+        return fail(error, session.errorText());
+    Database &db = session.database();
+    if (!within && !db.attach(databasePath(std::max(from, to)), kOther, state().password))
+        return fail(error, db.errorText());
+    const QString source = within || from == first ? kMain : kOther;
+    const QString target = within || to == first ? kMain : kOther;
+    if (!db.beginTransaction())
+        return fail(error, db.errorText());
+
+    const bool limited = !(within && kind == Transfer::Move);
+    const qint64 before = limited ? db.rowCount(target, kTable) : 0;
+    if (before < 0)
+        return fail(error, db.errorText());
+    CustomerSelection done;
+    QString previousId;
+    const RecordIdLookup isTaken = [&](const QString &id) { return db.findKey(target, kTable, kKey, id); };
+    {
+        StepReport report(progress, selection.size());
+        for (const SelectedCustomer &pair : selection) {
+            if (limited && before + done.size() >= kMaxCustomersPerGroup)
+                break;
+            const QString id = nextBulkRecordId(previousId, isTaken);
+            if (id.isEmpty())
+                return fail(error, u"no new record identifier: "_s + db.errorText());
+            const SeekResult copied = db.copyRow(source, target, kTable, kKey, pair.id, id);
+            if (copied == SeekResult::Failed)
+                return fail(error, db.errorText());
+            if (copied == SeekResult::Found) {
+                if (kind == Transfer::Move && db.removeKey(source, kTable, kKey, pair.id) != SeekResult::Found)
+                    return fail(error, u"the moved record could not be deleted: "_s + db.errorText());
+                previousId = id;
+                done.append({pair.row, id});
+            }
+            report.advance();
+        }
+    }
+    if (!session.closeAll(CloseAction::Commit))
+        return fail(error, u"the customer files could not be committed: "_s + db.errorText());
+    written = std::move(done);
+    return true;
+}
+
+bool deleteCustomerFiles(int group, const CustomerSelection &selection, CustomerSelection &deleted,
+                         const platform::ProgressCallback &progress, QString *error)
+{
+    deleted.clear();
+    TableSession session;
+    if (!session.openFile(databasePath(group), AccessMode::ExclusiveReadWrite))
+        return fail(error, session.errorText());
+    Database &db = session.database();
+    if (!db.beginTransaction())
+        return fail(error, db.errorText());
+    CustomerSelection done;
+    {
+        StepReport report(progress, selection.size());
+        for (const SelectedCustomer &pair : selection) {
+            const SeekResult removed = db.removeKey(kMain, kTable, kKey, pair.id);
+            if (removed == SeekResult::Failed)
+                return fail(error, db.errorText());
+            if (removed == SeekResult::Found)
+                done.append(pair);
+            report.advance();
+        }
+    }
+    if (!session.closeAll(CloseAction::Commit))
+        return fail(error, u"the deletion could not be committed: "_s + db.errorText());
+    deleted = std::move(done);
+    return true;
+}
+
+} // namespace storage
