@@ -16,6 +16,7 @@
 #include "screens/basicscreen.h"
 #include "screens/calendardialog.h"
 #include "screens/imagescreen.h"
+#include "screens/masterwindows.h"
 #include "storage/values.h"
 #include "storage/startup.h"
 
@@ -57,6 +58,13 @@ int main(int argc, char **argv)
 
     screens::CalendarDialog calendar(u"2019/05/01"_s);
     save(calendar, out + u"/calendar.png"_s);
+
+    const QStringList companies{u"株式会社さくら商事"_s, u"ヤマト電機（株）"_s, u"有限会社ﾐﾄﾞﾘ食品"_s, u"東京印刷"_s,
+                                u"ABC Trading"_s,        u"中央建設株式会社"_s, u"富士運輸"_s};
+    screens::MasterCallDialog masterCall(companies, {u"会社名"_s, true}, true);
+    save(masterCall, out + u"/master-call.png"_s);
+    screens::MasterEditDialog masterEdit(companies, {u"会社名"_s, true});
+    save(masterEdit, out + u"/master-edit.png"_s);
 
     if (argc > 2) {
         const QString data = QDir(QString::fromLocal8Bit(argv[2])).absolutePath() + u'/';
