@@ -183,7 +183,8 @@ public:
     // The cursor stays owned by this Database; nullptr on failure.
     Cursor *openTable(const QString &table);
     // The query dialect of the system: SELECT [a],[b] (or *) FROM table, optional WHERE with =, <>, <, >,
-    // >=, <=, BETWEEN .. AND .., LIKE '<Jet pattern>', IS [NOT] NULL, AND, OR, NOT and parentheses,
+    // >=, <=, BETWEEN .. AND .., LIKE '<Jet pattern>' (or LIKE ? with the pattern as a value), IS [NOT] NULL,
+    // AND, OR, NOT and parentheses,
     // optional ORDER BY [a]ASC,[b]DESC, optional final ";". Text constants go to SQLite as bound
     // parameters. Texts sort in the Japanese order; rows equal in every key keep the table's order.
     // Each "?" in a comparison takes the next of the values (a "?" without a value, or a value without a

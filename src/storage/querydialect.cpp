@@ -388,9 +388,18 @@ private:
         }
         const bool negated = acceptWord(u"NOT");
         if (acceptWord(u"LIKE")) {
-            if (peek().kind != Token::String)
-                return fail(u"LIKE needs a quoted pattern"_s);
-            const QString pattern = m_tokens[m_pos++].text;
+            // The pattern is quoted in the query or, for a pattern made from outside input, a "?" taking
+            // the next value.
+            QString pattern;
+            if (acceptSymbol(u"?")) {
+                if (m_nextValue >= m_values.size())
+                    return fail(u"the query has more ? than values"_s);
+                pattern = m_values[m_nextValue++].toString();
+            } else if (peek().kind == Token::String) {
+                pattern = m_tokens[m_pos++].text;
+            } else {
+                return fail(u"LIKE needs a quoted pattern or ?"_s);
+            }
             *out = QString(negated ? u"NOT "_s : QString()) + QLatin1StringView(likeFunction) + u'(' + param(pattern)
                    + u", "_s + column + u')';
             return true;
