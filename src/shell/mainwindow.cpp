@@ -433,6 +433,26 @@ void MainWindow::showWaitMessage(bool on, const QString &text)
         setStatusText(StatusMode::Normal, QString());
 }
 
+void MainWindow::showNotice(const QString &text)
+{
+    if (!m_notice) {
+        m_notice = new QLabel(this);
+        m_notice->setObjectName(u"notice"_s);
+        m_notice->setStyleSheet(u"QLabel { background: rgb(255, 192, 203); color: black; padding: 0 4px; }"_s);
+        statusBar()->addPermanentWidget(m_notice);
+    }
+    m_notice->setText(text);
+    m_notice->setVisible(!text.isEmpty());
+    // Shown before the lookup holds the event loop.
+    if (!text.isEmpty())
+        m_notice->repaint();
+}
+
+QString MainWindow::noticeText() const
+{
+    return m_notice && m_notice->isVisible() ? m_notice->text() : QString();
+}
+
 QString MainWindow::statusText() const
 {
     return statusBar()->currentMessage();

@@ -54,6 +54,9 @@ public:
 
     void setStatusText(StatusMode mode, const QString &text);
     void showWaitMessage(bool on, const QString &text = QString());
+    // A notice on a pink ground at the right of the status bar while a long lookup runs; empty removes it.
+    void showNotice(const QString &text);
+    QString noticeText() const;
     QString statusText() const;
     // Drives the progress bar from a loop's reports; clearProgress empties it once the loop is done.
     void progress(platform::ProgressStep step, int value = 0);
@@ -95,6 +98,7 @@ private:
     QLabel *m_position = nullptr;
     QLabel *m_sort = nullptr;
     QProgressBar *m_progress = nullptr;
+    QLabel *m_notice = nullptr;
     QElapsedTimer m_progressPainted;
     static constexpr int kProgressPaintIntervalMs = 40;
     QHash<Screen, QLabel *> m_stripLabels;

@@ -2,6 +2,7 @@
 
 #include "commands.h"
 #include "mastercommands.h"
+#include "postalcommands.h"
 #include "dialogs.h"
 #include "findsort.h"
 #include "mainwindow.h"
@@ -179,6 +180,8 @@ void WorkSession::registerCommands()
     commands.setHandler(u"msc"_s, [this] { callMaster(*this); });
     commands.setHandler(u"msr"_s, [this] { registerMaster(*this); });
     commands.setHandler(u"mse"_s, [this] { editMaster(*this); });
+    commands.setHandler(u"zp1"_s, [this] { zipToAddress(*this); });
+    commands.setHandler(u"zp2"_s, [this] { addressToZip(*this); });
 }
 
 int WorkSession::classNumber() const
