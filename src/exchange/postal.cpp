@@ -2,6 +2,7 @@
 
 #include "storage/cp932.h"
 #include "storage/engine.h"
+#include "storage/textcompare.h"
 #include "storage/values.h"
 
 #include <QCoreApplication>
@@ -174,9 +175,9 @@ bool addressesForZip(const QString &file, const QString &password, const QString
     storage::Database db;
     if (!db.open(file, storage::Access::SharedReadOnly, password))
         return false;
-    // Only the seven digits enter the query.
-    storage::RowReader *rows = db.readQuery(u"SELECT [qAdr] FROM TblZip WHERE [qZip]='"_s + zipDigits(zipText)
-                                            + u"' ORDER BY [qAdr]ASC;"_s);
+    // The rows of one code through the code's index (only its digits reach the engine), then in the
+    // Japanese order of their addresses.
+    storage::RowReader *rows = db.readTable(kTable, {u"qAdr"_s}, false, {zipDigits(zipText)});
     if (!rows)
         return false;
     QStringList found;
@@ -186,6 +187,7 @@ bool addressesForZip(const QString &file, const QString &password, const QString
     }
     if (rows->failed())
         return false;
+    storage::text::sortJapanese(found);
     addresses = std::move(found);
     return true;
 }

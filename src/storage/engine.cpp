@@ -1271,7 +1271,8 @@ RowReader *Database::readQuery(const QString &query, const QVariantList &values)
     return d->readers.back().get();
 }
 
-RowReader *Database::readTable(const QString &table, const QStringList &fields, bool descending)
+RowReader *Database::readTable(const QString &table, const QStringList &fields, bool descending,
+                               const QVariantList &keys)
 {
     const TableDefinition def = d->existingTable(table);
     if (def.name.isEmpty())
@@ -1293,17 +1294,38 @@ RowReader *Database::readTable(const QString &table, const QStringList &fields, 
     }
     // As a table cursor orders: the key fields as stored, then the table's own order.
     const QString direction = descending ? u" DESC"_s : QString();
-    QStringList keys;
+    QStringList order;
     for (const QString &k : def.index.fields)
-        keys.append(dialect::quoteName(k) + direction);
-    keys.append(u"rowid"_s + direction);
+        order.append(dialect::quoteName(k) + direction);
+    order.append(u"rowid"_s + direction);
+    // Only the rows whose first index fields equal the keys, compared exactly as a seek does.
+    if (keys.size() > def.index.fields.size()) {
+        d->fail(u"more keys than index fields"_s);
+        return nullptr;
+    }
+    QStringList conditions;
+    QVariantList values;
+    for (int k = 0; k < keys.size(); ++k) {
+        const Field &f = def.fields[fieldIndex(def.fields, def.index.fields[k])];
+        const Field loose = f.type == FieldType::Text ? Field::memo(f.name) : f;
+        QString error;
+        values.append(storedValue(loose, keys[k], &error));
+        if (!error.isEmpty()) {
+            d->fail(error);
+            return nullptr;
+        }
+        conditions.append(dialect::quoteName(f.name) + u" = ?"_s + QString::number(k + 1));
+    }
+    const QString where = conditions.isEmpty() ? QString() : u" WHERE "_s + conditions.join(u" AND "_s);
     p->db = d->db;
     p->statement = Statement(d->db, u"SELECT "_s + columns.join(u", "_s) + u" FROM "_s + dialect::quoteName(def.name)
-                                        + u" ORDER BY "_s + keys.join(u", "_s));
+                                        + where + u" ORDER BY "_s + order.join(u", "_s));
     if (!p->statement.prepared()) {
         d->failRc(p->statement.prepareResult());
         return nullptr;
     }
+    for (int k = 0; k < values.size(); ++k)
+        p->statement.bind(k + 1, values[k]);
     d->readers.push_back(std::unique_ptr<RowReader>(new RowReader(std::move(p))));
     return d->readers.back().get();
 }

@@ -197,7 +197,10 @@ public:
     // The fields of every row of the table in the order of its index (the order of a table cursor after
     // setIndex: the key fields compared exactly, not in the Japanese order), last row first when
     // descending. nullptr on failure (no such table or field, no index).
-    RowReader *readTable(const QString &table, const QStringList &fields, bool descending = false);
+    // With keys: only the rows whose first keys.size() index fields equal them (compared exactly, as
+    // Cursor::seek does), found through the index.
+    RowReader *readTable(const QString &table, const QStringList &fields, bool descending = false,
+                         const QVariantList &keys = {});
     // The number of rows of the table; -1 on failure.
     qint64 rowCount(const QString &table);
 
