@@ -74,7 +74,7 @@ int main(int argc, char **argv)
     const QString output = QFileInfo(args.size() > 2 ? args[2] : u"zip23.mde"_s).absoluteFilePath();
     const exchange::PostalBuild build = exchange::readPostalList(input.readAll(), printer("読込"));
     if (!build.error.isEmpty()) {
-        say(args[1] + u": "_s + build.error);
+        say(u"\n"_s + args[1] + u": "_s + build.error);
         return 1;
     }
     QString error;
