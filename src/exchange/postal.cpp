@@ -202,8 +202,9 @@ bool zipsForAddress(const QString &file, const QString &password, const QString 
         return false;
     const QString text = storage::trimSpacesRight(storage::trimSpacesLeft(address));
     // The address travels as a value of the pattern match, never as query text.
-    storage::RowReader *rows = db.readQuery(u"SELECT [qZip],[qAdr] FROM TblZip WHERE [qAdr] LIKE ? ORDER BY [qZip]ASC;"_s,
-                                            {u"*"_s + patternLiteral(text) + u"*"_s});
+    storage::RowReader *rows =
+        db.readQuery(u"SELECT [qZip],[qAdr] FROM TblZip WHERE [qAdr] LIKE ? ORDER BY [qZip]ASC;"_s,
+                     {u"*"_s + patternLiteral(text) + u"*"_s});
     if (!rows)
         return false;
     QStringList found;
@@ -286,12 +287,7 @@ PostalBuild readPostalList(const QByteArray &data, const platform::ProgressCallb
 bool writePostalDatabase(const QString &path, const QString &password, const QList<PostalRow> &rows, QString *error,
                          const platform::ProgressCallback &progress)
 {
-    QString temporary;
-    do {
-        temporary = path
-                    + u".%1-%2.tmp"_s.arg(QCoreApplication::applicationPid())
-                          .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-    } while (QFileInfo::exists(temporary));
+    const QString temporary = storage::unusedTemporaryPath(path);
     const auto fail = [&](const QString &why) {
         if (error)
             *error = why;

@@ -6,9 +6,11 @@
 
 #include "platform/log.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRandomGenerator>
 #include <cmath>
 #include <optional>
 #include <sqlite3.h>
@@ -1597,6 +1599,17 @@ QString Database::errorText() const
 
 // ---------------------------------------------------------------------------------------------------
 // Files
+
+QString unusedTemporaryPath(const QString &path)
+{
+    QString temporary;
+    do {
+        temporary = path
+                    + u".%1-%2.tmp"_s.arg(QCoreApplication::applicationPid())
+                          .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    } while (QFileInfo::exists(temporary));
+    return temporary;
+}
 
 bool createDatabaseFile(const QString &path, const QString &password, QString *error)
 {

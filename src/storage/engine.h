@@ -243,6 +243,10 @@ private:
 // Creates a new, empty file. Fails (and leaves no file) when the path exists or cannot be written.
 bool createDatabaseFile(const QString &path, const QString &password, QString *error = nullptr);
 
+// A name beside `path` for the file that will replace it ("<path>.<pid>-<random>.tmp"), one no file has; a
+// leftover of a program killed on the way is never reused. Start-up deletes such files.
+QString unusedTemporaryPath(const QString &path);
+
 // Writes a compacted copy of source, with the same password, to target (which must not exist). The
 // source is held exclusively meanwhile. On failure no target file is left.
 bool compactDatabaseFile(const QString &source, const QString &target, const QString &password,

@@ -33,13 +33,7 @@ Index configurationIndex(const QString &name, const QString &keyField)
 // are committed, so that a program killed on the way never leaves a half-made file under the real name.
 bool createFile(const QString &path, const QString &password, const QList<TableDefinition> &tables, QString *error)
 {
-    // A name no other file has; one left behind by a program killed on the way is never reused.
-    QString temporary;
-    do {
-        temporary = path
-                    + u".%1-%2.tmp"_s.arg(QCoreApplication::applicationPid())
-                          .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-    } while (QFileInfo::exists(temporary));
+    const QString temporary = unusedTemporaryPath(path);
     if (!createDatabaseFile(temporary, password, error))
         return false;
     bool ok = true;
