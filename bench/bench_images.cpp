@@ -168,8 +168,7 @@ int main(int argc, char **argv)
     print(u"%1 customers, %2 moves per walk, window 1200 × 800, image screen visible, median of %3"_s.arg(customers)
               .arg(steps)
               .arg(runs));
-    print(u"photos: 3 × 4000 × 3000 JPEG, %1 MB together; decoded to at most %2 × %3"_s
-              .arg(bytes / 1e6, 0, 'f', 1)
+    print(u"photos: 3 × 4000 × 3000 JPEG, %1 MB together; decoded to at most %2 × %3"_s.arg(bytes / 1e6, 0, 'f', 1)
               .arg(largest.width())
               .arg(largest.height()));
     print(u"with three photos:  %1 ms a customer"_s.arg(with, 0, 'f', 1));

@@ -41,8 +41,8 @@ using bench::print;
 QStringList makeEntries(int count)
 {
     const char16_t *kinds[] = {u"株式会社", u"有限会社", u"合同会社", u"", u"(株)"};
-    const char16_t *names[] = {u"さくら", u"ヤマト", u"ﾐﾄﾞﾘ", u"東京", u"大阪", u"中央", u"ABC", u"Ｎｅｘｔ",
-                               u"富士", u"はやて", u"ひかり", u"こだま", u"北斗", u"みなと", u"青葉", u"桜井"};
+    const char16_t *names[] = {u"さくら", u"ヤマト", u"ﾐﾄﾞﾘ",   u"東京",   u"大阪", u"中央",   u"ABC",  u"Ｎｅｘｔ",
+                               u"富士",   u"はやて", u"ひかり", u"こだま", u"北斗", u"みなと", u"青葉", u"桜井"};
     const char16_t *trades[] = {u"商事", u"電機", u"工業", u"建設", u"食品", u"運輸", u"印刷", u"薬局"};
     QRandomGenerator random(7);
     QStringList entries;
@@ -80,9 +80,9 @@ QString rawRead(const QString &path, int kind)
     sqlite3 *db = rawOpen(path, SQLITE_OPEN_READONLY);
     sqlite3_stmt *s = nullptr;
     QString packed;
-    if (db && sqlite3_prepare_v2(db, "SELECT qClp FROM TblMas WHERE qIdu = '000000000001' AND lKnd = ?1", -1, &s,
-                                 nullptr)
-                  == SQLITE_OK
+    if (db
+        && sqlite3_prepare_v2(db, "SELECT qClp FROM TblMas WHERE qIdu = '000000000001' AND lKnd = ?1", -1, &s, nullptr)
+               == SQLITE_OK
         && sqlite3_bind_int(s, 1, kind) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
         packed = QString::fromUtf16(static_cast<const char16_t *>(sqlite3_column_text16(s, 0)),
                                     sqlite3_column_bytes16(s, 0) / 2);
@@ -96,7 +96,9 @@ bool rawUpdate(const QString &path, const QString &packed, int count, int kind)
     sqlite3 *db = rawOpen(path, SQLITE_OPEN_READWRITE);
     bool ok = db && sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_stmt *s = nullptr;
-    ok = ok && sqlite3_prepare_v2(db, "UPDATE TblMas SET qClp = ?1, lRowS = ?2 WHERE lKnd = ?3", -1, &s, nullptr) == SQLITE_OK
+    ok = ok
+         && sqlite3_prepare_v2(db, "UPDATE TblMas SET qClp = ?1, lRowS = ?2 WHERE lKnd = ?3", -1, &s, nullptr)
+                == SQLITE_OK
          && sqlite3_bind_text16(s, 1, packed.utf16(), int(packed.size() * 2), SQLITE_TRANSIENT) == SQLITE_OK
          && sqlite3_bind_int(s, 2, count) == SQLITE_OK && sqlite3_bind_int(s, 3, kind) == SQLITE_OK
          && sqlite3_step(s) == SQLITE_DONE;

@@ -8,8 +8,8 @@
 
 #include "exchange/postal.h"
 #include "storage/cp932.h"
-#include "storage/keyderivation.h"
 #include "storage/datastore.h"
+#include "storage/keyderivation.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -30,8 +30,8 @@ const QString kPassword = u"fcy92tuk"_s;
 // Rows like Japan Post's: 47 prefectures, cities and towns, some towns split over two lines.
 QByteArray generateList(int rows)
 {
-    const char16_t *prefectures[] = {u"北海道", u"青森県", u"東京都", u"神奈川県", u"大阪府", u"京都府", u"福岡県",
-                                     u"沖縄県"};
+    const char16_t *prefectures[] = {u"北海道", u"青森県", u"東京都", u"神奈川県",
+                                     u"大阪府", u"京都府", u"福岡県", u"沖縄県"};
     const char16_t *cities[] = {u"中央区", u"北区", u"南区", u"西市", u"東町", u"山田郡川上村", u"港区", u"緑区"};
     const char16_t *towns[] = {u"本町", u"栄町", u"旭町", u"緑ケ丘", u"桜台", u"若葉", u"青葉町", u"松原"};
     QString text;
@@ -72,9 +72,10 @@ int rawAddressScan(const QString &path, const QString &part)
     sqlite3 *db = rawOpen(path);
     sqlite3_stmt *s = nullptr;
     int rows = -1;
-    if (db && sqlite3_prepare_v2(db, "SELECT qZip, qAdr FROM TblZip WHERE instr(qAdr, ?1) > 0 ORDER BY qZip", -1, &s,
-                                 nullptr)
-                  == SQLITE_OK
+    if (db
+        && sqlite3_prepare_v2(db, "SELECT qZip, qAdr FROM TblZip WHERE instr(qAdr, ?1) > 0 ORDER BY qZip", -1, &s,
+                              nullptr)
+               == SQLITE_OK
         && sqlite3_bind_text16(s, 1, part.utf16(), int(part.size() * 2), SQLITE_TRANSIENT) == SQLITE_OK) {
         rows = 0;
         while (sqlite3_step(s) == SQLITE_ROW) {

@@ -3,13 +3,13 @@
 // With a data folder (for example one filled by bench_generate) the main window is rendered too: the
 // list screen, every tab of the basic input screen and the history and extended input screens with the
 // customers of group 1.
-#include "storage/datastore.h"
 #include "shell/commands.h"
 #include "shell/initialmenu.h"
 #include "shell/mainwindow.h"
-#include "shell/worksession.h"
 #include "shell/state.h"
 #include "shell/versionwindow.h"
+#include "shell/worksession.h"
+#include "storage/datastore.h"
 
 #include "platform/message.h"
 #include "platform/settingsstore.h"
@@ -17,8 +17,8 @@
 #include "screens/calendardialog.h"
 #include "screens/imagescreen.h"
 #include "screens/masterwindows.h"
-#include "storage/values.h"
 #include "storage/startup.h"
+#include "storage/values.h"
 
 #include <QTabWidget>
 

@@ -51,9 +51,9 @@ struct PostalBuild
 {
     QList<PostalRow> rows; // in postal code order, no pair twice
     int linesRead = 0;
-    int linesJoined = 0;     // continuation lines merged into the line before
+    int linesJoined = 0; // continuation lines merged into the line before
     int duplicatesSkipped = 0;
-    QString error;           // empty when the list was read; else what is wrong and on which line
+    QString error; // empty when the list was read; else what is wrong and on which line
 };
 
 // Reads Japan Post's list: the CP932 KEN_ALL.CSV (a town split over several lines is joined again) or the
@@ -64,7 +64,7 @@ PostalBuild readPostalList(const QByteArray &data, const platform::ProgressCallb
 
 // Writes the rows as a new postal file through a temporary file renamed over `path`. False and an error
 // text on failure, the file at `path` as it was.
-bool writePostalDatabase(const QString &path, const QString &password, const QList<PostalRow> &rows,
-                         QString *error, const platform::ProgressCallback &progress = {});
+bool writePostalDatabase(const QString &path, const QString &password, const QList<PostalRow> &rows, QString *error,
+                         const platform::ProgressCallback &progress = {});
 
 } // namespace exchange

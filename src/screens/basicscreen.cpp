@@ -1,11 +1,11 @@
 #include "basicscreen.h"
 
 #include "conditionmarks.h"
-#include "imagescreen.h"
 #include "grid/editstate.h"
 #include "grid/grid.h"
 #include "grid/gridconventions.h"
 #include "grid/griddelegates.h"
+#include "imagescreen.h"
 #include "itemdefinitions.h"
 #include "platform/beep.h"
 #include "platform/twips.h"

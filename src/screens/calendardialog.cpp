@@ -100,8 +100,7 @@ CalendarDialog::CalendarDialog(const QString &dateText, QWidget *parent)
     connect(m_calendar, &QCalendarWidget::activated, this, [this](const QDate &date) { finish(true, date); });
     connect(m_era, &Grid::textChanged, this, &CalendarDialog::onEraTyped);
     // The buttons act on the press, not the release; a keyboard activation presses them too.
-    connect(button(Button::Decide), &QPushButton::pressed, this,
-            [this] { finish(true, m_calendar->selectedDate()); });
+    connect(button(Button::Decide), &QPushButton::pressed, this, [this] { finish(true, m_calendar->selectedDate()); });
     connect(button(Button::Cancel), &QPushButton::pressed, this, &QDialog::reject);
     connect(button(Button::Today), &QPushButton::pressed, this, [this] { finish(true, platform::today()); });
     connect(button(Button::Clear), &QPushButton::pressed, this, [this] { finish(true, QDate()); });

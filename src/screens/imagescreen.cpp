@@ -199,8 +199,7 @@ void ImageScreen::fillFrom(const storage::CustomerRecord &record)
     m_grid->setRedraw(false);
     for (int i = 0; i < storage::kImageRows; ++i) {
         // One line of three paths; a missing line or cell empties its cells.
-        const QStringList cells =
-            storage::splitClip(record.qClpAai[size_t(i)], storage::ClipForm::Row, kColumns).cells;
+        const QStringList cells = storage::splitClip(record.qClpAai[size_t(i)], storage::ClipForm::Row, kColumns).cells;
         for (int col = 1; col <= kColumns; ++col)
             m_grid->setText(col, kPathRows[i], cells.value(col - 1));
     }

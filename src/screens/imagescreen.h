@@ -45,7 +45,7 @@ public:
     static constexpr int kRows = 17;
     static constexpr int kBlocksInUse = 1;
     static constexpr int kSizeSteps = 7;
-    static constexpr double kColumnChars = 24;   // at size step 4
+    static constexpr double kColumnChars = 24;    // at size step 4
     static constexpr double kPicturePoints = 120; // at size step 4
 
     // editState: the customer file's edit state, which setting and clearing a picture mark.

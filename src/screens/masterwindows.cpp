@@ -12,10 +12,10 @@
 
 #include <QCheckBox>
 #include <QEvent>
-#include <QKeyEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -233,7 +233,8 @@ void MasterCallDialog::extract()
             found.append(row);
     }
     if (found.isEmpty()) {
-        platform::ask(platform::MessageKind::Information, u"マスタ呼出"_s, u"該当データがなく、抽出できませんでした。"_s);
+        platform::ask(platform::MessageKind::Information, u"マスタ呼出"_s,
+                      u"該当データがなく、抽出できませんでした。"_s);
         return;
     }
     m_rows = std::move(found);
@@ -266,9 +267,9 @@ MasterEditDialog::MasterEditDialog(const QStringList &entries, const MasterField
 {
     setObjectName(u"mse"_s);
     setWindowTitle(u"■ マスタ編集 ■"_s);
-    const char16_t *captions[12] = {u"決定",         u"取消",         u"ヘルプ(&H)",     u"並替(&S)",
-                                    u"行挿入(&T)",   u"行削除(&D)",   u"新規行(&N)",     u"上移動(&U)",
-                                    u"下移動(&W)",   u"整理(&A)",     u"テキスト入力(&I)", u"テキスト出力(&O)"};
+    const char16_t *captions[12] = {u"決定",       u"取消",       u"ヘルプ(&H)",       u"並替(&S)",
+                                    u"行挿入(&T)", u"行削除(&D)", u"新規行(&N)",       u"上移動(&U)",
+                                    u"下移動(&W)", u"整理(&A)",   u"テキスト入力(&I)", u"テキスト出力(&O)"};
     for (int i = 0; i < 12; ++i)
         m_buttons[i] = makeButton(captions[i]);
     button(Button::Decide)->setDefault(true);

@@ -84,8 +84,11 @@ MasterTarget masterTarget(WorkSession &session)
         if (col < screens::ExtendedScreen::StringCol || col > screens::ExtendedScreen::MasterRegisterCol || row < 1)
             break;
         const bool kanji = storage::ItemDefinitions::clipLine(defs.extendedIme, row) == u"1"_s;
-        t = {300 + row, {extended->text(screens::ExtendedScreen::StringHeadingCol, row), kanji}, extended,
-             screens::ExtendedScreen::StringCol, row};
+        t = {300 + row,
+             {extended->text(screens::ExtendedScreen::StringHeadingCol, row), kanji},
+             extended,
+             screens::ExtendedScreen::StringCol,
+             row};
         break;
     }
     case Screen::List:
@@ -178,8 +181,8 @@ void editMaster(WorkSession &session)
     screens::MasterEditDialog dialog(entries, target.field, session.window());
     dialog.setSaver([kind = target.kind](const QStringList &rows) { return writeMaster(kind, rows); });
     dialog.setCloseGuard([&dialog] {
-        return confirmCloseWithChanges(&dialog, [&dialog] { return dialog.isChanged(); }, u"マスタ"_s,
-                                       u"マスタ編集"_s);
+        return confirmCloseWithChanges(
+            &dialog, [&dialog] { return dialog.isChanged(); }, u"マスタ"_s, u"マスタ編集"_s);
     });
     QObject::connect(&dialog, &screens::MasterEditDialog::helpRequested, session.window(),
                      [&session] { session.window()->commands().dispatch(u"hlp"_s); });

@@ -101,7 +101,8 @@ void zipToAddress(WorkSession &session)
         return;
     }
     if (platform::ask(platform::MessageKind::Question, title,
-                      u"郵便番号（"_s + zip + u"）より住所を変換します。\r\rよろしいですか？"_s, platform::Buttons::YesNo)
+                      u"郵便番号（"_s + zip + u"）より住所を変換します。\r\rよろしいですか？"_s,
+                      platform::Buttons::YesNo)
         != platform::Answer::Yes) {
         backToTheGrid(p.strings, p.zipRow);
         return;
@@ -156,8 +157,7 @@ void addressToZip(WorkSession &session)
     } else if (entries.isEmpty()) {
         platform::ask(platform::MessageKind::Warning, title, u"住所に合う郵便番号が見つかりませんでした。"_s);
     } else {
-        const QString chosen =
-            chooseOne(window, entries, u"郵便番号選択"_s, u" 郵便番号を選択してください。"_s);
+        const QString chosen = chooseOne(window, entries, u"郵便番号選択"_s, u" 郵便番号を選択してください。"_s);
         if (!chosen.isEmpty())
             writeItem(session, p.strings, p.zipRow, chosen.left(8));
     }

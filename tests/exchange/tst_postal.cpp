@@ -79,8 +79,9 @@ private slots:
     {
         QString text = storage::cp932::decode(fixture());
         // One line per town: the continuation joined as the UTF-8 list has it.
-        text.replace(u"、\",0,0,0,1,0,0\r\n26104,\"604  \",\"6048234\",\"ｷｮｳﾄﾌ\",\"ｷｮｳﾄｼﾅｶｷﾞｮｳｸ\",\"ｱﾈｺｳｼﾞﾄﾞｵﾘｱﾌﾞﾗｺｳｼﾞﾋｶﾞｼｲﾙ)\",\"京都府\",\"京都市中京区\",\""_s,
-                     u"、"_s);
+        text.replace(
+            u"、\",0,0,0,1,0,0\r\n26104,\"604  \",\"6048234\",\"ｷｮｳﾄﾌ\",\"ｷｮｳﾄｼﾅｶｷﾞｮｳｸ\",\"ｱﾈｺｳｼﾞﾄﾞｵﾘｱﾌﾞﾗｺｳｼﾞﾋｶﾞｼｲﾙ)\",\"京都府\",\"京都市中京区\",\""_s,
+            u"、"_s);
         const exchange::PostalBuild build = exchange::readPostalList(text.toUtf8());
         QCOMPARE(build.error, QString());
         QCOMPARE(build.rows, kExpected);
@@ -93,7 +94,8 @@ private slots:
         QTest::addColumn<QString>("line");
         const QByteArray good = fixture().left(fixture().indexOf("\r\n") + 2);
         QTest::newRow("too few fields") << good + good + "01101,\"060  \",\"0600000\"\r\n" << u"3 行目"_s;
-        QTest::newRow("no postal code") << good + "01101,\"060  \",\"06000\",a,b,c,d,e,f,0,0,0,0,0,0\r\n" << u"2 行目"_s;
+        QTest::newRow("no postal code") << good + "01101,\"060  \",\"06000\",a,b,c,d,e,f,0,0,0,0,0,0\r\n"
+                                        << u"2 行目"_s;
         QTest::newRow("not a list at all") << QByteArray("顧客名,住所\r\n") << u"1 行目"_s;
     }
     void aListInAnotherFormatIsRefused()
@@ -115,7 +117,8 @@ private slots:
         QTest::newRow("without the prefecture") << u"100-0001"_s << false << QStringList{u"千代田区千代田"_s};
         QTest::newRow("three digits padded") << u"060"_s << true << QStringList{u"北海道札幌市中央区"_s};
         QTest::newRow("several, in address order")
-            << u"6048091"_s << false << QStringList{u"京都市中京区下丸屋町"_s, u"京都市中京区亀屋町"_s}; // 下 (か) before 亀 (き)
+            << u"6048091"_s << false
+            << QStringList{u"京都市中京区下丸屋町"_s, u"京都市中京区亀屋町"_s}; // 下 (か) before 亀 (き)
         QTest::newRow("none") << u"9999999"_s << true << QStringList{};
         QTest::newRow("no digits at all: 0000000") << u"abc'; DROP"_s << true << QStringList{};
     }
@@ -201,7 +204,8 @@ private slots:
     {
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("searchPart");
-        QTest::newRow("spaces skipped, stops at a digit") << u"　東京都 千代田区丸の内1-1"_s << u"東京都千代田区丸の内"_s;
+        QTest::newRow("spaces skipped, stops at a digit")
+            << u"　東京都 千代田区丸の内1-1"_s << u"東京都千代田区丸の内"_s;
         QTest::newRow("full-width digit first") << u"１丁目"_s << QString();
         QTest::newRow("full-width Latin") << u"東京都Ａビル"_s << u"東京都"_s;
         QTest::newRow("half-width kana") << u"東京都ｱ"_s << u"東京都"_s;

@@ -198,8 +198,9 @@ private slots:
         QTest::mouseClick(dialog.button(MasterEditDialog::Button::Tidy), Qt::LeftButton);
         QCOMPARE(shownRows(dialog.grid()), rows);
         const auto shown = platform::testing::shownMessages();
-        QCOMPARE(shown.value(0).text, u"現在の表示順で連続する同じデータを一つに整理、及び空白データ（最後の行以外）を削除"
-                                      u"します。\r\rよろしいですか？"_s);
+        QCOMPARE(shown.value(0).text,
+                 u"現在の表示順で連続する同じデータを一つに整理、及び空白データ（最後の行以外）を削除"
+                 u"します。\r\rよろしいですか？"_s);
         QCOMPARE(shown.value(0).title, u"■ マスタ編集 ■"_s);
         QCOMPARE(shown.value(1).text, report);
         QVERIFY(dialog.isChanged());

@@ -8,8 +8,8 @@
 #include "grid/gridconventions.h"
 #include "platform/filedialogs.h"
 #include "screens/basicscreen.h"
-#include "screens/extendedscreen.h"
 #include "screens/calendardialog.h"
+#include "screens/extendedscreen.h"
 #include "screens/historyscreen.h"
 #include "screens/imagescreen.h"
 #include "screens/listscreen.h"
@@ -397,8 +397,8 @@ private slots:
         QCOMPARE(platform::testing::unexpectedQuestions(), 0);
 
         const storage::CustomerRecord after = stored(id);
-        QCOMPARE(after.qClpAai[0], storage::joinClip({u"C:\\顧客画像\\face.jpg"_s, second, QString()},
-                                                     storage::ClipForm::Row));
+        QCOMPARE(after.qClpAai[0],
+                 storage::joinClip({u"C:\\顧客画像\\face.jpg"_s, second, QString()}, storage::ClipForm::Row));
         QCOMPARE(after.qImg, basic);
         QCOMPARE(after.lDte[0], 20190501);
         QCOMPARE(line(after.qClpAabDte, 1, 12), u"2019/05/01"_s);

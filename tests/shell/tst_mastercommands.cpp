@@ -141,8 +141,7 @@ private slots:
         openBasic(1);
         strings()->setText(1, 1, u"もう一つ"_s);
         QVERIFY(m_fx->run(u"msr"_s));
-        QCOMPARE(platform::testing::shownMessages().value(0).text,
-                 u"マスタ登録数が最大数（50,000）に達しています。"_s);
+        QCOMPARE(platform::testing::shownMessages().value(0).text, u"マスタ登録数が最大数（50,000）に達しています。"_s);
         QCOMPARE(master(101).size(), storage::kMaxMasterEntries);
         QCOMPARE(master(101).first(), u"x"_s);
     }

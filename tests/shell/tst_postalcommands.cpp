@@ -19,7 +19,7 @@ using platform::Answer;
 
 namespace {
 
-constexpr int kZipRow = 3;     // the zip and address items of a new data folder
+constexpr int kZipRow = 3; // the zip and address items of a new data folder
 constexpr int kAddressRow = 4;
 
 } // namespace
@@ -42,9 +42,9 @@ private:
         QList<exchange::PostalRow> rows = exchange::readPostalList(list.readAll()).rows;
         rows << exchange::PostalRow{u"1000009"_s, QString(QChar(0x3000)) + u"東京都千代田区O'Hara"_s};
         QString error;
-        QVERIFY2(exchange::writePostalDatabase(m_fx->dataFolder() + name, app().installation.postalPassword, rows,
-                                               &error),
-                 qPrintable(error));
+        QVERIFY2(
+            exchange::writePostalDatabase(m_fx->dataFolder() + name, app().installation.postalPassword, rows, &error),
+            qPrintable(error));
     }
 
 private slots:
@@ -104,8 +104,7 @@ private slots:
         QVERIFY(m_fx->run(u"zp1"_s));
         const auto shown = platform::testing::shownMessages();
         QCOMPARE(shown.value(0).title, u"■ 郵便番号→住所変換 ■"_s);
-        QCOMPARE(shown.value(0).text,
-                 u"郵便番号（"_s + zip + u"）より住所を変換します。\r\rよろしいですか？"_s);
+        QCOMPARE(shown.value(0).text, u"郵便番号（"_s + zip + u"）より住所を変換します。\r\rよろしいですか？"_s);
         QCOMPARE(shown.size(), 1);
         QCOMPARE(strings()->text(1, kAddressRow), address);
         QCOMPARE(m_fx->session().editState().isModified(), !address.isEmpty());
@@ -120,7 +119,8 @@ private slots:
         QTest::addColumn<bool>("fullWidth");
         QTest::addColumn<int>("choose");
         QTest::addColumn<QString>("zip");
-        QTest::newRow("one match") << u"東京都千代田区丸の内グラントウキョウノースタワー1F"_s << false << 0 << u"100-6690"_s;
+        QTest::newRow("one match") << u"東京都千代田区丸の内グラントウキョウノースタワー1F"_s << false << 0
+                                   << u"100-6690"_s;
         QTest::newRow("full width") << u"滋賀県犬上郡多賀町一円"_s << true << 0 << u"５２２－０３１７"_s;
         QTest::newRow("an apostrophe") << u"東京都千代田区O'Hara"_s << false << 0 << QString(); // stops at "O"
         QTest::newRow("several, the first chosen") << u"丸の内"_s << false << 1 << u"100-0005"_s;
@@ -139,9 +139,9 @@ private slots:
         QVERIFY(m_fx->run(u"zp2"_s));
         const auto shown = platform::testing::shownMessages();
         QCOMPARE(shown.value(0).title, u"■ 住所→郵便番号変換 ■"_s);
-        QVERIFY(shown.value(0).text.endsWith(
-            u"）より郵便番号を変換します。\r\r（データ内容やＰＣ（パソコン）によっては、処理に時間がかかる場合があります）"
-            u"\r\rよろしいですか？"_s));
+        QVERIFY(shown.value(0).text.endsWith(u"）より郵便番号を変換します。\r\r（データ内容やＰＣ（パソコン）によっては"
+                                             u"、処理に時間がかかる場合があります）"
+                                             u"\r\rよろしいですか？"_s));
         QCOMPARE(strings()->text(1, kZipRow), zip);
         QCOMPARE(m_fx->session().window()->noticeText(), QString());
         if (zip.isEmpty()) // "東京都千代田区" matches several, and the test cancels the window
@@ -157,18 +157,20 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("message");
         const QString pw = u"fcy92tuk"_s;
-        QTest::newRow("no zip") << u"zp1"_s << u"  "_s << QString() << u"zip23.mde"_s << pw << u"郵便番号がありません。"_s;
+        QTest::newRow("no zip") << u"zp1"_s << u"  "_s << QString() << u"zip23.mde"_s << pw
+                                << u"郵便番号がありません。"_s;
         QTest::newRow("no address") << u"zp2"_s << QString() << u"１丁目"_s << u"zip23.mde"_s << pw
                                     << u"正規の住所がありません。"_s;
         QTest::newRow("unknown zip") << u"zp1"_s << u"9999999"_s << QString() << u"zip23.mde"_s << pw
                                      << u"郵便番号に合う住所が見つかりませんでした。"_s;
         QTest::newRow("unknown address") << u"zp2"_s << QString() << u"大阪府"_s << u"zip23.mde"_s << pw
                                          << u"住所に合う郵便番号が見つかりませんでした。"_s;
-        QTest::newRow("zip21 when zip23 is missing") << u"zp1"_s << u"5220317"_s << QString() << u"zip21.mde"_s << pw
-                                                     << QString();
-        QTest::newRow("no file") << u"zp1"_s << u"1000001"_s << QString() << QString() << pw
-                                 << u"ファイルエラーのため、住所変換できません。\r（郵便番号データ zip23.mde はコマンド "
-                                    u"kuramasu-zipdb で日本郵便の KEN_ALL.CSV から作成し、プログラムのフォルダに置きます。）"_s;
+        QTest::newRow("zip21 when zip23 is missing")
+            << u"zp1"_s << u"5220317"_s << QString() << u"zip21.mde"_s << pw << QString();
+        QTest::newRow("no file")
+            << u"zp1"_s << u"1000001"_s << QString() << QString() << pw
+            << u"ファイルエラーのため、住所変換できません。\r（郵便番号データ zip23.mde はコマンド "
+               u"kuramasu-zipdb で日本郵便の KEN_ALL.CSV から作成し、プログラムのフォルダに置きます。）"_s;
         QTest::newRow("wrong password") << u"zp2"_s << QString() << u"東京都"_s << u"zip23.mde"_s << u"other"_s
                                         << u"ファイルエラーのため、郵便番号変換できません。"_s;
     }

@@ -66,16 +66,16 @@ private slots:
         QTest::addColumn<QStringList>("kept");
         QTest::addColumn<int>("duplicates");
         QTest::addColumn<int>("empties");
-        QTest::newRow("registered twice") << QStringList{u"A"_s, u"A"_s, u"B"_s, QString()}
-                                          << QStringList{u"A"_s, u"B"_s, QString()} << 1 << 0;
+        QTest::newRow("registered twice")
+            << QStringList{u"A"_s, u"A"_s, u"B"_s, QString()} << QStringList{u"A"_s, u"B"_s, QString()} << 1 << 0;
         QTest::newRow("one pass over the rows as they stood")
             << QStringList{u"A"_s, QString(), u"A"_s} << QStringList{u"A"_s, u"A"_s} << 0 << 1;
-        QTest::newRow("the last empty row stays") << QStringList{QString(), QString()} << QStringList{QString()} << 0
-                                                  << 1;
+        QTest::newRow("the last empty row stays")
+            << QStringList{QString(), QString()} << QStringList{QString()} << 0 << 1;
         QTest::newRow("not neighbours") << QStringList{u"A"_s, u"B"_s, u"A"_s} << QStringList{u"A"_s, u"B"_s, u"A"_s}
                                         << 0 << 0;
-        QTest::newRow("three alike") << QStringList{u"ｶ"_s, u"ｶ"_s, u"ｶ"_s, u"カ"_s}
-                                     << QStringList{u"ｶ"_s, u"カ"_s} << 2 << 0;
+        QTest::newRow("three alike") << QStringList{u"ｶ"_s, u"ｶ"_s, u"ｶ"_s, u"カ"_s} << QStringList{u"ｶ"_s, u"カ"_s}
+                                     << 2 << 0;
     }
     void tidy()
     {
