@@ -203,12 +203,27 @@ void ImageScreen::fillFrom(const storage::CustomerRecord &record)
         for (int col = 1; col <= kColumns; ++col)
             m_grid->setText(col, kPathRows[i], cells.value(col - 1));
     }
-    loadPictures();
+    // Pictures are decoded only for a screen the user can see: walking through customers on another
+    // screen costs nothing; showing this one loads them.
+    m_picturesLoaded = false;
+    if (isVisible())
+        loadPictures();
+    else
+        for (int col = 1; col <= kColumns; ++col)
+            m_grid->clearPicture(col, PictureRow);
     m_grid->setRedraw(true);
+}
+
+void ImageScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_picturesLoaded)
+        loadPictures();
 }
 
 void ImageScreen::loadPictures()
 {
+    m_picturesLoaded = true;
     const QSize largest = largestPictureSize();
     for (int block = 0; block < kBlocksInUse; ++block) {
         const int pictureRow = block * kBlockRows + PictureRow;

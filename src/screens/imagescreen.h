@@ -60,7 +60,8 @@ public:
     // Moves the slider and applies the size: column widths and picture heights follow the step's factor.
     void setSizeStep(int step);
 
-    // The three packed image texts into the path rows, and the pictures of the block in use loaded.
+    // The three packed image texts into the path rows; the pictures of the block in use are loaded now
+    // when the screen is visible, else when it is shown.
     void fillFrom(const storage::CustomerRecord &record);
     // The path rows back into the record: one line of three paths each, the empty text for a row without
     // any path.
@@ -78,6 +79,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void applySize(int step);
@@ -87,6 +89,7 @@ private:
     QWidget *m_panel;
     QSlider *m_slider;
     grid::Grid *m_grid;
+    bool m_picturesLoaded = true;
 };
 
 } // namespace screens

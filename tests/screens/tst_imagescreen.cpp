@@ -55,6 +55,9 @@ private slots:
         m_state.setModified(false);
         m_screen = std::make_unique<ImageScreen>(&m_state);
         m_screen->resize(900, 700);
+        m_screen->show();
+        m_screen->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_screen.get()));
     }
     void cleanup() { m_screen.reset(); }
 
@@ -217,7 +220,10 @@ private slots:
         QCOMPARE(grid()->text(3, 4), yes ? QString() : path);
         QCOMPARE(grid()->gridModel()->picture(3, 2).isNull(), yes || !withPath);
         QCOMPARE(m_state.isModified(), yes);
-        QVERIFY(grid()->hasFocus() || !m_screen->isVisible());
+        m_screen->slider()->setFocus(); // the focus comes back to the grid after the question
+        platform::testing::queueAnswer(Answer::No);
+        grid()->clickCell(3, 5);
+        QTRY_VERIFY(grid()->hasFocus());
     }
 
     // The three packed texts come back as they went in, the hidden rows too; a missing file shows nothing
@@ -244,6 +250,14 @@ private slots:
         out.qClpAai = {u"x"_s, u"y"_s, u"z"_s};
         m_screen->writeTo(out);
         QCOMPARE(out.qClpAai, (std::array<QString, 3>{}));
+
+        // A screen the user cannot see decodes nothing until it is shown.
+        m_screen->hide();
+        m_screen->fillFrom(in);
+        QVERIFY(grid()->gridModel()->picture(1, 2).isNull());
+        QCOMPARE(grid()->text(1, 4), picture);
+        m_screen->show();
+        QVERIFY(!grid()->gridModel()->picture(1, 2).isNull());
     }
 
     // A 20-megapixel photo loads, decoded down to what the largest size can show.
