@@ -590,7 +590,9 @@ bool Grid::isRowHidden(int row) const
 
 void Grid::setColHidden(int col, bool hidden)
 {
-    if (col < 1 || col > maxCols())
+    // Laying the grid out again walks every column: only a change is worth it (the list applies its 76
+    // columns on every load).
+    if (col < 1 || col > maxCols() || m_hiddenCols[size_t(col - 1)] == hidden)
         return;
     m_hiddenCols[size_t(col - 1)] = hidden;
     syncFrozenView();
