@@ -69,6 +69,36 @@ QList<storage::ConditionMark> marksOf(const QList<storage::CustomerListEntry> &e
     return marks;
 }
 
+QString sortReleaseLead()
+{
+    return u"並べ替え処理には、条件検索を解除する必要があります。"_s;
+}
+
+QString itemMoveReleaseLead()
+{
+    return u"項目移動処理には、条件検索を解除する必要があります。"_s;
+}
+
+QString bulkChangeReleaseLead()
+{
+    return u"一覧変更処理には、条件検索を解除する必要があります。"_s;
+}
+
+QString refreshReleaseLead()
+{
+    return u"最新更新処理には、条件検索を解除する必要があります。"_s;
+}
+
+QString groupChangeReleaseLead()
+{
+    return u"グループ変更には、条件検索を解除する必要があります。"_s;
+}
+
+QString textExchangeReleaseLead()
+{
+    return u"テキスト入出力処理には、条件検索を解除する必要があります。"_s;
+}
+
 QString releaseQuestionText(const QString &lead)
 {
     return lead + u"\r\r条件検索を解除してよろしいですか？"_s;

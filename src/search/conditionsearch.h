@@ -28,6 +28,14 @@ bool matchingRecordIds(int group, const QString &query, const QVariantList &valu
 QList<storage::ConditionMark> marksOf(const QList<storage::CustomerListEntry> &entries, const QSet<QString> &matching,
                                       const platform::ProgressCallback &progress = {});
 
+// The lead texts of the operations that must release a set search first.
+QString sortReleaseLead();         // sort
+QString itemMoveReleaseLead();     // item move
+QString bulkChangeReleaseLead();   // bulk change
+QString refreshReleaseLead();      // refresh
+QString groupChangeReleaseLead();  // group change
+QString textExchangeReleaseLead(); // text import and export
+
 // The question that releases a set search before an operation (title "■ 条件検索解除 ■").
 QString releaseQuestionText(const QString &lead);
 

@@ -256,7 +256,12 @@ private slots:
                                                row(61, checkCondition(true))});
         ConditionSearch search;
         QList<ConditionMark> marks;
-        QVERIFY(search.confirm(set, 1, entries, marks));
+        // While the marks are computed the evaluation counts as running (commands wait for it).
+        bool runningMeanwhile = false;
+        QVERIFY(search.confirm(set, 1, entries, marks,
+                               [&](platform::ProgressStep, int) { runningMeanwhile = search.isEvaluating(); }));
+        QVERIFY(runningMeanwhile);
+        QVERIFY(!search.isEvaluating());
         QCOMPARE(marks, (QList<ConditionMark>{ConditionMark::NoMatch, ConditionMark::Match}));
         QCOMPARE(search.evaluateRecord(1, second), ConditionMark::Match);
         QCOMPARE(search.evaluateRecord(1, none), ConditionMark::NoMatch);
