@@ -132,16 +132,11 @@ bool ConditionSearch::evaluateAll(int group, const QList<storage::CustomerListEn
     return true;
 }
 
-storage::ConditionMark ConditionSearch::evaluateRecord(int group, const QString &id)
+storage::ConditionMark ConditionSearch::evaluateRecord(const storage::CustomerRecord &saved) const
 {
-    const QString query = conditionQueryForRecord(m_set);
-    if (!isSet() || query.isEmpty())
+    if (!isSet())
         return storage::ConditionMark::Unmarked;
-    EvaluatingScope running(m_evaluating);
-    QStringList ids;
-    if (!platform::withRetry(u"処理"_s, [&] { return matchingRecordIds(group, query, {id}, 1, ids); }))
-        return storage::ConditionMark::Unmarked;
-    return ids.contains(id) ? storage::ConditionMark::Match : storage::ConditionMark::NoMatch;
+    return recordMatches(m_set, saved) ? storage::ConditionMark::Match : storage::ConditionMark::NoMatch;
 }
 
 bool ConditionSearch::release(const QString &lead)

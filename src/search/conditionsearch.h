@@ -58,9 +58,10 @@ public:
     bool evaluateAll(int group, const QList<storage::CustomerListEntry> &entries, QList<storage::ConditionMark> &marks,
                      const platform::ProgressCallback &progress = {});
 
-    // The mark of one saved record: the same conditions restricted to its identifier. Unmarked when nothing
-    // is set or the query failed and the user gave up retrying.
-    storage::ConditionMark evaluateRecord(int group, const QString &id);
+    // The mark of one record just saved, from the values the save wrote (the record as saveCustomer leaves
+    // it): the verdict the query gives for that row, without reading the whole file again. Unmarked when
+    // nothing is set.
+    storage::ConditionMark evaluateRecord(const storage::CustomerRecord &saved) const;
 
     // When a search is set: with a lead text, asks (Yes/No) lead + "条件検索を解除してよろしいですか？"; No
     // keeps everything and returns false. Otherwise (and without a lead text) the set is emptied, the

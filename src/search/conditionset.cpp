@@ -1,5 +1,6 @@
 #include "conditionset.h"
 
+#include "storage/textcompare.h"
 #include "storage/values.h"
 
 using namespace Qt::StringLiterals;
@@ -167,9 +168,11 @@ int ConditionSet::setRowCount() const
     return n;
 }
 
-QString escapedLikeText(const QString &text)
+namespace {
+
+// One pass, so that a bracket added around one character is never enclosed again.
+QString bracketed(const QString &text, bool doubleApostrophes)
 {
-    // One pass, so that a bracket added around one character is never enclosed again.
     QString out;
     out.reserve(text.size() + 8);
     for (const QChar c : text) {
@@ -177,13 +180,34 @@ QString escapedLikeText(const QString &text)
             out += u'[';
             out += c;
             out += u']';
-        } else if (c == u'\'') {
+        } else if (c == u'\'' && doubleApostrophes) {
             out += u"''"_s;
         } else {
             out += c;
         }
     }
     return out;
+}
+
+// A number or date bound as the clause writes it; empty when the bound is not given.
+QString plainBound(const QString &v)
+{
+    if (v.isEmpty())
+        return QString();
+    const QString n = storage::normalizeNumberText(v).text;
+    return n.isEmpty() ? u"0"_s : n;
+}
+
+} // namespace
+
+QString escapedLikeText(const QString &text)
+{
+    return bracketed(text, true);
+}
+
+QString containsPattern(const QString &text)
+{
+    return u'*' + bracketed(text, false) + u'*';
 }
 
 QString conditionClause(const ConditionRow &row)
@@ -198,14 +222,8 @@ QString conditionClause(const ConditionRow &row)
     case ConditionKind::Date: {
         // The values are plain numbers written by the editor; anything else would change the query, so it
         // is read as a number here once more.
-        const auto plain = [](const QString &v) -> QString {
-            if (v.isEmpty())
-                return QString();
-            const QString n = storage::normalizeNumberText(v).text;
-            return n.isEmpty() ? u"0"_s : n;
-        };
-        const QString v1 = plain(row.value1);
-        const QString v2 = plain(row.value2);
+        const QString v1 = plainBound(row.value1);
+        const QString v2 = plainBound(row.value2);
         if (!v1.isEmpty() && !v2.isEmpty())
             return field + u" BETWEEN "_s + v1 + u" AND "_s + v2;
         if (!v1.isEmpty())
@@ -245,12 +263,75 @@ QString conditionQuery(const ConditionSet &set)
     return u"SELECT [qIdu] FROM TblCst WHERE "_s + where + u" ORDER BY [qIdu]"_s;
 }
 
-QString conditionQueryForRecord(const ConditionSet &set)
+namespace {
+
+QString textOf(const storage::CustomerRecord &r, int code)
 {
-    const QString where = whereClauses(set);
-    if (where.isEmpty())
-        return QString();
-    return u"SELECT [qIdu] FROM TblCst WHERE ("_s + where + u") AND [qIdu]=?"_s;
+    if (code >= 1 && code <= 36)
+        return r.qStr.at(size_t(code - 1));
+    if (code >= 77 && code <= 80)
+        return r.qClpAahS.at(size_t(code - 77));
+    return code == 73 ? r.qOboe : code == 81 ? r.qClpAaeStr : QString();
+}
+
+double numberOf(const storage::CustomerRecord &r, int code)
+{
+    if (code >= 37 && code <= 48)
+        return r.dNum.at(size_t(code - 37));
+    if (code >= 49 && code <= 60)
+        return r.lDte.at(size_t(code - 49));
+    if (code >= 61 && code <= 72)
+        return r.iChk.at(size_t(code - 61));
+    switch (code) {
+    case 74:
+        return r.lDteUpd;
+    case 75:
+        return r.lAahRowS;
+    case 76:
+        return r.dAahSum;
+    default:
+        return 0;
+    }
+}
+
+bool rowMatches(const ConditionRow &row, const storage::CustomerRecord &r)
+{
+    switch (conditionKind(row.itemCode)) {
+    case ConditionKind::Text:
+        return storage::text::LikePattern(containsPattern(row.value1)).matches(textOf(r, row.itemCode));
+    case ConditionKind::Number:
+    case ConditionKind::Date: {
+        const QString v1 = plainBound(row.value1);
+        const QString v2 = plainBound(row.value2);
+        const double value = numberOf(r, row.itemCode);
+        if (v1.isEmpty() && v2.isEmpty())
+            return false; // no clause
+        return (v1.isEmpty() || value >= v1.toDouble()) && (v2.isEmpty() || value <= v2.toDouble());
+    }
+    case ConditionKind::Check:
+        return numberOf(r, row.itemCode) == (row.value1 == u"1" ? 1 : 0);
+    case ConditionKind::None:
+        break;
+    }
+    return false;
+}
+
+} // namespace
+
+bool recordMatches(const ConditionSet &set, const storage::CustomerRecord &record)
+{
+    bool any = false;
+    for (const ConditionRow &row : set.rows) {
+        if (conditionClause(row).isEmpty())
+            continue;
+        const bool hit = rowMatches(row, record);
+        if (set.combine == Combine::Or && hit)
+            return true;
+        if (set.combine == Combine::And && !hit)
+            return false;
+        any = true;
+    }
+    return any && set.combine == Combine::And;
 }
 
 } // namespace search

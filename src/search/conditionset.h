@@ -1,6 +1,7 @@
 #pragma once
 
 #include "storage/config.h"
+#include "storage/customer.h"
 
 #include <QString>
 #include <QStringList>
@@ -77,13 +78,19 @@ struct ConditionSet
 // The pattern value 1 makes inside a LIKE: every "[", "]", "?", "#" and "*" enclosed in brackets so that
 // it matches itself, every apostrophe doubled so that the value stays inside the quotes.
 QString escapedLikeText(const QString &text);
+// The pattern a text row compares with, as the engine reads it from the query: "*" + the text with its
+// pattern characters enclosed in brackets + "*".
+QString containsPattern(const QString &text);
 // The clause of one set row ("[qStr01]LIKE'*abc*'", "[dNum01] BETWEEN 1 AND 5", "[lDte01]>=20240101",
 // "[iChk01]=1"); empty for a row that is not set.
 QString conditionClause(const ConditionRow &row);
 // SELECT [qIdu] FROM TblCst WHERE <the set rows' clauses joined by AND or OR> ORDER BY [qIdu]. Empty when
 // no row is set.
 QString conditionQuery(const ConditionSet &set);
-// The same restricted to one record: WHERE (<clauses>) AND [qIdu]=? (the identifier goes as the value).
-QString conditionQueryForRecord(const ConditionSet &set);
+
+// Whether a record as stored (the typed fields a save wrote) satisfies the set, by the same rules as the
+// query: texts by the engine's LIKE pattern (textcompare.h), numbers and dates by value, both bounds
+// included, checks by value. False when no row is set.
+bool recordMatches(const ConditionSet &set, const storage::CustomerRecord &record);
 
 } // namespace search

@@ -381,8 +381,8 @@ bool WorkSession::checkAndSaveCurrent()
     m_list->replaceEntryLine(cursorRow(), m_record.qClpAas);
     m_basic->showUpdateDate(m_record.lDteUpd);
     if (m_conditionSearch.isSet()) {
-        // The saved record alone is tested again, so its mark follows what was written at once.
-        const storage::ConditionMark mark = m_conditionSearch.evaluateRecord(group, m_record.qIdu);
+        // The saved record alone is tested again, on the values just written, so its mark follows at once.
+        const storage::ConditionMark mark = m_conditionSearch.evaluateRecord(m_record);
         m_list->setEntryMark(cursorRow(), mark);
         m_basic->setConditionMark(mark);
     }

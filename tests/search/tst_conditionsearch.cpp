@@ -81,6 +81,13 @@ class TestConditionSearch : public QObject
         return r.qIdu;
     }
 
+    storage::CustomerRecord stored(const QString &id)
+    {
+        storage::CustomerRecord r;
+        storage::loadCustomer(1, id, r);
+        return r;
+    }
+
     QStringList idsOf(const ConditionSet &set)
     {
         QStringList ids;
@@ -193,8 +200,8 @@ private slots:
         QCOMPARE(conditionQuery(set), u"SELECT [qIdu] FROM TblCst WHERE [qStr01]LIKE'*a*' OR [iChk01]=1 OR "
                                       u"[lDte01]<=20240102 ORDER BY [qIdu]"_s);
         set.combine = Combine::And;
-        QCOMPARE(conditionQueryForRecord(set), u"SELECT [qIdu] FROM TblCst WHERE ([qStr01]LIKE'*a*' AND [iChk01]=1 "
-                                               u"AND [lDte01]<=20240102) AND [qIdu]=?"_s);
+        QCOMPARE(conditionQuery(set), u"SELECT [qIdu] FROM TblCst WHERE [qStr01]LIKE'*a*' AND [iChk01]=1 AND "
+                                      u"[lDte01]<=20240102 ORDER BY [qIdu]"_s);
         QCOMPARE(conditionQuery(ConditionSet()), QString());
     }
 
@@ -244,6 +251,71 @@ private slots:
         QCOMPARE(idsOf(setOf(Combine::And, {row(61, checkCondition(false))})), (QStringList{zero, late}));
     }
 
+    // The verdict on one saved record is the verdict of the query on the file, for every kind of row, both
+    // combine modes, pattern characters, folding (width, kana, case), empty values and bounds.
+    void recordVerdictIsTheQueryVerdict()
+    {
+        QList<storage::CustomerRecord> records;
+        const QList<QList<QPair<int, QString>>> items{
+            {{1, u"ｶﾀｶﾅ ABC"_s}, {37, u"0"_s}, {49, u"2024/03/01"_s}, {61, u"1"_s}},
+            {{1, u"かたかな abc"_s}, {37, u"12.5"_s}, {38, u"-7"_s}, {50, u"1999/12/31"_s}},
+            {{1, u"a*b?c#[d]'e"_s}, {37, u"100"_s}, {62, u"1"_s}},
+            {{2, u"東京都"_s}, {49, u"2024/12/31"_s}},
+            {},
+        };
+        const QStringList memos{u"電話済み"_s, QString(), u"ﾃﾞﾝﾜ"_s, u"メモ\r\n2行目"_s, u"'"_s};
+        QStringList ids;
+        for (qsizetype i = 0; i < items.size(); ++i)
+            ids << addCustomer(items.at(i), memos.at(i));
+        for (const QString &id : ids)
+            records << stored(id);
+        const QList<ConditionRow> rows{
+            row(1, textCondition(u"カタカナ"_s)),
+            row(1, textCondition(u"abc"_s)),
+            row(1, textCondition(u"*b?"_s)),
+            row(1, textCondition(u"]'"_s)),
+            row(73, textCondition(u"でんわ"_s)),
+            row(73, textCondition(u"'"_s)),
+            row(73, textCondition(u"2行"_s)),
+            row(2, textCondition(u"東京"_s)),
+            row(37, numberCondition({}, {})),
+            row(37, numberCondition(u"10"_s, u"100"_s)),
+            row(38, numberCondition(u"-10"_s, u"-7"_s)),
+            row(37, {u"x"_s, u"12.5"_s, QString()}),
+            row(37, {u"x"_s, QString(), u"0"_s}),
+            row(49, dateCondition({}, u"2024/06/30"_s)),
+            row(49, dateCondition(u"2024/06/30"_s, {})),
+            row(50, dateCondition(u"1999/01/01"_s, u"1999/12/31"_s)),
+            row(74, dateCondition(u"2024/05/01"_s, u"2024/05/01"_s)),
+            row(75, numberCondition({}, {})),
+            row(76, numberCondition(u"1"_s, {})),
+            row(61, checkCondition(true)),
+            row(62, checkCondition(false)),
+        };
+        QList<ConditionSet> sets;
+        for (const ConditionRow &r : rows)
+            sets << setOf(Combine::And, {r});
+        for (Combine combine : {Combine::And, Combine::Or}) {
+            sets << setOf(combine, {rows.at(0), rows.at(9), rows.at(19)});
+            sets << setOf(combine, {rows.at(4), {}, rows.at(13)});
+            sets << setOf(combine, {rows.at(1), rows.at(20)});
+        }
+        int matched = 0;
+        for (const ConditionSet &set : sets) {
+            const QStringList matching = idsOf(set);
+            matched += int(matching.size());
+            QVERIFY2(!matching.value(0).startsWith(u"failed"), qPrintable(matching.value(0)));
+            ConditionSearch search;
+            search.setConditions(set);
+            for (const storage::CustomerRecord &r : records) {
+                const ConditionMark expected =
+                    matching.contains(r.qIdu) ? ConditionMark::Match : ConditionMark::NoMatch;
+                QVERIFY2(search.evaluateRecord(r) == expected, qPrintable(conditionQuery(set) + u" on "_s + r.qIdu));
+            }
+        }
+        QVERIFY(matched > sets.size() / 2); // the cases match as well as miss
+    }
+
     // OR marks a customer that matches one row only "○", AND marks it "×"; the saved record alone gives
     // the same verdict.
     void andOrAndTheSingleRecord()
@@ -263,12 +335,14 @@ private slots:
         QVERIFY(runningMeanwhile);
         QVERIFY(!search.isEvaluating());
         QCOMPARE(marks, (QList<ConditionMark>{ConditionMark::NoMatch, ConditionMark::Match}));
-        QCOMPARE(search.evaluateRecord(1, second), ConditionMark::Match);
-        QCOMPARE(search.evaluateRecord(1, none), ConditionMark::NoMatch);
+        QCOMPARE(search.evaluateRecord(stored(second)), ConditionMark::Match);
+        QCOMPARE(search.evaluateRecord(stored(none)), ConditionMark::NoMatch);
         set.combine = Combine::And;
         QVERIFY(search.confirm(set, 1, entries, marks));
         QCOMPARE(marks, (QList<ConditionMark>{ConditionMark::NoMatch, ConditionMark::NoMatch}));
-        QCOMPARE(search.evaluateRecord(1, second), ConditionMark::NoMatch);
+        QCOMPARE(search.evaluateRecord(stored(second)), ConditionMark::NoMatch);
+        search.forget();
+        QCOMPARE(search.evaluateRecord(stored(second)), ConditionMark::Unmarked);
         QCOMPARE(platform::testing::unexpectedQuestions(), 0);
     }
 
@@ -290,8 +364,6 @@ private slots:
         QVERIFY(marks.isEmpty());
         QCOMPARE(search.conditions(), first);
         QCOMPARE(platform::testing::shownMessages().size(), 2);
-        platform::testing::queueAnswer(Answer::No);
-        QCOMPARE(search.evaluateRecord(1, id), ConditionMark::Unmarked);
         QVERIFY(!search.isEvaluating());
     }
 
