@@ -343,6 +343,8 @@ ConditionWindow::ConditionWindow(const search::ConditionSet &set, const storage:
     m_grid->setMaxRows(search::kConditionRows);
     m_grid->setText(NameCol, 0, u"条件検索の項目"_s);
     m_grid->setText(DescriptionCol, 0, u"条件検索の内容"_s);
+    for (int col : {ClearCol, ChooseCol, EditCol})
+        m_grid->setText(col, 0, u""_s); // no heading (an empty text, not the column letter)
     for (int row = 1; row <= search::kConditionRows; ++row)
         m_grid->setText(0, row, u"条件"_s + storage::fullWidthDigits(row));
     m_grid->setButtonCell(ClearCol, -1, u"クリア"_s);

@@ -456,6 +456,12 @@ private slots:
         text.clearCondition();
         QCOMPARE(text.outcome(), ConditionEditor::Outcome::Cleared);
         QCOMPARE(text.values(), search::ConditionValues());
+
+        // "マスタ呼出" reads the master of kind 100 + item code; an empty one says so.
+        ConditionEditor withMaster({1, u"顧客コード"_s, {}, {}, {}}, items, m_fx->window());
+        freshMessages();
+        withMaster.button(ConditionEditor::Button::Master)->click();
+        QCOMPARE(shownTexts(), QStringList{u"■ マスタ呼出 ■: マスタ呼出する「顧客コード」のデータがありません。"_s});
     }
 
     // Extraction: exactly the "○" customers in list order, the question with the count; none: a warning.
@@ -489,6 +495,12 @@ private slots:
             markHidden = w->grid()->isColHidden(1);
             w->button(ExtractionWindow::Button::Print)->click();
             notYet = platform::testing::shownMessages().last().text;
+            // The copy is live: it asks for the target group (declined here).
+            expectWindow([](QDialog *choice) {
+                QVERIFY(qobject_cast<SingleSelectWindow *>(choice));
+                choice->reject();
+            });
+            w->button(ExtractionWindow::Button::Copy)->click();
             w->button(ExtractionWindow::Button::Close)->click();
         });
         QVERIFY(m_fx->run(u"scf"_s));
