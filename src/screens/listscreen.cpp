@@ -192,6 +192,15 @@ void ListScreen::setAllMarks(ConditionMark mark)
     setListSizeAndPosition();
 }
 
+void ListScreen::setMarks(const QList<ConditionMark> &marks)
+{
+    if (marks.size() != m_entries.size())
+        return setAllMarks(ConditionMark::Unmarked);
+    for (qsizetype i = 0; i < marks.size(); ++i)
+        m_entries[i].mark = marks.at(i);
+    setListSizeAndPosition();
+}
+
 bool ListScreen::appendCopies(const QList<int> &rows, const QStringList &newIds)
 {
     if (rows.size() != newIds.size() || rowCount() + rows.size() > storage::kMaxCustomersPerGroup)

@@ -67,6 +67,9 @@ public:
     // The condition search's verdict on one row, or on every row (Unmarked when it is released).
     bool setEntryMark(int row, storage::ConditionMark mark);
     void setAllMarks(storage::ConditionMark mark);
+    // One mark per entry in list order; an empty list (or one of another length) makes every entry
+    // Unmarked. The list is drawn again keeping its position.
+    void setMarks(const QList<storage::ConditionMark> &marks);
 
     // Copies of the entries at the given rows (list line and mark) appended at the end in that order,
     // each with its new identifier. Refuses (false, nothing appended) when the counts differ, a row is

@@ -297,7 +297,6 @@ void CommandDispatcher::setHandler(const QString &code, CommandHandler handler)
 
 void CommandDispatcher::dispatch(const QString &code)
 {
-    m_conditionSearchJustRan = false;
     const auto it = m_handlers.constFind(code);
     if (it != m_handlers.constEnd() && *it)
         (*it)();

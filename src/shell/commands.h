@@ -87,16 +87,11 @@ public:
     bool hasHandler(const QString &code) const { return m_handlers.contains(code); }
     void clear() { m_handlers.clear(); }
 
-    // Runs the handler of the code. Clears the flag that the condition search has just run first.
+    // Runs the handler of the code.
     void dispatch(const QString &code);
-
-    // Set by the condition search when it has just run; read by the extraction command.
-    bool conditionSearchJustRan() const { return m_conditionSearchJustRan; }
-    void setConditionSearchJustRan(bool ran) { m_conditionSearchJustRan = ran; }
 
 private:
     QHash<QString, CommandHandler> m_handlers;
-    bool m_conditionSearchJustRan = false;
 };
 
 } // namespace shell

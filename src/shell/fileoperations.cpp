@@ -99,11 +99,6 @@ bool confirm(const QString &title, const QString &text, bool warned)
 
 } // namespace
 
-bool noConditionSearchSet(const QString &)
-{
-    return true;
-}
-
 QString groupListHeadings()
 {
     return u"クラス名\tグループ名"_s;
@@ -168,7 +163,7 @@ bool chooseGroupFromInitialMenu(QWidget *menu)
     return true;
 }
 
-FileOperations::FileOperations(WorkSession *session) : m_session(session), m_releaseSearch(noConditionSearchSet) {}
+FileOperations::FileOperations(WorkSession *session) : m_session(session) {}
 
 void FileOperations::registerCommands()
 {
@@ -367,7 +362,7 @@ void FileOperations::updateList(Operation operation, int target, const storage::
 void FileOperations::chooseGroup()
 {
     MainWindow *window = m_session->window();
-    if (m_releaseSearch && !m_releaseSearch(u"グループ変更には、条件検索を解除する必要があります。"_s))
+    if (!m_session->conditionSearch().release(search::groupChangeReleaseLead()))
         return;
     int group = 0;
     if (!chooseFromGroups(u" グループを選択してください。"_s, group, window))

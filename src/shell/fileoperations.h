@@ -47,12 +47,6 @@ public:
     // "sl2": the group choice of the main window.
     void chooseGroup();
 
-    // Asks to release a condition search before the group changes (the lead text goes first in the
-    // question); false when it is not released. Until a condition search can be set, nothing is ever set
-    // and the answer is to go on.
-    using ConditionSearchRelease = std::function<bool(const QString &lead)>;
-    void setConditionSearchRelease(ConditionSearchRelease release) { m_releaseSearch = std::move(release); }
-
 private:
     enum class Operation { Copy, Move, Delete };
     // The limit checks, the storage operation in its retry loop and the list update; the steps after the
@@ -64,10 +58,6 @@ private:
     void updateList(Operation operation, int target, const storage::CustomerSelection &written);
 
     WorkSession *m_session;
-    ConditionSearchRelease m_releaseSearch;
 };
-
-// What the release of a condition search answers while none can be set: nothing to release, go on.
-bool noConditionSearchSet(const QString &lead);
 
 } // namespace shell

@@ -21,16 +21,6 @@ using namespace Qt::StringLiterals;
 
 namespace shell {
 
-QString sortReleaseLeadText()
-{
-    return u"並べ替え処理には、条件検索を解除する必要があります。"_s;
-}
-
-bool releaseConditionSearchWhenNoneIsSet(const QString &)
-{
-    return true;
-}
-
 namespace {
 
 // The wait text shows while a dialog opens and goes once its modal loop runs.
@@ -122,7 +112,7 @@ void FindSortCommands::sort()
     const Screen screen = window->visibleScreen();
     if (screen != Screen::List && screen != Screen::History)
         return;
-    if (!m_release(sortReleaseLeadText()))
+    if (!m_session.conditionSearch().release(search::sortReleaseLead()))
         return;
     const search::SortTarget target = screen == Screen::List ? search::SortTarget::List : search::SortTarget::History;
     const int cls = classNumber();

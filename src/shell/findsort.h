@@ -14,17 +14,6 @@ namespace shell {
 
 class WorkSession;
 
-// The lead text of the question that releases a set condition search before sorting.
-QString sortReleaseLeadText();
-
-// The release of a set condition search before an operation that reorders the list: asks with the lead
-// text and releases; returns whether the caller may go on (false: the user said No).
-using ConditionSearchRelease = std::function<bool(const QString &lead)>;
-
-// The release while the program has no condition search of its own: none is ever set, so every caller
-// goes on without a question.
-bool releaseConditionSearchWhenNoneIsSet(const QString &lead);
-
 class FindSortCommands
 {
 public:
@@ -38,8 +27,6 @@ public:
     void sort();
 
     const search::FindSettings &findSettings() const { return m_find; }
-    // The owner of the condition search puts its release here.
-    void setConditionSearchRelease(ConditionSearchRelease release) { m_release = std::move(release); }
 
 private:
     bool askFindText();
@@ -50,7 +37,6 @@ private:
 
     WorkSession &m_session;
     search::FindSettings m_find;
-    ConditionSearchRelease m_release = releaseConditionSearchWhenNoneIsSet;
 };
 
 } // namespace shell

@@ -1,6 +1,7 @@
 #include "worksession.h"
 
 #include "commands.h"
+#include "conditioncommands.h"
 #include "dialogs.h"
 #include "findsort.h"
 #include "mainwindow.h"
@@ -89,9 +90,12 @@ WorkSession::WorkSession() : m_window(std::make_unique<MainWindow>())
         applyConfiguration();
     };
     steps.shutDown = [this] { shutDown(m_window.get(), [this] { storeColumnWidths(); }); };
-    m_workspace = std::make_unique<Workspace>(m_window.get(), this, &m_editState, std::move(steps));
+    m_workspace = std::make_unique<Workspace>(m_window.get(), this, &m_editState, std::move(steps), &m_conditionSearch);
     m_findSort = std::make_unique<FindSortCommands>(*this);
     m_fileOperations = std::make_unique<FileOperations>(this);
+    m_conditionCommands = std::make_unique<ConditionCommands>(*this);
+    // A released search leaves every customer unmarked.
+    m_conditionSearch.setReleaseHandler([this] { showMarks({}); });
 
     connect(m_list, &screens::ListScreen::positionChanged, m_window.get(), &MainWindow::setPositionText);
     connect(m_list, &screens::ListScreen::openInputScreen, this, [this] {
@@ -157,6 +161,7 @@ void WorkSession::registerCommands()
     m_workspace->registerCommands();
     m_findSort->registerCommands();
     m_fileOperations->registerCommands();
+    m_conditionCommands->registerCommands();
     CommandDispatcher &commands = m_window->commands();
     commands.setHandler(u"stt"_s, [this] { start(); });
     commands.setHandler(u"sve"_s, [this] { saveCurrent(); });
@@ -252,7 +257,7 @@ bool WorkSession::loadList()
         forcedExit();
         return false;
     }
-    m_conditionSearchActive = false;
+    m_conditionSearch.forget(); // the marks of a new list are all Unmarked
     m_list->setEntries(std::move(entries));
     m_list->grid()->show();
     m_window->setPositionText(m_list->positionText());
@@ -378,6 +383,12 @@ bool WorkSession::checkAndSaveCurrent()
     m_editState.setModified(false);
     m_list->replaceEntryLine(cursorRow(), m_record.qClpAas);
     m_basic->showUpdateDate(m_record.lDteUpd);
+    if (m_conditionSearch.isSet()) {
+        // The saved record alone is tested again, on the values just written, so its mark follows at once.
+        const storage::ConditionMark mark = m_conditionSearch.evaluateRecord(m_record);
+        m_list->setEntryMark(cursorRow(), mark);
+        m_basic->setConditionMark(mark);
+    }
     return true;
 }
 
@@ -423,6 +434,12 @@ void WorkSession::moveCursor(int row)
 {
     m_list->setCursorRow(row);
     m_window->setPositionText(m_list->positionText());
+}
+
+void WorkSession::showMarks(const QList<storage::ConditionMark> &marks)
+{
+    m_list->setMarks(marks);
+    m_basic->setConditionMark(m_list->mark(cursorRow()));
 }
 
 storage::ConditionMark WorkSession::mark(int row) const

@@ -4,6 +4,7 @@
 #include "workspace.h"
 
 #include "grid/editstate.h"
+#include "search/conditionsearch.h"
 #include "storage/customer.h"
 
 #include <QObject>
@@ -23,6 +24,7 @@ class ListScreen;
 // customer, shut-down).
 namespace shell {
 
+class ConditionCommands;
 class FindSortCommands;
 class MainWindow;
 
@@ -74,13 +76,17 @@ public:
     // Keeps the grids' widths under the class they were shown for.
     void storeColumnWidths();
     FileOperations &fileOperations() { return *m_fileOperations; }
+    // The condition search of the current group: the one place that knows whether one is set.
+    search::ConditionSearch &conditionSearch() { return m_conditionSearch; }
+    ConditionCommands &conditionCommands() { return *m_conditionCommands; }
+    // Shows a mark computed for every entry (or Unmarked everywhere) on the list and on basic input.
+    void showMarks(const QList<storage::ConditionMark> &marks);
 
     // CustomerCursor
     int rowCount() const override;
     int cursorRow() const override;
     void moveCursor(int row) override;
     storage::ConditionMark mark(int row) const override;
-    bool conditionSearchActive() const override { return m_conditionSearchActive; }
 
 private:
     void registerCommands();
@@ -97,9 +103,10 @@ private:
     std::unique_ptr<Workspace> m_workspace;
     std::unique_ptr<FindSortCommands> m_findSort;
     std::unique_ptr<FileOperations> m_fileOperations;
+    std::unique_ptr<ConditionCommands> m_conditionCommands;
     int m_widthsClass = 0; // the class whose remembered column widths the grids show
     storage::CustomerRecord m_record;
-    bool m_conditionSearchActive = false;
+    search::ConditionSearch m_conditionSearch;
 };
 
 } // namespace shell

@@ -1,5 +1,7 @@
 #include "workspace.h"
+
 #include "grid/editstate.h"
+#include "search/conditionsearch.h"
 
 #include "commands.h"
 #include "dialogs.h"
@@ -25,8 +27,10 @@ QString moveFailedText()
            + productVersionTitle() + u"を終了して再起動してください。"_s;
 }
 
-Workspace::Workspace(MainWindow *window, CustomerCursor *cursor, grid::EditState *editState, WorkspaceSteps steps)
-    : m_window(window), m_cursor(cursor), m_editState(editState), m_steps(std::move(steps))
+Workspace::Workspace(MainWindow *window, CustomerCursor *cursor, grid::EditState *editState, WorkspaceSteps steps,
+                     search::ConditionSearch *conditionSearch)
+    : m_window(window), m_cursor(cursor), m_editState(editState), m_steps(std::move(steps)),
+      m_conditionSearch(conditionSearch)
 {}
 
 bool Workspace::confirmUnsaved(bool discardOnNo)
@@ -91,7 +95,7 @@ bool Workspace::loadCurrentCustomer()
 int Workspace::conditionMatch(bool forward)
 {
     const int c = m_cursor->cursorRow();
-    if (!m_cursor->conditionSearchActive()) {
+    if (!m_conditionSearch || !m_conditionSearch->isSet()) {
         platform::ask(platform::MessageKind::Warning, u"顧客移動"_s, u"条件検索が設定されていません。"_s);
         return c;
     }
@@ -140,11 +144,8 @@ void Workspace::navigate(const QString &code)
 
 void Workspace::refreshAll()
 {
-    if (m_cursor->conditionSearchActive()) {
-        if (!m_steps.releaseConditionSearch
-            || !m_steps.releaseConditionSearch(u"最新更新処理には、条件検索を解除する必要があります。"_s))
-            return;
-    }
+    if (m_conditionSearch && !m_conditionSearch->release(search::refreshReleaseLead()))
+        return;
     const platform::Answer answer = platform::ask(
         platform::MessageKind::Question, u"最新の情報に更新"_s,
         u"顧客ファイルに加えて、設定関係も最新の情報に更新します。\r\rよろしいですか？"_s, platform::Buttons::YesNo);

@@ -14,6 +14,10 @@ namespace grid {
 class EditState;
 } // namespace grid
 
+namespace search {
+class ConditionSearch;
+} // namespace search
+
 namespace shell {
 
 class MainWindow;
@@ -27,7 +31,6 @@ public:
     virtual int cursorRow() const = 0;    // 1..rowCount
     virtual void moveCursor(int row) = 0; // moves and scrolls the row into view
     virtual storage::ConditionMark mark(int row) const = 0;
-    virtual bool conditionSearchActive() const = 0;
 };
 
 // The work that other layers carry out for the workspace. A missing step counts as success.
@@ -38,15 +41,16 @@ struct WorkspaceSteps
     std::function<bool()> reloadList;          // the current group's list
     std::function<bool()> reloadConfiguration; // dt1 and the CommonDatabase contents
     std::function<void()> applyConfiguration;  // item definitions, sort label, redraw keeping the cursor
-    std::function<bool(const QString &lead)> releaseConditionSearch;
-    std::function<void()> shutDown; // the shut-down sequence
+    std::function<void()> shutDown;            // the shut-down sequence
 };
 
 class Workspace
 {
 public:
-    // editState: whether the current customer file has unsaved edits (kept alive by the caller).
-    Workspace(MainWindow *window, CustomerCursor *cursor, grid::EditState *editState, WorkspaceSteps steps);
+    // editState: whether the current customer file has unsaved edits; conditionSearch: the current group's
+    // condition search (both kept alive by the caller).
+    Workspace(MainWindow *window, CustomerCursor *cursor, grid::EditState *editState, WorkspaceSteps steps,
+              search::ConditionSearch *conditionSearch);
 
     // Asks about unsaved edits. Yes saves (no save: do not proceed); No drops the edits when discard is
     // asked for; Cancel does not proceed.
@@ -67,6 +71,7 @@ private:
     CustomerCursor *m_cursor;
     grid::EditState *m_editState;
     WorkspaceSteps m_steps;
+    search::ConditionSearch *m_conditionSearch;
 };
 
 QString moveFailedText();

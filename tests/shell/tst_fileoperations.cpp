@@ -431,10 +431,22 @@ private slots:
         QCOMPARE(platform::testing::shownMessages().size(), 0);
 
         // A condition search that is not released keeps the group.
-        m_fx->session().fileOperations().setConditionSearchRelease(
-            [](const QString &lead) { return lead != u"グループ変更には、条件検索を解除する必要があります。"_s; });
+        search::ConditionSet set;
+        set.rows[0] = {61, u"x"_s, u"「チェックありを検索」"_s, u"1"_s, QString()};
+        set.activeCount = 1;
+        m_fx->session().conditionSearch().setConditions(set);
+        platform::testing::queueAnswer(platform::Answer::No);
         QVERIFY(m_fx->run(u"sl2"_s));
         QCOMPARE(app().currentGroup, 2);
+        QCOMPARE(platform::testing::shownMessages().value(0).text,
+                 u"グループ変更には、条件検索を解除する必要があります。\r\r条件検索を解除してよろしいですか？"_s);
+        QVERIFY(m_fx->session().conditionSearch().isSet());
+        // Released: the group changes and the new list has no condition search.
+        platform::testing::queueAnswer(platform::Answer::Yes);
+        expectWindow(chooseRow(1));
+        QVERIFY(m_fx->run(u"sl2"_s));
+        QCOMPARE(app().currentGroup, 1);
+        QVERIFY(!m_fx->session().conditionSearch().isSet());
     }
 
     // "sl1": the group chosen in the initial menu becomes current and its name shows in the menu.

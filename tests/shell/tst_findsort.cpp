@@ -488,19 +488,22 @@ private slots:
         WorkSession &session = m_fx->session();
         QVERIFY(m_fx->open(true));
         const QStringList before = listIds(session.list());
-        QString lead;
-        session.findSort().setConditionSearchRelease([&lead](const QString &text) {
-            lead = text;
-            return false;
-        });
+        search::ConditionSet set;
+        set.rows[0] = {1, u"x"_s, u"「A」を含む文字列"_s, u"A"_s, QString()};
+        set.activeCount = 1;
+        session.conditionSearch().setConditions(set);
+        session.showMarks({storage::ConditionMark::NoMatch, storage::ConditionMark::Match});
+        platform::testing::queueAnswer(platform::Answer::No);
         const Watch shown = closeAnyDialog();
         QVERIFY(m_fx->run(u"srt"_s));
         QVERIFY(!shown->shown());
-        QCOMPARE(lead, u"並べ替え処理には、条件検索を解除する必要があります。"_s);
+        QCOMPARE(platform::testing::shownMessages().value(0).title, u"■ 条件検索解除 ■"_s);
+        QCOMPARE(platform::testing::shownMessages().value(0).text,
+                 u"並べ替え処理には、条件検索を解除する必要があります。\r\r条件検索を解除してよろしいですか？"_s);
         QCOMPARE(listIds(session.list()), before);
+        QCOMPARE(session.list()->mark(2), storage::ConditionMark::Match);
+        QVERIFY(session.conditionSearch().isSet());
         QCOMPARE(search::storedSortKeys(storage::state().installation, search::SortTarget::List, 1).key1, 1);
-        // Without a condition search nothing is asked.
-        QVERIFY(releaseConditionSearchWhenNoneIsSet(lead));
     }
 
     // Find and sort are offered on the list and the history screen only.

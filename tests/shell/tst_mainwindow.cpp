@@ -5,6 +5,7 @@
 #include "shell/workspace.h"
 
 #include "platform/message.h"
+#include "search/conditionsearch.h"
 #include "storage/datastore.h"
 
 #include <QAction>
@@ -29,7 +30,6 @@ class FakeCursor : public CustomerCursor
 public:
     int rows = 100;
     int row = 1;
-    bool searchActive = false;
     QList<int> matches;
     int rowCount() const override { return rows; }
     int cursorRow() const override { return row; }
@@ -38,8 +38,15 @@ public:
     {
         return matches.contains(r) ? storage::ConditionMark::Match : storage::ConditionMark::NoMatch;
     }
-    bool conditionSearchActive() const override { return searchActive; }
 };
+
+search::ConditionSet aSetCondition()
+{
+    search::ConditionSet set;
+    set.rows[0] = {61, u"x"_s, u"「チェックありを検索」"_s, u"1"_s, QString()};
+    set.activeCount = 1;
+    return set;
+}
 
 bool actionEnabled(MainWindow &w, const QString &objectName)
 {
@@ -167,10 +174,8 @@ private slots:
         commands.dispatch(u"abc"_s);
         commands.dispatch(u"cut"_s);
         commands.dispatch(u"prn"_s); // known, nothing registered yet
-        commands.setConditionSearchJustRan(true);
         commands.dispatch(u"grp"_s);
         QCOMPARE(ran, QStringList{u"grp"_s});
-        QVERIFY(!commands.conditionSearchJustRan());
         QVERIFY(isCommandCode(u"p14"_s));
         QVERIFY(!isCommandCode(u"p15"_s));
     }
@@ -381,8 +386,8 @@ private slots:
                       {},
                       {},
                       {},
-                      {},
-                      {}});
+                      {}},
+                     nullptr);
         w.raiseScreen(Screen::Basic);
         edits.setModified(true); // an unmoving command must not ask
         platform::testing::scriptAnswers({Answer::No});
@@ -399,14 +404,15 @@ private slots:
         FakeCursor cursor;
         cursor.row = 50;
         grid::EditState edits;
-        Workspace ws(&w, &cursor, &edits, {});
+        search::ConditionSearch conditions;
+        Workspace ws(&w, &cursor, &edits, {}, &conditions);
         platform::testing::scriptAnswers({Answer::Ok, Answer::Ok});
         ws.navigate(u"m21"_s);
         QCOMPARE(cursor.row, 50);
         QCOMPARE(platform::testing::shownMessages().value(0).title, u"■ 顧客移動 ■"_s);
         QCOMPARE(platform::testing::shownMessages().value(0).text, u"条件検索が設定されていません。"_s);
 
-        cursor.searchActive = true;
+        conditions.setConditions(aSetCondition());
         cursor.matches = {10, 30};
         ws.navigate(u"m22"_s); // the only matches are above
         QCOMPARE(cursor.row, 50);
@@ -452,8 +458,8 @@ private slots:
                       {},
                       {},
                       {},
-                      {},
-                      {}});
+                      {}},
+                     nullptr);
         w.raiseScreen(Screen::Basic);
         edits.setModified(true);
         platform::testing::scriptAnswers({Answer(answer)});
@@ -482,8 +488,8 @@ private slots:
                       {},
                       {},
                       {},
-                      {},
-                      {}});
+                      {}},
+                     nullptr);
         ws.registerCommands();
         platform::testing::scriptAnswers({});
         w.commands().dispatch(u"aab"_s);
@@ -510,7 +516,7 @@ private slots:
         FakeCursor cursor;
         bool loadWorks = true;
         grid::EditState edits;
-        Workspace ws(&w, &cursor, &edits, {[&] { return loadWorks; }, {}, {}, {}, {}, {}, {}});
+        Workspace ws(&w, &cursor, &edits, {[&] { return loadWorks; }, {}, {}, {}, {}, {}}, nullptr);
         platform::testing::scriptAnswers({Answer::Ok});
         ws.showScreen(Screen::Basic);
         loadWorks = false;
@@ -542,8 +548,8 @@ private slots:
                       {},
                       {},
                       {},
-                      {},
-                      [&] { calls << u"shutdown"_s; }});
+                      [&] { calls << u"shutdown"_s; }},
+                     nullptr);
         edits.setModified(true);
         platform::testing::scriptAnswers({Answer::Cancel, Answer::Yes});
         QVERIFY(!ws.requestQuit());
@@ -556,6 +562,7 @@ private slots:
     {
         MainWindow w;
         FakeCursor cursor;
+        search::ConditionSearch conditions;
         QStringList calls;
         grid::EditState edits;
         Workspace ws(&w, &cursor, &edits,
@@ -570,11 +577,8 @@ private slots:
                           return true;
                       },
                       [&] { calls << u"apply"_s; },
-                      [&](const QString &lead) {
-                          calls << lead;
-                          return false;
-                      },
-                      {}});
+                      {}},
+                     &conditions);
         platform::testing::scriptAnswers({Answer::No, Answer::Yes});
         ws.refreshAll();
         QVERIFY(calls.isEmpty());
@@ -584,9 +588,15 @@ private slots:
         ws.refreshAll();
         QCOMPARE(calls, (QStringList{u"list"_s, u"config"_s, u"apply"_s}));
         calls.clear();
-        cursor.searchActive = true; // the release is declined: nothing happens
+        conditions.setConditions(aSetCondition()); // the release is declined: nothing happens
+        platform::testing::reset();
+        platform::testing::scriptAnswers({Answer::No});
         ws.refreshAll();
-        QCOMPARE(calls, QStringList{u"最新更新処理には、条件検索を解除する必要があります。"_s});
+        QVERIFY(calls.isEmpty());
+        QCOMPARE(platform::testing::shownMessages().value(0).title, u"■ 条件検索解除 ■"_s);
+        QCOMPARE(platform::testing::shownMessages().value(0).text,
+                 u"最新更新処理には、条件検索を解除する必要があります。\r\r条件検索を解除してよろしいですか？"_s);
+        QVERIFY(conditions.isSet());
     }
 };
 

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "conditionset.h"
+
+#include "platform/progress.h"
+#include "storage/customer.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QVariantList>
+
+#include <functional>
+
+// The condition search of the current group: the one owner of the confirmed condition set and of the
+// answer to "is a condition search set?". Every operation that must first release a set search asks this
+// owner; the marks it computes go to the list that its user holds (the owner holds no list).
+//
+// The set lives in memory only and belongs to the current group: a new list forgets it (forget()).
+namespace search {
+
+// The matching record identifiers of a group's file for a query of conditionQuery (at most `limit`, in
+// the query's order). False when the file or the query failed; error says why.
+bool matchingRecordIds(int group, const QString &query, const QVariantList &values, int limit, QStringList &ids,
+                       QString *error = nullptr);
+
+// Each entry's verdict: Match when its identifier is among the matching ones, otherwise NoMatch.
+QList<storage::ConditionMark> marksOf(const QList<storage::CustomerListEntry> &entries, const QSet<QString> &matching,
+                                      const platform::ProgressCallback &progress = {});
+
+// The lead texts of the operations that must release a set search first.
+QString sortReleaseLead();         // sort
+QString itemMoveReleaseLead();     // item move
+QString bulkChangeReleaseLead();   // bulk change
+QString refreshReleaseLead();      // refresh
+QString groupChangeReleaseLead();  // group change
+QString textExchangeReleaseLead(); // text import and export
+
+// The question that releases a set search before an operation (title "■ 条件検索解除 ■").
+QString releaseQuestionText(const QString &lead);
+
+class ConditionSearch
+{
+public:
+    const ConditionSet &conditions() const { return m_set; }
+    bool isSet() const { return m_set.activeCount > 0; }
+    // True while an evaluation (with its retries) runs; commands that read the marks do nothing meanwhile.
+    bool isEvaluating() const { return m_evaluating; }
+
+    // Stores a confirmed set and evaluates every entry. When the evaluation cannot run and the user gives
+    // up retrying, the previous set comes back (with its snapshot), marks stays empty and the result is
+    // false: the marks on the list always belong to the conditions shown.
+    bool confirm(const ConditionSet &set, int group, const QList<storage::CustomerListEntry> &entries,
+                 QList<storage::ConditionMark> &marks, const platform::ProgressCallback &progress = {});
+
+    // Runs the query of the set on the group's file with the file-error retry ("処理") and computes each
+    // entry's mark. False (marks empty) when nothing is set or the user gave up.
+    bool evaluateAll(int group, const QList<storage::CustomerListEntry> &entries, QList<storage::ConditionMark> &marks,
+                     const platform::ProgressCallback &progress = {});
+
+    // The mark of one record just saved, from the values the save wrote (the record as saveCustomer leaves
+    // it): the verdict the query gives for that row, without reading the whole file again. Unmarked when
+    // nothing is set.
+    storage::ConditionMark evaluateRecord(const storage::CustomerRecord &saved) const;
+
+    // When a search is set: with a lead text, asks (Yes/No) lead + "条件検索を解除してよろしいですか？"; No
+    // keeps everything and returns false. Otherwise (and without a lead text) the set is emptied, the
+    // release handler runs (every mark back to Unmarked) and the result is true. With nothing set: true at
+    // once, no question.
+    bool release(const QString &lead);
+
+    // The list was read again (a new group, a refresh): nothing is set any more, no question, no handler.
+    void forget();
+
+    // Runs after a release so that the holder of the marks can set them all Unmarked.
+    void setReleaseHandler(std::function<void()> handler) { m_released = std::move(handler); }
+
+    // Stores a set without evaluating it: for callers that set the marks themselves.
+    void setConditions(const ConditionSet &set) { m_set = set; }
+
+private:
+    ConditionSet m_set;
+    bool m_evaluating = false;
+    std::function<void()> m_released;
+};
+
+} // namespace search
