@@ -1,5 +1,7 @@
 #include "mastercommands.h"
 
+#include "help.h"
+
 #include "commands.h"
 #include "dialogs.h"
 #include "mainwindow.h"
@@ -84,8 +86,11 @@ MasterTarget masterTarget(WorkSession &session)
         if (col < screens::ExtendedScreen::StringCol || col > screens::ExtendedScreen::MasterRegisterCol || row < 1)
             break;
         const bool kanji = storage::ItemDefinitions::clipLine(defs.extendedIme, row) == u"1"_s;
-        t = {300 + row, {extended->text(screens::ExtendedScreen::StringHeadingCol, row), kanji}, extended,
-             screens::ExtendedScreen::StringCol, row};
+        t = {300 + row,
+             {extended->text(screens::ExtendedScreen::StringHeadingCol, row), kanji},
+             extended,
+             screens::ExtendedScreen::StringCol,
+             row};
         break;
     }
     case Screen::List:
@@ -107,8 +112,7 @@ std::optional<QString> chooseMasterEntry(MainWindow *window, int kind, const scr
     }
     storage::InstallationSettings &installation = storage::state().installation;
     screens::MasterCallDialog dialog(std::move(entries), field, installation.masterLearning != 0, window);
-    QObject::connect(&dialog, &screens::MasterCallDialog::helpRequested, window,
-                     [window] { window->commands().dispatch(u"hlp"_s); });
+    QObject::connect(&dialog, &screens::MasterCallDialog::helpRequested, window, &showHelp);
     dialog.exec();
     if (!dialog.decided())
         return std::nullopt;
@@ -178,11 +182,10 @@ void editMaster(WorkSession &session)
     screens::MasterEditDialog dialog(entries, target.field, session.window());
     dialog.setSaver([kind = target.kind](const QStringList &rows) { return writeMaster(kind, rows); });
     dialog.setCloseGuard([&dialog] {
-        return confirmCloseWithChanges(&dialog, [&dialog] { return dialog.isChanged(); }, u"マスタ"_s,
-                                       u"マスタ編集"_s);
+        return confirmCloseWithChanges(
+            &dialog, [&dialog] { return dialog.isChanged(); }, u"マスタ"_s, u"マスタ編集"_s);
     });
-    QObject::connect(&dialog, &screens::MasterEditDialog::helpRequested, session.window(),
-                     [&session] { session.window()->commands().dispatch(u"hlp"_s); });
+    QObject::connect(&dialog, &screens::MasterEditDialog::helpRequested, session.window(), &showHelp);
     QObject::connect(&dialog, &screens::MasterEditDialog::textExchangeRequested, session.window(),
                      [&session](const QString &code, int) { session.window()->commands().dispatch(code); });
     dialog.exec();

@@ -1,10 +1,11 @@
 #include "worksession.h"
 
 #include "commands.h"
-#include "mastercommands.h"
 #include "dialogs.h"
 #include "findsort.h"
+#include "launching.h"
 #include "mainwindow.h"
+#include "mastercommands.h"
 #include "placement.h"
 #include "shutdown.h"
 #include "state.h"
@@ -179,6 +180,7 @@ void WorkSession::registerCommands()
     commands.setHandler(u"msc"_s, [this] { callMaster(*this); });
     commands.setHandler(u"msr"_s, [this] { registerMaster(*this); });
     commands.setHandler(u"mse"_s, [this] { editMaster(*this); });
+    registerLaunchCommands(*this);
 }
 
 int WorkSession::classNumber() const
