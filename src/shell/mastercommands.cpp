@@ -1,9 +1,8 @@
 #include "mastercommands.h"
 
-#include "help.h"
-
 #include "commands.h"
 #include "dialogs.h"
+#include "help.h"
 #include "mainwindow.h"
 #include "state.h"
 #include "worksession.h"
@@ -86,11 +85,8 @@ MasterTarget masterTarget(WorkSession &session)
         if (col < screens::ExtendedScreen::StringCol || col > screens::ExtendedScreen::MasterRegisterCol || row < 1)
             break;
         const bool kanji = storage::ItemDefinitions::clipLine(defs.extendedIme, row) == u"1"_s;
-        t = {300 + row,
-             {extended->text(screens::ExtendedScreen::StringHeadingCol, row), kanji},
-             extended,
-             screens::ExtendedScreen::StringCol,
-             row};
+        t = {300 + row, {extended->text(screens::ExtendedScreen::StringHeadingCol, row), kanji}, extended,
+             screens::ExtendedScreen::StringCol, row};
         break;
     }
     case Screen::List:
@@ -182,8 +178,8 @@ void editMaster(WorkSession &session)
     screens::MasterEditDialog dialog(entries, target.field, session.window());
     dialog.setSaver([kind = target.kind](const QStringList &rows) { return writeMaster(kind, rows); });
     dialog.setCloseGuard([&dialog] {
-        return confirmCloseWithChanges(
-            &dialog, [&dialog] { return dialog.isChanged(); }, u"マスタ"_s, u"マスタ編集"_s);
+        return confirmCloseWithChanges(&dialog, [&dialog] { return dialog.isChanged(); }, u"マスタ"_s,
+                                       u"マスタ編集"_s);
     });
     QObject::connect(&dialog, &screens::MasterEditDialog::helpRequested, session.window(), &showHelp);
     QObject::connect(&dialog, &screens::MasterEditDialog::textExchangeRequested, session.window(),

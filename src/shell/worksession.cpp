@@ -1,11 +1,11 @@
 #include "worksession.h"
 
 #include "commands.h"
+#include "mastercommands.h"
 #include "dialogs.h"
 #include "findsort.h"
 #include "launching.h"
 #include "mainwindow.h"
-#include "mastercommands.h"
 #include "placement.h"
 #include "shutdown.h"
 #include "state.h"
