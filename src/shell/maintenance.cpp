@@ -133,6 +133,9 @@ CopyOutcome copyDataFiles(QWidget *owner, const QString &title, const QString &f
     const QStringList names = backupSet(from);
     if (names.isEmpty())
         return CopyOutcome::NothingToCopy;
+    // A file cannot be copied onto itself.
+    if (QFileInfo(from).canonicalFilePath() == QFileInfo(to).canonicalFilePath())
+        return CopyOutcome::Failed;
     const QDir source(from);
     const QDir target(to);
     const auto targetName = [&](const QString &name) { return lowerCaseNames ? name.toLower() : name; };

@@ -393,6 +393,7 @@ private slots:
         QTest::newRow("backup of an empty data folder")
             << int(MaintenanceMode::Backup) << u"media"_s << -1 << restoreRun;
         QTest::newRow("backup cancelled") << int(MaintenanceMode::Backup) << u"media"_s << 1 << restoreRun;
+        QTest::newRow("backup into the data folder") << int(MaintenanceMode::Backup) << u"data"_s << -1 << restoreRun;
     }
     void failedCopiesWarn()
     {
@@ -401,7 +402,7 @@ private slots:
         QFETCH(int, cancelAfter);
         QFETCH(QList<Answer>, answers);
         const bool backup = MaintenanceMode(mode) == MaintenanceMode::Backup;
-        if (backup && cancelAfter >= 0)
+        if (backup && (cancelAfter >= 0 || source == u"data"_s))
             makeData(1);
         const QString media = folder(source);
         if (!backup && source == u"media"_s) {
@@ -423,7 +424,7 @@ private slots:
         QCOMPARE(shown.last().text, u"ユーザによる中断かエラーのため、"_s + name + u"を完了できませんでした。"_s);
         QCOMPARE(platform::testing::pendingAnswers(), 0);
         QCOMPARE(platform::testing::unexpectedQuestions(), 0);
-        if (cancelAfter == 0 || !backup)
+        if (cancelAfter == 0 || !backup || source == u"data"_s)
             QCOMPARE(filesIn(backup ? media : data()), before);
         for (const QString &name : filesIn(media))
             QVERIFY(!name.endsWith(u".part"_s));
