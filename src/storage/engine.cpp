@@ -1662,6 +1662,9 @@ QString writeCompactedCopy(Database::Private *d, const QStringList &tables, cons
         if (!ok && d->error.isEmpty())
             d->error = u"the compacted copy lacks rows of "_s + t;
     }
+    // The quick check reads every page and record of the copy; the full integrity check would also
+    // compare each index with its table, which the export has just built from the rows themselves, at
+    // about a third more time on a full group file.
     if (ok) {
         Statement check(handle, u"PRAGMA compacted.quick_check"_s);
         ok = check.prepared() && check.step() == SQLITE_ROW && check.text(0) == u"ok"_s;
