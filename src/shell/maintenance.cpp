@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressDialog>
@@ -243,7 +244,16 @@ bool compactOneFile(const QString &path, const QString &password)
         if (!platform::deleteFileWithRetry(temporary))
             return false;
         QString error;
-        if (storage::compactDatabaseFileInPlace(path, temporary, password, &error))
+        QElapsedTimer painted;
+        painted.start();
+        const auto paint = [&painted] {
+            // The menu keeps its looks while a large file is copied; input waits until the end.
+            if (painted.elapsed() >= 100) {
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                painted.restart();
+            }
+        };
+        if (storage::compactDatabaseFileInPlace(path, temporary, password, &error, {}, paint))
             return true;
         platform::logFailure(u"compaction"_s, path, error);
         if (!platform::askRetryOnFileError(u"最適化"_s))

@@ -1618,7 +1618,7 @@ namespace {
 // name, so it is written without a rollback journal. Returns the failure's description, empty on success;
 // on failure the caller removes the target.
 QString writeCompactedCopy(Database::Private *d, const QStringList &tables, const QString &target,
-                           const QString &password)
+                           const QString &password, const std::function<void()> &whileWorking = {})
 {
     sqlite3 *handle = d->db;
     QString createError;
@@ -1643,6 +1643,24 @@ QString writeCompactedCopy(Database::Private *d, const QStringList &tables, cons
             return describe(handle, rc);
     }
     d->error.clear();
+    // The copy of a full group file takes seconds: the caller gets a turn every so often (to paint).
+    struct Ticker
+    {
+        sqlite3 *handle;
+        const std::function<void()> *work;
+        Ticker(sqlite3 *h, const std::function<void()> *w) : handle(h), work(w)
+        {
+            if (*work)
+                sqlite3_progress_handler(
+                    handle, 200000,
+                    [](void *p) {
+                        (*static_cast<const std::function<void()> *>(p))();
+                        return 0;
+                    },
+                    const_cast<std::function<void()> *>(work));
+        }
+        ~Ticker() { sqlite3_progress_handler(handle, 0, nullptr, nullptr); }
+    } ticker(handle, &whileWorking);
     bool ok = d->exec(u"PRAGMA compacted.journal_mode = OFF"_s) && d->exec(u"BEGIN"_s)
               && d->exec(u"SELECT sqlcipher_export('compacted')"_s);
     if (ok) {
@@ -1710,7 +1728,8 @@ bool compactDatabaseFile(const QString &source, const QString &target, const QSt
 }
 
 bool compactDatabaseFileInPlace(const QString &path, const QString &temporaryPath, const QString &password,
-                                QString *error, const std::function<void()> &beforeReplace)
+                                QString *error, const std::function<void()> &beforeReplace,
+                                const std::function<void()> &whileWorking)
 {
     auto fail = [&](const QString &message) {
         if (error)
@@ -1722,7 +1741,7 @@ bool compactDatabaseFileInPlace(const QString &path, const QString &temporaryPat
     Database db;
     if (!db.open(path, Access::Exclusive, password))
         return fail(db.errorText());
-    const QString message = writeCompactedCopy(db.d.get(), db.tableNames(), temporaryPath, password);
+    const QString message = writeCompactedCopy(db.d.get(), db.tableNames(), temporaryPath, password, whileWorking);
     if (!message.isEmpty()) {
         db.close();
         removeWithJournal(temporaryPath);

@@ -235,7 +235,7 @@ public:
 private:
     friend bool compactDatabaseFile(const QString &, const QString &, const QString &, QString *);
     friend bool compactDatabaseFileInPlace(const QString &, const QString &, const QString &, QString *,
-                                           const std::function<void()> &);
+                                           const std::function<void()> &, const std::function<void()> &);
     std::unique_ptr<Private> d;
 };
 
@@ -251,8 +251,10 @@ bool compactDatabaseFile(const QString &source, const QString &target, const QSt
 // to temporaryPath (which must not exist) and checked (every table's row count, the engine's integrity
 // check), and the copy is renamed over the file while it is still held. On failure the file is as it was
 // and no temporary file is left; a process that ends in between leaves at most the temporary file, a
-// disposable partial copy. beforeReplace runs between the check and the rename (tests stop there).
+// disposable partial copy. beforeReplace runs between the check and the rename (tests stop there);
+// whileWorking is called every so often while the copy is written (it must not touch this file).
 bool compactDatabaseFileInPlace(const QString &path, const QString &temporaryPath, const QString &password,
-                                QString *error = nullptr, const std::function<void()> &beforeReplace = {});
+                                QString *error = nullptr, const std::function<void()> &beforeReplace = {},
+                                const std::function<void()> &whileWorking = {});
 
 } // namespace storage
