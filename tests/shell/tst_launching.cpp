@@ -1,6 +1,9 @@
 #include "sessionfixture.h"
 
+#include "shell/initialmenu.h"
 #include "shell/launching.h"
+
+#include <QToolButton>
 
 #include "grid/grid.h"
 #include "platform/launch.h"
@@ -161,6 +164,31 @@ private slots:
                  u"ハルカ工房Ｗｅｂサイト（ホームページ）を表示するため、ブラウザを起動します。\r"
                  u"（各種情報のほかに、「修正版・最新版ダウンロード」や「ユーザお問い合わせ」等もご用意しております）"_s
                      + sure());
+    }
+
+    // "wef" from the initial menu and "web" from the main window: the same question, the maker's address.
+    void makerSiteFromBothWindows()
+    {
+        app().installation.webSite = u"https://www.example.jp/"_s;
+        {
+            InitialMenu menu;
+            platform::testing::scriptAnswers({Answer::Yes});
+            QTest::mouseClick(menu.findChild<QToolButton *>(u"wef"_s), Qt::LeftButton);
+        }
+        QCOMPARE(platform::testing::shownMessages().size(), 1);
+        QCOMPARE(platform::testing::shownMessages()[0].title, u"■ Ｗｅｂサイト表示 ■"_s);
+        QCOMPARE(platform::testing::openedUrls(), QStringList{u"https://www.example.jp/"_s});
+        SessionFixture fx;
+        QVERIFY(fx.loaded());
+        QVERIFY(fx.open());
+        platform::testing::reset();
+        platform::testing::recordUrls();
+        app().installation.webSite = u"https://www.example.jp/"_s;
+        platform::testing::scriptAnswers({Answer::Yes});
+        QVERIFY(fx.run(u"web"_s));
+        QCOMPARE(platform::testing::shownMessages().size(), 1);
+        QCOMPARE(platform::testing::shownMessages()[0].title, u"■ Ｗｅｂサイト表示 ■"_s);
+        QCOMPARE(platform::testing::openedUrls(), QStringList{u"https://www.example.jp/"_s});
     }
 
     // "mil" and "brw" on the basic input screen take the class's mail and web items of the current customer
