@@ -3,6 +3,12 @@
 #include "shell/help.h"
 #include "shell/initialmenu.h"
 
+#include "grid/grid.h"
+#include "grid/gridconventions.h"
+#include "screens/basicscreen.h"
+#include "storage/customerstore.h"
+#include "storage/masters.h"
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
@@ -199,6 +205,8 @@ private slots:
         QTest::newRow("find") << u"fnd"_s << u"fnd"_s;
         QTest::newRow("sort") << u"srt"_s << u"srt"_s;
         QTest::newRow("multi-select") << u"fdx"_s << u"flx"_s;
+        QTest::newRow("master call") << u"msc"_s << u"msc"_s;
+        QTest::newRow("master edit") << u"mse"_s << u"mse"_s;
     }
     void helpButtonsOfDialogs()
     {
@@ -206,7 +214,18 @@ private slots:
         QFETCH(QString, topic);
         SessionFixture fx;
         QVERIFY(fx.loaded());
+        const bool master = code.startsWith(u"ms"_s);
+        if (master) {
+            // The master of string item 1, called from its cell on the basic input screen.
+            QVERIFY(storage::saveMaster(101, {u"東京"_s, u"大阪"_s}));
+            storage::CustomerRecord created;
+            QVERIFY(storage::createCustomerFile(1, created));
+        }
         QVERIFY(fx.open());
+        if (master) {
+            QVERIFY(fx.run(u"aab"_s));
+            grid::setActiveCell(*fx.session().basic()->stringGrid(), 1, 1);
+        }
         HelpButtonPress press;
         QVERIFY(fx.run(code));
         QCOMPARE(press.topic, topic);
