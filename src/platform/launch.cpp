@@ -1,11 +1,16 @@
 #include "launch.h"
 
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
 namespace platform {
 namespace {
 struct State
 {
     UrlOpener opener;
     bool recording = false;
+    bool recordedOpen = true;
     QStringList opened;
 };
 State &state()
@@ -18,9 +23,12 @@ State &state()
 bool openUrl(const QString &address)
 {
     State &s = state();
+    static const QRegularExpression handled(u"^(https?://|mailto:)"_s, QRegularExpression::CaseInsensitiveOption);
+    if (!handled.match(address).hasMatch())
+        return false;
     if (s.recording) {
         s.opened.append(address);
-        return true;
+        return s.recordedOpen;
     }
     return s.opener ? s.opener(address) : false;
 }
@@ -31,9 +39,10 @@ void setUrlOpener(UrlOpener opener)
 }
 
 namespace testing {
-void recordUrls()
+void recordUrls(bool opened)
 {
     state().recording = true;
+    state().recordedOpen = opened;
     state().opened.clear();
 }
 QStringList openedUrls()

@@ -1,5 +1,6 @@
 #include "findsort.h"
 
+#include "help.h"
 #include "mainwindow.h"
 #include "state.h"
 #include "worksession.h"
@@ -51,6 +52,7 @@ bool FindSortCommands::askFindText()
     MainWindow *window = m_session.window();
     window->showWaitMessage(true, platform::waitText());
     screens::FindDialog dialog(m_find, storage::state().general.findImeOn != 0, window);
+    QObject::connect(&dialog, &screens::FindDialog::helpRequested, window, &showHelp);
     clearWaitTextOnceShown(window);
     const bool confirmed = dialog.exec() == QDialog::Accepted;
     window->showWaitMessage(false);
@@ -123,6 +125,7 @@ void FindSortCommands::sort()
     screens::SortDialog dialog(target == search::SortTarget::List ? screens::listSortKeyNames(items)
                                                                   : screens::historySortKeyNames(items),
                                search::storedSortKeys(settings, target, cls), window);
+    QObject::connect(&dialog, &screens::SortDialog::helpRequested, window, &showHelp);
     clearWaitTextOnceShown(window);
     const bool confirmed = dialog.exec() == QDialog::Accepted;
     window->showWaitMessage(false);

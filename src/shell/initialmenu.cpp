@@ -2,7 +2,10 @@
 
 #include "fileoperations.h"
 #include "gradient.h"
+#include "help.h"
+#include "launching.h"
 #include "limits.h"
+#include "maintenance.h"
 #include "paths.h"
 #include "platformcheck.h"
 #include "state.h"
@@ -169,6 +172,17 @@ InitialMenu::InitialMenu(QWidget *parent) : QDialog(parent)
     connect(m_buttons.value(u"network"_s), &QToolButton::clicked, this, &InitialMenu::onNetwork);
     connect(m_buttons.value(u"conversion"_s), &QToolButton::clicked, this, &InitialMenu::onConversion);
     connect(m_buttons.value(u"ver"_s), &QToolButton::clicked, this, [this] { showVersionWindow(this); });
+    connect(m_buttons.value(u"wef"_s), &QToolButton::clicked, this, [] { openMakerSite(); });
+    connect(m_buttons.value(u"help"_s), &QToolButton::clicked, this, [] { showHelp(u"fst"_s); });
+    const StatusText status = [this](const QString &text) { setStatusText(text); };
+    connect(m_buttons.value(u"compact"_s), &QToolButton::clicked, this, [status] { optimiseDatabases(status); });
+    connect(m_buttons.value(u"backup"_s), &QToolButton::clicked, this,
+            [this, status] { backupOrRestore(this, status, MaintenanceMode::Backup); });
+    connect(m_buttons.value(u"restore"_s), &QToolButton::clicked, this, [this, status] {
+        backupOrRestore(this, status, MaintenanceMode::Restore);
+        // The restored files may bring the CommonDatabase (back): the enabling follows.
+        probeCommonDatabase();
+    });
     connect(m_groupButton, &QPushButton::clicked, this, [this] {
         if (!chooseGroupFromInitialMenu(this))
             return;

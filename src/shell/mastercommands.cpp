@@ -2,6 +2,7 @@
 
 #include "commands.h"
 #include "dialogs.h"
+#include "help.h"
 #include "mainwindow.h"
 #include "state.h"
 #include "worksession.h"
@@ -110,8 +111,7 @@ std::optional<QString> chooseMasterEntry(MainWindow *window, int kind, const scr
     }
     storage::InstallationSettings &installation = storage::state().installation;
     screens::MasterCallDialog dialog(std::move(entries), field, installation.masterLearning != 0, window);
-    QObject::connect(&dialog, &screens::MasterCallDialog::helpRequested, window,
-                     [window] { window->commands().dispatch(u"hlp"_s); });
+    QObject::connect(&dialog, &screens::MasterCallDialog::helpRequested, window, &showHelp);
     dialog.exec();
     if (!dialog.decided())
         return std::nullopt;
@@ -184,8 +184,7 @@ void editMaster(WorkSession &session)
         return confirmCloseWithChanges(
             &dialog, [&dialog] { return dialog.isChanged(); }, u"マスタ"_s, u"マスタ編集"_s);
     });
-    QObject::connect(&dialog, &screens::MasterEditDialog::helpRequested, session.window(),
-                     [&session] { session.window()->commands().dispatch(u"hlp"_s); });
+    QObject::connect(&dialog, &screens::MasterEditDialog::helpRequested, session.window(), &showHelp);
     QObject::connect(&dialog, &screens::MasterEditDialog::textExchangeRequested, session.window(),
                      [&session](const QString &code, int) { session.window()->commands().dispatch(code); });
     dialog.exec();

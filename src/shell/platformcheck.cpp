@@ -1,9 +1,9 @@
 #include "platformcheck.h"
 
+#include "launching.h"
 #include "limits.h"
 #include "state.h"
 
-#include "platform/launch.h"
 #include "platform/message.h"
 
 using namespace Qt::StringLiterals;
@@ -63,7 +63,7 @@ bool runPlatformVersionCheck(int major, int minor)
     case PlatformSupport::TooNew:
         switch (ask(MessageKind::Warning, warningTitle(), tooNewPlatformText(), Buttons::YesNoCancel, Answer::Cancel)) {
         case Answer::Yes:
-            openUrl(app().installation.webSite);
+            openWebPage(u"ハルカ工房"_s, app().installation.webSite, QString());
             return true;
         case Answer::No:
             return true;

@@ -1,5 +1,6 @@
 #include "selectionwindows.h"
 
+#include "help.h"
 #include "mainwindow.h"
 #include "versionwindow.h"
 
@@ -389,6 +390,7 @@ void selectMany(MultiSelectRequest &request, MainWindow *window, const grid::Gri
             window->progress(step, value);
     };
     MultiSelectWindow dialog(request.mode, listGrid, entries, progress, window);
+    QObject::connect(&dialog, &MultiSelectWindow::helpRequested, &dialog, &showHelp);
     if (window)
         window->showWaitMessage(false);
     if (runModalWindow(dialog) == QDialog::Accepted) {

@@ -4,6 +4,7 @@
 #include "conditioncommands.h"
 #include "dialogs.h"
 #include "findsort.h"
+#include "launching.h"
 #include "mainwindow.h"
 #include "mastercommands.h"
 #include "placement.h"
@@ -187,6 +188,7 @@ void WorkSession::registerCommands()
     commands.setHandler(u"mse"_s, [this] { editMaster(*this); });
     commands.setHandler(u"zp1"_s, [this] { zipToAddress(*this); });
     commands.setHandler(u"zp2"_s, [this] { addressToZip(*this); });
+    registerLaunchCommands(*this);
 }
 
 int WorkSession::classNumber() const

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -237,6 +238,8 @@ public:
 
 private:
     friend bool compactDatabaseFile(const QString &, const QString &, const QString &, QString *);
+    friend bool compactDatabaseFileInPlace(const QString &, const QString &, const QString &, QString *,
+                                           const std::function<void()> &, const std::function<void()> &);
     std::unique_ptr<Private> d;
 };
 
@@ -251,5 +254,15 @@ QString unusedTemporaryPath(const QString &path);
 // source is held exclusively meanwhile. On failure no target file is left.
 bool compactDatabaseFile(const QString &source, const QString &target, const QString &password,
                          QString *error = nullptr);
+
+// Compacts the file at path in place: the file is held exclusively throughout, a compacted copy is written
+// to temporaryPath (which must not exist) and checked (every table's row count, the engine's integrity
+// check), and the copy is renamed over the file while it is still held. On failure the file is as it was
+// and no temporary file is left; a process that ends in between leaves at most the temporary file, a
+// disposable partial copy. beforeReplace runs between the check and the rename (tests stop there);
+// whileWorking is called every so often while the copy is written (it must not touch this file).
+bool compactDatabaseFileInPlace(const QString &path, const QString &temporaryPath, const QString &password,
+                                QString *error = nullptr, const std::function<void()> &beforeReplace = {},
+                                const std::function<void()> &whileWorking = {});
 
 } // namespace storage

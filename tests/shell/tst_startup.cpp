@@ -275,15 +275,19 @@ private slots:
     {
         platform::testing::recordUrls();
         app().installation.webSite = u"https://example.jp/"_s;
-        platform::testing::scriptAnswers({Answer::Ok, Answer::No, Answer::Cancel, Answer::Yes});
+        platform::testing::scriptAnswers({Answer::Ok, Answer::No, Answer::Cancel, Answer::Yes, Answer::Yes});
         QVERIFY(runPlatformVersionCheck(5, 1));
         QVERIFY(platform::testing::shownMessages().isEmpty());
         QVERIFY(!runPlatformVersionCheck(3, 9));
         QVERIFY(runPlatformVersionCheck(5, 2));  // No: go on
         QVERIFY(!runPlatformVersionCheck(5, 2)); // Cancel: end
         QVERIFY(platform::testing::openedUrls().isEmpty());
-        QVERIFY(runPlatformVersionCheck(5, 2)); // Yes: browser, go on
+        QVERIFY(runPlatformVersionCheck(5, 2)); // Yes: the web-site question without its extra line, go on
         QCOMPARE(platform::testing::openedUrls(), QStringList{u"https://example.jp/"_s});
+        QCOMPARE(platform::testing::pendingAnswers(), 0);
+        QCOMPARE(platform::testing::shownMessages().last().text,
+                 u"ハルカ工房Ｗｅｂサイト（ホームページ）を表示するため、ブラウザを起動します。\r\r"
+                 u"よろしいですか？\r（必要に応じて、インターネット接続してください）"_s);
 
         const auto shown = platform::testing::shownMessages();
         QCOMPARE(shown[0].title, u"■ 『クラマス 3.0』警告 ■"_s);

@@ -1,0 +1,271 @@
+#include "help.h"
+
+#include "limits.h"
+#include "state.h"
+#include "versionwindow.h"
+
+#include "platform/message.h"
+#include "storage/datastore.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSplitter>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QUrl>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace shell {
+namespace {
+
+QString &helpFolderOverride()
+{
+    static QString folder;
+    return folder;
+}
+
+QPointer<HelpWindow> &currentWindow()
+{
+    static QPointer<HelpWindow> window;
+    return window;
+}
+
+QString helpTitle()
+{
+    return u"ヘルプ"_s;
+}
+
+QString readPage(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+QString plainText(const QString &html)
+{
+    QTextDocument document;
+    document.setHtml(html);
+    return document.toPlainText();
+}
+
+} // namespace
+
+const QList<HelpTopic> &helpTopics()
+{
+    static const QList<HelpTopic> topics = {
+        {u"fst"_s, u"初期メニュ"_s},
+        {u"aas"_s, u"一覧選択"_s},
+        {u"aab"_s, u"基本入力"_s},
+        {u"aah"_s, u"履歴入力"_s},
+        {u"aai"_s, u"画像表示"_s},
+        {u"aae"_s, u"拡張入力"_s},
+        {u"flx"_s, u"顧客ファイル複数選択"_s},
+        {u"fnd"_s, u"検索"_s},
+        {u"srt"_s, u"並べ替え"_s},
+        {u"sch"_s, u"条件検索"_s},
+        {u"scs"_s, u"条件検索設定"_s},
+        {u"scf"_s, u"条件抽出"_s},
+        {u"chg"_s, u"一覧変更"_s},
+        {u"msc"_s, u"マスタ呼出"_s},
+        {u"mse"_s, u"マスタ編集"_s},
+        {u"ini"_s, u"初期値設定"_s},
+        {u"hed"_s, u"項目設定"_s},
+        {u"hdm"_s, u"項目移動"_s},
+        {u"prs"_s, u"印刷値設定"_s},
+        {u"px1"_s, u"印刷値一覧設定"_s},
+        {u"px2"_s, u"印刷値情報設定"_s},
+        {u"px3"_s, u"印刷値書式設定"_s},
+        {u"pra"_s, u"印刷"_s},
+        {u"prv"_s, u"印刷プレビュ"_s},
+        {u"tio"_s, u"テキスト入出力"_s},
+    };
+    return topics;
+}
+
+QString helpFolderName()
+{
+    return u"mlx30-help"_s;
+}
+
+QString helpPageName(const QString &topic)
+{
+    return u"mlx30"_s + topic + u".htm"_s;
+}
+
+QString helpFolder()
+{
+    if (!helpFolderOverride().isEmpty())
+        return QFileInfo(helpFolderOverride()).isDir() ? helpFolderOverride() : QString();
+    QStringList candidates;
+    if (!storage::state().programFolder.isEmpty())
+        candidates << storage::state().programFolder + helpFolderName();
+    candidates << QCoreApplication::applicationDirPath() + u'/' + helpFolderName();
+    for (const QString &candidate : candidates) {
+        if (QFileInfo(candidate).isDir())
+            return candidate;
+    }
+    return QString();
+}
+
+QString helpPageTitle(const QString &path)
+{
+    static const QRegularExpression title(u"<title>(.*?)</title>"_s,
+                                          QRegularExpression::CaseInsensitiveOption
+                                              | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = title.match(readPage(path));
+    return m.hasMatch() ? m.captured(1).trimmed() : QString();
+}
+
+void showHelp(const QString &topic)
+{
+    const QString folder = helpFolder();
+    if (folder.isEmpty()) {
+        platform::ask(platform::MessageKind::Warning, helpTitle(),
+                      u"ヘルプファイル（「"_s + helpFolderName() + u"」）が見つかりません。\r\r"_s
+                          + productVersionTitle() + u"を再インストールしてください。"_s);
+        return;
+    }
+    if (!QFileInfo(folder + u'/' + helpPageName(topic)).isFile()) {
+        platform::ask(platform::MessageKind::Warning, helpTitle(),
+                      u"ヘルプファイル（「"_s + helpFolderName() + u"」）に、トピック（「"_s + helpPageName(topic)
+                          + u"」）が見つかりません。"_s);
+        return;
+    }
+    // A window opened while a modal dialog runs would take no input, so the help then belongs to that
+    // dialog; otherwise it stands on its own.
+    QWidget *host = QApplication::activeModalWidget();
+    QPointer<HelpWindow> &window = currentWindow();
+    if (window && (window->parentWidget() != host || window->folder() != folder)) {
+        if (host || window->folder() != folder) {
+            window->close();
+            window = nullptr;
+        }
+    }
+    if (!window) {
+        window = new HelpWindow(folder, host);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    window->showTopic(topic);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+HelpWindow::HelpWindow(const QString &folder, QWidget *parent) : QWidget(parent, Qt::Window), m_folder(folder)
+{
+    setObjectName(u"helpWindow"_s);
+    setWindowTitle(platform::titled(productVersionTitle() + u" "_s + helpTitle()));
+    setWindowIcon(programIcon());
+
+    auto *splitter = new QSplitter(this);
+    auto *side = new QWidget(splitter);
+    auto *sideLayout = new QVBoxLayout(side);
+    sideLayout->setContentsMargins(0, 0, 0, 0);
+    sideLayout->addWidget(new QLabel(u"キーワード検索(&K)"_s, side));
+    m_search = new QLineEdit(side);
+    m_search->setObjectName(u"helpSearch"_s);
+    m_search->setClearButtonEnabled(true);
+    static_cast<QLabel *>(sideLayout->itemAt(0)->widget())->setBuddy(m_search);
+    sideLayout->addWidget(m_search);
+    sideLayout->addWidget(new QLabel(u"目次"_s, side));
+    m_contents = new QListWidget(side);
+    m_contents->setObjectName(u"helpContents"_s);
+    sideLayout->addWidget(m_contents, 1);
+
+    m_page = new QTextBrowser(splitter);
+    m_page->setObjectName(u"helpPage"_s);
+    m_page->setOpenExternalLinks(false);
+    m_page->setOpenLinks(false);
+    m_page->setSearchPaths({folder});
+    splitter->addWidget(side);
+    splitter->addWidget(m_page);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({200, 560});
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->addWidget(splitter);
+
+    fillContents(QString());
+    connect(m_contents, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *item) {
+        if (item && item->data(Qt::UserRole).toString() != m_topic)
+            showTopic(item->data(Qt::UserRole).toString());
+    });
+    connect(m_search, &QLineEdit::textChanged, this, &HelpWindow::search);
+    connect(m_search, &QLineEdit::returnPressed, this, [this] {
+        if (!m_search->text().isEmpty() && !m_page->find(m_search->text())) {
+            m_page->moveCursor(QTextCursor::Start);
+            m_page->find(m_search->text());
+        }
+    });
+    // Links between the pages stay in the help window; the pages link to nothing else.
+    connect(m_page, &QTextBrowser::anchorClicked, this, [this](const QUrl &url) {
+        static const QRegularExpression page(u"^mlx30([a-z0-9]{3})\\.htm$"_s);
+        const QRegularExpressionMatch m = page.match(url.fileName());
+        if (url.isRelative() && m.hasMatch())
+            showTopic(m.captured(1));
+    });
+    resize(780, 560);
+}
+
+void HelpWindow::showTopic(const QString &topic)
+{
+    m_topic = topic;
+    const QString path = m_folder + u'/' + helpPageName(topic);
+    m_page->setSource(QUrl::fromLocalFile(path));
+    for (int i = 0; i < m_contents->count(); ++i) {
+        if (m_contents->item(i)->data(Qt::UserRole).toString() == topic) {
+            m_contents->setCurrentRow(i);
+            break;
+        }
+    }
+}
+
+void HelpWindow::search(const QString &text)
+{
+    fillContents(text.trimmed());
+}
+
+void HelpWindow::fillContents(const QString &filter)
+{
+    const QSignalBlocker blocker(m_contents);
+    m_contents->clear();
+    for (const HelpTopic &topic : helpTopics()) {
+        const QString path = m_folder + u'/' + helpPageName(topic.code);
+        if (!QFileInfo(path).isFile())
+            continue;
+        if (!filter.isEmpty() && !plainText(readPage(path)).contains(filter, Qt::CaseInsensitive))
+            continue;
+        const QString title = helpPageTitle(path);
+        auto *item = new QListWidgetItem(title.isEmpty() ? topic.title : title, m_contents);
+        item->setData(Qt::UserRole, topic.code);
+        if (topic.code == m_topic)
+            m_contents->setCurrentItem(item);
+    }
+}
+
+namespace testing {
+void setHelpFolder(const QString &folder)
+{
+    helpFolderOverride() = folder;
+}
+HelpWindow *helpWindow()
+{
+    return currentWindow().data();
+}
+} // namespace testing
+
+} // namespace shell

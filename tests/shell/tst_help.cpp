@@ -1,0 +1,237 @@
+#include "sessionfixture.h"
+
+#include "shell/help.h"
+#include "shell/initialmenu.h"
+
+#include "grid/grid.h"
+#include "grid/gridconventions.h"
+#include "screens/basicscreen.h"
+#include "storage/customerstore.h"
+#include "storage/masters.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+using namespace shell;
+using platform::Answer;
+
+namespace {
+
+// Presses the help button of the modal dialog that the next command opens, notes the topic the help
+// window then shows and whether it can take input (it belongs to the dialog), and closes the dialog.
+struct HelpButtonPress
+{
+    QString topic;
+    bool ownedByDialog = false;
+    QTimer timer;
+    int tries = 0;
+
+    HelpButtonPress()
+    {
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog) {
+                if (++tries > 600)
+                    timer.stop();
+                return;
+            }
+            timer.stop();
+            for (auto *button : dialog->findChildren<QPushButton *>()) {
+                if (button->text() == u"ヘルプ(&H)"_s && button->isVisible()) {
+                    button->click();
+                    break;
+                }
+            }
+            if (HelpWindow *help = testing::helpWindow()) {
+                topic = help->currentTopic();
+                ownedByDialog = help->parentWidget() == dialog;
+                help->close();
+            }
+            dialog->reject();
+        });
+        timer.start();
+    }
+};
+
+} // namespace
+
+class TestHelp : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        platform::testing::reset();
+        platform::testing::scriptAnswers();
+        testing::setHelpFolder(QStringLiteral(KURAMASU_HELP));
+    }
+    void cleanup()
+    {
+        if (HelpWindow *w = testing::helpWindow())
+            delete w;
+    }
+
+    // Every topic a window asks for has its page, with a title and the window's name in it; the help
+    // window opens on it.
+    void everyTopicHasItsPage_data()
+    {
+        QTest::addColumn<QString>("topic");
+        QTest::addColumn<QString>("title");
+        for (const HelpTopic &t : helpTopics())
+            QTest::newRow(qPrintable(t.code)) << t.code << t.title;
+    }
+    void everyTopicHasItsPage()
+    {
+        QFETCH(QString, topic);
+        QFETCH(QString, title);
+        const QString path = QStringLiteral(KURAMASU_HELP) + u'/' + helpPageName(topic);
+        QVERIFY2(QFile::exists(path), qPrintable(path));
+        QCOMPARE(helpPageName(topic), u"mlx30"_s + topic + u".htm"_s);
+        const QString pageTitle = helpPageTitle(path);
+        QVERIFY(!pageTitle.isEmpty());
+        QVERIFY2(pageTitle.contains(title), qPrintable(pageTitle));
+        showHelp(topic);
+        HelpWindow *window = testing::helpWindow();
+        QVERIFY(window);
+        QCOMPARE(window->currentTopic(), topic);
+        auto *page = window->findChild<QTextBrowser *>(u"helpPage"_s);
+        QCOMPARE(page->documentTitle(), pageTitle);
+        for (const QString &section : {u"概要"_s, u"画面の各部"_s})
+            QVERIFY2(page->toPlainText().contains(section), qPrintable(section));
+        QCOMPARE(window->findChild<QListWidget *>(u"helpContents"_s)->currentItem()->text(), pageTitle);
+        QVERIFY(platform::testing::shownMessages().isEmpty());
+    }
+
+    // The folder holds the pages of the topics and nothing else.
+    void noPageWithoutTopic()
+    {
+        QStringList expected;
+        for (const HelpTopic &t : helpTopics())
+            expected.append(helpPageName(t.code));
+        expected.sort();
+        QCOMPARE(QDir(QStringLiteral(KURAMASU_HELP)).entryList(QDir::Files, QDir::Name), expected);
+    }
+
+    void contentsAndSearch()
+    {
+        showHelp(u"fst"_s);
+        HelpWindow *window = testing::helpWindow();
+        auto *contents = window->findChild<QListWidget *>(u"helpContents"_s);
+        QCOMPARE(contents->count(), int(helpTopics().size()));
+        window->findChild<QLineEdit *>(u"helpSearch"_s)->setText(u"最適化"_s);
+        QVERIFY(contents->count() >= 1);
+        QVERIFY(contents->count() < int(helpTopics().size()));
+        QStringList titles;
+        for (int i = 0; i < contents->count(); ++i)
+            titles.append(contents->item(i)->text());
+        QVERIFY2(titles.contains(u"「初期メニュ」のヘルプ"_s), qPrintable(titles.join(u',')));
+        // Choosing an entry of the contents shows its page.
+        window->findChild<QLineEdit *>(u"helpSearch"_s)->clear();
+        for (int i = 0; i < contents->count(); ++i) {
+            if (contents->item(i)->data(Qt::UserRole).toString() == u"srt"_s)
+                contents->setCurrentRow(i);
+        }
+        QCOMPARE(window->currentTopic(), u"srt"_s);
+    }
+
+    void missingHelp_data()
+    {
+        QTest::addColumn<bool>("folderExists");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no folder")
+            << false
+            << u"ヘルプファイル（「mlx30-help」）が見つかりません。\r\r『クラマス 3.0』を再インストールしてください。"_s;
+        QTest::newRow("no page")
+            << true << u"ヘルプファイル（「mlx30-help」）に、トピック（「mlx30fst.htm」）が見つかりません。"_s;
+    }
+    void missingHelp()
+    {
+        QFETCH(bool, folderExists);
+        QFETCH(QString, text);
+        QTemporaryDir dir;
+        testing::setHelpFolder(folderExists ? dir.path() : dir.filePath(u"none"_s));
+        showHelp(u"fst"_s);
+        QVERIFY(!testing::helpWindow());
+        const auto shown = platform::testing::shownMessages();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].title, u"■ ヘルプ ■"_s);
+        QCOMPARE(shown[0].kind, platform::MessageKind::Warning);
+        QCOMPARE(shown[0].text, text);
+    }
+
+    void initialMenuHelpButton()
+    {
+        InitialMenu menu;
+        QTest::mouseClick(menu.findChild<QToolButton *>(u"help"_s), Qt::LeftButton);
+        QVERIFY(testing::helpWindow());
+        QCOMPARE(testing::helpWindow()->currentTopic(), u"fst"_s);
+    }
+
+    // "hlp" (F1) takes the topic of the visible screen.
+    void helpOfTheVisibleScreen_data()
+    {
+        QTest::addColumn<QString>("screen");
+        for (const char *code : {"aas", "aab", "aah", "aai", "aae"})
+            QTest::newRow(code) << QString::fromLatin1(code);
+    }
+    void helpOfTheVisibleScreen()
+    {
+        QFETCH(QString, screen);
+        SessionFixture fx;
+        QVERIFY(fx.loaded());
+        QVERIFY(fx.open());
+        if (screen != u"aas"_s)
+            QVERIFY(fx.run(screen));
+        QVERIFY(fx.run(u"hlp"_s));
+        QVERIFY(testing::helpWindow());
+        QCOMPARE(testing::helpWindow()->currentTopic(), screen);
+        QCOMPARE(fx.window()->actionsFor(u"hlp"_s).first()->shortcut(), QKeySequence(Qt::Key_F1));
+    }
+
+    // The help buttons of the dialogs open their own topic, in a help window that belongs to the dialog
+    // (so that it takes input while the dialog runs).
+    void helpButtonsOfDialogs_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("topic");
+        QTest::newRow("find") << u"fnd"_s << u"fnd"_s;
+        QTest::newRow("sort") << u"srt"_s << u"srt"_s;
+        QTest::newRow("multi-select") << u"fdx"_s << u"flx"_s;
+        QTest::newRow("master call") << u"msc"_s << u"msc"_s;
+        QTest::newRow("master edit") << u"mse"_s << u"mse"_s;
+    }
+    void helpButtonsOfDialogs()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, topic);
+        SessionFixture fx;
+        QVERIFY(fx.loaded());
+        const bool master = code.startsWith(u"ms"_s);
+        if (master) {
+            // The master of string item 1, called from its cell on the basic input screen.
+            QVERIFY(storage::saveMaster(101, {u"東京"_s, u"大阪"_s}));
+            storage::CustomerRecord created;
+            QVERIFY(storage::createCustomerFile(1, created));
+        }
+        QVERIFY(fx.open());
+        if (master) {
+            QVERIFY(fx.run(u"aab"_s));
+            grid::setActiveCell(*fx.session().basic()->stringGrid(), 1, 1);
+        }
+        HelpButtonPress press;
+        QVERIFY(fx.run(code));
+        QCOMPARE(press.topic, topic);
+        QVERIFY(press.ownedByDialog);
+    }
+};
+
+QTEST_MAIN(TestHelp)
+#include "tst_help.moc"
