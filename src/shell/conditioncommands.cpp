@@ -1,5 +1,7 @@
 #include "conditioncommands.h"
 
+#include "help.h"
+
 #include "conditionwindow.h"
 #include "mainwindow.h"
 #include "selectionwindows.h"
@@ -65,7 +67,7 @@ ExtractionWindow::ExtractionWindow(const grid::Grid &listGrid, QList<storage::Cu
         {Button::Preview, u"preview", u"プレビュ(&V)", u"sfv"},
         {Button::Copy, u"copy", u"コピー(&C)", u"sfc"},
         {Button::Output, u"output", u"出力(&O)", u"sfo"},
-        {Button::Help, u"help", u"ヘルプ(&H)", u"hlp"},
+        {Button::Help, u"help", u"ヘルプ(&H)", u""},
         {Button::AddressBook, u"addressBook", u"Becky2用アドレス帳出力", u""},
     };
     auto *buttons = new QHBoxLayout;
@@ -75,6 +77,10 @@ ExtractionWindow::ExtractionWindow(const grid::Grid &listGrid, QList<storage::Cu
         b->setAutoDefault(false);
         m_buttons[int(spec.which)] = b;
         buttons->addWidget(b);
+        if (spec.which == Button::Help) {
+            connect(b, &QPushButton::clicked, this, [] { showHelp(u"scf"_s); });
+            continue;
+        }
         if (spec.which == Button::Close) {
             connect(b, &QPushButton::clicked, this, &QDialog::reject);
             continue;

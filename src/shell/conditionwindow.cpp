@@ -1,5 +1,7 @@
 #include "conditionwindow.h"
 
+#include "help.h"
+
 #include "dialogs.h"
 #include "mainwindow.h"
 #include "mastercommands.h"
@@ -235,10 +237,7 @@ ConditionEditor::ConditionEditor(const search::ConditionRow &row, const storage:
     connect(button(Button::Decide), &QPushButton::clicked, this, &ConditionEditor::decide);
     connect(button(Button::Cancel), &QPushButton::clicked, this, &QDialog::reject);
     connect(button(Button::Clear), &QPushButton::clicked, this, &ConditionEditor::clearCondition);
-    connect(button(Button::Help), &QPushButton::clicked, this, [this] {
-        if (m_main)
-            m_main->commands().dispatch(u"hlp"_s);
-    });
+    connect(button(Button::Help), &QPushButton::clicked, this, [] { showHelp(u"scs"_s); });
     connect(button(Button::Master), &QPushButton::clicked, this, &ConditionEditor::callMaster);
     connect(button(Button::CalendarFrom), &QPushButton::clicked, this, [this] { pickDate(1); });
     connect(button(Button::CalendarTo), &QPushButton::clicked, this, [this] { pickDate(2); });
@@ -391,10 +390,7 @@ ConditionWindow::ConditionWindow(const search::ConditionSet &set, const storage:
     connect(button(Button::Cancel), &QPushButton::clicked, this, &ConditionWindow::reject);
     connect(button(Button::Release), &QPushButton::clicked, this, &ConditionWindow::releaseSearch);
     connect(button(Button::ClearAll), &QPushButton::clicked, this, &ConditionWindow::clearAll);
-    connect(button(Button::Help), &QPushButton::clicked, this, [this] {
-        if (m_main)
-            m_main->commands().dispatch(u"hlp"_s);
-    });
+    connect(button(Button::Help), &QPushButton::clicked, this, [] { showHelp(u"sch"_s); });
 
     auto *top = new QHBoxLayout;
     top->addWidget(combineLabel);

@@ -207,6 +207,7 @@ private slots:
         QTest::newRow("multi-select") << u"fdx"_s << u"flx"_s;
         QTest::newRow("master call") << u"msc"_s << u"msc"_s;
         QTest::newRow("master edit") << u"mse"_s << u"mse"_s;
+        QTest::newRow("condition search") << u"sch"_s << u"sch"_s;
     }
     void helpButtonsOfDialogs()
     {
