@@ -117,7 +117,9 @@ private slots:
         QVERIFY2(qAbs(plain.width() - 4 * 10 * 25.4 / 72 - 9 * 10 * 25.4 / 72 / 2) < 0.2,
                  qPrintable(QString::number(plain.width())));
         engine.setFont({u"ＭＳ ゴシック"_s, 20});
-        QVERIFY(qAbs(engine.textSize(text).width() - 2 * plain.width()) < 0.05);
+        // Sizes round to whole device pixels at 1200 dpi: proportional within 0.5 %.
+        QVERIFY2(qAbs(engine.textSize(text).width() / plain.width() - 2) < 0.01,
+                 qPrintable(u"%1 %2"_s.arg(engine.textSize(text).width()).arg(plain.width())));
         QVERIFY(engine.textSize(text).height() > plain.height() * 1.9);
         QCOMPARE(engine.textSize(QString()).width(), 0.0);
     }
