@@ -126,7 +126,8 @@ bool runPrintJob(PrintJob &job, PrintEngine &engine, const PrintData &data, stor
     if (job.slot < 1 || job.slot > storage::kPrintLayouts)
         return false;
     // An unreadable stored layout prints with the slot's defaults, and the settings keep them too.
-    if (storage::repairLayoutTexts(job.slot, job.headerText, job.elementText))
+    // A preview from a layout dialog shows the dialog's unsaved texts and leaves the settings alone.
+    if (storage::repairLayoutTexts(job.slot, job.headerText, job.elementText) && job.origin != JobOrigin::LayoutDialog)
         storage::repairLayoutTexts(settings, job.slot);
 
     const storage::LayoutKind kind = storage::layoutKind(job.slot);

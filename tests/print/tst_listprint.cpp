@@ -288,6 +288,17 @@ private slots:
         QCOMPARE(m_settings.layouts[0].headerText, storage::defaultHeaderText(1));
         QCOMPARE(m_settings.layouts[0].elementText, storage::defaultElementText(1));
 
+        // A preview from a layout dialog prints its own texts and leaves the settings as they are.
+        storage::PrintSettings untouched = storage::defaultPrintSettings();
+        untouched.layouts[0].elementText.clear();
+        PrintJob fromDialog = listJob(1, 1);
+        fromDialog.origin = JobOrigin::LayoutDialog;
+        fromDialog.elementText.clear();
+        RecordingEngine preview;
+        QVERIFY(runPrintJob(fromDialog, preview, customers(1), untouched));
+        QCOMPARE(fromDialog.elementText, storage::defaultElementText(1));
+        QVERIFY(untouched.layouts[0].elementText.isEmpty());
+
         for (int perPage : {0, -3}) {
             RecordingEngine one;
             PrintJob single = listJob(1, 3);
