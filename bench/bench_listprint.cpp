@@ -1,5 +1,6 @@
-// bench_listprint [customers] [runs]: the list print of the default layout to a PDF through the whole job
-// (yields on) beside a bare QPdfWriter loop drawing the same strings and rules at the same positions.
+// bench_listprint [customers] [runs] [yield interval ms, 0 = every element]: the list print of the default layout to a
+// PDF through the whole job (yields on) beside a bare QPdfWriter loop drawing the same strings and rules at the same
+// positions.
 
 #include "benchsupport.h"
 
@@ -49,7 +50,7 @@ print::PrintData customers(int count)
     return data;
 }
 
-double runJob(const QString &path, const print::PrintData &data, storage::PrintSettings &settings)
+double runJob(const QString &path, const print::PrintData &data, storage::PrintSettings &settings, int yieldInterval)
 {
     print::PrintJob job;
     job.output = print::JobOutput::Preview;
@@ -60,6 +61,7 @@ double runJob(const QString &path, const print::PrintData &data, storage::PrintS
     job.elementText = settings.layouts[0].elementText;
     print::JobHooks hooks;
     hooks.yield = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    hooks.yieldIntervalMs = yieldInterval;
     print::PdfEngine pdf(path);
     QElapsedTimer t;
     t.start();
@@ -127,6 +129,7 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000;
     const int runs = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 5;
+    const int yieldInterval = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 10;
     bench::answerQuestionsByGivingUp(u"  message: "_s);
     QTemporaryDir dir;
     const print::PrintData data = customers(count);
@@ -142,14 +145,15 @@ int main(int argc, char **argv)
         job.elementText = settings.layouts[0].elementText;
         print::runPrintJob(job, recorded, data, settings);
     }
-    bench::print(u"list print, %1 customers, %2 pages, %3 texts and rules; load %4"_s.arg(count)
+    bench::print(u"list print, %1 customers, %2 pages, %3 texts and rules, yield interval %5 ms; load %4"_s.arg(count)
                      .arg(recorded.pageCount())
                      .arg(recorded.items().size())
-                     .arg(bench::loadAverage()));
+                     .arg(bench::loadAverage())
+                     .arg(yieldInterval));
     QList<double> ours;
     QList<double> bare;
     for (int r = 0; r < runs; ++r) {
-        ours << runJob(dir.filePath(u"job.pdf"_s), data, settings);
+        ours << runJob(dir.filePath(u"job.pdf"_s), data, settings, yieldInterval);
         bare << runBare(dir.filePath(u"bare.pdf"_s), recorded);
         bench::print(u"  run %1: job %2 ms, bare QPdfWriter %3 ms"_s.arg(r + 1)
                          .arg(ours.last(), 0, 'f', 0)

@@ -2,6 +2,8 @@
 
 #include "fonts.h"
 
+using namespace Qt::StringLiterals;
+
 namespace print {
 
 namespace {
@@ -47,18 +49,41 @@ int PrintEngine::pageCount() const
 
 void PrintEngine::setFont(const PrintFont &font)
 {
+    if (font == m_font)
+        return;
     m_font = font;
+    m_deviceFont.reset();
+    m_metrics.reset();
+    m_measuredText = QString();
+}
+
+const QFont &PrintEngine::currentDeviceFont() const
+{
+    if (!m_deviceFont)
+        m_deviceFont = deviceFont(m_font);
+    return *m_deviceFont;
+}
+
+const QFontMetricsF &PrintEngine::metrics() const
+{
+    if (!m_metrics)
+        m_metrics.emplace(measuringMetrics(currentDeviceFont()));
+    return *m_metrics;
 }
 
 QSizeF PrintEngine::textSize(const QString &text) const
 {
-    const TextMetricsMm m = measureText(deviceFont(m_font), text);
-    return {m.width, m.height};
+    if (!m_measuredText.isNull() && text == m_measuredText)
+        return m_measuredSize;
+    const double k = 25.4 / kMeasureDpi;
+    m_measuredSize = QSizeF(text.isEmpty() ? 0 : metrics().horizontalAdvance(text) * k, metrics().height() * k);
+    m_measuredText = text.isNull() ? u""_s : text;
+    return m_measuredSize;
 }
 
 double PrintEngine::ascentMm() const
 {
-    return measureText(deviceFont(m_font), QString()).ascent;
+    return metrics().ascent() * 25.4 / kMeasureDpi;
 }
 
 QSizeF PrintEngine::pictureSizeMm(const QImage &image, double scalePercent)

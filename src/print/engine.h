@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
@@ -73,6 +75,7 @@ public:
     const PrintFont &font() const { return m_font; }
     QSizeF textSize(const QString &text) const; // mm, in the current font
     double ascentMm() const;
+    const QFont &currentDeviceFont() const;
 
     virtual void drawText(const QPointF &topLeftMm, const QString &text, const QColor &colour) = 0;
     virtual void drawLine(const QPointF &fromMm, const QPointF &toMm, const Pen &pen) = 0;
@@ -98,6 +101,13 @@ private:
     bool m_pageOverflows = false;
     PrintFont m_font;
     QString m_error;
+    // The device font and metrics of m_font, made when the font changes: every text is measured.
+    mutable std::optional<QFont> m_deviceFont;
+    mutable std::optional<QFontMetricsF> m_metrics;
+    const QFontMetricsF &metrics() const;
+    // Composition measures a text and then draws it: the second measurement comes from here.
+    mutable QString m_measuredText;
+    mutable QSizeF m_measuredSize;
 };
 
 } // namespace print

@@ -64,9 +64,14 @@ QFont deviceFont(const PrintFont &font)
     return f;
 }
 
+QFontMetricsF measuringMetrics(const QFont &font)
+{
+    return QFontMetricsF(font, &measuringDevice());
+}
+
 TextMetricsMm measureText(const QFont &font, const QString &text)
 {
-    const QFontMetricsF fm(font, &measuringDevice());
+    const QFontMetricsF fm = measuringMetrics(font);
     const double k = kMmPerInch / kMeasureDpi;
     return {text.isEmpty() ? 0 : fm.horizontalAdvance(text) * k, fm.height() * k, fm.ascent() * k};
 }

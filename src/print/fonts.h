@@ -3,6 +3,7 @@
 #include "engine.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 
 // Fonts of the print engine. The layouts keep the Windows font names they were made with; drawing maps
 // them to the IPA fonts. Every back end measures with the same metrics (a 1200 dpi device, no hinting), so
@@ -22,6 +23,8 @@ struct TextMetricsMm
     double ascent = 0;
 };
 TextMetricsMm measureText(const QFont &font, const QString &text);
+// Metrics in units of the 1200 dpi measuring device.
+QFontMetricsF measuringMetrics(const QFont &font);
 
 inline constexpr double kMeasureDpi = 1200;
 

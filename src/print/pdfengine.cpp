@@ -55,7 +55,7 @@ void PainterEngine::applyFont()
 {
     if (m_fontSet && m_painterFont == font())
         return;
-    m_painter.setFont(deviceFont(font()));
+    m_painter.setFont(currentDeviceFont());
     m_painterFont = font();
     m_fontSet = true;
 }
@@ -65,11 +65,10 @@ void PainterEngine::drawText(const QPointF &topLeftMm, const QString &text, cons
     if (!m_painter.isActive())
         return;
     applyFont();
-    const TextMetricsMm m = measureText(deviceFont(font()), text);
-    noteExtent(QRectF(topLeftMm, QSizeF(m.width, m.height)));
+    noteExtent(QRectF(topLeftMm, textSize(text)));
     m_painter.setPen(colour);
     // QPainter places text on its baseline; the engine places it by its top-left corner.
-    m_painter.drawText(toDevice(topLeftMm + QPointF(0, m.ascent)), text);
+    m_painter.drawText(toDevice(topLeftMm + QPointF(0, ascentMm())), text);
 }
 
 QPen PainterEngine::devicePen(const Pen &pen) const

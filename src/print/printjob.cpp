@@ -51,8 +51,12 @@ Composer::Composer(PrintEngine &engine, PrintJob &job, const JobHooks &hooks, co
 
 bool Composer::yieldAndContinue()
 {
-    if (m_hooks.yield)
+    if (m_hooks.yield
+        && (m_hooks.yieldIntervalMs <= 0 || !m_sinceYield.isValid()
+            || m_sinceYield.elapsed() >= m_hooks.yieldIntervalMs)) {
         m_hooks.yield();
+        m_sinceYield.start();
+    }
     return m_job.continueFlag;
 }
 

@@ -7,6 +7,8 @@
 #include "storage/printlayout.h"
 #include "storage/printsettings.h"
 
+#include <QElapsedTimer>
+
 #include <functional>
 #include <vector>
 
@@ -52,6 +54,10 @@ struct JobHooks
     std::function<void()> yield;
     platform::ProgressCallback progress;
     std::function<void(int milliseconds)> pause;
+    // 0: yield after every element. Otherwise yield after an element only when this many milliseconds
+    // passed since the last yield: a window repaints and a click arrives as promptly, without paying for
+    // an event-loop pass per element. The continue flag is read after every element either way.
+    int yieldIntervalMs = 0;
 };
 
 // Runs a whole job on `engine`. Printer output is composed into a recording first and handed to the engine
@@ -99,6 +105,7 @@ private:
     PrintJob &m_job;
     const JobHooks &m_hooks;
     QString m_commonFont;
+    QElapsedTimer m_sinceYield;
 };
 
 // The printed form of field `field` of a source row (0: the row number, 1..75 the list line's fields),

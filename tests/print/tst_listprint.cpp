@@ -389,6 +389,31 @@ private slots:
         QVERIFY(!QFile::exists(dir.filePath(u"list.pdf"_s)));
     }
 
+    // With a yield interval the window is served at most that often, but the continue flag is still read
+    // after every element.
+    void yieldInterval()
+    {
+        int yields = 0;
+        JobHooks hooks;
+        hooks.yield = [&] { ++yields; };
+        RecordingEngine every;
+        PrintJob job = listJob(1, 2);
+        QVERIFY(runPrintJob(job, every, customers(2), m_settings, hooks));
+        QVERIFY2(yields > int(every.items().size()), qPrintable(QString::number(yields)));
+
+        yields = 0;
+        hooks.yieldIntervalMs = 60000;
+        RecordingEngine printer;
+        PrintJob cancelled = listJob(1, 7, JobOutput::Printer);
+        hooks.progress = [&](platform::ProgressStep step, int) {
+            if (step == platform::ProgressStep::Advance)
+                cancelled.continueFlag = yields == 0; // cleared from page 2 on, after the one yield
+        };
+        QVERIFY(!runPrintJob(cancelled, printer, customers(7), m_settings, hooks));
+        QCOMPARE(yields, 1);
+        QVERIFY(printer.items().empty());
+    }
+
     void printerThatCannotOpen()
     {
         PdfEngine broken(u"/nonexistent-folder/list.pdf"_s);
