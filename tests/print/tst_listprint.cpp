@@ -414,6 +414,57 @@ private slots:
         QVERIFY(printer.items().empty());
     }
 
+    // Pictures sit at the element's corner at the scale given (0 or less: 100 %); a missing or unreadable
+    // file draws nothing. Boxes take the pen rules of lines, without an outline for width 0.
+    void picturesAndBoxes()
+    {
+        QTemporaryDir dir;
+        QImage image(96, 96, QImage::Format_RGB32); // one inch at 96 dpi
+        image.fill(Qt::red);
+        const QString png = dir.filePath(u"photo.png"_s);
+        QVERIFY(image.save(png));
+        QFile broken(dir.filePath(u"broken.png"_s));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("not a picture");
+        broken.close();
+
+        RecordingEngine engine;
+        PrintJob job = listJob(1, 1);
+        JobHooks hooks;
+        Composer c(engine, job, hooks, m_settings.commonFont);
+        c.originX = 5;
+        c.originY = 10;
+        engine.beginDocument();
+        PrintElement e;
+        e.print = 1;
+        e.left = 60;
+        e.top = 100;
+        QVERIFY(c.drawElementPicture(e, png, 0.5, 1));
+        QVERIFY(c.drawElementPicture(e, png, 0, 1));
+        QVERIFY(c.drawElementPicture(e, dir.filePath(u"missing.png"_s), 1, 1));
+        QVERIFY(c.drawElementPicture(e, broken.fileName(), 1, 1));
+        e.firstPageOnly = 1;
+        QVERIFY(c.drawElementPicture(e, png, 1, 2));
+        e.print = 0;
+        e.firstPageOnly = 0;
+        QVERIFY(c.drawElementPicture(e, png, 1, 1));
+        c.drawBox(1, 2, 3, 4, Qt::blue, Qt::yellow, true, 0);
+        c.drawBox(1, 2, 3, 4, Qt::blue, Qt::yellow, false, -2);
+        engine.endDocument();
+
+        const auto &items = engine.items();
+        QCOMPARE(int(items.size()), 4);
+        QCOMPARE(items[0].from, QPointF(65, 110));
+        QVERIFY(qAbs(items[0].size.width() - 12.7) < 0.01);
+        QVERIFY(qAbs(items[1].size.width() - 25.4) < 0.01);
+        QCOMPARE(items[2].kind, DrawnItem::Kind::Box);
+        QVERIFY(!items[2].pen.visible);
+        QCOMPARE(items[2].fill, std::optional<QColor>(Qt::yellow));
+        QCOMPARE(items[3].pen.dash, DashStyle::Dot);
+        QCOMPARE(items[3].pen.colour, QColor(Qt::blue));
+        QVERIFY(!items[3].fill);
+    }
+
     void printerThatCannotOpen()
     {
         PdfEngine broken(u"/nonexistent-folder/list.pdf"_s);
