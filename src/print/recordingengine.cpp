@@ -1,5 +1,10 @@
 #include "recordingengine.h"
 
+#include "fonts.h"
+
+#include <QPaintDevice>
+#include <QPainter>
+
 namespace print {
 
 bool RecordingEngine::beginDocument()
@@ -130,6 +135,56 @@ bool RecordingEngine::replay(PrintEngine &target) const
     for (; page < pagesProduced(); ++page)
         target.newPage();
     return target.endDocument();
+}
+
+void RecordingEngine::paintPage(int page, QPainter &painter, double pixelsPerMm) const
+{
+    const double deviceDpi = painter.device() ? painter.device()->logicalDpiY() : 96;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    auto penOf = [&](const Pen &pen) {
+        if (!pen.visible)
+            return QPen(Qt::NoPen);
+        QPen p(pen.colour);
+        p.setCapStyle(Qt::FlatCap);
+        p.setWidthF(pen.widthMm > 0 ? pen.widthMm * pixelsPerMm : 0);
+        p.setCosmetic(pen.widthMm <= 0);
+        const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine, Qt::DashDotDotLine};
+        p.setStyle(styles[int(pen.dash)]);
+        return p;
+    };
+    for (const DrawnItem &item : m_items) {
+        if (item.page != page)
+            continue;
+        switch (item.kind) {
+        case DrawnItem::Kind::Text: {
+            QFont f = deviceFont(item.font);
+            // Points on this device that come out at the zoomed size.
+            const double pointSize = item.font.size > 0 ? item.font.size : 10;
+            f.setPointSizeF(pointSize * (pixelsPerMm * 25.4) / deviceDpi);
+            painter.setFont(f);
+            painter.setPen(item.colour);
+            const double ascent = measureText(deviceFont(item.font), QString()).ascent;
+            painter.drawText(QPointF(item.from.x(), item.from.y() + ascent) * pixelsPerMm, item.text);
+            break;
+        }
+        case DrawnItem::Kind::Line:
+            painter.setPen(penOf(item.pen));
+            painter.drawLine(item.from * pixelsPerMm, item.to * pixelsPerMm);
+            break;
+        case DrawnItem::Kind::Box:
+            painter.setPen(penOf(item.pen));
+            painter.setBrush(item.fill ? QBrush(*item.fill) : QBrush(Qt::NoBrush));
+            painter.drawRect(QRectF(item.from * pixelsPerMm, item.to * pixelsPerMm));
+            painter.setBrush(Qt::NoBrush);
+            break;
+        case DrawnItem::Kind::Picture:
+            painter.drawImage(QRectF(item.from * pixelsPerMm, item.size * pixelsPerMm), item.image);
+            break;
+        }
+    }
+    painter.restore();
 }
 
 } // namespace print

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+class QPainter;
+
 // The recording back end: keeps every drawn text, line, box and picture with its page, its position in
 // millimetres, its font, colour and pen. The tests read it; the preview shows it; printer output is
 // composed into one and handed over (replay) only when composition finished.
@@ -49,6 +51,10 @@ public:
     // Draws the recorded document on another engine: paper, copies, pages and every item in order.
     // Returns whether the target's document began and ended.
     bool replay(PrintEngine &target) const;
+
+    // Paints page `page` of the recording with `painter`, whose origin is the paper's corner, at
+    // `pixelsPerMm` (the preview's zoom). Font sizes follow the zoom whatever the device's resolution.
+    void paintPage(int page, QPainter &painter, double pixelsPerMm) const;
 
 private:
     State m_state = State::Idle;

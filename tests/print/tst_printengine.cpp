@@ -6,6 +6,7 @@
 #include "pdftools.h"
 
 #include <QFile>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -218,6 +219,48 @@ private slots:
             QCOMPARE(target.items()[i].font, source.items()[i].font);
             QCOMPARE(target.items()[i].pen, source.items()[i].pen);
         }
+    }
+
+    // The preview paints a recorded page at any zoom: a rule where it was drawn, text in its box.
+    void previewPaintsRecordedPages()
+    {
+        RecordingEngine engine;
+        engine.setPaper(QPageSize(QPageSize::A4), QPageLayout::Landscape);
+        engine.beginDocument();
+        engine.drawLine({10, 50}, {100, 50}, penForWidth(0.5, Qt::black));
+        engine.newPage();
+        engine.setFont({u"ＭＳ ゴシック"_s, 20});
+        engine.drawText({20, 30}, u"■■"_s, Qt::blue);
+        engine.endDocument();
+
+        const double zoom = 4; // pixels per millimetre
+        auto render = [&](int page) {
+            QImage image(qRound(297 * zoom), qRound(210 * zoom), QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            engine.paintPage(page, painter, zoom);
+            return image;
+        };
+        const QImage first = render(1);
+        QCOMPARE(QColor(first.pixel(qRound(50 * zoom), qRound(50 * zoom))), QColor(Qt::black));
+        QCOMPARE(QColor(first.pixel(qRound(50 * zoom), qRound(55 * zoom))), QColor(Qt::white));
+        QCOMPARE(QColor(first.pixel(qRound(5 * zoom), qRound(50 * zoom))), QColor(Qt::white));
+
+        const QImage second = render(2);
+        QCOMPARE(QColor(second.pixel(qRound(50 * zoom), qRound(50 * zoom))), QColor(Qt::white));
+        // The blue squares fill most of their measured box and nothing outside it.
+        const QSizeF box = engine.items().back().size;
+        int inside = 0;
+        int outside = 0;
+        for (int y = 0; y < second.height(); ++y)
+            for (int x = 0; x < second.width(); ++x) {
+                if (QColor(second.pixel(x, y)).blue() < 200 || QColor(second.pixel(x, y)).red() > 100)
+                    continue;
+                const QPointF mm(x / zoom, y / zoom);
+                (QRectF(QPointF(20, 30), box).adjusted(-0.5, -0.5, 0.5, 0.5).contains(mm) ? inside : outside)++;
+            }
+        QCOMPARE(outside, 0);
+        QVERIFY2(inside > box.width() * box.height() * zoom * zoom / 3, qPrintable(QString::number(inside)));
     }
 
     // The PDF back end: paper, text at its top-left corner, embedded IPA fonts.
