@@ -1,6 +1,7 @@
 #include "printsettings.h"
 
 #include "config.h"
+#include "printlayout.h"
 
 using namespace Qt::StringLiterals;
 
@@ -15,6 +16,10 @@ PrintSettings defaultPrintSettings()
     for (int slot = 1; slot <= kPrintLayouts; ++slot)
         s.layouts[slot - 1].name =
             slot <= 6 ? QString::fromUtf16(names[slot - 1]) : u"＜書式"_s + fullWidthDigits(slot - 2) + u"＞"_s;
+    for (int slot = 1; slot <= kPrintLayouts; ++slot) {
+        s.layouts[slot - 1].headerText = defaultHeaderText(slot);
+        s.layouts[slot - 1].elementText = defaultElementText(slot);
+    }
     return s;
 }
 

@@ -32,8 +32,8 @@ struct PrintSettings
     bool operator==(const PrintSettings &) const = default;
 };
 
-// The font, switches, honorifics and slot names of a new print setting. The layout texts are filled by
-// the print layer, which knows their formats.
+// A new print setting: common font, switches, honorifics, slot names and the default layout texts
+// (printlayout.h).
 PrintSettings defaultPrintSettings();
 
 } // namespace storage

@@ -241,6 +241,31 @@ private slots:
         QCOMPARE(platform::testing::unexpectedQuestions(), 0);
     }
 
+    // A new data folder stores the default layout texts; texts of slots no dialog shows come back byte for
+    // byte, whatever they hold.
+    void printLayoutTextsAreStored()
+    {
+        QVERIFY(loadStorageAtStartup(kAskUser));
+        const PrintSettings defaults = defaultPrintSettings();
+        for (PrintLayout &l : state().print.layouts)
+            l.headerText = l.elementText = QString();
+        QVERIFY(load(u"prs"_s, platform::askRetryOnFileError));
+        QVERIFY(state().print == defaults);
+        QVERIFY(!state().print.layouts[0].elementText.isEmpty());
+
+        const QString odd[] = {u"\tmemo\r\n\r\nＡ４横 "_s, u"1\t\t5\t3\n"_s, QString(), u"x\r"_s};
+        for (int slot = 11; slot <= 14; ++slot) {
+            state().print.layouts[slot - 1].headerText = odd[slot - 11];
+            state().print.layouts[slot - 1].elementText = odd[14 - slot];
+        }
+        const PrintSettings saved = state().print;
+        QVERIFY(save(u"prs"_s, platform::askRetryOnFileError));
+        setConfigurationDefaults();
+        QVERIFY(load(u"prs"_s, platform::askRetryOnFileError));
+        for (int slot = 11; slot <= 14; ++slot)
+            QCOMPARE(state().print.layouts[slot - 1], saved.layouts[slot - 1]);
+    }
+
     // A field without value keeps the default in memory; a missing row too.
     void nullFieldKeepsTheDefault()
     {

@@ -1,0 +1,42 @@
+#include "printerengine.h"
+
+#include <QPrinterInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace print {
+
+PrinterEngine::PrinterEngine()
+{
+    const QPageLayout layout = m_printer.pageLayout();
+    PrintEngine::setPaper(layout.pageSize(), layout.orientation());
+}
+
+bool PrinterEngine::beginDocument()
+{
+    if (QPrinterInfo::defaultPrinter().isNull() || !m_printer.isValid()) {
+        setError(u"no printer"_s);
+        return false;
+    }
+    m_printer.setFullPage(true);
+    m_printer.setPageLayout(QPageLayout(pageSize(), orientation(), QMarginsF(), QPageLayout::Millimeter));
+    m_printer.setCopyCount(copies());
+    m_printer.setDocName(u"クラマス"_s);
+    if (!beginPainting(&m_printer, m_printer.resolution())) {
+        setError(u"the printer cannot be opened"_s);
+        return false;
+    }
+    return true;
+}
+
+bool PrinterEngine::endDocument()
+{
+    return endPainting() && m_printer.printerState() != QPrinter::Error;
+}
+
+void PrinterEngine::discardOutput()
+{
+    m_printer.abort();
+}
+
+} // namespace print

@@ -1,0 +1,189 @@
+#include "printjob.h"
+
+#include "paper.h"
+#include "recordingengine.h"
+
+#include "platform/message.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+
+using namespace Qt::StringLiterals;
+
+namespace print {
+
+namespace {
+
+const QString kJobTitle = u"印刷／印刷プレビュ"_s;
+
+// Rows of the source that a list or label job prints, clamped to the rows there are.
+void clampRows(PrintJob &job, int rows)
+{
+    const int last = qMax(rows, 1);
+    job.firstRow = qBound(1, job.firstRow, last);
+    job.lastRow = qBound(1, job.lastRow, last);
+    if (job.firstRow > job.lastRow)
+        std::swap(job.firstRow, job.lastRow);
+}
+
+} // namespace
+
+QString pageLimitText(int limit)
+{
+    return u"印刷指定範囲が最大印刷頁数（"_s + storage::fullWidthDigits(limit) + u"）をこえています。"_s + u"\r\r"_s
+           + u"最大印刷頁数まで、印刷／印刷プレビュ処理します。"_s;
+}
+
+QString pageCountWarningText()
+{
+    return u"「印刷値設定」の座標設定値がページの許容範囲より大きいため複数ページにまたがっている可能性があります。"_s
+           + u"\r\r"_s + u"プリンタの設定及び「印刷値設定」等をご確認ください。"_s;
+}
+
+QString printerErrorText()
+{
+    return u"プリンタエラーが発生しました。"_s + u"\r\r"_s + u"プリンタの設定及びプリンタの状態等をご確認ください。"_s;
+}
+
+Composer::Composer(PrintEngine &engine, PrintJob &job, const JobHooks &hooks, const QString &commonFont)
+    : m_engine(engine), m_job(job), m_hooks(hooks), m_commonFont(commonFont)
+{}
+
+bool Composer::yieldAndContinue()
+{
+    if (m_hooks.yield
+        && (m_hooks.yieldIntervalMs <= 0 || !m_sinceYield.isValid()
+            || m_sinceYield.elapsed() >= m_hooks.yieldIntervalMs)) {
+        m_hooks.yield();
+        m_sinceYield.start();
+    }
+    return m_job.continueFlag;
+}
+
+void Composer::setElementFont(const storage::PrintElement &e)
+{
+    PrintFont f;
+    f.name = e.fontName.isEmpty() ? m_commonFont : e.fontName;
+    f.size = e.size > 0 ? e.size : 10;
+    f.bold = e.bold == 1;
+    f.italic = e.italic == 1;
+    f.underline = e.underline == 1;
+    m_engine.setFont(f);
+}
+
+bool Composer::drawElementText(const storage::PrintElement &e, const QString &text, const QString &alignment, int page,
+                               Part part)
+{
+    if (e.print != 1)
+        return m_job.continueFlag;
+    if (page > 1 && e.firstPageOnly == 1)
+        return m_job.continueFlag;
+    if (part != Part::Text)
+        setElementFont(e);
+    if (part != Part::Font && !text.isEmpty()) {
+        QSizeF size = m_engine.textSize(text);
+        if (m_engine.font().bold)
+            size = QSizeF(size.width() * 1.05, size.height() * 1.01);
+        const double x1 = originX + e.left;
+        const double x2 = originX + e.right;
+        const double y1 = originY + e.top;
+        const double y2 = originY + e.bottom;
+        const QChar h = alignment.isEmpty() ? QChar() : alignment.front();
+        const QChar v = alignment.isEmpty() ? QChar() : alignment.back();
+        const double x = h == u'左' ? x1 : h == u'右' ? x2 - size.width() : x1 + (x2 - x1 - size.width()) / 2;
+        const double y = v == u'上' ? y1 : v == u'下' ? y2 - size.height() : y1 + (y2 - y1 - size.height()) / 2;
+        m_engine.drawText(QPointF(x, y), text, storedColour(e.colour));
+    }
+    return yieldAndContinue();
+}
+
+bool Composer::drawRule(const storage::PrintElement &e, const QString &lineWidthName, double y)
+{
+    if (e.print != 0) {
+        m_engine.drawLine(QPointF(originX + e.left, originY + y), QPointF(originX + e.right, originY + y),
+                          penForWidth(storage::lineWidthMm(lineWidthName), storedColour(e.colour)));
+    }
+    return yieldAndContinue();
+}
+
+void Composer::drawBox(double x1, double y1, double x2, double y2, const QColor &pen, const QColor &fill, bool filled,
+                       double penWidth)
+{
+    m_engine.drawBox(QRectF(QPointF(x1, y1), QPointF(x2, y2)), penForWidth(penWidth, pen, true),
+                     filled ? std::optional<QColor>(fill) : std::nullopt);
+}
+
+bool Composer::drawElementPicture(const storage::PrintElement &e, const QString &file, double scale, int page)
+{
+    if (e.print != 0 && !(page > 1 && e.firstPageOnly == 1) && !file.isEmpty() && QFileInfo(file).isFile()) {
+        QImageReader reader(file);
+        const QImage image = reader.read();
+        if (!image.isNull())
+            m_engine.drawPicture(QPointF(originX + e.left, originY + e.top), image, (scale > 0 ? scale : 1) * 100);
+    }
+    return yieldAndContinue();
+}
+
+bool runPrintJob(PrintJob &job, PrintEngine &engine, const PrintData &data, storage::PrintSettings &settings,
+                 const JobHooks &hooks)
+{
+    if (job.slot < 1 || job.slot > storage::kPrintLayouts)
+        return false;
+    // An unreadable stored layout prints with the slot's defaults, and the settings keep them too.
+    // A preview from a layout dialog shows the dialog's unsaved texts and leaves the settings alone.
+    if (storage::repairLayoutTexts(job.slot, job.headerText, job.elementText) && job.origin != JobOrigin::LayoutDialog)
+        storage::repairLayoutTexts(settings, job.slot);
+
+    const storage::LayoutKind kind = storage::layoutKind(job.slot);
+    if (kind != storage::LayoutKind::List)
+        return false; // the information sheet and the label formats compose elsewhere
+
+    const storage::ListLayoutHeader header = storage::parseListHeader(job.headerText);
+    const std::vector<storage::PrintElement> elements =
+        storage::parseElements(job.elementText, storage::elementCount(kind));
+    clampRows(job, int(data.rows.size()));
+    const int perPage = qMax(header.customersPerPage, 1);
+    job.pageCount = (job.lastRow - job.firstRow + 1 + perPage - 1) / perPage;
+    if (job.pageCount > kMaxPrintPages) {
+        platform::ask(platform::MessageKind::Warning, kJobTitle, pageLimitText(kMaxPrintPages));
+        job.pageCount = kMaxPrintPages;
+    }
+
+    // Printer output is composed into a recording and handed to the printer only when complete.
+    RecordingEngine buffer;
+    PrintEngine &target = job.output == JobOutput::Printer ? static_cast<PrintEngine &>(buffer) : engine;
+    if (job.output == JobOutput::Printer)
+        target.setCopies(job.copies);
+    if (job.ignoreLayoutPaper) {
+        target.setPaper(engine.pageSize(), engine.orientation());
+    } else {
+        const storage::Paper paper = storage::paperFromName(header.paper);
+        target.setPaper(pageSizeOf(paper.size), orientationOf(paper));
+    }
+
+    if (!target.beginDocument()) {
+        platform::ask(platform::MessageKind::Error, u"プリンタエラー"_s, printerErrorText());
+        return false;
+    }
+    Composer composer(target, job, hooks, settings.commonFont);
+    composer.originX = header.originX;
+    composer.originY = header.originY;
+    if (!composeList(composer, header, elements, data)) {
+        target.cancelDocument();
+        return false;
+    }
+    if (!target.endDocument()) {
+        if (job.output == JobOutput::Printer)
+            platform::ask(platform::MessageKind::Error, u"プリンタエラー"_s, printerErrorText());
+        return false;
+    }
+    if (job.output == JobOutput::Printer && !buffer.replay(engine)) {
+        platform::ask(platform::MessageKind::Error, u"プリンタエラー"_s, printerErrorText());
+        return false;
+    }
+    if (target.pageCount() != job.pageCount)
+        platform::ask(platform::MessageKind::Warning, kJobTitle, pageCountWarningText());
+    return true;
+}
+
+} // namespace print

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "engine.h"
+
+#include "platform/progress.h"
+#include "storage/config.h"
+#include "storage/printlayout.h"
+#include "storage/printsettings.h"
+
+#include <QElapsedTimer>
+
+#include <functional>
+#include <vector>
+
+// One print or preview request and its run: layout, paper, page count and limit, the document, the
+// composition of the slot's pages and the page-count check.
+namespace print {
+
+enum class JobOutput { Printer, Preview };
+enum class JobSource { CustomerList, Extraction };
+enum class JobOrigin { MainWindow, PreviewWindow, LayoutDialog };
+
+struct PrintJob
+{
+    bool continueFlag = true; // cleared by the progress window's cancel button
+    JobOutput output = JobOutput::Preview;
+    JobSource source = JobSource::CustomerList;
+    JobOrigin origin = JobOrigin::MainWindow;
+    int slot = 1;
+    int firstRow = 1;
+    int lastRow = 1;
+    int copies = 1;
+    int startPosition = 1;
+    bool ignoreLayoutPaper = false; // keep the printer's paper and orientation
+    QString headerText;
+    QString elementText;
+    int pageCount = 0;
+};
+
+// What a job prints from: the names in the title, the class's item definitions and one text per source
+// row with its 75 values (the list line, or the extraction row's values joined the same way).
+struct PrintData
+{
+    QString className;
+    QString groupName;
+    storage::ItemDefinitions items;
+    std::vector<QString> rows;
+};
+
+// How a job meets the user interface. yield lets the window paint and the cancel button work (never user
+// input into the main window); progress drives the progress bar of printer output; pause waits.
+struct JobHooks
+{
+    std::function<void()> yield;
+    platform::ProgressCallback progress;
+    std::function<void(int milliseconds)> pause;
+    // 0: yield after every element. Otherwise yield after an element only when this many milliseconds
+    // passed since the last yield: a window repaints and a click arrives as promptly, without paying for
+    // an event-loop pass per element. The continue flag is read after every element either way.
+    int yieldIntervalMs = 0;
+};
+
+// Runs a whole job on `engine`. Printer output is composed into a recording first and handed to the engine
+// only when composition finished, so a cancelled job prints nothing. Unreadable layout texts are replaced
+// by the slot's defaults in the job and in `settings`. Messages are shown through platform::ask.
+// Returns true when the document was completed (false: cancelled, printer error, or no such layout).
+bool runPrintJob(PrintJob &job, PrintEngine &engine, const PrintData &data, storage::PrintSettings &settings,
+                 const JobHooks &hooks = {});
+
+inline constexpr int kMaxPrintPages = 500;
+
+// The messages of a job run.
+QString pageLimitText(int limit);
+QString pageCountWarningText();
+QString printerErrorText();
+
+// The shared drawing primitives of every layout, in the layout's page coordinates.
+class Composer
+{
+public:
+    Composer(PrintEngine &engine, PrintJob &job, const JobHooks &hooks, const QString &commonFont);
+
+    double originX = 0;
+    double originY = 0;
+
+    enum class Part { Font, Text, Both };
+    // Draws `text` in the element's box: the first character of the alignment decides x ("左", "右",
+    // otherwise centred), the last one y ("上", "下", otherwise centred). Page 0: not bound to a page.
+    // Returns the continue flag.
+    bool drawElementText(const storage::PrintElement &e, const QString &text, const QString &alignment, int page,
+                         Part part = Part::Both);
+    bool drawRule(const storage::PrintElement &e, const QString &lineWidthName, double y);
+    void drawBox(double x1, double y1, double x2, double y2, const QColor &pen, const QColor &fill, bool filled,
+                 double penWidth);
+    bool drawElementPicture(const storage::PrintElement &e, const QString &file, double scale, int page);
+    void setElementFont(const storage::PrintElement &e);
+
+    bool yieldAndContinue();
+    PrintEngine &engine() { return m_engine; }
+    PrintJob &job() { return m_job; }
+    const JobHooks &hooks() const { return m_hooks; }
+
+private:
+    PrintEngine &m_engine;
+    PrintJob &m_job;
+    const JobHooks &m_hooks;
+    QString m_commonFont;
+    QElapsedTimer m_sinceYield;
+};
+
+// The printed form of field `field` of a source row (0: the row number, 1..75 the list line's fields),
+// and its alignment.
+struct PrintedValue
+{
+    QString text;
+    QString alignment;
+};
+PrintedValue printValueText(int field, const QString &raw, const storage::ItemDefinitions &items);
+
+// The list print of slot 1 on a begun document. Returns true when every page was composed.
+bool composeList(Composer &composer, const storage::ListLayoutHeader &header,
+                 const std::vector<storage::PrintElement> &elements, const PrintData &data);
+
+} // namespace print

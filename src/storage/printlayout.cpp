@@ -1,0 +1,552 @@
+#include "printlayout.h"
+
+#include "printsettings.h"
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace storage {
+
+namespace {
+
+constexpr int kElementFields = 15;
+
+// The text before the first TAB with every LF removed: what the header reading rules look at.
+QString headerReadable(const QString &text)
+{
+    QString t = text;
+    const qsizetype tab = t.indexOf(u'\t');
+    if (tab >= 0)
+        t.truncate(tab);
+    t.remove(u'\n');
+    return t;
+}
+
+int readInt(const QString &text)
+{
+    return static_cast<int>(std::lround(readLayoutNumber(text)));
+}
+
+QString realField(double value)
+{
+    return value == -1 ? QString() : formatLayoutNumber(value);
+}
+
+QString flagField(int value)
+{
+    return value == 1 ? u"1"_s : QString();
+}
+
+PrintElement baseElement()
+{
+    PrintElement e;
+    e.print = 1;
+    e.right = -1;
+    e.bottom = -1;
+    e.size = 10;
+    return e;
+}
+
+// Number, date and check items of the list and information layouts: six columns 40 mm apart, two rows.
+struct ItemGrid
+{
+    double b;
+    double c;
+};
+ItemGrid itemGrid(int i)
+{
+    return {40.0 * ((i + 5) % 6), 3.0 * ((i - 1) / 6)};
+}
+
+std::vector<PrintElement> defaultListElements()
+{
+    std::vector<PrintElement> e(elementCount(LayoutKind::List), baseElement());
+    e[0].size = 16;
+    e[1].left = 250;
+    e[1].underline = 1;
+    e[2].top = 10;
+    e[2].right = 270;
+    e[2].size = -1;
+    e[3].left = -1;
+    e[3].top = -1;
+    e[3].bold = 1;
+    e[4].left = -1;
+    e[4].top = 12;
+    e[4].right = 15;
+    for (int i = 1; i <= 36; ++i) {
+        e[4 + i].left = 80 * ((i + 2) % 3) + 20;
+        e[4 + i].top = 3 * ((i - 1) / 3) + 12;
+    }
+    for (int i = 1; i <= 12; ++i) {
+        const ItemGrid g = itemGrid(i);
+        PrintElement &number = e[40 + i];
+        number.left = -1;
+        number.right = g.b + 40;
+        number.top = g.c + 48;
+        e[52 + i].left = g.b + 20;
+        e[52 + i].top = g.c + 54;
+        e[64 + i].left = g.b + 20;
+        e[64 + i].top = g.c + 60;
+    }
+    e[77].left = 20;
+    e[77].top = 66;
+    e[78].left = -1;
+    e[78].right = 120;
+    e[78].top = 66;
+    e[79].left = -1;
+    e[79].right = 200;
+    e[79].top = 66;
+    return e;
+}
+
+void place(PrintElement &e, double left, double top, double right = -1)
+{
+    e.left = left;
+    e.top = top;
+    e.right = right;
+}
+
+std::vector<PrintElement> defaultInfoElements()
+{
+    std::vector<PrintElement> e(elementCount(LayoutKind::Information), baseElement());
+    auto line = [&](int n) -> PrintElement & { return e[n - 1]; };
+    line(1).size = 16;
+    line(2).left = 250;
+    line(2).underline = 1;
+    line(3).top = 10;
+    line(3).right = 270;
+    line(3).size = -1;
+    for (int i = 1; i <= 36; ++i)
+        place(line(3 + i), 80 * ((i + 2) % 3), 3 * ((i - 1) / 3) + 12);
+    for (int i = 1; i <= 12; ++i) {
+        const ItemGrid g = itemGrid(i);
+        place(line(39 + i), -1, g.c + 48, g.b + 40);
+        place(line(51 + i), g.b, g.c + 54);
+        place(line(63 + i), g.b, g.c + 60);
+    }
+    place(line(76), 20, 66);
+    place(line(77), -1, 66, 120);
+    place(line(78), -1, 66, 200);
+    line(79).top = 70;
+    line(80).top = 100;
+    line(80).size = -1;
+    const double imageLeft[] = {60, 120, 180};
+    for (int n = 0; n < 3; ++n) {
+        place(line(81 + n), imageLeft[n], 100);
+        line(81 + n).size = -1;
+    }
+    for (int n = 84; n <= 89; ++n) {
+        line(n).print = 0;
+        line(n).size = -1;
+    }
+    line(90).top = 160;
+    line(90).right = 270;
+    line(90).size = -1;
+    line(91) = line(3);
+    place(line(92), -1, -1);
+    line(92).bold = 1;
+    place(line(93), -1, 12, 20);
+    place(line(94), 30, 12);
+    place(line(95), 30, 16);
+    place(line(96), 50, 12);
+    place(line(97), 50, 16);
+    place(line(98), 140, 12);
+    place(line(99), 140, 16);
+    place(line(100), -1, 12, 260);
+    line(101) = line(3);
+    place(line(102), 10, 11);
+    place(line(103), -1, 11, 140);
+    place(line(104), 160, 11);
+    place(line(105), 210, 11);
+    return e;
+}
+
+std::vector<PrintElement> defaultLabelElements(int slot)
+{
+    PrintElement off = baseElement();
+    off.print = 0;
+    std::vector<PrintElement> e(elementCount(LayoutKind::Label), off);
+    auto line = [&](int n) -> PrintElement & { return e[n - 1]; };
+    // The right-aligned values: row number, number items, history rows and total.
+    auto rightAligned = [](PrintElement &x) {
+        x.left = -1;
+        x.right = 0;
+    };
+    rightAligned(line(1));
+    for (int n = 38; n <= 49; ++n)
+        rightAligned(line(n));
+    rightAligned(line(75));
+    rightAligned(line(76));
+    // Text item i is line i + 1.
+    if (slot >= 3 && slot <= 5) {
+        for (int i = 3; i <= 8; ++i) {
+            line(i + 1).print = 1;
+            line(i + 1).left = 5;
+            line(i + 1).top = 4 * i - 9;
+        }
+    } else if (slot == 6) {
+        PrintElement &zip = line(4);
+        zip.print = 1;
+        zip.left = 35.5;
+        zip.top = 8.4;
+        zip.fontName = u"ＭＳ ゴシック"_s;
+        zip.size = 20;
+        for (int i = 4; i <= 8; ++i) {
+            line(i + 1).print = 1;
+            line(i + 1).left = 24;
+            line(i + 1).top = 6 * i + 21;
+            line(i + 1).size = 12;
+        }
+    }
+    return e;
+}
+
+} // namespace
+
+LayoutKind layoutKind(int slot)
+{
+    if (slot == 1)
+        return LayoutKind::List;
+    if (slot == 2)
+        return LayoutKind::Information;
+    return LayoutKind::Label;
+}
+
+int headerValueCount(LayoutKind kind)
+{
+    switch (kind) {
+    case LayoutKind::List:
+        return 8;
+    case LayoutKind::Information:
+        return 17;
+    case LayoutKind::Label:
+        return 12;
+    }
+    return 0;
+}
+
+int elementCount(LayoutKind kind)
+{
+    switch (kind) {
+    case LayoutKind::List:
+        return 80;
+    case LayoutKind::Information:
+        return 105;
+    case LayoutKind::Label:
+        return 76;
+    }
+    return 0;
+}
+
+QString formatLayoutNumber(double value)
+{
+    if (value == 0)
+        return u"0"_s;
+    QString t = QString::number(value, 'f', 6);
+    while (t.endsWith(u'0'))
+        t.chop(1);
+    if (t.endsWith(u'.'))
+        t.chop(1);
+    return t;
+}
+
+double readLayoutNumber(const QString &text)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(v) ? v : 0;
+}
+
+QStringList headerValues(const QString &text, int count)
+{
+    QStringList lines = headerReadable(text).split(u'\r');
+    if (text.isEmpty())
+        lines.clear();
+    while (lines.size() < count)
+        lines.append(QString());
+    lines.resize(count);
+    return lines;
+}
+
+QString formatHeader(const QStringList &values)
+{
+    return values.join(u"\r\n"_s);
+}
+
+QStringList ListLayoutHeader::values() const
+{
+    return {memo,
+            paper,
+            formatLayoutNumber(originX),
+            formatLayoutNumber(originY),
+            formatLayoutNumber(rowPitch),
+            QString::number(customersPerPage),
+            outerLine,
+            innerLine};
+}
+
+QStringList InfoLayoutHeader::values() const
+{
+    return {memo,
+            paper,
+            formatLayoutNumber(originX),
+            formatLayoutNumber(originY),
+            QString::number(historyPages),
+            QString::number(extendedPages),
+            formatLayoutNumber(memoPitch),
+            formatLayoutNumber(historyPitch),
+            QString::number(historyRowsPerPage),
+            formatLayoutNumber(extendedPitch),
+            QString::number(extendedRowsPerPage),
+            outerLine,
+            innerLine,
+            QString::number(basicHeadings),
+            QString::number(extendedHeadings),
+            headingSuffix,
+            formatLayoutNumber(imageScale)};
+}
+
+QStringList LabelLayoutHeader::values() const
+{
+    return {memo,
+            paper,
+            formatLayoutNumber(originX),
+            formatLayoutNumber(originY),
+            QString::number(across),
+            QString::number(down),
+            formatLayoutNumber(labelWidth),
+            formatLayoutNumber(labelHeight),
+            formatLayoutNumber(gapX),
+            formatLayoutNumber(gapY),
+            formatLayoutNumber(zipFrameX),
+            formatLayoutNumber(zipFrameY)};
+}
+
+ListLayoutHeader parseListHeader(const QString &text)
+{
+    const QStringList v = headerValues(text, headerValueCount(LayoutKind::List));
+    ListLayoutHeader h;
+    h.memo = v[0];
+    h.paper = v[1];
+    h.originX = readLayoutNumber(v[2]);
+    h.originY = readLayoutNumber(v[3]);
+    h.rowPitch = readLayoutNumber(v[4]);
+    h.customersPerPage = readInt(v[5]);
+    h.outerLine = v[6];
+    h.innerLine = v[7];
+    return h;
+}
+
+InfoLayoutHeader parseInfoHeader(const QString &text)
+{
+    const QStringList v = headerValues(text, headerValueCount(LayoutKind::Information));
+    InfoLayoutHeader h;
+    h.memo = v[0];
+    h.paper = v[1];
+    h.originX = readLayoutNumber(v[2]);
+    h.originY = readLayoutNumber(v[3]);
+    h.historyPages = readInt(v[4]);
+    h.extendedPages = readInt(v[5]);
+    h.memoPitch = readLayoutNumber(v[6]);
+    h.historyPitch = readLayoutNumber(v[7]);
+    h.historyRowsPerPage = readInt(v[8]);
+    h.extendedPitch = readLayoutNumber(v[9]);
+    h.extendedRowsPerPage = readInt(v[10]);
+    h.outerLine = v[11];
+    h.innerLine = v[12];
+    h.basicHeadings = readInt(v[13]);
+    h.extendedHeadings = readInt(v[14]);
+    h.headingSuffix = v[15];
+    h.imageScale = readLayoutNumber(v[16]);
+    return h;
+}
+
+LabelLayoutHeader parseLabelHeader(const QString &text)
+{
+    const QStringList v = headerValues(text, headerValueCount(LayoutKind::Label));
+    LabelLayoutHeader h;
+    h.memo = v[0];
+    h.paper = v[1];
+    h.originX = readLayoutNumber(v[2]);
+    h.originY = readLayoutNumber(v[3]);
+    h.across = readInt(v[4]);
+    h.down = readInt(v[5]);
+    h.labelWidth = readLayoutNumber(v[6]);
+    h.labelHeight = readLayoutNumber(v[7]);
+    h.gapX = readLayoutNumber(v[8]);
+    h.gapY = readLayoutNumber(v[9]);
+    h.zipFrameX = readLayoutNumber(v[10]);
+    h.zipFrameY = readLayoutNumber(v[11]);
+    return h;
+}
+
+std::vector<PrintElement> parseElements(const QString &text, int count)
+{
+    std::vector<PrintElement> out(std::max(count, 0));
+    QString t = text;
+    t.remove(u'\n');
+    const QStringList lines = t.split(u'\r');
+    for (int n = 0; n < count && n < lines.size(); ++n) {
+        QStringList f = lines[n].split(u'\t');
+        while (f.size() < kElementFields)
+            f.append(QString());
+        PrintElement &e = out[n];
+        e.print = readInt(f[0]);
+        e.firstPageOnly = readInt(f[1]);
+        e.left = readLayoutNumber(f[2]);
+        e.top = readLayoutNumber(f[3]);
+        e.right = readLayoutNumber(f[4]);
+        e.bottom = readLayoutNumber(f[5]);
+        e.colour = static_cast<qint64>(std::llround(readLayoutNumber(f[8])));
+        e.fontName = f[9];
+        e.size = readLayoutNumber(f[11]);
+        e.bold = readInt(f[12]);
+        e.italic = readInt(f[13]);
+        e.underline = readInt(f[14]);
+    }
+    return out;
+}
+
+QString formatElements(const std::vector<PrintElement> &elements)
+{
+    QString out;
+    for (const PrintElement &e : elements) {
+        const QStringList f = {flagField(e.print),
+                               flagField(e.firstPageOnly),
+                               realField(e.left),
+                               realField(e.top),
+                               realField(e.right),
+                               realField(e.bottom),
+                               QString(),
+                               QString(),
+                               QString::number(e.colour),
+                               e.fontName,
+                               QString(),
+                               realField(e.size),
+                               flagField(e.bold),
+                               flagField(e.italic),
+                               flagField(e.underline)};
+        out += f.join(u'\t');
+        out += u"\r\n"_s;
+    }
+    return out;
+}
+
+QString defaultHeaderText(int slot)
+{
+    switch (layoutKind(slot)) {
+    case LayoutKind::List:
+        return formatHeader(
+            ListLayoutHeader{QString(), u"Ａ４横"_s, 5, 5, 60, 2, u"少し太い"_s, u"少し細い"_s}.values());
+    case LayoutKind::Information:
+        return formatHeader(InfoLayoutHeader{QString(), u"Ａ４横"_s, 5, 5, 1, 1, 3, 10, 16, 5.5, 30, u"少し太い"_s,
+                                             u"少し細い"_s, 1, 1, u" ： "_s, 1}
+                                .values());
+    case LayoutKind::Label:
+        break;
+    }
+    LabelLayoutHeader h;
+    switch (slot) {
+    case 3:
+        h = {QString(), u"Ａ４縦"_s, 5, 5, 2, 6, 84, 38, 5, 4, 0, 0};
+        break;
+    case 4:
+        h = {QString(), u"Ａ４横"_s, 5, 5, 3, 4, 84, 38, 5, 5, 0, 0};
+        break;
+    case 5:
+        h = {QString(), u"Ｂ５縦"_s, 5, 5, 2, 6, 76, 34, 4, 4, 0, 0};
+        break;
+    case 6:
+        h = {QString(), u"葉書縦"_s, 0, 0, 1, 1, 0, 0, 0, 0, -8, -4};
+        break;
+    default:
+        h = {QString(), u"Ａ４縦"_s, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0};
+        break;
+    }
+    return formatHeader(h.values());
+}
+
+std::vector<PrintElement> defaultElements(int slot)
+{
+    switch (layoutKind(slot)) {
+    case LayoutKind::List:
+        return defaultListElements();
+    case LayoutKind::Information:
+        return defaultInfoElements();
+    case LayoutKind::Label:
+        break;
+    }
+    return defaultLabelElements(slot);
+}
+
+QString defaultElementText(int slot)
+{
+    return formatElements(defaultElements(slot));
+}
+
+bool headerTextUsable(const QString &text)
+{
+    return text.contains(u'\r');
+}
+
+bool elementTextUsable(const QString &text)
+{
+    return !text.trimmed().isEmpty();
+}
+
+bool repairLayoutTexts(int slot, QString &headerText, QString &elementText)
+{
+    const bool header = headerTextUsable(headerText);
+    const bool elements = elementTextUsable(elementText);
+    if (!header)
+        headerText = defaultHeaderText(slot);
+    if (!elements)
+        elementText = defaultElementText(slot);
+    return !header || !elements;
+}
+
+bool repairLayoutTexts(PrintSettings &settings, int slot)
+{
+    PrintLayout &l = settings.layouts[slot - 1];
+    return repairLayoutTexts(slot, l.headerText, l.elementText);
+}
+
+QStringList lineWidthNames()
+{
+    return {u"細い"_s, u"少し細い"_s, u"普通"_s, u"少し太い"_s, u"太い"_s};
+}
+
+double lineWidthMm(const QString &name)
+{
+    const QStringList names = lineWidthNames();
+    const double widths[] = {0.1, 0.2, 0.3, 0.4, 0.5};
+    const qsizetype i = names.indexOf(name);
+    return i >= 0 ? widths[i] : 0.3;
+}
+
+QStringList paperNames()
+{
+    return {u"Ａ５縦"_s, u"Ａ５横"_s, u"Ａ４縦"_s, u"Ａ４横"_s, u"Ａ３縦"_s, u"Ａ３横"_s,
+            u"Ｂ５縦"_s, u"Ｂ５横"_s, u"Ｂ４縦"_s, u"Ｂ４横"_s, u"葉書縦"_s, u"葉書横"_s};
+}
+
+Paper paperFromName(const QString &name)
+{
+    Paper p;
+    p.landscape = name.endsWith(u'横');
+    const QString head = name.left(2);
+    if (head == u"Ａ５"_s)
+        p.size = PaperSize::A5;
+    else if (head == u"Ａ３"_s)
+        p.size = PaperSize::A3;
+    else if (head == u"Ｂ５"_s)
+        p.size = PaperSize::JisB5;
+    else if (head == u"Ｂ４"_s)
+        p.size = PaperSize::JisB4;
+    else if (head == u"葉書"_s)
+        p.size = PaperSize::Postcard;
+    return p;
+}
+
+} // namespace storage
