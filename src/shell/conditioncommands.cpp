@@ -96,36 +96,8 @@ ExtractionWindow::ExtractionWindow(const grid::Grid &listGrid, QList<storage::Cu
 
     // The list's columns as they are (kinds, formats, headings, hidden columns, the current widths, the
     // frozen columns in bold); the mark column is not shown.
-    const int columns = listGrid.maxCols();
     m_grid->setObjectName(u"extractionGrid"_s);
-    m_grid->setEditable(false);
-    m_grid->setVirtualMode(true);
-    m_grid->setRedraw(false);
-    m_grid->setMaxCols(columns);
-    const int styleRow = listGrid.maxRows() >= 1 ? 1 : 0;
-    for (int col = 1; col <= columns; ++col) {
-        const grid::CellStyle s = listGrid.cellStyle(col, styleRow);
-        grid::CellFormat f;
-        f.kind = s.kind;
-        f.decimals = s.decimals;
-        f.thousands = s.thousands;
-        f.minimum = s.minimum;
-        f.maximum = s.maximum;
-        f.minDate = s.minDate;
-        f.maxDate = s.maxDate;
-        f.locked = s.locked;
-        m_grid->setCellFormat(col, -1, f);
-        m_grid->setText(col, 0, listGrid.text(col, 0));
-        if (col == 1 || listGrid.isColHidden(col))
-            m_grid->setColHidden(col, true);
-        m_grid->setColWidth(col, listGrid.colWidth(col));
-    }
-    const int frozen = listGrid.frozenCols();
-    m_grid->setFrozenCols(frozen);
-    for (int col = 1; col <= columns; ++col)
-        m_grid->setColBold(col, col <= frozen);
-    m_grid->setRowColors(QColor(0xF8, 0xF8, 0xF8), QColor(0xF0, 0xF0, 0xF0));
-    grid::dressGrid(*m_grid);
+    mirrorListColumns(*m_grid, listGrid, true);
     grid::attachConventions(m_grid);
     m_grid->addKeyHandler(this, [this](const grid::GridKeyEvent &key) { return onKey(key.key, key.ctrl()); });
     m_grid->setRowSource([this](int firstRow, int count) { return fillRows(firstRow, count); });

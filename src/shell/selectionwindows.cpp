@@ -243,6 +243,40 @@ QString multiSelectPrompt(const QString &mode)
     return verb + u"顧客ファイルを選択してください。（拡張複数選択対応）"_s;
 }
 
+void mirrorListColumns(grid::Grid &target, const grid::Grid &listGrid, bool hideMarks)
+{
+    const int columns = listGrid.maxCols();
+    target.setEditable(false);
+    target.setVirtualMode(true);
+    target.setRedraw(false);
+    target.setMaxCols(columns);
+    const int styleRow = listGrid.maxRows() >= 1 ? 1 : 0;
+    for (int col = 1; col <= columns; ++col) {
+        const grid::CellStyle s = listGrid.cellStyle(col, styleRow);
+        grid::CellFormat f;
+        f.kind = s.kind;
+        f.decimals = s.decimals;
+        f.thousands = s.thousands;
+        f.minimum = s.minimum;
+        f.maximum = s.maximum;
+        f.minDate = s.minDate;
+        f.maxDate = s.maxDate;
+        f.locked = s.locked;
+        target.setCellFormat(col, -1, f);
+        target.setText(col, 0, listGrid.text(col, 0));
+        // Hiding is the one costly step (it lays the grid out again); columns are shown by default.
+        if ((hideMarks && col == 1) || listGrid.isColHidden(col))
+            target.setColHidden(col, true);
+        target.setColWidth(col, listGrid.colWidth(col));
+    }
+    const int frozen = listGrid.frozenCols();
+    target.setFrozenCols(frozen);
+    for (int col = 1; col <= columns; ++col)
+        target.setColBold(col, col <= frozen);
+    target.setRowColors(QColor(0xF8, 0xF8, 0xF8), QColor(0xF0, 0xF0, 0xF0));
+    grid::dressGrid(target);
+}
+
 MultiSelectWindow::MultiSelectWindow(const QString &mode, const grid::Grid &listGrid,
                                      const QList<storage::CustomerListEntry> &entries,
                                      const std::function<void(platform::ProgressStep, int)> &progress, QWidget *parent)
@@ -259,37 +293,8 @@ MultiSelectWindow::MultiSelectWindow(const QString &mode, const grid::Grid &list
 
     // The list grid's columns as they are: kinds and formats, headings, hidden columns, widths, the frozen
     // columns in bold.
-    const int columns = listGrid.maxCols();
     m_grid->setObjectName(u"grid"_s);
-    m_grid->setEditable(false);
-    m_grid->setVirtualMode(true);
-    m_grid->setRedraw(false);
-    m_grid->setMaxCols(columns);
-    const int styleRow = listGrid.maxRows() >= 1 ? 1 : 0;
-    for (int col = 1; col <= columns; ++col) {
-        const grid::CellStyle s = listGrid.cellStyle(col, styleRow);
-        grid::CellFormat f;
-        f.kind = s.kind;
-        f.decimals = s.decimals;
-        f.thousands = s.thousands;
-        f.minimum = s.minimum;
-        f.maximum = s.maximum;
-        f.minDate = s.minDate;
-        f.maxDate = s.maxDate;
-        f.locked = s.locked;
-        m_grid->setCellFormat(col, -1, f);
-        m_grid->setText(col, 0, listGrid.text(col, 0));
-        // Hiding is the one costly step (it lays the grid out again); columns are shown by default.
-        if (listGrid.isColHidden(col))
-            m_grid->setColHidden(col, true);
-        m_grid->setColWidth(col, listGrid.colWidth(col));
-    }
-    const int frozen = listGrid.frozenCols();
-    m_grid->setFrozenCols(frozen);
-    for (int col = 1; col <= columns; ++col)
-        m_grid->setColBold(col, col <= frozen);
-    m_grid->setRowColors(QColor(0xF8, 0xF8, 0xF8), QColor(0xF0, 0xF0, 0xF0));
-    grid::dressGrid(*m_grid);
+    mirrorListColumns(*m_grid, listGrid, false);
     grid::attachConventions(m_grid);
     m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -118,6 +118,11 @@ private:
 // The prompt of the multi-select window's status bar for a mode.
 QString multiSelectPrompt(const QString &mode);
 
+// Dresses a read-only virtual grid with the list grid's columns as they are: kinds and formats, headings,
+// hidden columns, widths, the frozen columns in bold, the striped rows; hideMarks hides the mark column too.
+// The caller switches redraw on once its rows are in place.
+void mirrorListColumns(grid::Grid &target, const grid::Grid &listGrid, bool hideMarks);
+
 // Runs one of these windows (or the group information window) modally and returns its result.
 int runModalWindow(QDialog &window);
 
