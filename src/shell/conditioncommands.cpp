@@ -54,14 +54,14 @@ ExtractionWindow::ExtractionWindow(const grid::Grid &listGrid, QList<storage::Cu
     using platform::pixelsFromTwips;
     setMinimumSize(pixelsFromTwips(kMinWidthTwips), pixelsFromTwips(kMinHeightTwips));
 
-    struct Spec
+    struct ButtonRow
     {
         Button which;
         const char16_t *name;
         const char16_t *caption;
         const char16_t *code;
     };
-    const Spec specs[] = {
+    const ButtonRow rows[] = {
         {Button::Close, u"close", u"閉じる", u""},
         {Button::Print, u"print", u"印刷(&P)", u"sfp"},
         {Button::Preview, u"preview", u"プレビュ(&V)", u"sfv"},
@@ -71,22 +71,22 @@ ExtractionWindow::ExtractionWindow(const grid::Grid &listGrid, QList<storage::Cu
         {Button::AddressBook, u"addressBook", u"Becky2用アドレス帳出力", u""},
     };
     auto *buttons = new QHBoxLayout;
-    for (const Spec &spec : specs) {
-        auto *b = new QPushButton(QString::fromUtf16(spec.caption), this);
-        b->setObjectName(QString::fromUtf16(spec.name));
+    for (const ButtonRow &row : rows) {
+        auto *b = new QPushButton(QString::fromUtf16(row.caption), this);
+        b->setObjectName(QString::fromUtf16(row.name));
         b->setAutoDefault(false);
-        m_buttons[int(spec.which)] = b;
+        m_buttons[int(row.which)] = b;
         buttons->addWidget(b);
-        if (spec.which == Button::Help) {
+        if (row.which == Button::Help) {
             connect(b, &QPushButton::clicked, this, [] { showHelp(u"scf"_s); });
             continue;
         }
-        if (spec.which == Button::Close) {
+        if (row.which == Button::Close) {
             connect(b, &QPushButton::clicked, this, &QDialog::reject);
             continue;
         }
-        const QString code = QString::fromUtf16(spec.code);
-        const QString caption = QString::fromUtf16(spec.caption);
+        const QString code = QString::fromUtf16(row.code);
+        const QString caption = QString::fromUtf16(row.caption);
         connect(b, &QPushButton::clicked, this, [this, code, caption] {
             emit commandRequested(code, caption);
             m_grid->setFocus(Qt::OtherFocusReason);
