@@ -1,5 +1,6 @@
 #include "printjob.h"
 
+#include "infosheet.h"
 #include "paper.h"
 #include "recordingengine.h"
 
@@ -135,18 +136,37 @@ bool runPrintJob(PrintJob &job, PrintEngine &engine, const PrintData &data, stor
         storage::repairLayoutTexts(settings, job.slot);
 
     const storage::LayoutKind kind = storage::layoutKind(job.slot);
-    if (kind != storage::LayoutKind::List)
-        return false; // the information sheet and the label formats compose elsewhere
+    if (kind == storage::LayoutKind::Label)
+        return false; // the label formats compose elsewhere
+    if (kind == storage::LayoutKind::Information && !data.infoSheet)
+        return false;
 
-    const storage::ListLayoutHeader header = storage::parseListHeader(job.headerText);
+    QString paperName;
+    double originX = 0;
+    double originY = 0;
+    storage::ListLayoutHeader listHeader;
+    storage::InfoLayoutHeader infoHeader;
     const std::vector<storage::PrintElement> elements =
         storage::parseElements(job.elementText, storage::elementCount(kind));
-    clampRows(job, int(data.rows.size()));
-    const int perPage = qMax(header.customersPerPage, 1);
-    job.pageCount = (job.lastRow - job.firstRow + 1 + perPage - 1) / perPage;
-    if (job.pageCount > kMaxPrintPages) {
-        platform::ask(platform::MessageKind::Warning, kJobTitle, pageLimitText(kMaxPrintPages));
-        job.pageCount = kMaxPrintPages;
+    if (kind == storage::LayoutKind::List) {
+        listHeader = storage::parseListHeader(job.headerText);
+        paperName = listHeader.paper;
+        originX = listHeader.originX;
+        originY = listHeader.originY;
+        clampRows(job, int(data.rows.size()));
+        const int perPage = qMax(listHeader.customersPerPage, 1);
+        job.pageCount = (job.lastRow - job.firstRow + 1 + perPage - 1) / perPage;
+        if (job.pageCount > kMaxPrintPages) {
+            platform::ask(platform::MessageKind::Warning, kJobTitle, pageLimitText(kMaxPrintPages));
+            job.pageCount = kMaxPrintPages;
+        }
+    } else {
+        // One customer file, however many pages it takes: the page limit does not apply.
+        infoHeader = storage::parseInfoHeader(job.headerText);
+        paperName = infoHeader.paper;
+        originX = infoHeader.originX;
+        originY = infoHeader.originY;
+        job.pageCount = infoPages(infoHeader, *data.infoSheet).total();
     }
 
     // Printer output is composed into a recording and handed to the printer only when complete.
@@ -157,7 +177,7 @@ bool runPrintJob(PrintJob &job, PrintEngine &engine, const PrintData &data, stor
     if (job.ignoreLayoutPaper) {
         target.setPaper(engine.pageSize(), engine.orientation());
     } else {
-        const storage::Paper paper = storage::paperFromName(header.paper);
+        const storage::Paper paper = storage::paperFromName(paperName);
         target.setPaper(pageSizeOf(paper.size), orientationOf(paper));
     }
 
@@ -166,9 +186,12 @@ bool runPrintJob(PrintJob &job, PrintEngine &engine, const PrintData &data, stor
         return false;
     }
     Composer composer(target, job, hooks, settings.commonFont);
-    composer.originX = header.originX;
-    composer.originY = header.originY;
-    if (!composeList(composer, header, elements, data)) {
+    composer.originX = originX;
+    composer.originY = originY;
+    const bool composed = kind == storage::LayoutKind::List
+                              ? composeList(composer, listHeader, elements, data)
+                              : composeInfoSheet(composer, infoHeader, elements, *data.infoSheet, data.items);
+    if (!composed) {
         target.cancelDocument();
         return false;
     }

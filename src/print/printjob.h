@@ -10,11 +10,14 @@
 #include <QElapsedTimer>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 // One print or preview request and its run: layout, paper, page count and limit, the document, the
 // composition of the slot's pages and the page-count check.
 namespace print {
+
+struct InfoSheet;
 
 enum class JobOutput { Printer, Preview };
 enum class JobSource { CustomerList, Extraction };
@@ -45,6 +48,8 @@ struct PrintData
     QString groupName;
     storage::ItemDefinitions items;
     std::vector<QString> rows;
+    // The information sheet (slot 2) prints this customer file and none of the rows.
+    std::shared_ptr<const InfoSheet> infoSheet;
 };
 
 // How a job meets the user interface. yield lets the window paint and the cancel button work (never user

@@ -359,6 +359,16 @@ bool WorkSession::loadCurrentCustomer()
     return true;
 }
 
+storage::CustomerRecord WorkSession::shownRecord() const
+{
+    storage::CustomerRecord record = m_record;
+    m_basic->writeTo(record);
+    m_image->writeTo(record);
+    m_history->writeTo(record);
+    m_extended->writeTo(record);
+    return record;
+}
+
 bool WorkSession::checkAndSaveCurrent()
 {
     m_basic->writeTo(m_record);

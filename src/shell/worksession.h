@@ -48,6 +48,8 @@ public:
     // Whether the current customer file has unsaved edits; the input screens mark it.
     grid::EditState &editState() { return m_editState; }
     const storage::CustomerRecord &currentRecord() const { return m_record; }
+    // The current customer file as the input screens show it, unsaved edits included.
+    storage::CustomerRecord shownRecord() const;
 
     // Shows the main window as the start of work does (placement from the settings store), runs
     // closeInitialMenu, and dispatches "stt". Returns false when the list could not be read (the program

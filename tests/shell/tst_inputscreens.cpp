@@ -13,6 +13,7 @@
 #include "screens/historyscreen.h"
 #include "screens/imagescreen.h"
 #include "screens/listscreen.h"
+#include "shell/infosheetsource.h"
 #include "storage/customerstore.h"
 #include "storage/settingsfiles.h"
 #include "storage/values.h"
@@ -291,6 +292,37 @@ private slots:
         QVERIFY(m_fx->run(u"aas"_s));
         QCOMPARE(platform::testing::shownMessages().value(0).title, u"■ 保存 ■"_s);
         QCOMPARE(session.window()->visibleScreen(), Screen::History);
+    }
+
+    // The information sheet prints what the input screens show, unsaved edits included; from the list
+    // screen it prints the customer of the current list row.
+    void informationSheetOfTheShownCustomer()
+    {
+        addCustomer(u"山田太郎"_s, 2);
+        addCustomer(u"佐藤花子"_s, 1);
+        WorkSession &session = m_fx->session();
+        QVERIFY(m_fx->open(true));
+        session.moveCursor(2);
+        auto sheet = shell::currentInfoSheet(session);
+        QVERIFY(sheet);
+        QCOMPARE(sheet->fields.at(5), u"佐藤花子"_s);
+        QCOMPARE(sheet->history.size(), size_t(1));
+
+        session.moveCursor(1);
+        QVERIFY(m_fx->run(u"aah"_s));
+        grid::Grid *history = session.history()->historyGrid();
+        typeInCell(history, HistoryScreen::String2Col, 4, u"ime:店長"_s);
+        typeInCell(history, HistoryScreen::NumberCol, 4, u"2500"_s);
+        sheet = shell::currentInfoSheet(session);
+        QVERIFY(sheet);
+        QCOMPARE(sheet->fields.at(5), u"山田太郎"_s);
+        QCOMPARE(sheet->history.size(), size_t(4));
+        QCOMPARE(sheet->history[3].texts[1], u"店長"_s);
+        QCOMPARE(sheet->history[3].number, u"2,500"_s);
+        QCOMPARE(sheet->fields.at(73), u"4"_s);     // rows in use
+        QCOMPARE(sheet->fields.at(74), u"4,500"_s); // the total as the screen shows it
+        QVERIFY(session.editState().isModified());  // nothing was saved
+        QCOMPARE(platform::testing::shownMessages().size(), 0);
     }
 
     // The history and extended widths of the class are applied at the start, kept through a refresh and

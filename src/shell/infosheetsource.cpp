@@ -1,0 +1,18 @@
+#include "infosheetsource.h"
+
+#include "mainwindow.h"
+#include "worksession.h"
+
+#include "storage/datastore.h"
+
+namespace shell {
+
+std::shared_ptr<const print::InfoSheet> currentInfoSheet(WorkSession &session)
+{
+    if (session.window()->visibleScreen() == Screen::List && !session.loadCurrentCustomer())
+        return nullptr;
+    const storage::ItemDefinitions &items = storage::state().config.itemsOfClass(session.classNumber());
+    return std::make_shared<const print::InfoSheet>(print::infoSheetOf(session.shownRecord(), items));
+}
+
+} // namespace shell
