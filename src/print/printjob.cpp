@@ -135,15 +135,27 @@ bool runPrintJob(PrintJob &job, PrintEngine &engine, const PrintData &data, stor
         storage::repairLayoutTexts(settings, job.slot);
 
     const storage::LayoutKind kind = storage::layoutKind(job.slot);
-    if (kind != storage::LayoutKind::List)
-        return false; // the information sheet and the label formats compose elsewhere
+    if (kind == storage::LayoutKind::Information)
+        return false; // the information sheet composes elsewhere
 
-    const storage::ListLayoutHeader header = storage::parseListHeader(job.headerText);
     const std::vector<storage::PrintElement> elements =
         storage::parseElements(job.elementText, storage::elementCount(kind));
+    storage::ListLayoutHeader listHeader;
+    storage::LabelLayoutHeader labelHeader;
+    QString paperName;
     clampRows(job, int(data.rows.size()));
-    const int perPage = qMax(header.customersPerPage, 1);
-    job.pageCount = (job.lastRow - job.firstRow + 1 + perPage - 1) / perPage;
+    const int rows = job.lastRow - job.firstRow + 1;
+    if (kind == storage::LayoutKind::List) {
+        listHeader = storage::parseListHeader(job.headerText);
+        paperName = listHeader.paper;
+        const int perPage = qMax(listHeader.customersPerPage, 1);
+        job.pageCount = (rows + perPage - 1) / perPage;
+    } else {
+        labelHeader = storage::parseLabelHeader(job.headerText);
+        paperName = labelHeader.paper;
+        job.startPosition = labelStartPosition(job.startPosition, labelHeader);
+        job.pageCount = labelPageCount(rows, job.startPosition, labelHeader);
+    }
     if (job.pageCount > kMaxPrintPages) {
         platform::ask(platform::MessageKind::Warning, kJobTitle, pageLimitText(kMaxPrintPages));
         job.pageCount = kMaxPrintPages;
@@ -157,7 +169,7 @@ bool runPrintJob(PrintJob &job, PrintEngine &engine, const PrintData &data, stor
     if (job.ignoreLayoutPaper) {
         target.setPaper(engine.pageSize(), engine.orientation());
     } else {
-        const storage::Paper paper = storage::paperFromName(header.paper);
+        const storage::Paper paper = storage::paperFromName(paperName);
         target.setPaper(pageSizeOf(paper.size), orientationOf(paper));
     }
 
@@ -166,9 +178,12 @@ bool runPrintJob(PrintJob &job, PrintEngine &engine, const PrintData &data, stor
         return false;
     }
     Composer composer(target, job, hooks, settings.commonFont);
-    composer.originX = header.originX;
-    composer.originY = header.originY;
-    if (!composeList(composer, header, elements, data)) {
+    const bool list = kind == storage::LayoutKind::List;
+    composer.originX = list ? listHeader.originX : labelHeader.originX;
+    composer.originY = list ? listHeader.originY : labelHeader.originY;
+    const bool composed = list ? composeList(composer, listHeader, elements, data)
+                               : composeLabels(composer, labelHeader, elements, data, settings);
+    if (!composed) {
         target.cancelDocument();
         return false;
     }
