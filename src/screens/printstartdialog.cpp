@@ -66,7 +66,9 @@ QTableWidgetItem *readOnly(const QString &text)
 
 QString withThousands(int value)
 {
-    return QLocale::c().toString(value);
+    QLocale c = QLocale::c();
+    c.setNumberOptions({}); // with the group separator
+    return c.toString(value);
 }
 
 } // namespace
