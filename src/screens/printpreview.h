@@ -35,6 +35,7 @@ public:
     // button is enabled. zoomIndex: the remembered zoom (0..6).
     PrintPreviewWindow(const print::RecordingEngine *document, bool canPrint, int zoomIndex, QWidget *parent = nullptr);
 
+    const print::RecordingEngine *document() const { return m_document; }
     int currentPage() const { return m_page; }
     int pageCount() const;
     int zoomIndex() const;

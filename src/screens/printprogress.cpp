@@ -76,6 +76,7 @@ void PrintProgressWindow::reject()
 
 bool PrintProgressWindow::run(const std::function<bool(const print::JobHooks &hooks)> &work)
 {
+    m_running = true; // from the first moment the stop button can be pressed
     setWindowModality(Qt::ApplicationModal);
     show();
     // Painted before the work starts, so that the user sees what is going on.
@@ -112,7 +113,6 @@ bool PrintProgressWindow::run(const std::function<bool(const print::JobHooks &ho
         m_bar->setValue(0);
     };
 
-    m_running = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool done = work(hooks);
     QApplication::restoreOverrideCursor();

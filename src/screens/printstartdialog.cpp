@@ -135,7 +135,8 @@ PrintStartDialog::PrintStartDialog(const PrintStartOptions &options, QWidget *pa
     // The settings grid: value and its range.
     m_settings->setObjectName(u"settings"_s);
     m_settings->setHorizontalHeaderLabels({u"設定値"_s, u"範囲"_s});
-    m_settings->setVerticalHeaderLabels({u"印刷開始行"_s, u"印刷終了行"_s, u"印刷部数"_s, u"印刷開始位置"_s, u"用紙"_s});
+    m_settings->setVerticalHeaderLabels(
+        {u"印刷開始行"_s, u"印刷終了行"_s, u"印刷部数"_s, u"印刷開始位置"_s, u"用紙"_s});
     const QString rows = u"（1～"_s + QString::number(options.rowCount) + u"）"_s;
     const int firstRow = options.fromExtraction ? 1 : options.currentRow;
     m_settings->setItem(FirstRow, 0, new QTableWidgetItem(QString::number(firstRow)));

@@ -168,9 +168,8 @@ void PrintCommands::start(const QString &code)
     dialog.fillJob(job);
     if (!preview && destinations.fixedFile.isEmpty()) {
         const int d = dialog.destination();
-        platform::writeSetting(kDestinationKey, d >= 0 && d < destinations.printers.size()
-                                                    ? destinations.printers[d]
-                                                    : kPdfKey);
+        platform::writeSetting(kDestinationKey,
+                               d >= 0 && d < destinations.printers.size() ? destinations.printers[d] : kPdfKey);
     }
     if (!prepareInformationSheet(job)) {
         window->showWaitMessage(false);
@@ -250,8 +249,8 @@ bool PrintCommands::print(print::PrintJob &job, const print::PrintData &data, co
     } else if (destination >= 0 && destination < destinations.printers.size()) {
         engine = std::make_unique<print::PrinterEngine>(destinations.printers[destination]);
     } else {
-        QString path = platform::chooseSaveFile(pdfDestinationName(), u"PDFファイル (*.pdf)"_s,
-                                                storage::state().programFolder);
+        QString path =
+            platform::chooseSaveFile(pdfDestinationName(), u"PDFファイル (*.pdf)"_s, storage::state().programFolder);
         if (path.isEmpty())
             return false;
         if (QFileInfo(path).suffix().isEmpty())

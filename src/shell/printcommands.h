@@ -56,7 +56,7 @@ private:
                int destination);
 
     WorkSession &m_session;
-    print::PrintJob m_layoutJob;   // prepared by a layout dialog for "prx"
+    print::PrintJob m_layoutJob;  // prepared by a layout dialog for "prx"
     Preview *m_preview = nullptr; // the preview window while it is open
 };
 

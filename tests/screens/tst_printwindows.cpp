@@ -107,12 +107,12 @@ private slots:
     {
         QTest::addColumn<QStringList>("cells"); // first, last, copies, start position
         QTest::addColumn<QList<int>>("job");    // first, last, copies, start position
-        QTest::newRow("rows exchanged, copies 0") << QStringList{u"120"_s, u"30"_s, u"0"_s, u"1"_s}
-                                                  << QList<int>{30, 120, 1, 1};
-        QTest::newRow("non-numeric rows, start 0") << QStringList{u"abc"_s, u""_s, u"3"_s, u"0"_s}
-                                                   << QList<int>{0, 0, 3, 1};
-        QTest::newRow("beyond the maxima") << QStringList{u"1"_s, u"900"_s, u"150"_s, u"5000"_s}
-                                           << QList<int>{1, 150, 99, 999};
+        QTest::newRow("rows exchanged, copies 0")
+            << QStringList{u"120"_s, u"30"_s, u"0"_s, u"1"_s} << QList<int>{30, 120, 1, 1};
+        QTest::newRow("non-numeric rows, start 0")
+            << QStringList{u"abc"_s, u""_s, u"3"_s, u"0"_s} << QList<int>{0, 0, 3, 1};
+        QTest::newRow("beyond the maxima")
+            << QStringList{u"1"_s, u"900"_s, u"150"_s, u"5000"_s} << QList<int>{1, 150, 99, 999};
     }
 
     void cellsToJob()
@@ -209,7 +209,7 @@ private slots:
             QString code;
             int from;
             int to;
-        } steps[] = {{u"p13"_s, 1, 12}, {u"p01"_s, 12, 1}, {u"p11"_s, 1, 2}, {u"p12"_s, 2, 7}, {u"p12"_s, 7, 12},
+        } steps[] = {{u"p13"_s, 1, 12},  {u"p01"_s, 12, 1},  {u"p11"_s, 1, 2},  {u"p12"_s, 2, 7}, {u"p12"_s, 7, 12},
                      {u"p11"_s, 12, 12}, {u"p03"_s, 12, 11}, {u"p02"_s, 11, 6}, {u"p02"_s, 6, 1}, {u"p03"_s, 1, 1}};
         for (const auto &s : steps) {
             QCOMPARE(w.currentPage(), s.from);
@@ -239,8 +239,8 @@ private slots:
         record(doc, 1);
         screens::PrintPreviewWindow w(&doc, true, 5);
         w.show();
-        QCOMPARE(screens::previewZoomNames(), (QStringList{u"頁全体"_s, u"  20%"_s, u"  40%"_s, u"  60%"_s,
-                                                          u"  80%"_s, u" 100%"_s, u" 120%"_s}));
+        QCOMPARE(screens::previewZoomNames(),
+                 (QStringList{u"頁全体"_s, u"  20%"_s, u"  40%"_s, u"  60%"_s, u"  80%"_s, u" 100%"_s, u" 120%"_s}));
         QCOMPARE(w.pageWidget()->width(), qRound(210 * w.logicalDpiX() / 25.4));
         w.setZoomIndex(0);
         const QWidget *view = w.pageWidget()->parentWidget();
