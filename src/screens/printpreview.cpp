@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -27,6 +28,14 @@ constexpr int kPageMarginPx = 12; // grey around the page
 constexpr int kMinWidthTwips = 9000;
 constexpr int kMinHeightTwips = 6000;
 } // namespace
+
+print::JobHooks previewJobHooks()
+{
+    print::JobHooks hooks;
+    hooks.yield = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    hooks.yieldIntervalMs = 10;
+    return hooks;
+}
 
 QStringList previewZoomNames()
 {

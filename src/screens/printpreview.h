@@ -1,5 +1,6 @@
 #pragma once
 
+#include "print/printjob.h"
 #include "print/recordingengine.h"
 
 #include <QDialog>
@@ -24,6 +25,9 @@ struct PageButton
     QString tooltip;
 };
 QList<PageButton> previewPageButtons();
+
+// The hooks a preview composes with: it yields to painting (never to input) at most every 10 ms.
+print::JobHooks previewJobHooks();
 
 class PreviewPage; // the painted page
 

@@ -146,7 +146,7 @@ PrintStartDialog::PrintStartDialog(const PrintStartOptions &options, QWidget *pa
     m_settings->setItem(Copies, 0, new QTableWidgetItem(u"1"_s));
     m_settings->setItem(Copies, 1, readOnly(u"（1～99）"_s));
     m_settings->setItem(StartPosition, 0, new QTableWidgetItem(u"1"_s));
-    m_settings->setItem(StartPosition, 1, readOnly(u"（1～999）ラベル書式のみ"_s));
+    m_settings->setItem(StartPosition, 1, readOnly(u"（1～999）"_s));
     for (int row = FirstRow; row <= StartPosition; ++row)
         m_settings->item(row, 0)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_settings->setItem(Paper, 0, readOnly(QString()));

@@ -130,6 +130,9 @@ void PrintCommands::start(const QString &code)
     MainWindow *window = m_session.window();
     const bool extraction = code.startsWith(u"sf"_s);
     const bool preview = code == u"prv" || code == u"sfv";
+    // The extraction's commands print the rows of its open window.
+    if (extraction && !window->findChild<ExtractionWindow *>())
+        return;
     if (!m_session.workspace().confirmUnsaved(false))
         return;
     window->showWaitMessage(true, platform::waitText());
@@ -204,10 +207,7 @@ void PrintCommands::preview(print::PrintJob &job, const print::PrintData &data)
 {
     MainWindow *window = m_session.window();
     print::RecordingEngine document;
-    print::JobHooks hooks;
-    hooks.yield = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
-    hooks.yieldIntervalMs = 10;
-    if (!print::runPrintJob(job, document, data, storage::state().print, hooks))
+    if (!print::runPrintJob(job, document, data, storage::state().print, screens::previewJobHooks()))
         return;
     storage::InstallationSettings &installation = storage::state().installation;
     screens::PrintPreviewWindow previewWindow(&document, job.origin != print::JobOrigin::LayoutDialog,
