@@ -207,6 +207,11 @@ void PrintCommands::preview(print::PrintJob &job, const print::PrintData &data)
 {
     MainWindow *window = m_session.window();
     print::RecordingEngine document;
+    if (job.ignoreLayoutPaper) {
+        // The preview keeps the paper the printer has, as the print will.
+        const print::PrinterEngine printer;
+        document.setPaper(printer.pageSize(), printer.orientation());
+    }
     if (!print::runPrintJob(job, document, data, storage::state().print, screens::previewJobHooks()))
         return;
     storage::InstallationSettings &installation = storage::state().installation;
