@@ -6,15 +6,19 @@ using namespace Qt::StringLiterals;
 
 namespace print {
 
-PrinterEngine::PrinterEngine()
+PrinterEngine::PrinterEngine(const QString &printerName) : m_printerName(printerName)
 {
+    if (!printerName.isEmpty())
+        m_printer.setPrinterName(printerName);
     const QPageLayout layout = m_printer.pageLayout();
     PrintEngine::setPaper(layout.pageSize(), layout.orientation());
 }
 
 bool PrinterEngine::beginDocument()
 {
-    if (QPrinterInfo::defaultPrinter().isNull() || !m_printer.isValid()) {
+    const QPrinterInfo info =
+        m_printerName.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(m_printerName);
+    if (info.isNull() || !m_printer.isValid()) {
         setError(u"no printer"_s);
         return false;
     }

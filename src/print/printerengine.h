@@ -6,12 +6,13 @@
 
 namespace print {
 
-// The default printer of the system (CUPS). Jobs hand it a complete recording (runPrintJob), so it only
-// ever sees whole documents. Without a usable printer beginDocument fails.
+// A printer of the system (CUPS): the default one, or the one named. Jobs hand it a complete recording
+// (runPrintJob), so it only ever sees whole documents. Without a usable printer beginDocument fails.
 class PrinterEngine : public PainterEngine
 {
 public:
-    PrinterEngine(); // starts with the printer's current paper and orientation
+    // Starts with the printer's current paper and orientation.
+    explicit PrinterEngine(const QString &printerName = QString());
 
     bool beginDocument() override;
     bool endDocument() override;
@@ -21,6 +22,7 @@ protected:
 
 private:
     QPrinter m_printer{QPrinter::HighResolution};
+    QString m_printerName;
 };
 
 } // namespace print

@@ -136,37 +136,46 @@ bool runPrintJob(PrintJob &job, PrintEngine &engine, const PrintData &data, stor
         storage::repairLayoutTexts(settings, job.slot);
 
     const storage::LayoutKind kind = storage::layoutKind(job.slot);
-    if (kind == storage::LayoutKind::Label)
-        return false; // the label formats compose elsewhere
     if (kind == storage::LayoutKind::Information && !data.infoSheet)
         return false;
 
+    const std::vector<storage::PrintElement> elements =
+        storage::parseElements(job.elementText, storage::elementCount(kind));
+    storage::ListLayoutHeader listHeader;
+    storage::InfoLayoutHeader infoHeader;
+    storage::LabelLayoutHeader labelHeader;
     QString paperName;
     double originX = 0;
     double originY = 0;
-    storage::ListLayoutHeader listHeader;
-    storage::InfoLayoutHeader infoHeader;
-    const std::vector<storage::PrintElement> elements =
-        storage::parseElements(job.elementText, storage::elementCount(kind));
-    if (kind == storage::LayoutKind::List) {
-        listHeader = storage::parseListHeader(job.headerText);
-        paperName = listHeader.paper;
-        originX = listHeader.originX;
-        originY = listHeader.originY;
-        clampRows(job, int(data.rows.size()));
-        const int perPage = qMax(listHeader.customersPerPage, 1);
-        job.pageCount = (job.lastRow - job.firstRow + 1 + perPage - 1) / perPage;
-        if (job.pageCount > kMaxPrintPages) {
-            platform::ask(platform::MessageKind::Warning, kJobTitle, pageLimitText(kMaxPrintPages));
-            job.pageCount = kMaxPrintPages;
-        }
-    } else {
-        // One customer file, however many pages it takes: the page limit does not apply.
+    if (kind == storage::LayoutKind::Information) {
+        // One customer file, however many pages it takes: the rows and the page limit play no part.
         infoHeader = storage::parseInfoHeader(job.headerText);
         paperName = infoHeader.paper;
         originX = infoHeader.originX;
         originY = infoHeader.originY;
         job.pageCount = infoPages(infoHeader, *data.infoSheet).total();
+    } else {
+        clampRows(job, int(data.rows.size()));
+        const int rows = job.lastRow - job.firstRow + 1;
+        if (kind == storage::LayoutKind::List) {
+            listHeader = storage::parseListHeader(job.headerText);
+            paperName = listHeader.paper;
+            originX = listHeader.originX;
+            originY = listHeader.originY;
+            const int perPage = qMax(listHeader.customersPerPage, 1);
+            job.pageCount = (rows + perPage - 1) / perPage;
+        } else {
+            labelHeader = storage::parseLabelHeader(job.headerText);
+            paperName = labelHeader.paper;
+            originX = labelHeader.originX;
+            originY = labelHeader.originY;
+            job.startPosition = labelStartPosition(job.startPosition, labelHeader);
+            job.pageCount = labelPageCount(rows, job.startPosition, labelHeader);
+        }
+        if (job.pageCount > kMaxPrintPages) {
+            platform::ask(platform::MessageKind::Warning, kJobTitle, pageLimitText(kMaxPrintPages));
+            job.pageCount = kMaxPrintPages;
+        }
     }
 
     // Printer output is composed into a recording and handed to the printer only when complete.
@@ -188,9 +197,13 @@ bool runPrintJob(PrintJob &job, PrintEngine &engine, const PrintData &data, stor
     Composer composer(target, job, hooks, settings.commonFont);
     composer.originX = originX;
     composer.originY = originY;
-    const bool composed = kind == storage::LayoutKind::List
-                              ? composeList(composer, listHeader, elements, data)
-                              : composeInfoSheet(composer, infoHeader, elements, *data.infoSheet, data.items);
+    bool composed = false;
+    if (kind == storage::LayoutKind::List)
+        composed = composeList(composer, listHeader, elements, data);
+    else if (kind == storage::LayoutKind::Information)
+        composed = composeInfoSheet(composer, infoHeader, elements, *data.infoSheet, data.items);
+    else
+        composed = composeLabels(composer, labelHeader, elements, data, settings);
     if (!composed) {
         target.cancelDocument();
         return false;

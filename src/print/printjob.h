@@ -126,4 +126,15 @@ PrintedValue printValueText(int field, const QString &raw, const storage::ItemDe
 bool composeList(Composer &composer, const storage::ListLayoutHeader &header,
                  const std::vector<storage::PrintElement> &elements, const PrintData &data);
 
+// Labels and postcards (slots 3..14): labels per sheet (across × down, each at least 1), the start position
+// a job uses (one beyond the sheet starts at 1 again) and the number of sheets for `rows` rows.
+int labelsPerSheet(const storage::LabelLayoutHeader &header);
+int labelStartPosition(int startPosition, const storage::LabelLayoutHeader &header);
+int labelPageCount(int rows, int startPosition, const storage::LabelLayoutHeader &header);
+// Composes the job's rows label by label from its start position on a begun document. Previews draw the
+// label outlines and, on postcard paper, the postal-code frame when the settings ask for them.
+bool composeLabels(Composer &composer, const storage::LabelLayoutHeader &header,
+                   const std::vector<storage::PrintElement> &elements, const PrintData &data,
+                   const storage::PrintSettings &settings);
+
 } // namespace print

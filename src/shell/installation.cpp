@@ -45,6 +45,7 @@ InstallationConfig loadInstallationConfig(const QString &programFolder)
     const QString site = text(u"WebSite"_s, QString());
     if (!site.isEmpty())
         config.webSite = site;
+    config.printToFile = text(u"PrintToFile"_s, QString());
     return config;
 }
 

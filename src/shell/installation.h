@@ -15,6 +15,8 @@ struct InstallationConfig
     QString postalPassword = QStringLiteral("fcy92tuk");          // the postal-code database
     QString previousVersionPassword = QStringLiteral("hrw47dma"); // data of the previous version
     QString webSite = QStringLiteral("https://www.harukakobo.jp/");
+    // PrintToFile: every print goes to this PDF file without asking (automation); empty prints as chosen.
+    QString printToFile;
 };
 
 QString installationFileName();

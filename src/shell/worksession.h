@@ -27,6 +27,7 @@ namespace shell {
 class ConditionCommands;
 class FindSortCommands;
 class MainWindow;
+class PrintCommands;
 
 class WorkSession : public QObject, public CustomerCursor
 {
@@ -81,6 +82,7 @@ public:
     // The condition search of the current group: the one place that knows whether one is set.
     search::ConditionSearch &conditionSearch() { return m_conditionSearch; }
     ConditionCommands &conditionCommands() { return *m_conditionCommands; }
+    PrintCommands &printCommands() { return *m_printCommands; }
     // Shows a mark computed for every entry (or Unmarked everywhere) on the list and on basic input.
     void showMarks(const QList<storage::ConditionMark> &marks);
 
@@ -106,6 +108,7 @@ private:
     std::unique_ptr<FindSortCommands> m_findSort;
     std::unique_ptr<FileOperations> m_fileOperations;
     std::unique_ptr<ConditionCommands> m_conditionCommands;
+    std::unique_ptr<PrintCommands> m_printCommands;
     int m_widthsClass = 0; // the class whose remembered column widths the grids show
     storage::CustomerRecord m_record;
     search::ConditionSearch m_conditionSearch;

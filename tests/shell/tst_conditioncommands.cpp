@@ -5,6 +5,7 @@
 #include "screens/basicscreen.h"
 #include "screens/conditionmarks.h"
 #include "screens/listscreen.h"
+#include "screens/printstartdialog.h"
 #include "shell/conditioncommands.h"
 #include "shell/conditionwindow.h"
 #include "shell/selectionwindows.h"
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -482,7 +484,7 @@ private slots:
         QString firstCell;
         int activeCol = 0, activeRow = 0;
         bool markHidden = false;
-        QString notYet;
+        QString printRows;
         expectWindow([&](QDialog *d) {
             auto *w = qobject_cast<ExtractionWindow *>(d);
             QVERIFY(w);
@@ -493,8 +495,14 @@ private slots:
             activeCol = w->grid()->activeCol();
             activeRow = w->grid()->activeRow();
             markHidden = w->grid()->isColHidden(1);
+            // Print opens the print start dialog over the extraction's rows (cancelled here).
+            expectWindow([&printRows](QDialog *start) {
+                auto *s = qobject_cast<screens::PrintStartDialog *>(start);
+                QVERIFY(s);
+                printRows = s->settingsGrid()->item(screens::PrintStartDialog::LastRow, 1)->text();
+                start->reject();
+            });
             w->button(ExtractionWindow::Button::Print)->click();
-            notYet = platform::testing::shownMessages().last().text;
             // The copy is live: it asks for the target group (declined here).
             expectWindow([](QDialog *choice) {
                 QVERIFY(qobject_cast<SingleSelectWindow *>(choice));
@@ -511,7 +519,7 @@ private slots:
         QVERIFY(markHidden);
         QCOMPARE(shownTexts().value(2),
                  u"■ 条件抽出 ■: 条件検索に合致した2データを抽出し、一覧表示します。\r\rよろしいですか？"_s);
-        QCOMPARE(notYet, u"「印刷」は、このバージョンではまだ使用できません。"_s);
+        QCOMPARE(printRows, u"（1～2）"_s);
     }
 };
 

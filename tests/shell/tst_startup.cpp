@@ -312,11 +312,13 @@ private slots:
         InstallationConfig c = loadInstallationConfig(m_programFolder);
         QCOMPARE(c.mode, OperatingMode::Standalone);
         QCOMPARE(c.databasePassword, u"tzq58vne"_s);
+        QCOMPARE(c.printToFile, QString());
         QVERIFY(QFile::exists(m_programFolder + u"kuramasu.ini"_s)); // written with its defaults
         {
             QSettings ini(m_programFolder + u"kuramasu.ini"_s, QSettings::IniFormat);
             ini.setValue(u"installation/OperatingMode"_s, u"Network"_s);
             ini.setValue(u"installation/DatabasePassword"_s, QString());
+            ini.setValue(u"installation/PrintToFile"_s, u"out/list.pdf"_s);
         }
         // It holds the passwords: readable and writable by its owner only.
         QCOMPARE(QFileInfo(m_programFolder + u"kuramasu.ini"_s).permissions(),
@@ -326,6 +328,7 @@ private slots:
         QCOMPARE(c.databasePassword, QString()); // an empty password is a choice, not a missing value
         QCOMPARE(c.postalPassword, u"fcy92tuk"_s);
         QCOMPARE(c.previousVersionPassword, u"hrw47dma"_s);
+        QCOMPARE(c.printToFile, u"out/list.pdf"_s);
     }
 
     void startUpSequence()

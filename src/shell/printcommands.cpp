@@ -1,0 +1,279 @@
+#include "printcommands.h"
+
+#include "infosheetsource.h"
+
+#include "conditioncommands.h"
+#include "help.h"
+#include "limits.h"
+#include "mainwindow.h"
+#include "selectionwindows.h"
+#include "state.h"
+#include "worksession.h"
+
+#include "platform/errors.h"
+#include "platform/filedialogs.h"
+#include "platform/settingsstore.h"
+#include "print/pdfengine.h"
+#include "print/printerengine.h"
+#include "print/recordingengine.h"
+#include "screens/listscreen.h"
+#include "screens/printpreview.h"
+#include "screens/printprogress.h"
+#include "screens/printstartdialog.h"
+#include "storage/datastore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPrinterInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace shell {
+
+namespace {
+
+// The per-user settings key of the remembered destination: a printer's name, or "PDF".
+const QString kDestinationKey = u"printer"_s;
+const QString kPdfKey = u"PDF"_s;
+
+QString resolvedPrintFile(const QString &path)
+{
+    if (path.isEmpty() || QDir::isAbsolutePath(path))
+        return path;
+    return QDir(storage::state().programFolder).absoluteFilePath(path);
+}
+
+} // namespace
+
+QString pdfDestinationName()
+{
+    return u"PDFファイル"_s;
+}
+
+PrintDestinations printDestinations()
+{
+    PrintDestinations d;
+    d.fixedFile = resolvedPrintFile(app().installation.printToFile);
+    if (!d.fixedFile.isEmpty()) {
+        d.names << pdfDestinationName() + u"（"_s + d.fixedFile + u"）"_s;
+        return d;
+    }
+    d.printers = QPrinterInfo::availablePrinterNames();
+    d.names = d.printers;
+    d.names << pdfDestinationName();
+    // The remembered destination while it exists, else the system's default printer, else the PDF file.
+    const QString remembered = platform::readSetting(kDestinationKey);
+    const QString defaultPrinter = QPrinterInfo::defaultPrinterName();
+    if (remembered == kPdfKey)
+        d.preselected = int(d.printers.size());
+    else if (d.printers.contains(remembered))
+        d.preselected = int(d.printers.indexOf(remembered));
+    else if (d.printers.contains(defaultPrinter))
+        d.preselected = int(d.printers.indexOf(defaultPrinter));
+    else
+        d.preselected = int(d.printers.size());
+    return d;
+}
+
+// The preview window that is open, with the job and rows it shows.
+struct PrintCommands::Preview
+{
+    print::PrintJob &job;
+    const print::PrintData &data;
+    screens::PrintPreviewWindow *window;
+};
+
+PrintCommands::PrintCommands(WorkSession &session) : m_session(session) {}
+
+PrintCommands::~PrintCommands() = default;
+
+void PrintCommands::registerCommands()
+{
+    CommandDispatcher &commands = m_session.window()->commands();
+    for (const QString &code : {u"prn"_s, u"prv"_s, u"sfp"_s, u"sfv"_s})
+        commands.setHandler(code, [this, code] { start(code); });
+    commands.setHandler(u"prz"_s, [this] { printPreviewed(); });
+    commands.setHandler(u"prx"_s, [this] { previewLayout(m_layoutJob); });
+}
+
+print::PrintData PrintCommands::dataFor(print::JobSource source) const
+{
+    const storage::Configuration &config = storage::state().config;
+    const int group = app().currentGroup;
+    const int classNumber = config.group(group).classNumber;
+    print::PrintData data;
+    data.className = config.classInfo(classNumber).name;
+    data.groupName = config.group(group).name;
+    data.items = config.itemsOfClass(classNumber);
+    const ExtractionWindow *extraction =
+        source == print::JobSource::Extraction ? m_session.window()->findChild<ExtractionWindow *>() : nullptr;
+    const QList<storage::CustomerListEntry> &entries = extraction ? extraction->entries() : m_session.list()->entries();
+    data.rows.reserve(size_t(entries.size()));
+    for (const storage::CustomerListEntry &e : entries)
+        data.rows.push_back(e.listLine);
+    return data;
+}
+
+// The information sheet prints the current customer: from the list screen it is read into the input
+// screens first.
+bool PrintCommands::prepareInformationSheet(print::PrintJob &job, print::PrintData &data)
+{
+    if (job.slot != 2)
+        return true;
+    job.firstRow = job.lastRow = m_session.cursorRow();
+    data.infoSheet = currentInfoSheet(m_session);
+    return data.infoSheet != nullptr;
+}
+
+void PrintCommands::start(const QString &code)
+{
+    MainWindow *window = m_session.window();
+    const bool extraction = code.startsWith(u"sf"_s);
+    const bool preview = code == u"prv" || code == u"sfv";
+    // The extraction's commands print the rows of its open window.
+    if (extraction && !window->findChild<ExtractionWindow *>())
+        return;
+    if (!m_session.workspace().confirmUnsaved(false))
+        return;
+    window->showWaitMessage(true, platform::waitText());
+    print::PrintJob job;
+    job.continueFlag = false;
+    job.source = extraction ? print::JobSource::Extraction : print::JobSource::CustomerList;
+    job.output = preview ? print::JobOutput::Preview : print::JobOutput::Printer;
+    job.origin = print::JobOrigin::MainWindow;
+    print::PrintData data = dataFor(job.source);
+
+    storage::StorageState &state = storage::state();
+    screens::PrintStartOptions options;
+    options.preview = preview;
+    options.fromExtraction = extraction;
+    for (int slot = 1; slot <= kLimits.maxPrintSettings; ++slot)
+        options.layoutNames << state.print.layouts[size_t(slot - 1)].name;
+    options.rememberedKind = state.installation.printOutputKind;
+    options.ignorePaper = state.installation.ignoreIndividualSettings != 0;
+    options.currentRow = extraction ? 1 : m_session.cursorRow();
+    options.rowCount = int(data.rows.size());
+    PrintDestinations destinations;
+    if (!preview) {
+        destinations = printDestinations();
+        options.destinations = destinations.names;
+        options.destination = destinations.preselected;
+    }
+    screens::PrintStartDialog dialog(options, window);
+    QObject::connect(&dialog, &screens::PrintStartDialog::helpRequested, &dialog,
+                     [](const QString &topic) { showHelp(topic); });
+    if (runModalWindow(dialog) != QDialog::Accepted || dialog.chosenKind() < 1) {
+        window->showWaitMessage(false);
+        return;
+    }
+    state.installation.printOutputKind = dialog.chosenKind();
+    state.installation.ignoreIndividualSettings = dialog.ignorePaper() ? -1 : 0;
+    dialog.fillJob(job);
+    if (!preview && destinations.fixedFile.isEmpty()) {
+        const int d = dialog.destination();
+        platform::writeSetting(kDestinationKey,
+                               d >= 0 && d < destinations.printers.size() ? destinations.printers[d] : kPdfKey);
+    }
+    if (!prepareInformationSheet(job, data)) {
+        window->showWaitMessage(false);
+        return;
+    }
+    const storage::PrintLayout &layout = state.print.layouts[size_t(job.slot - 1)];
+    job.headerText = layout.headerText;
+    job.elementText = layout.elementText;
+    if (preview)
+        this->preview(job, data);
+    else
+        print(job, data, destinations, dialog.destination());
+    window->showWaitMessage(false);
+    window->clearProgress();
+}
+
+void PrintCommands::previewLayout(const print::PrintJob &prepared)
+{
+    print::PrintJob job = prepared;
+    job.continueFlag = true;
+    job.output = print::JobOutput::Preview;
+    job.source = print::JobSource::CustomerList;
+    job.origin = print::JobOrigin::LayoutDialog;
+    print::PrintData data = dataFor(job.source);
+    if (!prepareInformationSheet(job, data))
+        return;
+    m_session.window()->showWaitMessage(true, platform::waitText());
+    preview(job, data);
+    m_session.window()->showWaitMessage(false);
+}
+
+void PrintCommands::preview(print::PrintJob &job, const print::PrintData &data)
+{
+    MainWindow *window = m_session.window();
+    print::RecordingEngine document;
+    if (job.ignoreLayoutPaper) {
+        // The preview keeps the paper the printer has, as the print will.
+        const print::PrinterEngine printer;
+        document.setPaper(printer.pageSize(), printer.orientation());
+    }
+    if (!print::runPrintJob(job, document, data, storage::state().print, screens::previewJobHooks()))
+        return;
+    storage::InstallationSettings &installation = storage::state().installation;
+    screens::PrintPreviewWindow previewWindow(&document, job.origin != print::JobOrigin::LayoutDialog,
+                                              installation.previewZoom, window);
+    QObject::connect(&previewWindow, &screens::PrintPreviewWindow::helpRequested, &previewWindow,
+                     [](const QString &topic) { showHelp(topic); });
+    QObject::connect(&previewWindow, &screens::PrintPreviewWindow::printRequested, &previewWindow,
+                     [window] { window->commands().dispatch(u"prz"_s); });
+    Preview open{job, data, &previewWindow};
+    m_preview = &open;
+    window->showWaitMessage(false);
+    runModalWindow(previewWindow);
+    m_preview = nullptr;
+    installation.previewZoom = previewWindow.zoomIndex();
+}
+
+void PrintCommands::printPreviewed()
+{
+    if (!m_preview || m_preview->job.origin == print::JobOrigin::LayoutDialog)
+        return;
+    print::PrintJob &job = m_preview->job;
+    const PrintDestinations destinations = printDestinations();
+    job.continueFlag = true;
+    job.output = print::JobOutput::Printer;
+    job.origin = print::JobOrigin::PreviewWindow;
+    print(job, m_preview->data, destinations, destinations.preselected);
+    job.output = print::JobOutput::Preview;
+    job.continueFlag = true;
+    m_session.window()->clearProgress();
+}
+
+bool PrintCommands::print(print::PrintJob &job, const print::PrintData &data, const PrintDestinations &destinations,
+                          int destination)
+{
+    QWidget *owner = m_preview ? static_cast<QWidget *>(m_preview->window) : m_session.window();
+    std::unique_ptr<print::PrintEngine> engine;
+    if (!destinations.fixedFile.isEmpty()) {
+        engine = std::make_unique<print::PdfEngine>(destinations.fixedFile);
+    } else if (destination >= 0 && destination < destinations.printers.size()) {
+        engine = std::make_unique<print::PrinterEngine>(destinations.printers[destination]);
+    } else {
+        QString path =
+            platform::chooseSaveFile(pdfDestinationName(), u"PDFファイル (*.pdf)"_s, storage::state().programFolder);
+        if (path.isEmpty())
+            return false;
+        if (QFileInfo(path).suffix().isEmpty())
+            path += u".pdf"_s;
+        engine = std::make_unique<print::PdfEngine>(path);
+    }
+    screens::PrintProgressWindow progress(job, owner);
+    return progress.run([&](const print::JobHooks &hooks) {
+        return print::runPrintJob(job, *engine, data, storage::state().print, hooks);
+    });
+}
+
+void showLayoutPreview(WorkSession &session, const print::PrintJob &job)
+{
+    session.printCommands().setLayoutJob(job);
+    session.window()->commands().dispatch(u"prx"_s);
+}
+
+} // namespace shell

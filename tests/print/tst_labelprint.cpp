@@ -1,0 +1,317 @@
+#include "print/pdfengine.h"
+#include "print/printjob.h"
+#include "print/recordingengine.h"
+
+#include "platform/message.h"
+#include "storage/customer.h"
+
+#include "pdftools.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace print;
+
+namespace {
+
+struct Customer
+{
+    QString zip;
+    QString company; // text item 6
+    QString person;  // text item 7
+};
+
+PrintData customers(const QList<Customer> &rows)
+{
+    PrintData data;
+    data.className = u"＜クラス－１＞"_s;
+    data.groupName = u"本店"_s;
+    data.items = storage::defaultItemDefinitions(1);
+    for (const Customer &c : rows) {
+        QStringList cells(storage::kBasicItems);
+        cells[2] = c.zip;
+        cells[3] = u"東京都千代田区"_s;
+        cells[5] = c.company;
+        cells[6] = c.person;
+        data.rows.push_back(storage::buildListLine(cells, 20240102, 0, QString()));
+    }
+    return data;
+}
+
+// Customers named "顧客1" … in text item 6.
+PrintData numbered(int count)
+{
+    QList<Customer> rows;
+    for (int n = 1; n <= count; ++n)
+        rows.append({u"100-000"_s + QString::number(n % 10), u"顧客"_s + QString::number(n), QString()});
+    return customers(rows);
+}
+
+PrintJob labelJob(int slot, int rows, int startPosition = 1, JobOutput output = JobOutput::Preview)
+{
+    PrintJob job;
+    job.output = output;
+    job.slot = slot;
+    job.firstRow = 1;
+    job.lastRow = rows;
+    job.startPosition = startPosition;
+    job.headerText = storage::defaultHeaderText(slot);
+    job.elementText = storage::defaultElementText(slot);
+    return job;
+}
+
+const DrawnItem *findText(const RecordingEngine &engine, const QString &text)
+{
+    for (const DrawnItem &item : engine.items())
+        if (item.kind == DrawnItem::Kind::Text && item.text == text)
+            return &item;
+    return nullptr;
+}
+
+QList<DrawnItem> boxes(const RecordingEngine &engine)
+{
+    QList<DrawnItem> out;
+    for (const DrawnItem &item : engine.items())
+        if (item.kind == DrawnItem::Kind::Box)
+            out.append(item);
+    return out;
+}
+
+bool near(const QPointF &a, const QPointF &b)
+{
+    return qAbs(a.x() - b.x()) < 0.001 && qAbs(a.y() - b.y()) < 0.001;
+}
+
+} // namespace
+
+class TestLabelPrint : public QObject
+{
+    Q_OBJECT
+
+    storage::PrintSettings m_settings;
+
+private slots:
+    void init()
+    {
+        platform::testing::reset();
+        platform::testing::scriptAnswers();
+        m_settings = storage::defaultPrintSettings();
+    }
+
+    // The A4 portrait tack sheet (2 × 6, origin 5/5, labels 84 × 38 with gaps 5 and 4): where the first
+    // customer lands for a start position, and how many sheets the rows take.
+    void startPosition_data()
+    {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("labelRow");
+        QTest::addColumn<int>("labelColumn");
+        QTest::addColumn<int>("sheets");
+        QTest::addColumn<int>("lastSheetLabels");
+        QTest::newRow("25 rows from 1") << 1 << 25 << 1 << 1 << 3 << 1;
+        QTest::newRow("position 5") << 5 << 12 << 3 << 1 << 2 << 4;
+        QTest::newRow("position 6") << 6 << 12 << 3 << 2 << 2 << 5;
+        QTest::newRow("position 12, last of the sheet") << 12 << 2 << 6 << 2 << 2 << 1;
+        QTest::newRow("position 13 starts again at 1") << 13 << 12 << 1 << 1 << 1 << 12;
+        QTest::newRow("position 0 counts as 1") << 0 << 3 << 1 << 1 << 1 << 3;
+    }
+
+    void startPosition()
+    {
+        QFETCH(int, start);
+        QFETCH(int, rows);
+        QFETCH(int, labelRow);
+        QFETCH(int, labelColumn);
+        QFETCH(int, sheets);
+        QFETCH(int, lastSheetLabels);
+        RecordingEngine engine;
+        PrintJob job = labelJob(3, rows, start);
+        QVERIFY(runPrintJob(job, engine, numbered(rows), m_settings));
+        QCOMPARE(job.pageCount, sheets);
+        QCOMPARE(engine.pageCount(), sheets);
+        QCOMPARE(platform::testing::shownMessages().size(), 0);
+        const DrawnItem *first = findText(engine, u"顧客1御中"_s);
+        QVERIFY(first);
+        QCOMPARE(first->page, 1);
+        // Text item 6 sits at left 5, top 15 of its label.
+        const QPointF corner(5 + (labelColumn - 1) * 89.0, 5 + (labelRow - 1) * 42.0);
+        QVERIFY2(near(first->from, corner + QPointF(5, 15)),
+                 qPrintable(u"%1 %2"_s.arg(first->from.x()).arg(first->from.y())));
+        // The preview outlines every printed label, nothing more.
+        int onLastSheet = 0;
+        for (const DrawnItem &box : boxes(engine))
+            onLastSheet += box.page == sheets;
+        QCOMPARE(onLastSheet, lastSheetLabels);
+        const DrawnItem *last = findText(engine, u"顧客"_s + QString::number(rows) + u"御中"_s);
+        QVERIFY(last);
+        QCOMPARE(last->page, sheets);
+    }
+
+    // The honorific of the first honorific item that names the field, directly after a value that is not
+    // blank; the row number right-aligned at its element's right edge.
+    void honorifics()
+    {
+        m_settings.honorifics = {u"御中"_s, u"殿"_s, u"様"_s};
+        PrintData data = customers({{u"100-0001"_s, u"東西商事"_s, u"山田"_s},
+                                    {u"100-0002"_s, QString(), u"　 "_s},
+                                    {u"100-0003"_s, u"南北工業 "_s, u"川口"_s}});
+        data.items.honorificItems = {6, 7, 6}; // item 6 twice: honorific 1 only
+        std::vector<storage::PrintElement> e = storage::defaultElements(3);
+        e[0].print = 1; // the row number, right edge 0 of the label
+        RecordingEngine engine;
+        PrintJob job = labelJob(3, 3);
+        job.elementText = storage::formatElements(e);
+        QVERIFY(runPrintJob(job, engine, data, m_settings));
+        QVERIFY(findText(engine, u"東西商事御中"_s));
+        QVERIFY(findText(engine, u"山田殿"_s));
+        QVERIFY(findText(engine, u"南北工業 御中"_s));
+        QVERIFY(findText(engine, u"川口殿"_s));
+        QStringList withHonorific;
+        for (const DrawnItem &t : engine.texts())
+            if (t.text.endsWith(u"殿"_s) || t.text.endsWith(u"御中"_s) || t.text.endsWith(u"様"_s))
+                withHonorific << t.text;
+        QCOMPARE(withHonorific.size(), 4); // the blank values of customer 2 get none
+        const DrawnItem *rowNumber = findText(engine, u"【2】"_s);
+        QVERIFY(rowNumber);
+        QVERIFY(qAbs(rowNumber->from.x() + rowNumber->size.width() - (5 + 89)) < 0.001);
+    }
+
+    // On postcard paper the postal code keeps only its digits when the switch is on; label sheets print it
+    // as stored.
+    void postalCodeDigits_data()
+    {
+        QTest::addColumn<int>("slot");
+        QTest::addColumn<int>("digitsOnly");
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("postcard") << 6 << 1 << u"１２３4567"_s;
+        QTest::newRow("postcard, switch off") << 6 << 0 << u"〒１２３－4567"_s;
+        QTest::newRow("A4 labels") << 3 << 1 << u"〒１２３－4567"_s;
+    }
+
+    void postalCodeDigits()
+    {
+        QFETCH(int, slot);
+        QFETCH(int, digitsOnly);
+        QFETCH(QString, printed);
+        m_settings.zipDigitsOnly = qint16(digitsOnly);
+        RecordingEngine engine;
+        PrintJob job = labelJob(slot, 1);
+        QVERIFY(runPrintJob(job, engine, customers({{u"〒１２３－4567"_s, u"東西商事"_s, QString()}}), m_settings));
+        QVERIFY2(findText(engine, printed), qPrintable(engine.texts().front().text));
+    }
+
+    // Outlines and the postal-code frame belong to the preview, and only when switched on; the postal code
+    // itself is printed either way.
+    void framesInThePreviewOnly_data()
+    {
+        QTest::addColumn<int>("slot");
+        QTest::addColumn<bool>("preview");
+        QTest::addColumn<int>("tack");
+        QTest::addColumn<int>("zip");
+        QTest::addColumn<int>("outlines"); // boxes drawn with the 0.25 mm outline pen
+        QTest::addColumn<bool>("zipFrame");
+        QTest::newRow("labels, preview") << 3 << true << 1 << 1 << 2 << false;
+        QTest::newRow("labels, preview, outlines off") << 3 << true << 0 << 1 << 0 << false;
+        QTest::newRow("labels, printer") << 3 << false << 1 << 1 << 0 << false;
+        QTest::newRow("postcard, preview") << 6 << true << 0 << 1 << 0 << true;
+        QTest::newRow("postcard, preview, frame off") << 6 << true << 0 << 0 << 0 << false;
+        QTest::newRow("postcard, printer") << 6 << false << 1 << 1 << 0 << false;
+    }
+
+    void framesInThePreviewOnly()
+    {
+        QFETCH(int, slot);
+        QFETCH(bool, preview);
+        QFETCH(int, tack);
+        QFETCH(int, zip);
+        QFETCH(int, outlines);
+        QFETCH(bool, zipFrame);
+        m_settings.showTackFrame = qint16(tack);
+        m_settings.showZipFrame = qint16(zip);
+        RecordingEngine engine;
+        const int rows = slot == 6 ? 1 : 2;
+        PrintJob job = labelJob(slot, rows, 1, preview ? JobOutput::Preview : JobOutput::Printer);
+        QVERIFY(runPrintJob(job, engine, numbered(rows), m_settings));
+        QCOMPARE(engine.state(), RecordingEngine::State::Ended);
+        QVERIFY(findText(engine, slot == 6 ? u"1000001"_s : u"100-0001"_s));
+
+        int outlineBoxes = 0;
+        for (const DrawnItem &box : boxes(engine))
+            outlineBoxes += box.pen.widthMm == 0.25 && !box.fill && box.pen.colour != QColor(255, 0, 0);
+        QCOMPARE(outlineBoxes, outlines);
+        if (outlines > 0) {
+            const DrawnItem outline = boxes(engine).front();
+            QVERIFY(near(outline.from, {5, 5}));
+            QVERIFY(near(outline.to, {89, 43}));
+        }
+        QCOMPARE(findText(engine, u"郵   便   は   が   き"_s) != nullptr, zipFrame);
+        QCOMPARE(findText(engine, u"日本郵便"_s) != nullptr, zipFrame);
+        if (zipFrame) {
+            // P = (36, 8) on the default postcard: the stamp box, then three and four digit boxes.
+            const QList<DrawnItem> b = boxes(engine);
+            QCOMPARE(b.size(), 8);
+            QVERIFY(near(b[0].from, {3.2, 7.6}));
+            QCOMPARE(b[0].fill, std::optional<QColor>(QColor(224, 255, 224)));
+            QCOMPARE(b[0].pen.colour, QColor(128, 192, 128));
+            QVERIFY(near(b[1].from, {36, 8}) && near(b[1].to, {42.2, 16.4}));
+            QCOMPARE(b[1].pen.widthMm, 0.5);
+            QVERIFY(near(b[7].from, {36 + 21.9 + 6.7 * 3, 8.2}));
+            QCOMPARE(b[7].pen.widthMm, 0.25);
+            const DrawnItem *hagaki = findText(engine, u"葉書"_s);
+            QVERIFY(hagaki);
+            QCOMPARE(hagaki->colour, QColor(0, 255, 0));
+            QVERIFY(qAbs(hagaki->from.x() + hagaki->size.width() / 2 - (36 - 32.8 + 9.1)) < 0.001);
+        }
+    }
+
+    // A postcard and a label sheet read back from their PDFs: postal codes, names and honorifics where
+    // the layouts put them.
+    void pdfPositions()
+    {
+        if (QStringLiteral(PDFTOTEXT).isEmpty())
+            QSKIP("pdftotext is not installed");
+        QTemporaryDir dir;
+        const PrintData data = customers({{u"〒160-0023"_s, u"株式会社西新宿"_s, u"佐藤"_s},
+                                          {u"530-0001"_s, u"梅田商店"_s, u"鈴木"_s},
+                                          {u"460-0008"_s, u"栄工業"_s, u"田中"_s}});
+        struct Expect
+        {
+            QString word;
+            int page;
+            double x;
+            double y;
+        };
+        const auto check = [&](int slot, const QList<Expect> &expected) {
+            const QString path = dir.filePath(u"slot%1.pdf"_s.arg(slot));
+            PdfEngine pdf(path);
+            PrintJob job = labelJob(slot, 3, slot == 3 ? 2 : 1, JobOutput::Printer);
+            QVERIFY(runPrintJob(job, pdf, data, m_settings));
+            const auto words = pdftools::words(QStringLiteral(PDFTOTEXT), path);
+            for (const Expect &e : expected) {
+                const pdftools::Word *found = nullptr;
+                for (const auto &w : words)
+                    if (w.text == e.word && w.page == e.page)
+                        found = &w;
+                QVERIFY2(found, qPrintable(e.word));
+                QVERIFY2(qAbs(found->xMinMm - e.x) < 0.5 && qAbs(found->yMinMm - e.y) < 0.5,
+                         qPrintable(u"%1 at %2 %3"_s.arg(e.word).arg(found->xMinMm).arg(found->yMinMm)));
+            }
+        };
+        // Postcards: the postal code's digits at 35.5/8.4, the company at 24/57 and the person at 24/63.
+        check(6, {{u"1600023"_s, 1, 35.5, 8.4},
+                  {u"株式会社西新宿御中"_s, 1, 24, 57},
+                  {u"佐藤"_s, 1, 24, 63},
+                  {u"5300001"_s, 2, 35.5, 8.4},
+                  {u"栄工業御中"_s, 3, 24, 57}});
+        // Labels from position 2: the first customer in column 2, the next two in row 2.
+        check(3, {{u"〒160-0023"_s, 1, 5 + 89 + 5, 5 + 3},
+                  {u"株式会社西新宿御中"_s, 1, 5 + 89 + 5, 5 + 15},
+                  {u"佐藤"_s, 1, 5 + 89 + 5, 5 + 19},
+                  {u"梅田商店御中"_s, 1, 5 + 5, 5 + 42 + 15},
+                  {u"栄工業御中"_s, 1, 5 + 89 + 5, 5 + 42 + 15}});
+    }
+};
+
+QTEST_MAIN(TestLabelPrint)
+#include "tst_labelprint.moc"

@@ -1,0 +1,127 @@
+// Renders the print start dialog (printer and preview), the preview window (whole page and 100 %, a list
+// and a postcard with its postal-code frame), the progress window, and writes a postcard PDF and a label
+// sheet PDF, so that their look can be checked without a display:
+//   QT_QPA_PLATFORM=offscreen build/bin/print_shot OUTDIR
+#include "print/pdfengine.h"
+#include "print/printjob.h"
+#include "print/recordingengine.h"
+#include "screens/printpreview.h"
+#include "screens/printprogress.h"
+#include "screens/printstartdialog.h"
+#include "storage/customer.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QProgressBar>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool save(QWidget *w, const QString &path)
+{
+    w->show();
+    QApplication::processEvents();
+    return w->grab().save(path);
+}
+
+print::PrintData customers()
+{
+    const QStringList names = {u"佐藤 太郎"_s, u"鈴木 花子"_s, u"高橋 一郎"_s, u"田中 美咲"_s, u"伊藤 健太"_s};
+    print::PrintData data;
+    data.className = u"＜クラス－１＞"_s;
+    data.groupName = u"本店"_s;
+    data.items = storage::defaultItemDefinitions(1);
+    for (int n = 0; n < 15; ++n) {
+        QStringList cells(storage::kBasicItems);
+        cells[0] = QString::number(n + 1);
+        cells[2] = u"〒１６%1－００%2"_s.arg(storage::fullWidthDigits(n % 10)).arg(storage::fullWidthDigits(10 + n));
+        cells[3] = u"東京都新宿区西新宿２－８－１"_s;
+        cells[4] = u"新宿ビル%1階"_s.arg(n + 1);
+        cells[5] = u"株式会社みどり商事"_s;
+        cells[6] = u"営業部"_s;
+        cells[7] = names[n % names.size()];
+        cells[36] = QString::number(1000 * n);
+        data.rows.push_back(storage::buildListLine(cells, 20241201, n, QString()));
+    }
+    return data;
+}
+
+print::PrintJob job(int slot, int rows, print::JobOutput output)
+{
+    print::PrintJob j;
+    j.slot = slot;
+    j.output = output;
+    j.firstRow = 1;
+    j.lastRow = rows;
+    j.headerText = storage::defaultHeaderText(slot);
+    j.elementText = storage::defaultElementText(slot);
+    return j;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2)
+        return 2;
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    QDir().mkpath(out.path());
+    storage::PrintSettings settings = storage::defaultPrintSettings();
+    const print::PrintData data = customers();
+
+    screens::PrintStartOptions o;
+    for (int slot = 1; slot <= 10; ++slot)
+        o.layoutNames << settings.layouts[size_t(slot - 1)].name;
+    o.rowCount = 1234;
+    o.currentRow = 17;
+    o.destinations = {u"事務所のプリンタ"_s, u"PDFファイル"_s};
+    screens::PrintStartDialog printer(o);
+    bool ok = save(&printer, out.filePath(u"start_printer.png"_s));
+    o.preview = true;
+    o.fromExtraction = true;
+    o.rememberedKind = 6;
+    screens::PrintStartDialog preview(o);
+    ok = save(&preview, out.filePath(u"start_preview.png"_s)) && ok;
+
+    print::RecordingEngine list;
+    print::PrintJob listJob = job(1, 15, print::JobOutput::Preview);
+    ok = print::runPrintJob(listJob, list, data, settings) && ok;
+    screens::PrintPreviewWindow whole(&list, true, 0);
+    whole.resize(1100, 760);
+    ok = save(&whole, out.filePath(u"preview_whole.png"_s)) && ok;
+    whole.setZoomIndex(5);
+    whole.pageButton(u"p11"_s);
+    ok = save(&whole, out.filePath(u"preview_100.png"_s)) && ok;
+
+    print::RecordingEngine card;
+    print::PrintJob cardJob = job(6, 1, print::JobOutput::Preview);
+    ok = print::runPrintJob(cardJob, card, data, settings) && ok;
+    screens::PrintPreviewWindow postcard(&card, true, 0);
+    postcard.resize(800, 700);
+    ok = save(&postcard, out.filePath(u"preview_postcard.png"_s)) && ok;
+
+    print::RecordingEngine labels;
+    print::PrintJob labelJob = job(3, 9, print::JobOutput::Preview);
+    labelJob.startPosition = 3;
+    ok = print::runPrintJob(labelJob, labels, data, settings) && ok;
+    screens::PrintPreviewWindow sheet(&labels, true, 0);
+    sheet.resize(800, 900);
+    ok = save(&sheet, out.filePath(u"preview_labels.png"_s)) && ok;
+
+    print::PrintJob progressJob;
+    screens::PrintProgressWindow progress(progressJob);
+    progress.progressBar()->setRange(0, 10);
+    progress.progressBar()->setValue(4);
+    ok = save(&progress, out.filePath(u"progress.png"_s)) && ok;
+
+    print::PdfEngine cardPdf(out.filePath(u"postcards.pdf"_s));
+    print::PrintJob cardPrint = job(6, 3, print::JobOutput::Printer);
+    ok = print::runPrintJob(cardPrint, cardPdf, data, settings) && ok;
+    print::PdfEngine labelPdf(out.filePath(u"labels.pdf"_s));
+    print::PrintJob labelPrint = job(3, 15, print::JobOutput::Printer);
+    labelPrint.startPosition = 3;
+    ok = print::runPrintJob(labelPrint, labelPdf, data, settings) && ok;
+    return ok ? 0 : 1;
+}
