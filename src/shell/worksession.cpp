@@ -9,6 +9,7 @@
 #include "mastercommands.h"
 #include "placement.h"
 #include "postalcommands.h"
+#include "printsettingscommands.h"
 #include "shutdown.h"
 #include "state.h"
 #include "versionwindow.h"
@@ -189,6 +190,7 @@ void WorkSession::registerCommands()
     commands.setHandler(u"zp1"_s, [this] { zipToAddress(*this); });
     commands.setHandler(u"zp2"_s, [this] { addressToZip(*this); });
     registerLaunchCommands(*this);
+    registerPrintSettingsCommands(*this);
 }
 
 int WorkSession::classNumber() const
