@@ -217,7 +217,7 @@ LayoutDialog::LayoutDialog(const LayoutDialogContext &context, PrintDialogSeams 
         m_preview->setObjectName(u"previewRows"_s);
         m_preview->setMaxCols(2);
         m_preview->setMaxRows(1);
-        m_preview->setText(0, 0, u"プレビュ表示行"_s);
+        m_preview->setText(0, 1, u"プレビュ表示行"_s);
         m_preview->setText(1, 0, u"から"_s);
         m_preview->setText(2, 0, u"まで"_s);
         m_preview->setNumberCell(-1, -1, 0, false, 0, customers);
@@ -231,7 +231,10 @@ LayoutDialog::LayoutDialog(const LayoutDialogContext &context, PrintDialogSeams 
         m_preview->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         grid::attachConventions(m_preview);
         grid::dressGrid(*m_preview, grid::DressMode::PerCell);
-        m_preview->setFixedSize(m_preview->charsToPixels(30) + 8, 2 * grid::Grid::pointsToPixels(15) + 8);
+        const int frame = 2 * m_preview->frameWidth() + 2;
+        m_preview->setFixedSize(m_preview->charsToPixels(14) + 2 * m_preview->charsToPixels(7) + frame,
+                                grid::Grid::pointsToPixels(m_preview->rowHeight(0))
+                                    + grid::Grid::pointsToPixels(m_preview->rowHeight(1)) + frame);
         m_hint = new QLabel(u"（1～"_s + QString::number(m_context.customers) + u"）"_s);
         m_hint->setObjectName(u"previewHint"_s);
         top->addWidget(m_preview);
@@ -340,7 +343,7 @@ void LayoutDialog::buildElements()
     g->setColHidden(FirstPageCol, true);
     g->setColHidden(BottomCol, true);
     g->setColHidden(ColourCol, true);
-    const double widths[HeadingCol] = {5, 5, 10, 10, 10, 10, 4, 7, 8, 16, 5, 6, 5, 5, 5, 20};
+    const double widths[HeadingCol] = {5, 5, 12, 12, 12, 12, 4, 7, 8, 18, 5, 6, 5, 5, 5, 20};
     g->setColWidth(0, m_kind == LayoutKind::Information ? 26 : 18);
     for (int col = 1; col <= HeadingCol; ++col)
         g->setColWidth(col, widths[col - 1]);

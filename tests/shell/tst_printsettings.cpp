@@ -515,6 +515,34 @@ private slots:
         }
     }
 
+    // Unsaved edits of the current customer file are asked about first: Cancel opens nothing, No opens the
+    // dialog and keeps the edits unsaved. Help shows the dialog's page.
+    void unsavedCustomerAskedFirst()
+    {
+        m_fx->session().editState().setModified(true);
+        platform::testing::queueAnswer(Answer::Cancel);
+        run(u"prs"_s);
+        expectDialog<PrintSettingsDialog>([](PrintSettingsDialog *d) {
+            d->helpButton()->click();
+            QVERIFY(shell::testing::helpWindow());
+            QCOMPARE(shell::testing::helpWindow()->currentTopic(), u"prs"_s);
+            d->cancelButton()->click();
+        });
+        platform::testing::queueAnswer(Answer::No);
+        shell::testing::setHelpFolder(QStringLiteral(KURAMASU_HELP));
+        run(u"prs"_s);
+        shell::testing::setHelpFolder(QString());
+        if (auto *w = shell::testing::helpWindow())
+            w->close();
+        QVERIFY(m_fx->session().editState().isModified());
+        const QList<platform::Message> shown = platform::testing::shownMessages();
+        QCOMPARE(shown.size(), 2);
+        for (const platform::Message &m : shown) {
+            QCOMPARE(m.title, u"■ 保存 ■"_s);
+            QCOMPARE(m.text, u"保存されていません。\r保存しますか？"_s);
+        }
+    }
+
     // A common font name longer than the stored field is refused with a message and the name before stays;
     // the elements' fonts may be any of the printer's; no printer font is the printer error.
     void fontNames()
