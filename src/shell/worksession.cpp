@@ -10,6 +10,7 @@
 #include "placement.h"
 #include "postalcommands.h"
 #include "printcommands.h"
+#include "printsettingscommands.h"
 #include "shutdown.h"
 #include "state.h"
 #include "versionwindow.h"
@@ -192,6 +193,7 @@ void WorkSession::registerCommands()
     commands.setHandler(u"zp1"_s, [this] { zipToAddress(*this); });
     commands.setHandler(u"zp2"_s, [this] { addressToZip(*this); });
     registerLaunchCommands(*this);
+    registerPrintSettingsCommands(*this);
 }
 
 int WorkSession::classNumber() const

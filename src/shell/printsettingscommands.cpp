@@ -1,0 +1,222 @@
+#include "printsettingscommands.h"
+
+#include "help.h"
+#include "limits.h"
+#include "mainwindow.h"
+#include "printcommands.h"
+#include "selectionwindows.h"
+#include "state.h"
+#include "worksession.h"
+
+#include "platform/errors.h"
+#include "platform/message.h"
+#include "screens/layoutdialog.h"
+#include "screens/printsettingsdialog.h"
+#include "storage/datastore.h"
+#include "storage/dispatch.h"
+
+#include <QColorDialog>
+#include <QCoreApplication>
+#include <QFontDatabase>
+
+using namespace Qt::StringLiterals;
+
+namespace shell {
+
+namespace {
+
+struct FontRequest
+{
+    QString current;
+    bool allowCommon = true;
+    std::optional<QString> chosen;
+};
+
+struct PrintSettingsSeams
+{
+    std::optional<QStringList> fonts;
+    std::function<std::optional<QColor>(const QColor &)> colourChooser;
+    std::function<void(const print::PrintJob &)> preview;
+    FontRequest fontRequest;
+};
+
+PrintSettingsSeams &seams()
+{
+    static PrintSettingsSeams s;
+    return s;
+}
+
+// The layouts keep the Windows names of the fonts they were made with; printing maps these to installed
+// fonts, so they are offered like installed ones.
+const QStringList &storedFontNames()
+{
+    static const QStringList names = {u"ＭＳ Ｐゴシック"_s, u"ＭＳ ゴシック"_s, u"ＭＳ Ｐ明朝"_s, u"ＭＳ 明朝"_s};
+    return names;
+}
+
+QString twoDigits(int slot)
+{
+    return QString::number(slot).rightJustified(2, u'0');
+}
+
+screens::PrintDialogSeams dialogSeams(WorkSession &session)
+{
+    MainWindow *window = session.window();
+    screens::PrintDialogSeams s;
+    s.chooseFont = [window](const QString &current, bool allowCommon) {
+        FontRequest &request = seams().fontRequest;
+        request = {current, allowCommon, std::nullopt};
+        window->commands().dispatch(u"slf"_s);
+        return request.chosen;
+    };
+    s.chooseColour = [window](const QColor &current) { return selectColour(current, window); };
+    s.save = savePrintSettingsAsCurrent;
+    s.current = []() -> const storage::PrintSettings & { return storage::state().print; };
+    s.openLayout = [window](int slot) { window->commands().dispatch(u"p"_s + twoDigits(slot)); };
+    return s;
+}
+
+} // namespace
+
+bool savePrintSettingsAsCurrent(const storage::PrintSettings &settings)
+{
+    storage::PrintSettings &inForce = storage::state().print;
+    const storage::PrintSettings kept = inForce;
+    inForce = settings;
+    if (storage::save(u"prs"_s, platform::askRetryOnFileError))
+        return true;
+    inForce = kept;
+    return false;
+}
+
+QString commonFontEntry()
+{
+    return u"＜共通フォント＞"_s;
+}
+
+QStringList printerFontNames()
+{
+    if (seams().fonts)
+        return *seams().fonts;
+    QStringList names = storedFontNames();
+    for (const QString &family : QFontDatabase::families()) {
+        if (QFontDatabase::isPrivateFamily(family) || !QFontDatabase::isSmoothlyScalable(family))
+            continue;
+        if (!names.contains(family))
+            names << family;
+    }
+    return names;
+}
+
+std::optional<QString> selectFont(MainWindow *window, const QString &current, bool allowCommon)
+{
+    if (window) {
+        window->showNotice(u" フォント選択中です・・・"_s);
+        window->showWaitMessage(true, platform::waitText());
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    QStringList entries;
+    for (const QString &name : printerFontNames()) {
+        // The common font is stored in 12 characters; a shortened name would be another font.
+        if (allowCommon || name.size() <= screens::kCommonFontChars)
+            entries << name;
+    }
+    if (window) {
+        window->showNotice(QString());
+        window->showWaitMessage(false);
+    }
+    if (entries.isEmpty()) {
+        platform::ask(platform::MessageKind::Error, u"プリンタエラー"_s,
+                      u"プリンタエラーが発生しました。\r\rプリンタの設定及びプリンタの状態等をご確認ください。"_s);
+        return std::nullopt;
+    }
+    if (allowCommon)
+        entries << commonFontEntry();
+    SingleSelectRequest request;
+    const QString preselect = current.isEmpty() && allowCommon ? commonFontEntry() : current;
+    request.row = int(entries.indexOf(preselect)) + 1;
+    request.columns = 1;
+    request.rows = int(entries.size());
+    request.body = entries.join(u"\r\n"_s) + u"\r\n"_s;
+    request.headings = u"フォント"_s;
+    request.prompt = u" フォントを選択してください。"_s;
+    selectOne(request, window);
+    if (!request.chosen)
+        return std::nullopt;
+    return request.text == commonFontEntry() && allowCommon ? QString() : request.text;
+}
+
+std::optional<QColor> selectColour(const QColor &current, QWidget *owner)
+{
+    if (seams().colourChooser)
+        return seams().colourChooser(current);
+    const QColor chosen = QColorDialog::getColor(current, owner);
+    if (!chosen.isValid())
+        return std::nullopt;
+    return chosen;
+}
+
+void setLayoutPreviewHandler(std::function<void(const print::PrintJob &job)> handler)
+{
+    seams().preview = std::move(handler);
+}
+
+void showPrintSettingsDialog(WorkSession &session)
+{
+    if (!session.workspace().confirmUnsaved(false))
+        return;
+    screens::PrintSettingsDialog dialog(kLimits.maxPrintSettings, dialogSeams(session), session.window());
+    QObject::connect(&dialog, &screens::PrintSettingsDialog::helpRequested, &dialog,
+                     [](const QString &topic) { showHelp(topic); });
+    runModalWindow(dialog);
+}
+
+void showLayoutDialog(WorkSession &session, int slot)
+{
+    if (slot < 1 || slot > storage::kPrintLayouts)
+        return;
+    screens::LayoutDialogContext context;
+    context.slot = slot;
+    context.items = storage::state().config.itemsOfClass(session.classNumber());
+    context.customers = session.rowCount();
+    context.currentRow = session.cursorRow();
+    screens::LayoutDialog dialog(context, dialogSeams(session), session.window());
+    QObject::connect(&dialog, &screens::LayoutDialog::helpRequested, &dialog,
+                     [](const QString &topic) { showHelp(topic); });
+    QObject::connect(&dialog, &screens::LayoutDialog::previewRequested, &dialog,
+                     [&session](const print::PrintJob &job) {
+                         if (seams().preview)
+                             seams().preview(job);
+                         else
+                             showLayoutPreview(session, job); // "prx"
+                     });
+    runModalWindow(dialog);
+}
+
+void registerPrintSettingsCommands(WorkSession &session)
+{
+    CommandDispatcher &commands = session.window()->commands();
+    commands.setHandler(u"prs"_s, [&session] { showPrintSettingsDialog(session); });
+    for (int slot = 1; slot <= storage::kPrintLayouts; ++slot)
+        commands.setHandler(u"p"_s + twoDigits(slot), [&session, slot] { showLayoutDialog(session, slot); });
+    commands.setHandler(u"slf"_s, [&session] {
+        FontRequest &request = seams().fontRequest;
+        request.chosen = selectFont(session.window(), request.current, request.allowCommon);
+    });
+}
+
+namespace testing {
+
+void setPrinterFonts(std::optional<QStringList> fonts)
+{
+    seams().fonts = std::move(fonts);
+}
+
+void setColourChooser(std::function<std::optional<QColor>(const QColor &current)> chooser)
+{
+    seams().colourChooser = std::move(chooser);
+}
+
+} // namespace testing
+
+} // namespace shell
