@@ -186,6 +186,9 @@ ItemSettingsWindow::ItemSettingsWindow(const ItemDefinitionsSet &items, const Cl
 void ItemSettingsWindow::finishGrid(grid::Grid *g, int firstCol, int lastCol)
 {
     g->setEditState(&m_changes);
+    // The label column stays in view when the grid scrolls sideways.
+    if (firstCol > 1)
+        g->setFrozenCols(firstCol - 1);
     // Up arrow in the first row goes back to the tab strip; before the grid's own keys.
     g->addKeyHandler(this, [this, g](const grid::GridKeyEvent &key) {
         if (key.key != Qt::Key_Up || key.modifiers != Qt::NoModifier || g->activeRow() != 1)
