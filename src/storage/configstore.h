@@ -10,8 +10,8 @@
 // a missing row or of a field without value; a save writes every row in one exclusive transaction and
 // rolls everything back on any error. All return false on failure and show nothing.
 //
-// The saves write the in-memory records; the writes store the records given and leave memory alone, so that a window
-// can save its copy and make it current only once it is stored.
+// The saves write the in-memory records; the writes store the records given and leave memory alone, so
+// that a window can save its copy and make it current only once it is stored.
 namespace storage {
 
 bool loadClasses();
