@@ -4,6 +4,7 @@
 #include "conditioncommands.h"
 #include "dialogs.h"
 #include "findsort.h"
+#include "itemsettings.h"
 #include "launching.h"
 #include "mainwindow.h"
 #include "mastercommands.h"
@@ -194,6 +195,7 @@ void WorkSession::registerCommands()
     commands.setHandler(u"zp2"_s, [this] { addressToZip(*this); });
     registerLaunchCommands(*this);
     registerPrintSettingsCommands(*this);
+    registerItemSettingsCommands(*this);
 }
 
 int WorkSession::classNumber() const

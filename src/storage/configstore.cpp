@@ -38,21 +38,26 @@ bool loadRows(const QString &table, const QString &index, int count, const RowRe
     return true;
 }
 
-// Writes rows keyed 1..count (key 0: the single row of a table keyed by the identifier alone), editing
-// the rows that exist and adding the others, all in one transaction.
-bool saveRows(const QString &table, const QString &index, const QString &keyField, int count, const RowWriter &write)
+// Writes rows keyed 1..count (key 0: the single row of a table keyed by the identifier alone) of a table
+// of the open file, editing the rows that exist and adding the others. The caller owns the transaction.
+bool writeRows(Database &db, const QString &table, const QString &index, const QString &keyField, int count,
+               const RowWriter &write)
 {
-    TableSession s;
-    if (!s.openTable(databasePath(0), AccessMode::ExclusiveReadWrite, table, true))
+    Cursor *c = db.openTable(table);
+    if (!c)
         return false;
     for (int key = count == 0 ? 0 : 1; key <= count; ++key) {
         const QVariantList keys =
             keyField.isEmpty() ? QVariantList{kConfigurationId} : QVariantList{kConfigurationId, key};
-        const int found = s.seekKey(index, keys);
-        if (found == kSeekError)
+        SeekResult found = SeekResult::NotFound;
+        if (!(c->bof() && c->eof())) {
+            if (!c->setIndex(index))
+                return false;
+            found = c->seek(keys);
+        }
+        if (found == SeekResult::Failed)
             return false;
-        Cursor *c = s.cursor();
-        const bool started = found == kFound ? c->edit() : c->addNew();
+        const bool started = found == SeekResult::Found ? c->edit() : c->addNew();
         if (!started || !c->setValue(u"qIdu"_s, kConfigurationId))
             return false;
         if (!keyField.isEmpty() && !c->setValue(keyField, key))
@@ -60,6 +65,17 @@ bool saveRows(const QString &table, const QString &index, const QString &keyFiel
         if (!write(c, key) || !c->update())
             return false;
     }
+    return true;
+}
+
+// One table's rows in one exclusive transaction of the CommonDatabase.
+bool saveRows(const QString &table, const QString &index, const QString &keyField, int count, const RowWriter &write)
+{
+    TableSession s;
+    if (!s.openFile(databasePath(0), AccessMode::ExclusiveReadWrite) || !s.database().beginTransaction())
+        return false;
+    if (!writeRows(s.database(), table, index, keyField, count, write))
+        return false;
     return s.closeAll(CloseAction::Commit);
 }
 
@@ -153,6 +169,19 @@ struct FieldReader
     }
 };
 
+RowWriter classWriter(const std::array<ClassInfo, kClasses> &classes)
+{
+    return [&classes](Cursor *cursor, int key) { return cursor->setValue(u"qCla"_s, classes[key - 1].name); };
+}
+
+RowWriter groupWriter(const std::array<GroupInfo, kGroups> &groups)
+{
+    return [&groups](Cursor *cursor, int key) {
+        return cursor->setValue(u"lCla"_s, groups[key - 1].classNumber)
+               && cursor->setValue(u"qGrp"_s, groups[key - 1].name);
+    };
+}
+
 } // namespace
 
 bool loadClasses()
@@ -167,11 +196,14 @@ bool loadClasses()
     return ok;
 }
 
+bool writeClasses(const std::array<ClassInfo, kClasses> &classes)
+{
+    return saveRows(u"TblCla"_s, u"qIdulClaIDX"_s, u"lCla"_s, kClasses, classWriter(classes));
+}
+
 bool saveClasses()
 {
-    const Configuration &c = state().config;
-    return saveRows(u"TblCla"_s, u"qIdulClaIDX"_s, u"lCla"_s, kClasses,
-                    [&](Cursor *cursor, int key) { return cursor->setValue(u"qCla"_s, c.classes[key - 1].name); });
+    return writeClasses(state().config.classes);
 }
 
 bool loadGroups()
@@ -191,13 +223,28 @@ bool loadGroups()
     return ok;
 }
 
+bool writeGroups(const std::array<GroupInfo, kGroups> &groups)
+{
+    return saveRows(u"TblGrp"_s, u"qIdulGrpIDX"_s, u"lGrp"_s, kGroups, groupWriter(groups));
+}
+
 bool saveGroups()
 {
-    const Configuration &c = state().config;
-    return saveRows(u"TblGrp"_s, u"qIdulGrpIDX"_s, u"lGrp"_s, kGroups, [&](Cursor *cursor, int key) {
-        return cursor->setValue(u"lCla"_s, c.groups[key - 1].classNumber)
-               && cursor->setValue(u"qGrp"_s, c.groups[key - 1].name);
-    });
+    return writeGroups(state().config.groups);
+}
+
+bool saveClassesAndGroups(const std::array<ClassInfo, kClasses> &classes, const std::array<GroupInfo, kGroups> &groups,
+                          const std::function<bool()> &beforeCommit)
+{
+    TableSession s;
+    if (!s.openFile(databasePath(0), AccessMode::ExclusiveReadWrite) || !s.database().beginTransaction())
+        return false;
+    if (!writeRows(s.database(), u"TblCla"_s, u"qIdulClaIDX"_s, u"lCla"_s, kClasses, classWriter(classes))
+        || !writeRows(s.database(), u"TblGrp"_s, u"qIdulGrpIDX"_s, u"lGrp"_s, kGroups, groupWriter(groups)))
+        return false;
+    if (beforeCommit && !beforeCommit())
+        return false;
+    return s.closeAll(CloseAction::Commit);
 }
 
 bool loadItemDefinitions()
@@ -214,14 +261,18 @@ bool loadItemDefinitions()
     return ok;
 }
 
-bool saveItemDefinitions()
+bool writeItemDefinitions(const std::array<ItemDefinitions, kClasses> &items)
 {
-    const Configuration &c = state().config;
     return saveRows(u"TblHed"_s, u"qIdulClaIDX"_s, u"lCla"_s, kClasses, [&](Cursor *cursor, int key) {
         FieldWriter writer{cursor};
-        visitHedFields(c.items[key - 1], writer);
+        visitHedFields(items[key - 1], writer);
         return writer.ok && cursor->setValue(u"qExtra"_s, QString());
     });
+}
+
+bool saveItemDefinitions()
+{
+    return writeItemDefinitions(state().config.items);
 }
 
 bool loadPrintSettings()

@@ -2,6 +2,7 @@
 
 #include "configstore.h"
 #include "datastore.h"
+#include "initialvaluesstore.h"
 #include "settingsfiles.h"
 
 #include <QHash>
@@ -50,7 +51,10 @@ Registry buildRegistry()
     r.saves.insert(u"prs"_s, storeOperation(savePrintSettings));
     r.loads.insert(u"db1"_s, composite({loadClasses, loadGroups, loadItemDefinitions, loadPrintSettings}));
     r.saves.insert(u"db1"_s, composite({saveClasses, saveGroups, saveItemDefinitions, savePrintSettings}));
-    r.saves.insert(u"ini"_s, composite({saveDt1, saveClasses, saveGroups}));
+    r.saves.insert(u"ini"_s, storeOperation([] {
+                       const StorageState &s = state();
+                       return saveInitialValues(generalSettingsPath(), s.general, s.config.classes, s.config.groups);
+                   }));
     return r;
 }
 

@@ -1,0 +1,50 @@
+#include "initialvaluesstore.h"
+
+#include "configstore.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace storage {
+namespace {
+
+bool replaceFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+} // namespace
+
+bool saveInitialValues(const QString &generalPath, const GeneralSettings &general,
+                       const std::array<ClassInfo, kClasses> &classes, const std::array<GroupInfo, kGroups> &groups)
+{
+    // The bytes the file held, to put back should the commit fail after the file was replaced.
+    QByteArray previous;
+    bool existed = false;
+    {
+        QFile old(generalPath);
+        if (old.open(QIODevice::ReadOnly)) {
+            existed = true;
+            previous = old.readAll();
+        }
+    }
+    bool replaced = false;
+    const bool ok = saveClassesAndGroups(classes, groups, [&] {
+        replaced = saveGeneralSettings(generalPath, general);
+        return replaced;
+    });
+    if (!ok && replaced) {
+        if (existed)
+            replaceFile(generalPath, previous);
+        else
+            QFile::remove(generalPath);
+    }
+    return ok;
+}
+
+} // namespace storage
