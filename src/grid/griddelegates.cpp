@@ -90,8 +90,7 @@ void TextCellDelegate::paintContent(QPainter *painter, const QStyleOptionViewIte
         return;
     painter->save();
     painter->setFont(cellFont(option, style));
-    painter->setPen(style.foreground.isValid() ? style.foreground
-                    : style.kind == CellKind::Label && style.locked && !style.background.isValid()
+    painter->setPen(style.kind == CellKind::Label && style.locked && !style.background.isValid()
                         ? QColor(0x30, 0x30, 0x30)
                         : QColor(Qt::black));
     const QRect area = option.rect.adjusted(kTextMargin, 0, -kTextMargin, 0);

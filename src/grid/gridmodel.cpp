@@ -27,7 +27,6 @@ void forEachField(F &&f)
     f(&CellFormat::locked, &CellStyle::locked);
     f(&CellFormat::background, &CellStyle::background);
     f(&CellFormat::buttonColor, &CellStyle::buttonColor);
-    f(&CellFormat::foreground, &CellStyle::foreground);
     f(&CellFormat::imeOn, &CellStyle::imeOn);
     f(&CellFormat::bold, &CellStyle::bold);
 }

@@ -40,8 +40,7 @@ struct CellFormat
     std::optional<bool> locked;
     std::optional<QColor> background;
     std::optional<QColor> buttonColor;
-    std::optional<QColor> foreground; // text colour
-    std::optional<bool> imeOn;        // text: edited with the Japanese input method on
+    std::optional<bool> imeOn; // text: edited with the Japanese input method on
     std::optional<bool> bold;
 
     void overlay(const CellFormat &over); // takes every member that over sets
@@ -64,7 +63,6 @@ struct CellStyle
     bool locked = false;
     QColor background;  // invalid: the row colour of the grid
     QColor buttonColor; // invalid: the palette's button colour
-    QColor foreground;  // invalid: the kind's own text colour
     bool imeOn = false;
     bool bold = false;
 };

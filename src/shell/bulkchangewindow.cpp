@@ -26,6 +26,7 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>

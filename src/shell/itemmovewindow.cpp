@@ -19,7 +19,9 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -35,7 +37,6 @@ const QString kTitle = u"項目移動"_s;
 const QString kUp = u"↑上移動"_s;
 const QString kDown = u"↓下移動"_s;
 constexpr ItemKind kKinds[] = {ItemKind::String, ItemKind::Number, ItemKind::Date, ItemKind::Check};
-const QColor kMovedColor(0xFF, 0x00, 0x00);
 
 QString kindWord(ItemKind kind)
 {
@@ -75,6 +76,34 @@ storage::ItemSlot slotOfRow(int row)
     }
     return {};
 }
+
+// Draws the former-slot column: the row's colour, then the text, black or (once the item has moved) red.
+class FormerSlotDelegate : public QStyledItemDelegate
+{
+public:
+    FormerSlotDelegate(grid::Grid *grid, std::function<bool(int row)> moved)
+        : QStyledItemDelegate(grid), m_grid(grid), m_moved(std::move(moved))
+    {
+    }
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const int row = index.row() + 1;
+        painter->save();
+        painter->fillRect(option.rect, index.data(Qt::BackgroundRole).value<QColor>());
+        painter->setPen(QColor(0xC0, 0xC0, 0xC0));
+        painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+        painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
+        painter->setFont(option.font);
+        painter->setPen(m_moved(row) ? QColor(0xFF, 0x00, 0x00) : QColor(Qt::black));
+        painter->drawText(option.rect.adjusted(3, 0, -3, 0), int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine),
+                          m_grid->text(index.column() + 1, row));
+        painter->restore();
+    }
+
+private:
+    grid::Grid *m_grid;
+    std::function<bool(int)> m_moved;
+};
 
 QPushButton *makeButton(QWidget *parent, const QString &name, const QString &caption)
 {
@@ -140,7 +169,7 @@ ItemMoveWindow::ItemMoveWindow(int classNumber, CarryOut carryOut, QWidget *pare
     m_grid->setColHeadersShown(false);
     m_grid->setRowHeadersShown(false);
     m_grid->setRowColors(QColor(0xF0, 0xF0, 0xF0), QColor(0xF8, 0xF8, 0xF8));
-    for (int col : {SlotCol, HeadingCol, FormerTextCol})
+    for (int col : {SlotCol, HeadingCol, FormerTextCol, UpCol, DownCol})
         m_grid->setLabelCell(col, -1);
     m_grid->setLocked(-1, -1, true);
     m_grid->setColHidden(FormerCol, true);
@@ -167,6 +196,8 @@ ItemMoveWindow::ItemMoveWindow(int classNumber, CarryOut carryOut, QWidget *pare
     }
     grid::dressGrid(*m_grid, grid::DressMode::PerCell);
     grid::attachConventions(m_grid);
+    m_grid->setItemDelegateForColumn(FormerTextCol - 1,
+                                     new FormerSlotDelegate(m_grid, [this](int row) { return isMovedRow(row); }));
     connect(m_grid, &grid::Grid::buttonClicked, this, [this](int col, int row) {
         if (col == UpCol)
             moveUp(row);
@@ -202,15 +233,13 @@ void ItemMoveWindow::fill(int classNumber)
     m_class = classNumber >= 1 && classNumber <= storage::kClasses ? classNumber : 1;
     const storage::ItemDefinitions &items = storage::state().config.itemsOfClass(m_class);
     m_grid->setRedraw(false);
+    m_moved = QList<bool>(kRows + 1, false);
     for (ItemKind kind : kKinds) {
         for (int slot = 1; slot <= storage::itemCount(kind); ++slot) {
             const int row = slotRow(kind, slot);
             m_grid->setText(HeadingCol, row, headingOf(items, kind, slot));
             m_grid->setText(FormerCol, row, QString::number(slot));
             m_grid->setText(FormerTextCol, row, u"（旧"_s + kindWord(kind) + storage::fullWidthDigits(slot) + u"）"_s);
-            grid::CellFormat black;
-            black.foreground = QColor(Qt::black);
-            m_grid->setCellFormat(FormerTextCol, row, black);
         }
     }
     m_grid->setRedraw(true);
@@ -240,10 +269,8 @@ bool ItemMoveWindow::exchange(int row, int other)
         m_grid->setText(col, row, m_grid->text(col, other));
         m_grid->setText(col, other, text);
     }
-    grid::CellFormat red;
-    red.foreground = kMovedColor;
-    m_grid->setCellFormat(FormerTextCol, row, red);
-    m_grid->setCellFormat(FormerTextCol, other, red);
+    m_moved[row] = true;
+    m_moved[other] = true;
     m_grid->setRedraw(true);
     m_changed = true;
     return true;

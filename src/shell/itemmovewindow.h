@@ -39,6 +39,8 @@ public:
     QLabel *classLabel() const { return m_label; }
     int shownClass() const { return m_class; }
     bool isChanged() const { return m_changed; }
+    // Whether the item in this row has moved since the grid was filled (its former-slot text is red).
+    bool isMovedRow(int row) const { return m_moved.value(row); }
 
     // The grid rows of the sections: the heading row and the first and last item rows.
     static int headingRow(storage::ItemKind kind);
@@ -69,6 +71,7 @@ private:
     CarryOut m_carryOut;
     int m_class = 1;
     bool m_changed = false;
+    QList<bool> m_moved; // by row (index 0 unused)
 };
 
 // "hdm": releases a set condition search (asking first), then shows the window for the current group's
