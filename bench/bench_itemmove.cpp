@@ -10,7 +10,10 @@
 //   writeBulkChange; the bare side reads each record's stored list line, update date and history rows by
 //   its identifier, makes the typed values, packed texts and list line from the cells, and UPDATEs them.
 //
-//   bench_itemmove DATAFOLDER [runs (default 3)]
+//   bench_itemmove DATAFOLDER [runs (default 3)] [groups of class 1 (default 10)]
+//
+// With fewer groups of class 1 the later groups count as class 2 for the run (in memory only): the move
+// leaves them alone on both sides.
 //
 // DATAFOLDER comes from bench_generate (10 groups of 20,000 customers for the goal's case; every group is of
 // class 1). The runs change the data back and forth (an exchange done twice is none), so the folder stays
@@ -72,7 +75,8 @@ sqlite3 *openRaw(const QString &path)
     const QByteArray key = rawKeyOf(path);
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
-        || sqlite3_key(db, key.constData(), int(key.size())) != SQLITE_OK || !rawExec(db, "PRAGMA locking_mode = EXCLUSIVE")) {
+        || sqlite3_key(db, key.constData(), int(key.size())) != SQLITE_OK
+        || !rawExec(db, "PRAGMA locking_mode = EXCLUSIVE")) {
         sqlite3_close(db);
         return nullptr;
     }
@@ -125,7 +129,7 @@ constexpr int swapped(int i)
     return i == 0 ? 1 : i == 1 ? 0 : i;
 }
 
-double bareItemMove(int &rewritten)
+double bareItemMove(int groups, int &rewritten)
 {
     rewritten = 0;
     QElapsedTimer t;
@@ -134,13 +138,14 @@ double bareItemMove(int &rewritten)
     bool ok = db != nullptr;
     for (int group = 1; ok && group <= kGroups; ++group) {
         const QString path = databasePath(group);
-        ok = rawExec(db, "ATTACH DATABASE '" + path.toStdString() + "' AS g" + std::to_string(group) + " KEY \""
-                             + rawKeyOf(path).toStdString() + "\"");
+        ok = rawExec(db, std::string("ATTACH DATABASE '") + path.toStdString() + "' AS g" + std::to_string(group)
+                             + " KEY \"" + rawKeyOf(path).toStdString() + "\"");
     }
     ok = ok && rawExec(db, "BEGIN IMMEDIATE");
     std::string hed = "UPDATE main.TblHed SET ";
     for (const char *stem : {"qHedStr", "qHedNum", "qHedDte", "qHedChk", "bImeStr", "bCmaNum", "lKtaNum"})
-        hed += numbered(stem, 1) + " = " + numbered(stem, 2) + ", " + numbered(stem, 2) + " = " + numbered(stem, 1) + ", ";
+        hed +=
+            numbered(stem, 1) + " = " + numbered(stem, 2) + ", " + numbered(stem, 2) + " = " + numbered(stem, 1) + ", ";
     hed.resize(hed.size() - 2);
     ok = ok && rawExec(db, hed + " WHERE qIdu = '000000000001' AND lCla = 1");
 
@@ -150,14 +155,15 @@ double bareItemMove(int &rewritten)
     const std::pair<const char *, int> kinds[] = {{"qStr", 36}, {"dNum", 12}, {"lDte", 12}, {"iChk", 12}};
     for (const auto &[stem, count] : kinds)
         for (int n = 1; n <= count; ++n) {
-            select += ", " + numbered(stem, n);
-            update += ", " + numbered(stem, n) + " = ?" + std::to_string(param++);
+            select += ", ";
+            select += numbered(stem, n);
+            update += std::string(", ") + numbered(stem, n) + " = ?" + std::to_string(param++);
         }
     for (const char *packed : {"qClpAabStr", "qClpAabNum", "qClpAabDte", "qClpAabChk"})
         update += std::string(", ") + packed + " = ?" + std::to_string(param++);
-    update += " WHERE qIdu = ?" + std::to_string(param);
-    for (int group = 1; ok && group <= kGroups; ++group) {
-        const std::string schema = "g" + std::to_string(group);
+    update += std::string(" WHERE qIdu = ?") + std::to_string(param);
+    for (int group = 1; ok && group <= groups; ++group) {
+        const std::string schema = std::string("g") + std::to_string(group);
         sqlite3_stmt *read = nullptr;
         sqlite3_stmt *write = nullptr;
         ok = sqlite3_prepare_v2(db, (select + " FROM " + schema + ".TblCst ORDER BY qIdu").c_str(), -1, &read, nullptr)
@@ -186,7 +192,7 @@ double bareItemMove(int &rewritten)
             }
             for (int i = 0; i < 12; ++i) {
                 const long v = long(sqlite3_column_int64(read, 62 + swapped(i)));
-                cells[size_t(60 + i)] = v ? "1" : "0";
+                cells[size_t(60 + i)].assign(1, v ? '1' : '0');
                 sqlite3_bind_int64(write, p++, v);
             }
             std::string line;
@@ -245,10 +251,10 @@ double bareBulkChange(const QList<BulkChangeRow> &rows, int &written)
     const std::pair<const char *, int> kinds[] = {{"qStr", 36}, {"dNum", 12}, {"lDte", 12}, {"iChk", 12}};
     for (const auto &[stem, count] : kinds)
         for (int n = 1; n <= count; ++n)
-            update += ", " + numbered(stem, n) + " = ?" + std::to_string(param++);
+            update += std::string(", ") + numbered(stem, n) + " = ?" + std::to_string(param++);
     for (const char *packed : {"qClpAabStr", "qClpAabNum", "qClpAabDte", "qClpAabChk", "lDteUpd"})
         update += std::string(", ") + packed + " = ?" + std::to_string(param++);
-    update += " WHERE qIdu = ?" + std::to_string(param);
+    update += std::string(" WHERE qIdu = ?") + std::to_string(param);
     sqlite3_stmt *read = nullptr;
     sqlite3_stmt *write = nullptr;
     ok = ok
@@ -291,7 +297,12 @@ double bareBulkChange(const QList<BulkChangeRow> &rows, int &written)
                 break;
             }
         }
-        line += today + '\t' + historyRows + '\t' + tail.substr(tail.rfind('\t') + 1) + "\r\n";
+        line += today;
+        line += '\t';
+        line += historyRows;
+        line += '\t';
+        line.append(tail, tail.rfind('\t') + 1);
+        line += "\r\n";
         sqlite3_bind_text(write, 1, line.c_str(), int(line.size()), SQLITE_TRANSIENT);
         for (int k = 0; k < 4; ++k)
             sqlite3_bind_text(write, p++, packed[k].c_str(), int(packed[k].size()), SQLITE_TRANSIENT);
@@ -345,6 +356,7 @@ int main(int argc, char **argv)
         return 2;
     }
     const int runs = args.size() > 2 ? std::max(1, args[2].toInt()) : 3;
+    const int groups = args.size() > 3 ? std::clamp(args[3].toInt(), 1, int(kGroups)) : int(kGroups);
     const QString data = QDir(args[1]).absolutePath() + u'/';
     state().dataFolder = data;
     state().programFolder = data;
@@ -355,6 +367,8 @@ int main(int argc, char **argv)
         return 1;
     }
     platform::testing::setNow(QDateTime(QDate(2026, 12, 1), QTime(10, 0)));
+    for (int group = 1; group <= kGroups; ++group)
+        state().config.groups[size_t(group - 1)].classNumber = group <= groups ? 1 : 2;
     qint64 records = 0;
     for (int group = 1; group <= kGroups; ++group) {
         QList<CustomerListEntry> entries;
@@ -379,12 +393,14 @@ int main(int argc, char **argv)
         }
         oursMs.append(double(t.nsecsElapsed()) / 1e6);
         int rewritten = 0;
-        bareMs.append(bareItemMove(rewritten));
+        bareMs.append(bareItemMove(groups, rewritten));
         if (rewritten != records) {
             print(u"bare rewrote %1 of %2"_s.arg(rewritten).arg(records));
             return 1;
         }
-        print(u"run %1: ours %2 ms  bare %3 ms"_s.arg(run + 1).arg(oursMs.last(), 0, 'f', 0).arg(bareMs.last(), 0, 'f', 0));
+        print(u"run %1: ours %2 ms  bare %3 ms"_s.arg(run + 1)
+                  .arg(oursMs.last(), 0, 'f', 0)
+                  .arg(bareMs.last(), 0, 'f', 0));
     }
     report(u"item move"_s, oursMs, bareMs);
     print(u"peak memory of the process after the item moves: "_s + peakMemory());
@@ -398,8 +414,10 @@ int main(int argc, char **argv)
     }
     QList<BulkChangeRow> rows;
     for (int i = 0; i < entries.size(); ++i)
-        rows.append({i + 1, entries[i].id, splitClip(entries[i].listLine, ClipForm::Row, kListLineCells).cells.mid(0, 72)});
-    print(u"bulk change of %1 rows of group 1, %2 runs, load %3"_s.arg(rows.size()).arg(runs).arg(bench::loadAverage()));
+        rows.append(
+            {i + 1, entries[i].id, splitClip(entries[i].listLine, ClipForm::Row, kListLineCells).cells.mid(0, 72)});
+    print(
+        u"bulk change of %1 rows of group 1, %2 runs, load %3"_s.arg(rows.size()).arg(runs).arg(bench::loadAverage()));
     oursMs.clear();
     bareMs.clear();
     for (int run = 0; run < runs; ++run) {
@@ -419,7 +437,9 @@ int main(int argc, char **argv)
             print(u"bare wrote %1 of %2"_s.arg(bareWritten).arg(rows.size()));
             return 1;
         }
-        print(u"run %1: ours %2 ms  bare %3 ms"_s.arg(run + 1).arg(oursMs.last(), 0, 'f', 0).arg(bareMs.last(), 0, 'f', 0));
+        print(u"run %1: ours %2 ms  bare %3 ms"_s.arg(run + 1)
+                  .arg(oursMs.last(), 0, 'f', 0)
+                  .arg(bareMs.last(), 0, 'f', 0));
     }
     report(u"bulk change"_s, oursMs, bareMs);
     print(u"load after: "_s + bench::loadAverage());

@@ -26,8 +26,8 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QGridLayout>
-#include <QHeaderView>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -402,6 +402,10 @@ void BulkChangeWindow::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     platform::centreWindow(this);
+    // Laid out only now: the first rows belong in view, with the active cell.
+    m_grid->scrollToTop();
+    if (m_grid->activeRow() > 0)
+        m_grid->ensureCellVisible(m_grid->activeCol(), m_grid->activeRow());
     m_grid->setFocus(Qt::OtherFocusReason);
 }
 

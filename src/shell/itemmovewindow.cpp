@@ -21,8 +21,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -83,8 +83,7 @@ class FormerSlotDelegate : public QStyledItemDelegate
 public:
     FormerSlotDelegate(grid::Grid *grid, std::function<bool(int row)> moved)
         : QStyledItemDelegate(grid), m_grid(grid), m_moved(std::move(moved))
-    {
-    }
+    {}
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const int row = index.row() + 1;
@@ -346,6 +345,8 @@ void ItemMoveWindow::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     platform::centreWindow(this);
+    // Laid out only now: the first section's heading belongs in view.
+    m_grid->scrollToTop();
     m_grid->setFocus(Qt::OtherFocusReason);
 }
 

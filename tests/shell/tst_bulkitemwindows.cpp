@@ -253,7 +253,8 @@ private slots:
             QVERIFY(!w->isVisible());
         });
         QVERIFY(m_fx->run(u"chg"_s));
-        const QString question = u"■ 一覧変更 ■: 顧客基本データが変更されています。\r\rこのまま終了してよろしいですか？"_s;
+        const QString question =
+            u"■ 一覧変更 ■: 顧客基本データが変更されています。\r\rこのまま終了してよろしいですか？"_s;
         QCOMPARE(shownTexts(), (QStringList{question, question}));
         QCOMPARE(rowOf(m_ids[0]), before);
     }
@@ -305,7 +306,8 @@ private slots:
         m_fx->session().conditionSearch().setConditions(set);
         platform::testing::queueAnswer(Answer::No);
         QVERIFY(m_fx->run(code));
-        QCOMPARE(shownTexts(), QStringList{u"■ 条件検索解除 ■: "_s + lead + u"\r\r条件検索を解除してよろしいですか？"_s});
+        QCOMPARE(shownTexts(),
+                 QStringList{u"■ 条件検索解除 ■: "_s + lead + u"\r\r条件検索を解除してよろしいですか？"_s});
         QVERIFY(m_fx->session().conditionSearch().isSet());
     }
 
