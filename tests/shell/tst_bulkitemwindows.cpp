@@ -289,6 +289,28 @@ private slots:
         QCOMPARE(rowOf(m_ids[0])[u"qStr02"_s].toString(), u"held!"_s);
     }
 
+    // 補助 and F4 call the master of a string column (here an empty one, which says so); in a number column
+    // they do nothing; nothing is marked.
+    void assistCallsTheMasterOfStringColumns()
+    {
+        expectWindow(rangeDialog(u"1"_s, u"2"_s));
+        expectWindow([this](QDialog *d) {
+            auto *w = qobject_cast<BulkChangeWindow *>(d);
+            QVERIFY(w);
+            grid::setActiveCell(*w->grid(), 3, 1);
+            QTest::keyClick(w->grid(), Qt::Key_F4);
+            grid::setActiveCell(*w->grid(), 38, 2);
+            w->button(BulkChangeWindow::Button::Assist)->click();
+            grid::setActiveCell(*w->grid(), 4, 2);
+            QVERIFY(m_fx->run(u"chx"_s));
+            QVERIFY(!w->isRowMarked(1) && !w->isRowMarked(2));
+            w->reject();
+        });
+        QVERIFY(m_fx->run(u"chg"_s));
+        QCOMPARE(shownTexts(), (QStringList{u"■ マスタ呼出 ■: マスタ呼出する「登録形態」のデータがありません。"_s,
+                                            u"■ マスタ呼出 ■: マスタ呼出する「郵便番号」のデータがありません。"_s}));
+    }
+
     // With a condition search set, both commands ask to release it first; No opens nothing.
     void releaseQuestionFirst_data()
     {
