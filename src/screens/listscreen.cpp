@@ -176,6 +176,14 @@ bool ListScreen::replaceEntryLine(int row, const QString &line)
     return true;
 }
 
+void ListScreen::replaceEntryLines(const QList<std::pair<int, QString>> &lines)
+{
+    for (const auto &[row, line] : lines)
+        if (row >= 1 && row <= rowCount())
+            m_entries[row - 1].listLine = line;
+    setListSizeAndPosition();
+}
+
 bool ListScreen::setEntryMark(int row, ConditionMark mark)
 {
     if (row < 1 || row > rowCount())

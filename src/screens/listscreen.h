@@ -64,6 +64,9 @@ public:
     // After a save: the row's list line, then the rows drawn again with the active cell kept.
     // Returns false (and changes nothing) for a row outside the list.
     bool replaceEntryLine(int row, const QString &line);
+    // After a bulk write: the lines of many rows (row, line), then the rows drawn again once. Rows outside
+    // the list are left out.
+    void replaceEntryLines(const QList<std::pair<int, QString>> &lines);
     // The condition search's verdict on one row, or on every row (Unmarked when it is released).
     bool setEntryMark(int row, storage::ConditionMark mark);
     void setAllMarks(storage::ConditionMark mark);

@@ -1,10 +1,12 @@
 #include "worksession.h"
 
+#include "bulkchangewindow.h"
 #include "commands.h"
 #include "conditioncommands.h"
 #include "dialogs.h"
 #include "findsort.h"
 #include "itemsettings.h"
+#include "itemmovewindow.h"
 #include "launching.h"
 #include "mainwindow.h"
 #include "mastercommands.h"
@@ -193,6 +195,9 @@ void WorkSession::registerCommands()
     commands.setHandler(u"mse"_s, [this] { editMaster(*this); });
     commands.setHandler(u"zp1"_s, [this] { zipToAddress(*this); });
     commands.setHandler(u"zp2"_s, [this] { addressToZip(*this); });
+    commands.setHandler(u"chg"_s, [this] { runBulkChange(*this); });
+    commands.setHandler(u"chx"_s, [this] { runBulkMasterCall(*this); });
+    commands.setHandler(u"hdm"_s, [this] { runItemMove(*this); });
     registerLaunchCommands(*this);
     registerPrintSettingsCommands(*this);
     registerItemSettingsCommands(*this);

@@ -373,6 +373,10 @@ struct Database::Private
     Statement *rowStatement(const QString &sql);
     // The column names of schema.table in stored order; empty (with the error) on failure.
     QStringList columnNames(const QString &schema, const QString &table);
+    // The fields of schema.table with their types, read once per connection; empty (with the error) on
+    // failure.
+    QHash<QString, QList<Field>> schemaFields;
+    QList<Field> fieldsOf(const QString &schema, const QString &table);
 
     bool readOnly() const { return access == Access::SharedReadOnly || access == Access::ExclusiveReadOnly; }
 
@@ -1048,6 +1052,16 @@ QByteArrayView RowReader::utf8(int column) const
     return p ? QByteArrayView(p, sqlite3_column_bytes(s, column)) : QByteArrayView();
 }
 
+double RowReader::number(int column) const
+{
+    return d->onRow ? sqlite3_column_double(d->statement.get(), column) : 0.0;
+}
+
+qint64 RowReader::integer(int column) const
+{
+    return d->onRow ? sqlite3_column_int64(d->statement.get(), column) : 0;
+}
+
 QString RowReader::errorText() const
 {
     return d->error;
@@ -1142,6 +1156,7 @@ bool Database::isOpen() const
 void Database::close()
 {
     d->rowStatements.clear();
+    d->schemaFields.clear();
     d->readers.clear();
     d->cursors.clear();
     d->tables.clear();
@@ -1386,6 +1401,129 @@ QStringList Database::Private::columnNames(const QString &schema, const QString 
     if (names.isEmpty())
         fail(u"no table named "_s + schema + u'.' + table);
     return names;
+}
+
+QList<Field> Database::Private::fieldsOf(const QString &schema, const QString &table)
+{
+    const QString key = schema.toLower() + u'.' + table.toLower();
+    if (auto it = schemaFields.constFind(key); it != schemaFields.cend())
+        return *it;
+    Statement s(db, u"PRAGMA "_s + dialect::quoteName(schema) + u".table_info("_s + dialect::quoteName(table) + u')');
+    if (!s.prepared()) {
+        failRc(s.prepareResult());
+        return {};
+    }
+    QList<Field> fields;
+    int rc;
+    while ((rc = s.step()) == SQLITE_ROW)
+        fields.append(fieldFromDeclaration(s.text(1), s.text(2)));
+    if (rc != SQLITE_DONE) {
+        failRc(rc);
+        return {};
+    }
+    if (fields.isEmpty()) {
+        fail(u"no table named "_s + schema + u'.' + table);
+        return {};
+    }
+    schemaFields.insert(key, fields);
+    return fields;
+}
+
+RowReader *Database::readRowsAfter(const QString &schema, const QString &table, const QStringList &fields,
+                                   const QString &keyField, const QVariant &after, int limit)
+{
+    if (!d->db) {
+        d->fail(u"the file is not open"_s);
+        return nullptr;
+    }
+    const QList<Field> all = d->fieldsOf(schema, table);
+    if (all.isEmpty())
+        return nullptr;
+    auto p = std::make_unique<RowReader::Private>();
+    QStringList columns;
+    for (const QString &name : fields) {
+        const int i = fieldIndex(all, name);
+        if (i < 0) {
+            d->fail(u"no field named "_s + name);
+            return nullptr;
+        }
+        p->fields.append(all[i]);
+        columns.append(dialect::quoteName(all[i].name));
+    }
+    if (fieldIndex(all, keyField) < 0) {
+        d->fail(u"no field named "_s + keyField);
+        return nullptr;
+    }
+    const QString key = dialect::quoteName(keyField);
+    const bool from = after.isValid() && !after.isNull();
+    p->db = d->db;
+    p->statement =
+        Statement(d->db, u"SELECT "_s + columns.join(u", "_s) + u" FROM "_s + dialect::quoteName(schema) + u'.'
+                             + dialect::quoteName(table) + (from ? u" WHERE "_s + key + u" > ?1"_s : QString())
+                             + u" ORDER BY "_s + key + u" LIMIT "_s + QString::number(std::max(limit, 0)));
+    if (!p->statement.prepared()) {
+        d->failRc(p->statement.prepareResult());
+        return nullptr;
+    }
+    if (from)
+        p->statement.bind(1, after);
+    d->readers.push_back(std::unique_ptr<RowReader>(new RowReader(std::move(p))));
+    return d->readers.back().get();
+}
+
+SeekResult Database::updateRow(const QString &schema, const QString &table, const QString &keyField,
+                               const QVariant &key, const QStringList &fields, const QVariantList &values)
+{
+    if (!d->db) {
+        d->fail(u"the file is not open"_s);
+        return SeekResult::Failed;
+    }
+    if (d->readOnly()) {
+        d->fail(u"the file is open for reading only"_s);
+        return SeekResult::Failed;
+    }
+    if (fields.isEmpty() || fields.size() != values.size()) {
+        d->fail(u"every field written needs one value"_s);
+        return SeekResult::Failed;
+    }
+    const QList<Field> all = d->fieldsOf(schema, table);
+    if (all.isEmpty())
+        return SeekResult::Failed;
+    QList<const Field *> targets;
+    QStringList sets;
+    for (const QString &name : fields) {
+        const int i = fieldIndex(all, name);
+        if (i < 0) {
+            d->fail(u"no field named "_s + name);
+            return SeekResult::Failed;
+        }
+        targets.append(&all[i]);
+        sets.append(dialect::quoteName(all[i].name) + u" = ?"_s + QString::number(sets.size() + 1));
+    }
+    Statement *s = d->rowStatement(u"UPDATE "_s + dialect::quoteName(schema) + u'.' + dialect::quoteName(table)
+                                   + u" SET "_s + sets.join(u", "_s) + u" WHERE "_s + dialect::quoteName(keyField)
+                                   + u" = ?"_s + QString::number(fields.size() + 1));
+    if (!s)
+        return SeekResult::Failed;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        QString error;
+        const QVariant stored = storedValue(*targets[i], values[i], &error);
+        if (!error.isEmpty()) {
+            d->fail(error);
+            return SeekResult::Failed;
+        }
+        s->bind(int(i + 1), stored);
+    }
+    s->bind(int(fields.size() + 1), key);
+    const int rc = s->step();
+    if (rc != SQLITE_DONE) {
+        d->failRc(rc);
+        s->reset();
+        return SeekResult::Failed;
+    }
+    const bool changed = sqlite3_changes(d->db) > 0;
+    s->reset();
+    return changed ? SeekResult::Found : SeekResult::NotFound;
 }
 
 bool Database::attach(const QString &path, const QString &schema, const QString &password)

@@ -152,6 +152,10 @@ public:
     QString text(int column) const;
     QByteArrayView utf8(int column) const;
 
+    // The column as a number (0 when it holds no value).
+    double number(int column) const;
+    qint64 integer(int column) const;
+
     QString errorText() const;
 
 private:
@@ -223,6 +227,18 @@ public:
                        const QString &keyField, const QVariant &key, const QVariant &newKey);
     // Deletes the rows of schema.table whose keyField equals key; NotFound when there were none.
     SeekResult removeKey(const QString &schema, const QString &table, const QString &keyField, const QVariant &key);
+
+    // ---- Many rows of a table, also of an attached file, in batches ----
+    // The fields of the rows of schema.table whose keyField is greater than `after` (every row for a null
+    // `after`), in the order of keyField compared exactly, at most `limit` rows. A walk over a whole table
+    // that changes its rows reads a batch, changes it, and reads the batch after its last key.
+    RowReader *readRowsAfter(const QString &schema, const QString &table, const QStringList &fields,
+                             const QString &keyField, const QVariant &after, int limit);
+    // Writes the values into the fields of the schema.table row whose keyField equals key, each value
+    // checked against its field as Cursor::setValue checks it. NotFound: there is no such row and nothing
+    // was written. The statement is prepared once per connection and list of fields.
+    SeekResult updateRow(const QString &schema, const QString &table, const QString &keyField, const QVariant &key,
+                         const QStringList &fields, const QVariantList &values);
 
     bool beginTransaction();
     bool commit();
