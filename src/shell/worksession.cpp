@@ -4,6 +4,7 @@
 #include "conditioncommands.h"
 #include "dialogs.h"
 #include "findsort.h"
+#include "textexchange.h"
 #include "launching.h"
 #include "mainwindow.h"
 #include "mastercommands.h"
@@ -95,6 +96,7 @@ WorkSession::WorkSession() : m_window(std::make_unique<MainWindow>())
     m_findSort = std::make_unique<FindSortCommands>(*this);
     m_fileOperations = std::make_unique<FileOperations>(this);
     m_conditionCommands = std::make_unique<ConditionCommands>(*this);
+    m_textExchange = std::make_unique<TextExchangeCommands>(*this);
     // A released search leaves every customer unmarked.
     m_conditionSearch.setReleaseHandler([this] { showMarks({}); });
 
@@ -163,6 +165,7 @@ void WorkSession::registerCommands()
     m_findSort->registerCommands();
     m_fileOperations->registerCommands();
     m_conditionCommands->registerCommands();
+    m_textExchange->registerCommands();
     CommandDispatcher &commands = m_window->commands();
     commands.setHandler(u"stt"_s, [this] { start(); });
     commands.setHandler(u"sve"_s, [this] { saveCurrent(); });
