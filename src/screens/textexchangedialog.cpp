@@ -7,6 +7,7 @@
 #include "platform/widgets.h"
 #include "storage/values.h"
 
+#include <QComboBox>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,20 +29,9 @@ QString withThousands(int value)
     return storage::formatNumber(QString::number(value), storage::screenNumberFormat(0, true));
 }
 
-QStringList delimiterEntries()
-{
-    return {u", （コンマ）"_s, u"; （セミコロン）"_s, u"{タブ}"_s};
-}
-
-QStringList qualifierEntries()
-{
-    return {u"\" （ダブルクォーテーション）"_s, u"' （シングルクォーテーション）"_s, u"{なし}"_s};
-}
-
-QStringList encodingEntries()
-{
-    return {u"シフトJIS"_s, u"UTF-8"_s};
-}
+const QStringList kDelimiters = {u", （コンマ）"_s, u"; （セミコロン）"_s, u"{タブ}"_s};
+const QStringList kQualifiers = {u"\" （ダブルクォーテーション）"_s, u"' （シングルクォーテーション）"_s, u"{なし}"_s};
+const QStringList kEncodings = {u"シフトJIS"_s, u"UTF-8"_s};
 
 int clampedCode(int code, int last, int fallback)
 {
@@ -82,10 +72,9 @@ TextExchangeDialog::TextExchangeDialog(const TextExchangeSetup &setup, const exc
         g.setText(0, row, headings[row - 1]);
     g.setTextCell(1, FileRow, kFileNameBytes);
     g.setButtonCell(2, FileRow, u"参照"_s);
-    g.setComboCell(1, DelimiterRow, delimiterEntries());
-    g.setComboCell(1, QualifierRow, qualifierEntries());
-    g.setComboCell(1, EncodingRow, encodingEntries());
+    const QStringList *entries[] = {nullptr, nullptr, &kDelimiters, &kQualifiers, &kEncodings};
     for (int row : {DelimiterRow, QualifierRow, EncodingRow}) {
+        makeList(row, *entries[row]);
         g.setLabelCell(2, row);
         g.setLocked(2, row, true);
     }
@@ -98,9 +87,9 @@ TextExchangeDialog::TextExchangeDialog(const TextExchangeSetup &setup, const exc
         g.setRowHidden(row, setup.isImport);
     }
     g.setText(1, FileRow, options.fileName);
-    g.setComboIndex(1, DelimiterRow, clampedCode(options.delimiter, 3, 1));
-    g.setComboIndex(1, QualifierRow, clampedCode(options.qualifier, 3, 3));
-    g.setComboIndex(1, EncodingRow, clampedCode(options.encoding, 2, 1));
+    setListIndex(DelimiterRow, clampedCode(options.delimiter, 3, 1));
+    setListIndex(QualifierRow, clampedCode(options.qualifier, 3, 3));
+    setListIndex(EncodingRow, clampedCode(options.encoding, 2, 1));
     if (!setup.isImport) {
         g.setText(1, StartRow, QString::number(setup.lastRow > 0 ? 1 : 0));
         g.setText(1, EndRow, QString::number(setup.lastRow));
@@ -175,13 +164,35 @@ TextExchangeDialog::TextExchangeDialog(const TextExchangeSetup &setup, const exc
     resize(760, m_itemGrid ? 640 : 0);
 }
 
+// The three lists sit in the value cells of their rows.
+void TextExchangeDialog::makeList(int row, const QStringList &entries)
+{
+    auto *list = new QComboBox(m_options);
+    list->setObjectName(u"list%1"_s.arg(row));
+    list->addItems(entries);
+    list->setFrame(false);
+    m_options->setIndexWidget(m_options->model()->index(row - 1, 0), list); // model rows and columns count from 0
+    m_lists[row] = list;
+}
+
+int TextExchangeDialog::listIndex(int row) const
+{
+    return m_lists.contains(row) ? m_lists.value(row)->currentIndex() + 1 : 0;
+}
+
+void TextExchangeDialog::setListIndex(int row, int index)
+{
+    if (m_lists.contains(row))
+        m_lists.value(row)->setCurrentIndex(index - 1);
+}
+
 exchange::TextExchangeOptions TextExchangeDialog::options() const
 {
     exchange::TextExchangeOptions o;
     o.fileName = m_options->text(1, FileRow);
-    o.delimiter = clampedCode(m_options->comboIndex(1, DelimiterRow), 3, 1);
-    o.qualifier = clampedCode(m_options->comboIndex(1, QualifierRow), 3, 3);
-    o.encoding = clampedCode(m_options->comboIndex(1, EncodingRow), 2, 1);
+    o.delimiter = clampedCode(listIndex(DelimiterRow), 3, 1);
+    o.qualifier = clampedCode(listIndex(QualifierRow), 3, 3);
+    o.encoding = clampedCode(listIndex(EncodingRow), 2, 1);
     if (m_itemGrid) {
         for (int item = 1; item <= storage::kBasicItems; ++item) {
             const QPoint cell = switchCell(item);

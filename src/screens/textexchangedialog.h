@@ -4,8 +4,10 @@
 #include "storage/config.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QString>
 
+class QComboBox;
 class QLabel;
 class QPushButton;
 
@@ -47,6 +49,10 @@ public:
     // The grid position of a basic item's switch (column, row).
     static QPoint switchCell(int basicItem);
 
+    // The chosen entry of a list row (DelimiterRow, QualifierRow, EncodingRow), 1-based; the user's choice.
+    int listIndex(int row) const;
+    void setListIndex(int row, int index);
+
     // "決定": the checks and questions; accepts when they pass.
     void decide();
     void browse();
@@ -59,12 +65,14 @@ protected:
 
 private:
     void moveTo(int row);
+    void makeList(int row, const QStringList &entries);
 
     TextExchangeSetup m_setup;
     grid::Grid *m_options;
     grid::Grid *m_itemGrid = nullptr;
     int m_start = 0;
     int m_end = 0;
+    QHash<int, QComboBox *> m_lists;
 };
 
 } // namespace screens
