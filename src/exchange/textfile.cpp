@@ -111,8 +111,7 @@ QChar qualifierChar(int code)
     }
 }
 
-DelimitedText parseDelimited(const QByteArray &bytes, const DelimitedFormat &format, qsizetype maxLines,
-                             int maxFields)
+DelimitedText parseDelimited(const QByteArray &bytes, const DelimitedFormat &format, qsizetype maxLines, int maxFields)
 {
     DelimitedText result;
     const QString text = decoded(bytes, format.encoding);
@@ -127,8 +126,8 @@ DelimitedText parseDelimited(const QByteArray &bytes, const DelimitedFormat &for
             ++end;
         if (maxLines <= 0 || result.lines.size() < maxLines) {
             int fields = 0;
-            result.lines.append(splitLine(QStringView(text).mid(start, end - start), delimiter, qualifier,
-                                          fieldLimit, fields));
+            result.lines.append(
+                splitLine(QStringView(text).mid(start, end - start), delimiter, qualifier, fieldLimit, fields));
             result.fieldCount = std::max(result.fieldCount, std::min(fields, fieldLimit));
         }
         ++result.totalLines;

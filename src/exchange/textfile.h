@@ -43,8 +43,7 @@ struct DelimitedText
 };
 
 // Splits the bytes of a file. maxLines <= 0 stores every line.
-DelimitedText parseDelimited(const QByteArray &bytes, const DelimitedFormat &format, qsizetype maxLines,
-                             int maxFields);
+DelimitedText parseDelimited(const QByteArray &bytes, const DelimitedFormat &format, qsizetype maxLines, int maxFields);
 
 // One file's text: the lines joined with CR LF after each, encoded as the format says.
 QByteArray formatDelimited(const QList<QStringList> &rows, const DelimitedFormat &format);

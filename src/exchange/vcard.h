@@ -14,9 +14,9 @@ namespace exchange {
 // Where a card's values come from: basic item numbers 1..36 of the customer's text items, 0 for none.
 struct VCardItems
 {
-    QList<int> names; // FN joins the non-empty ones with a space; N takes the first
-    int kana = 0;     // SORT-STRING
-    int zip = 0;      // ADR postal code
+    QList<int> names;   // FN joins the non-empty ones with a space; N takes the first
+    int kana = 0;       // SORT-STRING
+    int zip = 0;        // ADR postal code
     QList<int> address; // ADR street, the non-empty ones joined with a space
     int phone = 0;      // TEL;TYPE=VOICE
     int mobile = 0;     // TEL;TYPE=CELL

@@ -73,9 +73,9 @@ bool askOptions(WorkSession &session, const QString &name, bool isImport, bool w
     setup.withItems = withItems;
     setup.lastRow = lastRow;
     setup.items = storage::state().config.itemsOfClass(session.classNumber());
-    screens::TextExchangeDialog dialog(setup, loadTextExchangeOptions(), QApplication::activeModalWidget()
-                                                                            ? QApplication::activeModalWidget()
-                                                                            : session.window());
+    screens::TextExchangeDialog dialog(setup, loadTextExchangeOptions(),
+                                       QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                                                                         : session.window());
     QObject::connect(&dialog, &screens::TextExchangeDialog::helpRequested, &dialog, &showHelp);
     if (dialog.exec() != QDialog::Accepted)
         return false;
@@ -123,8 +123,7 @@ struct Capacity
 
 constexpr Capacity kCustomers{u"顧客ファイル数が最大数（", u"現在の顧客数（", u"テキスト入力顧客数（",
                               u"最大１グループ保存数（"};
-constexpr Capacity kHistory{u"履歴行数が最大数（", u"現在の履歴行数（", u"テキスト入力履歴行数（",
-                            u"最大履歴行数（"};
+constexpr Capacity kHistory{u"履歴行数が最大数（", u"現在の履歴行数（", u"テキスト入力履歴行数（", u"最大履歴行数（"};
 constexpr Capacity kMaster{u"マスタ登録数が最大数（", u"現在のマスタ登録数（", u"テキスト入力マスタ数（",
                            u"最大マスタ登録数（"};
 
@@ -157,8 +156,7 @@ void reportDone(const QString &name, int cutValues = 0)
 {
     QString text = name + u"を完了しました。"_s;
     if (cutValues > 0)
-        text += u"\r\r項目に入りきらない値が"_s + withThousands(cutValues)
-                + u"件あり、入る長さで切り詰めました。"_s;
+        text += u"\r\r項目に入りきらない値が"_s + withThousands(cutValues) + u"件あり、入る長さで切り詰めました。"_s;
     platform::ask(MessageKind::Information, name, text);
 }
 
@@ -271,8 +269,8 @@ void TextExchangeCommands::importCustomers()
     exchange::CustomerImport result;
     {
         WaitText wait(window, nullptr);
-        while (!exchange::importCustomerLines(group, lines, text.fieldCount, options.items, result,
-                                              progressOf(window))) {
+        while (
+            !exchange::importCustomerLines(group, lines, text.fieldCount, options.items, result, progressOf(window))) {
             if (!platform::askRetryOnFileError(u"処理"_s))
                 return;
         }
@@ -477,9 +475,9 @@ void TextExchangeCommands::exportVCard()
     auto *window = m_session.window()->findChild<ExtractionWindow *>();
     if (!window)
         return;
-    const QString path = platform::chooseSaveFile(platform::titled(kVCardTitle),
-                                                  u"vCardファイル(*.vcf *.VCF);;すべてのファイル(*)"_s,
-                                                  QDir::homePath() + u"/kuramasu.vcf"_s);
+    const QString path =
+        platform::chooseSaveFile(platform::titled(kVCardTitle), u"vCardファイル(*.vcf *.VCF);;すべてのファイル(*)"_s,
+                                 QDir::homePath() + u"/kuramasu.vcf"_s);
     if (path.isEmpty())
         return;
     const storage::ItemDefinitions &items = storage::state().config.itemsOfClass(m_session.classNumber());

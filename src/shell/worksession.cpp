@@ -4,7 +4,6 @@
 #include "conditioncommands.h"
 #include "dialogs.h"
 #include "findsort.h"
-#include "textexchange.h"
 #include "launching.h"
 #include "mainwindow.h"
 #include "mastercommands.h"
@@ -12,6 +11,7 @@
 #include "postalcommands.h"
 #include "shutdown.h"
 #include "state.h"
+#include "textexchange.h"
 #include "versionwindow.h"
 
 #include "grid/grid.h"

@@ -14,6 +14,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -41,6 +45,42 @@ QByteArray bytesOf(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A fresh data folder with empty group files.
+bool freshDataFolder(const QString &folder, const QString &emptyGroupFile)
+{
+    QDir(folder).removeRecursively();
+    if (!QDir().mkpath(folder))
+        return false;
+    storage::state().dataFolder = folder;
+    storage::state().programFolder = folder;
+    storage::setConfigurationDefaults();
+    for (int group = 1; group <= 2; ++group)
+        if (!QFile::copy(emptyGroupFile, storage::databasePath(group)))
+            return false;
+    return true;
+}
+
+// The 72 basic cells of generated customer n: texts with commas, quotes and Japanese, numbers in the
+// items' form, dates, checks.
+QStringList generatedCells(int n)
+{
+    QStringList cells(72);
+    const QStringList names = {u"山田"_s, u"佐藤 花子"_s, u"ｶﾅ"_s, u"髙橋～"_s, u"O'Brien"_s};
+    cells[0] = u"C%1"_s.arg(n, 4, 10, QChar(u'0'));
+    cells[1] = names[n % names.size()];
+    cells[2] = n % 3 == 0 ? u"a,b"_s : n % 3 == 1 ? u"say \"hi\""_s : QString();
+    cells[3] = u"東京都千代田区%1-%2"_s.arg(n % 9 + 1).arg(n % 17 + 1);
+    cells[35] = QString(20, QChar(0x3042 + n % 10));
+    cells[36] =
+        n % 4 == 0 ? QString() : storage::formatNumber(QString::number(n * 1234), storage::screenNumberFormat(0, true));
+    cells[37] = storage::formatNumber(QString::number(-n), storage::screenNumberFormat(0, true));
+    cells[48] = storage::formatDate(storage::storedDateOf(QDate(1990, 1, 1).addDays(n * 37)), 1);
+    cells[49] = n % 5 == 0 ? QString() : u"2004/05/01"_s;
+    for (int i = 60; i < 72; ++i)
+        cells[i] = (n + i) % 2 ? u"1"_s : u"0"_s;
+    return cells;
 }
 
 } // namespace
@@ -79,26 +119,25 @@ private slots:
         QTest::addColumn<Lines>("lines");
         QTest::addColumn<int>("fieldCount");
 
-        QTest::newRow("comma, no qualifier") << QByteArray("a,b,c\r\nd,e\r\n") << 1 << 3
-                                             << Lines{{"a", "b", "c"}, {"d", "e"}} << 3;
-        QTest::newRow("no qualifier keeps quotes") << QByteArray("\"a,b\",c\r\n") << 1 << 3
-                                                   << Lines{{"\"a", "b\"", "c"}} << 3;
+        QTest::newRow("comma, no qualifier")
+            << QByteArray("a,b,c\r\nd,e\r\n") << 1 << 3 << Lines{{"a", "b", "c"}, {"d", "e"}} << 3;
+        QTest::newRow("no qualifier keeps quotes")
+            << QByteArray("\"a,b\",c\r\n") << 1 << 3 << Lines{{"\"a", "b\"", "c"}} << 3;
         QTest::newRow("quoted field keeps delimiters and doubled quotes")
             << QByteArray("\"a,b\",\"say \"\"hi\"\"\",x\r\n") << 1 << 1 << Lines{{"a,b", "say \"hi\"", "x"}} << 3;
         QTest::newRow("stray quote inside an unquoted field is dropped")
             << QByteArray("ab\"c,\"d\"\r\n") << 1 << 1 << Lines{{"abc", "d"}} << 2;
-        QTest::newRow("single quote qualifier, semicolon") << QByteArray("'x;y';'it''s'\r\n") << 2 << 2
-                                                           << Lines{{"x;y", "it's"}} << 2;
+        QTest::newRow("single quote qualifier, semicolon")
+            << QByteArray("'x;y';'it''s'\r\n") << 2 << 2 << Lines{{"x;y", "it's"}} << 2;
         QTest::newRow("tab") << QByteArray("1\t2\t\t4\r\n") << 3 << 3 << Lines{{"1", "2", "", "4"}} << 4;
         QTest::newRow("one column") << QByteArray("a\r\nb\r\nc\r\n") << 1 << 3 << Lines{{"a"}, {"b"}, {"c"}} << 1;
         QTest::newRow("LF only") << QByteArray("a,b\nc,d\n") << 1 << 3 << Lines{{"a", "b"}, {"c", "d"}} << 2;
         QTest::newRow("CR only") << QByteArray("a,b\rc,d") << 1 << 3 << Lines{{"a", "b"}, {"c", "d"}} << 2;
-        QTest::newRow("empty line inside counts") << QByteArray("a\r\n\r\nb\r\n") << 1 << 3
-                                                  << Lines{{"a"}, {""}, {"b"}} << 1;
+        QTest::newRow("empty line inside counts")
+            << QByteArray("a\r\n\r\nb\r\n") << 1 << 3 << Lines{{"a"}, {""}, {"b"}} << 1;
         QTest::newRow("CP932") << storage::cp932::encode(u"山田,ｶﾅ\r\n") << 1 << 3 << Lines{{u"山田"_s, u"ｶﾅ"_s}} << 2;
-        QTest::newRow("UTF-8 BOM wins over CP932")
-            << (QByteArray("\xEF\xBB\xBF") + u"山田,太郎\r\n"_s.toUtf8()) << 1 << 3 << Lines{{u"山田"_s, u"太郎"_s}}
-            << 2;
+        QTest::newRow("UTF-8 BOM wins over CP932") << (QByteArray("\xEF\xBB\xBF") + u"山田,太郎\r\n"_s.toUtf8()) << 1
+                                                   << 3 << Lines{{u"山田"_s, u"太郎"_s}} << 2;
     }
 
     void reading()
@@ -144,8 +183,8 @@ private slots:
 
         QTest::newRow("none keeps a comma as it is") << 1 << 3 << QStringList{"a,b", "c"} << QByteArray("a,b,c\r\n");
         QTest::newRow("double quote, plain values") << 1 << 1 << QStringList{"a", ""} << QByteArray("\"a\",\"\"\r\n");
-        QTest::newRow("double quote doubled") << 1 << 1 << QStringList{"say \"hi\"", "x,y"}
-                                              << QByteArray("\"say \"\"hi\"\"\",\"x,y\"\r\n");
+        QTest::newRow("double quote doubled")
+            << 1 << 1 << QStringList{"say \"hi\"", "x,y"} << QByteArray("\"say \"\"hi\"\"\",\"x,y\"\r\n");
         QTest::newRow("single quote, tab") << 3 << 2 << QStringList{"it's", "z"} << QByteArray("'it''s'\t'z'\r\n");
         QTest::newRow("CP932 replacement") << 2 << 3 << QStringList{u"𠮷野家"_s, u"髙"_s}
                                            << (QByteArray("?") + storage::cp932::encode(u"野家;髙\r\n"));
@@ -208,18 +247,38 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("cell");
 
-        QTest::newRow("number 0") << "n" << "0" << "";
-        QTest::newRow("number letters") << "n" << "abc" << "";
-        QTest::newRow("number rounded with separators") << "n" << "1234.5" << "1,235";
-        QTest::newRow("number negative") << "n" << "-12" << "-12";
-        QTest::newRow("number beyond the cells") << "n" << "123456789012" << "";
-        QTest::newRow("date without zeros") << "d" << "2004/2/3" << "2004/02/03";
-        QTest::newRow("date 1899") << "d" << "1899/12/31" << "";
+        QTest::newRow("number 0") << "n"
+                                  << "0"
+                                  << "";
+        QTest::newRow("number letters") << "n"
+                                        << "abc"
+                                        << "";
+        QTest::newRow("number rounded with separators") << "n"
+                                                        << "1234.5"
+                                                        << "1,235";
+        QTest::newRow("number negative") << "n"
+                                         << "-12"
+                                         << "-12";
+        QTest::newRow("number beyond the cells") << "n"
+                                                 << "123456789012"
+                                                 << "";
+        QTest::newRow("date without zeros") << "d"
+                                            << "2004/2/3"
+                                            << "2004/02/03";
+        QTest::newRow("date 1899") << "d"
+                                   << "1899/12/31"
+                                   << "";
         QTest::newRow("era date") << "d" << u"平成16年5月1日"_s << "2004/05/01";
-        QTest::newRow("date words") << "d" << "soon" << "";
-        QTest::newRow("check 1") << "c" << "1" << "1";
+        QTest::newRow("date words") << "d"
+                                    << "soon"
+                                    << "";
+        QTest::newRow("check 1") << "c"
+                                 << "1"
+                                 << "1";
         QTest::newRow("check full-width V") << "c" << u"Ｖ"_s << "0";
-        QTest::newRow("check empty") << "c" << "" << "0";
+        QTest::newRow("check empty") << "c"
+                                     << ""
+                                     << "0";
     }
 
     void values()
@@ -274,13 +333,7 @@ private slots:
 
     void importIntoGroup()
     {
-        const QString data = m_dir.filePath(u"import/"_s);
-        QDir(data).removeRecursively();
-        QVERIFY(QDir().mkpath(data));
-        storage::state().dataFolder = data;
-        storage::state().programFolder = data;
-        storage::setConfigurationDefaults();
-        QVERIFY(QFile::copy(m_emptyGroupFile, storage::databasePath(1)));
+        QVERIFY(freshDataFolder(m_dir.filePath(u"import/"_s), m_emptyGroupFile));
 
         exchange::ItemSelection selection = noItems();
         for (int item : {1, 37, 49, 61})
@@ -342,12 +395,91 @@ private slots:
     void historyRows()
     {
         const storage::ItemDefinitions items = storage::defaultItemDefinitions(1);
-        QCOMPARE(exchange::historyCellsOfLine({u"Ｖ"_s, u"2004/2/3"_s, u"x"_s, u""_s, u""_s, u""_s, u"1234.5"_s}, items),
-                 QStringList({u"0"_s, u"2004/02/03"_s, u"x"_s, u""_s, u""_s, u""_s, u"1,235"_s}));
+        QCOMPARE(
+            exchange::historyCellsOfLine({u"Ｖ"_s, u"2004/2/3"_s, u"x"_s, u""_s, u""_s, u""_s, u"1234.5"_s}, items),
+            QStringList({u"0"_s, u"2004/02/03"_s, u"x"_s, u""_s, u""_s, u""_s, u"1,235"_s}));
         QCOMPARE(exchange::historyCellsOfLine({u"1"_s}, items),
                  QStringList({u"1"_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s}));
-        QCOMPARE(exchange::historyExportFields({u""_s, u"2004/02/03"_s, u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"1,235"_s}, items),
-                 QStringList({u"0"_s, u"2004/02/03"_s, u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"1235"_s}));
+        QCOMPARE(
+            exchange::historyExportFields({u""_s, u"2004/02/03"_s, u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"1,235"_s}, items),
+            QStringList({u"0"_s, u"2004/02/03"_s, u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"1235"_s}));
+    }
+
+    void roundTrip()
+    {
+        const QString python = QStandardPaths::findExecutable(u"python3"_s);
+        if (python.isEmpty())
+            QSKIP("python3 is not installed");
+        QVERIFY(freshDataFolder(m_dir.filePath(u"roundtrip/"_s), m_emptyGroupFile));
+        {
+            storage::CustomerWriter writer;
+            QVERIFY(writer.open(1));
+            for (int n = 1; n <= 200; ++n) {
+                storage::CustomerRecord r = exchange::customerOfCells(generatedCells(n));
+                QVERIFY(writer.add(r));
+            }
+            QVERIFY(writer.commit());
+        }
+        QList<storage::CustomerListEntry> list;
+        QVERIFY(storage::loadCustomerList(1, {}, list));
+        QCOMPARE(list.size(), 200);
+
+        const storage::ItemDefinitions items = storage::defaultItemDefinitions(1);
+        const exchange::ItemSelection all = exchange::TextExchangeOptions::allItems();
+        QList<QStringList> rows;
+        for (const storage::CustomerListEntry &e : std::as_const(list))
+            rows.append(exchange::exportFieldsOfListLine(e.listLine, all, items));
+        const QString path = m_dir.filePath(u"roundtrip.csv"_s);
+        QVERIFY(exchange::writeDelimitedFile(path, format(1, 1), rows));
+
+        // Another program's CSV reader sees the stored values.
+        QProcess p;
+        p.start(python, {u"-c"_s,
+                         u"import csv, json, sys\n"
+                         u"rows = list(csv.reader(open(sys.argv[1], encoding='cp932', newline='')))\n"
+                         u"sys.stdout.write(json.dumps(rows))"_s,
+                         path});
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitCode(), 0);
+        const QJsonArray read = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
+        QCOMPARE(read.size(), 200);
+        QList<storage::CustomerRecord> originals;
+        for (int i = 0; i < 200; ++i) {
+            storage::CustomerRecord r;
+            QCOMPARE(storage::loadCustomer(1, list[i].id, r), storage::CustomerLoad::Loaded);
+            originals.append(r);
+            const QJsonArray fields = read[i].toArray();
+            QCOMPARE(fields.size(), 72);
+            for (int k = 0; k < 36; ++k)
+                QCOMPARE(fields[k].toString(), r.qStr[size_t(k)]);
+            for (int k = 0; k < 12; ++k) {
+                QCOMPARE(fields[36 + k].toString().toDouble(), r.dNum[size_t(k)]);
+                QCOMPARE(fields[48 + k].toString(), storage::formatDate(r.lDte[size_t(k)], 1));
+                QCOMPARE(fields[60 + k].toString(), QString::number(r.iChk[size_t(k)]));
+            }
+        }
+
+        // Imported again into an empty group: the same stored columns.
+        exchange::DelimitedText text;
+        QVERIFY(exchange::readDelimitedFile(path, format(1, 1), 20000, 72, text));
+        exchange::CustomerImport result;
+        QVERIFY(exchange::importCustomerLines(2, text.lines, text.fieldCount, all, result));
+        QCOMPARE(result.added.size(), 200);
+        QCOMPARE(result.cutValues, 0);
+        for (int i = 0; i < 200; ++i) {
+            storage::CustomerRecord copy;
+            QCOMPARE(storage::loadCustomer(2, result.added[i].id, copy), storage::CustomerLoad::Loaded);
+            const storage::CustomerRecord &r = originals[i];
+            QCOMPARE(copy.qStr, r.qStr);
+            QCOMPARE(copy.dNum, r.dNum);
+            QCOMPARE(copy.lDte, r.lDte);
+            QCOMPARE(copy.iChk, r.iChk);
+            QCOMPARE(copy.qClpAabStr, r.qClpAabStr);
+            QCOMPARE(copy.qClpAabNum, r.qClpAabNum);
+            QCOMPARE(copy.qClpAabDte, r.qClpAabDte);
+            QCOMPARE(copy.qClpAabChk, r.qClpAabChk);
+            QCOMPARE(copy.qClpAas, r.qClpAas);
+        }
     }
 
     void addressBook()
@@ -363,7 +495,8 @@ private slots:
         QCOMPARE(lines[2], QByteArray("EMAIL;PREF:a@example.jp\r"));
         QCOMPARE(lines[9], QByteArray("EMAIL;PREF:\r"));
         QCOMPARE(lines[16], "EMAIL;PREF:" + storage::cp932::encode(u"山田") + "@example.jp\r");
-        QCOMPARE(bytes.left(64), QByteArray("BEGIN:VCARD\r\nFN:\r\nEMAIL;PREF:a@example.jp\r\nNOTE:\r\nX-BECKY-NICKNAME:\r\n"));
+        QCOMPARE(bytes.left(64),
+                 QByteArray("BEGIN:VCARD\r\nFN:\r\nEMAIL;PREF:a@example.jp\r\nNOTE:\r\nX-BECKY-NICKNAME:\r\n"));
         QVERIFY(bytes.contains("URL:\r\nEND:VCARD\r\nBEGIN:VCARD\r\n"));
     }
 
