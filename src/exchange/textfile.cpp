@@ -9,6 +9,8 @@
 
 #include <limits>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace exchange {
@@ -79,7 +81,7 @@ QStringList splitLine(QStringView line, QChar delimiter, QChar qualifier, int ma
 QString decoded(const QByteArray &bytes, TextEncoding encoding)
 {
     if (bytes.startsWith(kUtf8Bom))
-        return QString::fromUtf8(QByteArrayView(bytes).mid(kUtf8Bom.size()));
+        return QString::fromUtf8(QByteArrayView(bytes).sliced(kUtf8Bom.size()));
     if (encoding == TextEncoding::Utf8)
         return QString::fromUtf8(bytes);
     return storage::cp932::decode(bytes);

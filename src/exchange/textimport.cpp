@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace exchange {

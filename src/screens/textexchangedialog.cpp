@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace screens {
@@ -211,7 +213,7 @@ void TextExchangeDialog::moveTo(int row)
 void TextExchangeDialog::browse()
 {
     const QString filter = u"テキストファイル(*.txt *.TXT);;ＣＳＶファイル(*.csv *.CSV);;すべてのファイル(*)"_s;
-    const QString caption = m_setup.operationName;
+    const QString caption = platform::titled(m_setup.operationName);
     const QString start = m_options->text(1, FileRow);
     const QString chosen = m_setup.isImport ? platform::chooseOpenFile(caption, filter, start)
                                             : platform::chooseSaveFile(caption, filter, start);

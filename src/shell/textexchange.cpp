@@ -1,5 +1,6 @@
 #include "textexchange.h"
 
+#include "commands.h"
 #include "conditioncommands.h"
 #include "help.h"
 #include "installation.h"
@@ -53,9 +54,9 @@ QString withThousands(qint64 value)
     return storage::formatNumber(QString::number(value), storage::screenNumberFormat(0, true));
 }
 
-QSettings iniSettings()
+QString iniPath()
 {
-    return QSettings(storage::state().programFolder + installationFileName(), QSettings::IniFormat);
+    return storage::state().programFolder + installationFileName();
 }
 
 exchange::DelimitedFormat formatOf(const exchange::TextExchangeOptions &o)
@@ -204,7 +205,7 @@ exchange::TextExchangeOptions loadTextExchangeOptions()
     o.qualifier = s.exchangeQualifier >= 1 && s.exchangeQualifier <= 3 ? s.exchangeQualifier : 3;
     for (int i = 0; i < storage::kBasicItems; ++i)
         o.items[size_t(i)] = s.exchangeItems[size_t(i)] != 0;
-    const QString encoding = iniSettings().value(u"exchange/TextEncoding"_s).toString();
+    const QString encoding = QSettings(iniPath(), QSettings::IniFormat).value(u"exchange/TextEncoding"_s).toString();
     o.encoding = encoding.compare(u"UTF-8"_s, Qt::CaseInsensitive) == 0 ? 2 : 1;
     return o;
 }
@@ -217,13 +218,13 @@ void storeTextExchangeOptions(const exchange::TextExchangeOptions &o)
     s.exchangeQualifier = o.qualifier;
     for (int i = 0; i < storage::kBasicItems; ++i)
         s.exchangeItems[size_t(i)] = o.items[size_t(i)] ? 1 : 0;
-    QSettings ini = iniSettings();
+    QSettings ini(iniPath(), QSettings::IniFormat);
     ini.setValue(u"exchange/TextEncoding"_s, o.encoding == 2 ? u"UTF-8"_s : u"Shift_JIS"_s);
 }
 
 QString addressBookPath()
 {
-    const QString path = iniSettings().value(u"exchange/AddressBookFile"_s).toString();
+    const QString path = QSettings(iniPath(), QSettings::IniFormat).value(u"exchange/AddressBookFile"_s).toString();
     return path.isEmpty() ? QDir::tempPath() + u"/tmp.bab"_s : path;
 }
 

@@ -11,6 +11,7 @@
 #include "storage/customerstore.h"
 #include "storage/datastore.h"
 #include "storage/schema.h"
+#include "storage/values.h"
 
 #include <QDir>
 #include <QFile>
@@ -120,21 +121,24 @@ private slots:
         QTest::addColumn<int>("fieldCount");
 
         QTest::newRow("comma, no qualifier")
-            << QByteArray("a,b,c\r\nd,e\r\n") << 1 << 3 << Lines{{"a", "b", "c"}, {"d", "e"}} << 3;
+            << QByteArray("a,b,c\r\nd,e\r\n") << 1 << 3 << Lines{{u"a"_s, u"b"_s, u"c"_s}, {u"d"_s, u"e"_s}} << 3;
         QTest::newRow("no qualifier keeps quotes")
-            << QByteArray("\"a,b\",c\r\n") << 1 << 3 << Lines{{"\"a", "b\"", "c"}} << 3;
+            << QByteArray("\"a,b\",c\r\n") << 1 << 3 << Lines{{u"\"a"_s, u"b\""_s, u"c"_s}} << 3;
         QTest::newRow("quoted field keeps delimiters and doubled quotes")
-            << QByteArray("\"a,b\",\"say \"\"hi\"\"\",x\r\n") << 1 << 1 << Lines{{"a,b", "say \"hi\"", "x"}} << 3;
+            << QByteArray("\"a,b\",\"say \"\"hi\"\"\",x\r\n") << 1 << 1 << Lines{{u"a,b"_s, u"say \"hi\""_s, u"x"_s}}
+            << 3;
         QTest::newRow("stray quote inside an unquoted field is dropped")
-            << QByteArray("ab\"c,\"d\"\r\n") << 1 << 1 << Lines{{"abc", "d"}} << 2;
+            << QByteArray("ab\"c,\"d\"\r\n") << 1 << 1 << Lines{{u"abc"_s, u"d"_s}} << 2;
         QTest::newRow("single quote qualifier, semicolon")
-            << QByteArray("'x;y';'it''s'\r\n") << 2 << 2 << Lines{{"x;y", "it's"}} << 2;
-        QTest::newRow("tab") << QByteArray("1\t2\t\t4\r\n") << 3 << 3 << Lines{{"1", "2", "", "4"}} << 4;
-        QTest::newRow("one column") << QByteArray("a\r\nb\r\nc\r\n") << 1 << 3 << Lines{{"a"}, {"b"}, {"c"}} << 1;
-        QTest::newRow("LF only") << QByteArray("a,b\nc,d\n") << 1 << 3 << Lines{{"a", "b"}, {"c", "d"}} << 2;
-        QTest::newRow("CR only") << QByteArray("a,b\rc,d") << 1 << 3 << Lines{{"a", "b"}, {"c", "d"}} << 2;
+            << QByteArray("'x;y';'it''s'\r\n") << 2 << 2 << Lines{{u"x;y"_s, u"it's"_s}} << 2;
+        QTest::newRow("tab") << QByteArray("1\t2\t\t4\r\n") << 3 << 3 << Lines{{u"1"_s, u"2"_s, u""_s, u"4"_s}} << 4;
+        QTest::newRow("one column") << QByteArray("a\r\nb\r\nc\r\n") << 1 << 3 << Lines{{u"a"_s}, {u"b"_s}, {u"c"_s}}
+                                    << 1;
+        QTest::newRow("LF only") << QByteArray("a,b\nc,d\n") << 1 << 3 << Lines{{u"a"_s, u"b"_s}, {u"c"_s, u"d"_s}}
+                                 << 2;
+        QTest::newRow("CR only") << QByteArray("a,b\rc,d") << 1 << 3 << Lines{{u"a"_s, u"b"_s}, {u"c"_s, u"d"_s}} << 2;
         QTest::newRow("empty line inside counts")
-            << QByteArray("a\r\n\r\nb\r\n") << 1 << 3 << Lines{{"a"}, {""}, {"b"}} << 1;
+            << QByteArray("a\r\n\r\nb\r\n") << 1 << 3 << Lines{{u"a"_s}, {u""_s}, {u"b"_s}} << 1;
         QTest::newRow("CP932") << storage::cp932::encode(u"山田,ｶﾅ\r\n") << 1 << 3 << Lines{{u"山田"_s, u"ｶﾅ"_s}} << 2;
         QTest::newRow("UTF-8 BOM wins over CP932") << (QByteArray("\xEF\xBB\xBF") + u"山田,太郎\r\n"_s.toUtf8()) << 1
                                                    << 3 << Lines{{u"山田"_s, u"太郎"_s}} << 2;
@@ -181,11 +185,14 @@ private slots:
         QTest::addColumn<QStringList>("row");
         QTest::addColumn<QByteArray>("bytes");
 
-        QTest::newRow("none keeps a comma as it is") << 1 << 3 << QStringList{"a,b", "c"} << QByteArray("a,b,c\r\n");
-        QTest::newRow("double quote, plain values") << 1 << 1 << QStringList{"a", ""} << QByteArray("\"a\",\"\"\r\n");
+        QTest::newRow("none keeps a comma as it is")
+            << 1 << 3 << QStringList{u"a,b"_s, u"c"_s} << QByteArray("a,b,c\r\n");
+        QTest::newRow("double quote, plain values")
+            << 1 << 1 << QStringList{u"a"_s, u""_s} << QByteArray("\"a\",\"\"\r\n");
         QTest::newRow("double quote doubled")
-            << 1 << 1 << QStringList{"say \"hi\"", "x,y"} << QByteArray("\"say \"\"hi\"\"\",\"x,y\"\r\n");
-        QTest::newRow("single quote, tab") << 3 << 2 << QStringList{"it's", "z"} << QByteArray("'it''s'\t'z'\r\n");
+            << 1 << 1 << QStringList{u"say \"hi\""_s, u"x,y"_s} << QByteArray("\"say \"\"hi\"\"\",\"x,y\"\r\n");
+        QTest::newRow("single quote, tab")
+            << 3 << 2 << QStringList{u"it's"_s, u"z"_s} << QByteArray("'it''s'\t'z'\r\n");
         QTest::newRow("CP932 replacement") << 2 << 3 << QStringList{u"𠮷野家"_s, u"髙"_s}
                                            << (QByteArray("?") + storage::cp932::encode(u"野家;髙\r\n"));
     }
@@ -247,38 +254,18 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("cell");
 
-        QTest::newRow("number 0") << "n"
-                                  << "0"
-                                  << "";
-        QTest::newRow("number letters") << "n"
-                                        << "abc"
-                                        << "";
-        QTest::newRow("number rounded with separators") << "n"
-                                                        << "1234.5"
-                                                        << "1,235";
-        QTest::newRow("number negative") << "n"
-                                         << "-12"
-                                         << "-12";
-        QTest::newRow("number beyond the cells") << "n"
-                                                 << "123456789012"
-                                                 << "";
-        QTest::newRow("date without zeros") << "d"
-                                            << "2004/2/3"
-                                            << "2004/02/03";
-        QTest::newRow("date 1899") << "d"
-                                   << "1899/12/31"
-                                   << "";
-        QTest::newRow("era date") << "d" << u"平成16年5月1日"_s << "2004/05/01";
-        QTest::newRow("date words") << "d"
-                                    << "soon"
-                                    << "";
-        QTest::newRow("check 1") << "c"
-                                 << "1"
-                                 << "1";
-        QTest::newRow("check full-width V") << "c" << u"Ｖ"_s << "0";
-        QTest::newRow("check empty") << "c"
-                                     << ""
-                                     << "0";
+        QTest::newRow("number 0") << u"n"_s << u"0"_s << u""_s;
+        QTest::newRow("number letters") << u"n"_s << u"abc"_s << u""_s;
+        QTest::newRow("number rounded with separators") << u"n"_s << u"1234.5"_s << u"1,235"_s;
+        QTest::newRow("number negative") << u"n"_s << u"-12"_s << u"-12"_s;
+        QTest::newRow("number beyond the cells") << u"n"_s << u"123456789012"_s << u""_s;
+        QTest::newRow("date without zeros") << u"d"_s << u"2004/2/3"_s << u"2004/02/03"_s;
+        QTest::newRow("date 1899") << u"d"_s << u"1899/12/31"_s << u""_s;
+        QTest::newRow("era date") << u"d"_s << u"平成16年5月1日"_s << u"2004/05/01"_s;
+        QTest::newRow("date words") << u"d"_s << u"soon"_s << u""_s;
+        QTest::newRow("check 1") << u"c"_s << u"1"_s << u"1"_s;
+        QTest::newRow("check full-width V") << u"c"_s << u"Ｖ"_s << u"0"_s;
+        QTest::newRow("check empty") << u"c"_s << u""_s << u"0"_s;
     }
 
     void values()
@@ -309,10 +296,13 @@ private slots:
         QTest::addColumn<int>("fieldCount");
         QTest::addColumn<QStringList>("expected"); // items 1, 2, 37 (number), 49 (date), 61 (check)
 
-        QTest::newRow("more fields than items") << QStringList{"a", "b", "5", "2004/2/3", "1", "x", "y"} << 7
-                                                << QStringList{"a", "b", "5", "2004/02/03", "1"};
-        QTest::newRow("fewer fields") << QStringList{"a", "b"} << 2 << QStringList{"a", "b", "", "", ""};
-        QTest::newRow("short line in a wider file") << QStringList{"a"} << 5 << QStringList{"a", "", "", "", ""};
+        QTest::newRow("more fields than items")
+            << QStringList{u"a"_s, u"b"_s, u"5"_s, u"2004/2/3"_s, u"1"_s, u"x"_s, u"y"_s} << 7
+            << QStringList{u"a"_s, u"b"_s, u"5"_s, u"2004/02/03"_s, u"1"_s};
+        QTest::newRow("fewer fields") << QStringList{u"a"_s, u"b"_s} << 2
+                                      << QStringList{u"a"_s, u"b"_s, u""_s, u""_s, u""_s};
+        QTest::newRow("short line in a wider file")
+            << QStringList{u"a"_s} << 5 << QStringList{u"a"_s, u""_s, u""_s, u""_s, u""_s};
     }
 
     void mapping()
@@ -488,15 +478,14 @@ private slots:
         QVERIFY(exchange::writeAddressBook(path, {u"a@example.jp"_s, QString(), u"山田@example.jp"_s}));
         const QByteArray bytes = bytesOf(path);
         QVERIFY(bytes.endsWith("\r\n"));
-        const QList<QByteArray> lines = bytes.chopped(2).split('\n');
+        const QList<QByteArray> lines = bytes.chopped(1).split('\n');
         QCOMPARE(lines.size(), 21);
         for (const QByteArray &l : lines)
             QVERIFY(l.endsWith('\r'));
         QCOMPARE(lines[2], QByteArray("EMAIL;PREF:a@example.jp\r"));
         QCOMPARE(lines[9], QByteArray("EMAIL;PREF:\r"));
         QCOMPARE(lines[16], "EMAIL;PREF:" + storage::cp932::encode(u"山田") + "@example.jp\r");
-        QCOMPARE(bytes.left(64),
-                 QByteArray("BEGIN:VCARD\r\nFN:\r\nEMAIL;PREF:a@example.jp\r\nNOTE:\r\nX-BECKY-NICKNAME:\r\n"));
+        QVERIFY(bytes.startsWith(QByteArray("BEGIN:VCARD\r\nFN:\r\nEMAI));PREF:a@example.jp\r\nNOTE:\r\nX-BECKY-NICKNAME:\r\n"));
         QVERIFY(bytes.contains("URL:\r\nEND:VCARD\r\nBEGIN:VCARD\r\n"));
     }
 
@@ -542,7 +531,7 @@ private slots:
         cells[13] = u"https://example.jp/"_s;
         const QByteArray bytes = exchange::vcardBytes({cells, QStringList(72)}, fields, items);
         QVERIFY(bytes.endsWith("\r\n"));
-        const QList<QByteArray> lines = bytes.chopped(2).split('\n');
+        const QList<QByteArray> lines = bytes.chopped(1).split('\n');
         for (const QByteArray &l : lines) {
             QVERIFY2(l.endsWith('\r'), l.constData());
             QVERIFY(l.size() - 1 <= 75);

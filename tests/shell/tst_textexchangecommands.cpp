@@ -4,7 +4,9 @@
 #include "sessionfixture.h"
 
 #include "exchange/textfile.h"
+#include "grid/editstate.h"
 #include "grid/grid.h"
+#include "screens/historyscreen.h"
 #include "screens/listscreen.h"
 #include "screens/textexchangedialog.h"
 #include "shell/conditioncommands.h"
@@ -136,7 +138,7 @@ private slots:
         f.close();
         presetOptions(file, 1, {1, 37});
         fresh({Answer::Yes, Answer::Ok});
-        DialogWatch watch(std::function<void(screens::TextExchangeDialog *)>(clickOk));
+        DialogWatch watch{std::function<void(screens::TextExchangeDialog *)>(clickOk)};
         QVERIFY(m_fx->run(u"io1"_s));
         QVERIFY(watch.shown());
         QCOMPARE(shownTexts(),
@@ -172,7 +174,7 @@ private slots:
         f.close();
         presetOptions(file, 3, {1});
         fresh({Answer::Yes, Answer::Yes, Answer::Ok});
-        DialogWatch watch(std::function<void(screens::TextExchangeDialog *)>(clickOk));
+        DialogWatch watch{std::function<void(screens::TextExchangeDialog *)>(clickOk)};
         QVERIFY(m_fx->run(u"io1"_s));
         QCOMPARE(shownTexts().value(1),
                  u"■ 「一覧選択」テキスト入力 ■: 現在の顧客数（19,990）にテキスト入力顧客数（25）を追加すると、"
@@ -220,7 +222,7 @@ private slots:
         // An existing file asks with No preselected; no switch on is refused after that question.
         presetOptions(file, 1, {});
         fresh({Answer::Yes, Answer::Ok});
-        DialogWatch none(std::function<void(screens::TextExchangeDialog *)>(clickOk));
+        DialogWatch none{std::function<void(screens::TextExchangeDialog *)>(clickOk)};
         QVERIFY(m_fx->run(u"io2"_s));
         const QList<platform::Message> shown = platform::testing::shownMessages();
         QCOMPARE(shown.size(), 2);
@@ -229,6 +231,45 @@ private slots:
         QCOMPARE(shown[1].title, u"■ 「一覧選択」テキスト入出力のチェックエラー ■"_s);
         QCOMPARE(shown[1].text, u"「一覧選択」テキスト入出力のチェックが一つもありません。\r\r"
                                 u"必ず一つ以上のチェックを入れてください。"_s);
+    }
+
+    void historyImportAndExport()
+    {
+        QVERIFY(m_fx->open());
+        QVERIFY(m_fx->run(u"aah"_s));
+        const QString file = filePath(u"history.txt"_s);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(storage::cp932::encode(u"Ｖ\t2004/2/3\t訪問\t\t\t\t1234.5\r1\tabc\tx\ty\tz\tw\t0\r"_s));
+        f.close();
+        exchange::TextExchangeOptions o;
+        o.fileName = file;
+        o.delimiter = 3;
+        shell::storeTextExchangeOptions(o);
+        fresh({Answer::Yes, Answer::Ok});
+        DialogWatch in{std::function<void(screens::TextExchangeDialog *)>(clickOk)};
+        QVERIFY(m_fx->run(u"io3"_s));
+        QVERIFY(in.shown());
+        grid::Grid *history = m_fx->session().history()->historyGrid();
+        const auto row = [history](int r) {
+            QStringList cells;
+            for (int col : {1, 2, 4, 5, 6, 7, 8})
+                cells.append(history->text(col, r));
+            return cells;
+        };
+        QCOMPARE(row(1), QStringList({u"0"_s, u"2004/02/03"_s, u"訪問"_s, u""_s, u""_s, u""_s, u"1,235"_s}));
+        QCOMPARE(row(2), QStringList({u"1"_s, u""_s, u"x"_s, u"y"_s, u"z"_s, u"w"_s, u""_s}));
+        QVERIFY(m_fx->session().editState().isModified());
+        QCOMPARE(history->activeRow(), 3);
+
+        // Exported again: the rows in use, numbers without separators.
+        const QString out = filePath(u"history-out.txt"_s);
+        o.fileName = out;
+        shell::storeTextExchangeOptions(o);
+        fresh({Answer::Yes, Answer::Ok});
+        DialogWatch back{std::function<void(screens::TextExchangeDialog *)>(clickOk)};
+        QVERIFY(m_fx->run(u"io4"_s));
+        QCOMPARE(bytesOf(out), storage::cp932::encode(u"0\t2004/02/03\t訪問\t\t\t\t1235\r\n1\t\tx\ty\tz\tw\t\r\n"_s));
     }
 
     void addressBookFromTheExtractionWindow()
