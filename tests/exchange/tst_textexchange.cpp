@@ -485,7 +485,7 @@ private slots:
         QCOMPARE(lines[2], QByteArray("EMAIL;PREF:a@example.jp\r"));
         QCOMPARE(lines[9], QByteArray("EMAIL;PREF:\r"));
         QCOMPARE(lines[16], "EMAIL;PREF:" + storage::cp932::encode(u"山田") + "@example.jp\r");
-        QVERIFY(bytes.startsWith(QByteArray("BEGIN:VCARD\r\nFN:\r\nEMAI));PREF:a@example.jp\r\nNOTE:\r\nX-BECKY-NICKNAME:\r\n"));
+        QVERIFY(bytes.startsWith("BEGIN:VCARD\r\nFN:\r\nEMAIL;PREF:a@example.jp\r\nNOTE:\r\nX-BECKY-NICKNAME:\r\n"));
         QVERIFY(bytes.contains("URL:\r\nEND:VCARD\r\nBEGIN:VCARD\r\n"));
     }
 
