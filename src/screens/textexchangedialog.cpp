@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QFileInfo>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -74,11 +75,13 @@ TextExchangeDialog::TextExchangeDialog(const TextExchangeSetup &setup, const exc
         g.setText(0, row, headings[row - 1]);
     g.setTextCell(1, FileRow, kFileNameBytes);
     g.setButtonCell(2, FileRow, u"参照"_s);
+    // The three lists are drop-down boxes below the grid, each under the heading of its row.
+    auto *lists = new QFormLayout;
     const QStringList *entries[] = {nullptr, nullptr, &kDelimiters, &kQualifiers, &kEncodings};
     for (int row : {DelimiterRow, QualifierRow, EncodingRow}) {
         makeList(row, *entries[row]);
-        g.setLabelCell(2, row);
-        g.setLocked(2, row, true);
+        g.setRowHidden(row, true);
+        lists->addRow(headings[row - 1], m_lists.value(row));
     }
     const int last = std::max(1, setup.lastRow);
     for (int row : {StartRow, EndRow}) {
@@ -104,8 +107,9 @@ TextExchangeDialog::TextExchangeDialog(const TextExchangeSetup &setup, const exc
         if (col == 2 && row == FileRow)
             browse();
     });
-    m_options->setFixedHeight((setup.isImport ? EncodingRow : EndRow) * grid::Grid::pointsToPixels(g.rowHeight(1))
-                              + 2 * m_options->frameWidth() + 2);
+    const int shownRows = setup.isImport ? 1 : 3;
+    m_options->setFixedHeight(shownRows * (grid::Grid::pointsToPixels(g.rowHeight(1)) + 1) + 2 * m_options->frameWidth()
+                              + 2);
 
     // The item switches: text, number, date and check items in four column pairs.
     if (setup.withItems) {
@@ -160,20 +164,21 @@ TextExchangeDialog::TextExchangeDialog(const TextExchangeSetup &setup, const exc
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(operation);
     layout->addWidget(m_options);
+    layout->addLayout(lists);
     if (m_itemGrid)
         layout->addWidget(m_itemGrid, 1);
     layout->addLayout(buttons);
     resize(760, m_itemGrid ? 640 : 0);
 }
 
-// The three lists sit in the value cells of their rows.
+// A list row's drop-down box.
 void TextExchangeDialog::makeList(int row, const QStringList &entries)
 {
-    auto *list = new QComboBox(m_options);
+    auto *list = new QComboBox(this);
     list->setObjectName(u"list%1"_s.arg(row));
     list->addItems(entries);
     list->setFrame(false);
-    m_options->setIndexWidget(m_options->model()->index(row - 1, 0), list); // model rows and columns count from 0
+    list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_lists[row] = list;
 }
 
