@@ -21,6 +21,7 @@
 #include "storage/datastore.h"
 #include "storage/recordids.h"
 #include "storage/schema.h"
+#include "storage/values.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,6 +30,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 using namespace storage;
@@ -39,6 +42,16 @@ namespace {
 double msSince(const QElapsedTimer &t)
 {
     return double(t.nsecsElapsed()) / 1e6;
+}
+
+// Processor time (user + system) of this process or of its finished children, in milliseconds: on a
+// machine shared with other work the wall-clock figures wait for the processor as much as they work.
+double cpuMs(int who)
+{
+    rusage u{};
+    getrusage(who, &u);
+    return (double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3)
+           + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
 
 double oursExport(const QList<CustomerListEntry> &entries, const QString &path)
@@ -89,13 +102,22 @@ double oursImport(const QString &file, int &added)
 }
 
 // The shell: .import into a bare table, then one INSERT … SELECT into TblCst with identifiers of the
-// current second counted up, the 72 texts into their typed fields.
+// current second counted up.
 double shellImport(const QString &program, const QString &target, const QString &file, int &added)
 {
     QStringList columns, values;
     for (int i = 1; i <= kBasicItems; ++i)
         columns.append(u"c%1"_s.arg(i));
+    // The same stored columns as an import writes: the typed items, the four packed item columns, the list
+    // line and the update date (the shell does not convert numbers and dates into their cell forms).
     QStringList targets{u"qIdu"_s}, sources{u"printf('%012lld', "_s + recordIdOfNow() + u" + rowid - 1)"_s};
+    const auto packed = [](int first, int count, const QString &separator, const QString &end) {
+        QStringList parts;
+        for (int i = first; i < first + count; ++i)
+            parts.append(u"c%1"_s.arg(i));
+        return parts.join(u" || "_s + separator + u" || "_s) + u" || "_s + end;
+    };
+    const QString crlf = u"char(13, 10)"_s;
     for (int i = 1; i <= kStringItems; ++i) {
         targets.append(u"qStr%1"_s.arg(i, 2, 10, QChar(u'0')));
         sources.append(u"c%1"_s.arg(i));
@@ -103,9 +125,17 @@ double shellImport(const QString &program, const QString &target, const QString 
     for (int i = 1; i <= kNumberItems; ++i) {
         targets.append(u"dNum%1"_s.arg(i, 2, 10, QChar(u'0')));
         sources.append(u"CAST(c%1 AS REAL)"_s.arg(kStringItems + i));
+        targets.append(u"lDte%1"_s.arg(i, 2, 10, QChar(u'0')));
+        sources.append(u"CAST(replace(c%1, '/', '') AS INTEGER)"_s.arg(kStringItems + kNumberItems + i));
+        targets.append(u"iChk%1"_s.arg(i, 2, 10, QChar(u'0')));
+        sources.append(u"CAST(c%1 AS INTEGER)"_s.arg(kStringItems + kNumberItems + kDateItems + i));
     }
-    targets.append(u"qClpAas"_s);
-    sources.append(u"c1 || char(9) || c2"_s);
+    targets << u"qClpAabStr"_s << u"qClpAabNum"_s << u"qClpAabDte"_s << u"qClpAabChk"_s << u"qClpAas"_s << u"lDteUpd"_s;
+    sources << packed(1, kStringItems, crlf, crlf) << packed(kStringItems + 1, kNumberItems, crlf, crlf)
+            << packed(kStringItems + kNumberItems + 1, kDateItems, crlf, crlf)
+            << packed(kStringItems + kNumberItems + kDateItems + 1, kCheckItems, crlf, crlf)
+            << packed(1, kBasicItems, u"char(9)"_s, u"'2026/12/15' || char(9) || '0' || char(9) || '0' || "_s + crlf)
+            << QString::number(storedToday());
     const QString script = u"PRAGMA key = '"_s + state().password + u"';\n"_s + u"CREATE TEMP TABLE t("_s
                            + columns.join(u", "_s) + u");\n.mode csv\n.import '"_s + file + u"' t\n"_s
                            + u"BEGIN IMMEDIATE;\nINSERT INTO TblCst ("_s + targets.join(u", "_s) + u") SELECT "_s
@@ -163,7 +193,7 @@ int main(int argc, char **argv)
     print(u"bench_textexchange: %1 list lines of group 1, %2 runs, load %3"_s.arg(entries.size())
               .arg(runs)
               .arg(bench::loadAverage()));
-    QList<double> exportOurs, exportBare, importOurs, importShell;
+    QList<double> exportOurs, exportBare, importOurs, importShell, importOursCpu, importShellCpu;
     for (int run = 0; run < runs; ++run) {
         exportOurs.append(oursExport(entries, ourFile));
         exportBare.append(bareExport(entries, bareFile));
@@ -171,7 +201,9 @@ int main(int argc, char **argv)
         if (!QFile::copy(emptyGroup, target))
             return 1;
         int addedOurs = 0, addedShell = 0;
+        const double cpu0 = cpuMs(RUSAGE_SELF);
         importOurs.append(oursImport(ourFile, addedOurs));
+        importOursCpu.append(cpuMs(RUSAGE_SELF) - cpu0);
         QString line = u"run %1: export ours %2 ms  bare %3 ms;  import ours %4 ms (%5 rows)"_s.arg(run + 1)
                            .arg(exportOurs.last(), 0, 'f', 1)
                            .arg(exportBare.last(), 0, 'f', 1)
@@ -181,8 +213,14 @@ int main(int argc, char **argv)
             QFile::remove(target);
             if (!QFile::copy(emptyGroup, target))
                 return 1;
+            const double child0 = cpuMs(RUSAGE_CHILDREN);
             importShell.append(shellImport(shellProgram, target, ourFile, addedShell));
-            line += u"  shell %1 ms (%2 rows)"_s.arg(importShell.last(), 0, 'f', 1).arg(addedShell);
+            importShellCpu.append(cpuMs(RUSAGE_CHILDREN) - child0);
+            line +=
+                u"  shell %1 ms (%2 rows);  processor time ours %3 ms  shell %4 ms"_s.arg(importShell.last(), 0, 'f', 1)
+                    .arg(addedShell)
+                    .arg(importOursCpu.last(), 0, 'f', 1)
+                    .arg(importShellCpu.last(), 0, 'f', 1);
         }
         print(line);
         if (addedOurs != entries.size() || (!shellProgram.isEmpty() && addedShell != entries.size())) {
@@ -201,6 +239,10 @@ int main(int argc, char **argv)
                   .arg(is, 0, 'f', 1)
                   .arg(io / is, 0, 'f', 2)
                   .arg(importOurs[0] / importShell[0], 0, 'f', 2));
+        const double co = bench::median(importOursCpu), cs = bench::median(importShellCpu);
+        print(u"import median processor time: ours %1 ms  shell %2 ms  ratio %3"_s.arg(co, 0, 'f', 1)
+                  .arg(cs, 0, 'f', 1)
+                  .arg(co / cs, 0, 'f', 2));
     }
     print(u"load after: "_s + bench::loadAverage());
     return 0;
