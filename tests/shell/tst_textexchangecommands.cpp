@@ -233,6 +233,30 @@ private slots:
                                 u"必ず一つ以上のチェックを入れてください。"_s);
     }
 
+    // The question sees the file's true size: 20,010 lines are not silently cut to what fits.
+    void bigFileIsAskedAbout()
+    {
+        QVERIFY(m_fx->open());
+        const QString file = filePath(u"big.txt"_s);
+        QByteArray bytes;
+        for (int i = 1; i <= 20010; ++i)
+            bytes += QByteArray::number(i) + "\n";
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+        f.close();
+        presetOptions(file, 3, {1});
+        fresh({Answer::Yes, Answer::No});
+        DialogWatch watch{std::function<void(screens::TextExchangeDialog *)>(clickOk)};
+        QVERIFY(m_fx->run(u"io1"_s));
+        QCOMPARE(shownTexts().value(1),
+                 u"■ 「一覧選択」テキスト入力 ■: 現在の顧客数（1）にテキスト入力顧客数（20,010）を追加すると、"
+                 u"最大１グループ保存数（20,000）をこえます。\r\r最大数に達するまでテキスト入力しますか？"_s);
+        QCOMPARE(list()->rowCount(), 1);
+        QList<storage::CustomerListEntry> stored;
+        QVERIFY(storage::loadCustomerList(1, {}, stored));
+        QCOMPARE(stored.size(), 1);
+    }
+
     void historyImportAndExport()
     {
         QVERIFY(m_fx->open());
@@ -267,9 +291,14 @@ private slots:
         o.fileName = out;
         shell::storeTextExchangeOptions(o);
         fresh({Answer::Yes, Answer::Ok});
-        DialogWatch back{std::function<void(screens::TextExchangeDialog *)>(clickOk)};
+        DialogWatch back{std::function<void(screens::TextExchangeDialog *)>([](screens::TextExchangeDialog *d) {
+            d->setListIndex(screens::TextExchangeDialog::EncodingRow, 2); // UTF-8
+            clickOk(d);
+        })};
         QVERIFY(m_fx->run(u"io4"_s));
-        QCOMPARE(bytesOf(out), storage::cp932::encode(u"0\t2004/02/03\t訪問\t\t\t\t1235\r\n1\t\tx\ty\tz\tw\t\r\n"_s));
+        QCOMPARE(shell::loadTextExchangeOptions().encoding, 2); // remembered
+        QCOMPARE(bytesOf(out), QByteArray("\xEF\xBB\xBF")
+                                   + QString(u"0\t2004/02/03\t訪問\t\t\t\t1235\r\n1\t\tx\ty\tz\tw\t\r\n"_s).toUtf8());
     }
 
     void addressBookFromTheExtractionWindow()
