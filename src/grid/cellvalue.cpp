@@ -122,6 +122,10 @@ CellValue fitCellValue(const CellStyle &style, const QString &value)
         return fitDate(style, value);
     case CellKind::Check:
         return fitCheck(value);
+    case CellKind::Combo:
+        if (value.isEmpty() || style.entries.contains(value))
+            return {value, CellFit::Fits};
+        return {{}, CellFit::Rejected};
     default:
         return {value, CellFit::Fits};
     }

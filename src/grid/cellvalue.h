@@ -33,6 +33,7 @@ struct CellValue
 //   four-digit year and "/", "-" or "." between, as yyyymmdd, as y年m月d日 or as an era date (H16/5/1,
 //   平成16年5月1日, 令和元年5月1日); a text without its year (5/1) is no date.
 // - Check: "1" or "0".
+// - Combo: one of the cell's entries, exactly.
 // - Button, picture and label cells take any text.
 CellValue fitCellValue(const CellStyle &style, const QString &value);
 

@@ -28,6 +28,7 @@ class QLineEdit;
 namespace grid {
 
 class CellEditor;
+class ComboPopup;
 class GridDelegate;
 class FrozenView;
 
@@ -108,6 +109,20 @@ public:
     void setButtonCell(int col, int row, const QString &caption);
     void setPictureCell(int col, int row);
     void setLabelCell(int col, int row);
+    // A drop-down list of fixed entries. The cell holds the chosen entry's text (setText takes nothing
+    // else); the user chooses with a click on the cell, F4 or Alt+Down (the list opens), Shift+Up and
+    // Shift+Down (the entry before or after) or the first character of an entry.
+    void setComboCell(int col, int row, const QStringList &entries);
+    QStringList comboEntries(int col, int row) const { return cellStyle(col, row).entries; }
+    // Position of the cell's text in its list, from 1; 0 when the cell holds no entry.
+    int comboIndex(int col, int row) const;
+    // Chooses entry `index` (from 1; 0 empties the cell) as the program: no editing signal.
+    void setComboIndex(int col, int row, int index);
+    // Chooses entry `index` as the user does: textChanged and comboChosen when the choice changes.
+    void chooseComboEntry(int col, int row, int index);
+    // Opens the list of the active combo cell under it; the list popup while it is open, else null.
+    void openComboList();
+    QWidget *comboList() const;
     void setImeOn(int col, int row, bool on);
     CellStyle cellStyle(int col, int row) const { return m_model->style(col, row); }
     CellKind cellKind(int col, int row) const { return cellStyle(col, row).kind; }
@@ -227,6 +242,7 @@ signals:
     void changedCellLeft(int col, int row);
     void activeCellMoved(int oldCol, int oldRow, int newCol, int newRow);
     void buttonClicked(int col, int row);
+    void comboChosen(int col, int row, int index);
     void cellDoubleClicked(int col, int row);
     void characterTyped(const QString &text);
     void colWidthChanged(int col);
@@ -251,6 +267,7 @@ private:
     friend class FrozenView;
     bool processKey(QKeyEvent *event);
     bool defaultKey(const GridKeyEvent &key);
+    bool comboKey(const GridKeyEvent &key, const QString &typed);
     void enterCell(bool userMove);
     void leaveCell(bool userMove);
     void placeEditor();
@@ -272,6 +289,7 @@ private:
     QPointer<EditState> m_editState;
     GridDelegate *m_delegate;
     CellEditor *m_editor;
+    ComboPopup *m_comboPopup = nullptr;
     FrozenView *m_frozen = nullptr;
     int m_activeCol = 0;
     int m_activeRow = 0;

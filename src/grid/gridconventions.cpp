@@ -151,6 +151,8 @@ bool handleKey(Grid &grid, int key, Qt::KeyboardModifiers modifiers, const KeyRa
         return true;
     }
     case Qt::Key_Up: {
+        if (style.kind == CellKind::Combo && (modifiers & (Qt::ShiftModifier | Qt::AltModifier)))
+            return false; // the entry before, or the list opened: the cell's own keys
         const int from = ctrl ? range.firstRow : row - 1;
         const int step = ctrl ? 1 : -1;
         for (int r = from; r >= range.firstRow && r <= range.lastRow; r += step) {
@@ -164,6 +166,8 @@ bool handleKey(Grid &grid, int key, Qt::KeyboardModifiers modifiers, const KeyRa
         return true;
     }
     case Qt::Key_Down: {
+        if (style.kind == CellKind::Combo && (modifiers & (Qt::ShiftModifier | Qt::AltModifier)))
+            return false; // the entry after, or the list opened: the cell's own keys
         const int from = ctrl ? range.lastRow : row + 1;
         const int step = ctrl ? -1 : 1;
         for (int r = from; r >= range.firstRow && r <= range.lastRow; r += step) {

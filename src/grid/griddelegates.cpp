@@ -86,6 +86,18 @@ void TextCellDelegate::paintContent(QPainter *painter, const QStyleOptionViewIte
                                     int col, int row) const
 {
     const QString text = m_grid->gridModel()->displayText(col, row, style);
+    QRect area = option.rect.adjusted(kTextMargin, 0, -kTextMargin, 0);
+    if (style.kind == CellKind::Combo) {
+        // The drop-down arrow at the right end, as a list box shows it.
+        const int side = qMin(option.rect.height() - 2, 16);
+        QStyleOption arrow;
+        arrow.rect =
+            QRect(option.rect.right() - side - 1, option.rect.top() + (option.rect.height() - side) / 2, side, side);
+        arrow.palette = option.palette;
+        arrow.state = style.locked ? QStyle::State_None : QStyle::State_Enabled;
+        QApplication::style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, painter);
+        area.setRight(arrow.rect.left() - 1);
+    }
     if (text.isEmpty())
         return;
     painter->save();
@@ -93,7 +105,6 @@ void TextCellDelegate::paintContent(QPainter *painter, const QStyleOptionViewIte
     painter->setPen(style.kind == CellKind::Label && style.locked && !style.background.isValid()
                         ? QColor(0x30, 0x30, 0x30)
                         : QColor(Qt::black));
-    const QRect area = option.rect.adjusted(kTextMargin, 0, -kTextMargin, 0);
     painter->setClipRect(option.rect.adjusted(0, 0, -1, -1));
     const Qt::Alignment align = (style.kind == CellKind::Number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
     painter->drawText(area, int(align | Qt::TextSingleLine), text);
@@ -228,7 +239,8 @@ bool GridDelegate::editorEvent(QEvent *event, QAbstractItemModel *, const QStyle
     const int col = index.column() + 1;
     const int row = index.row() + 1;
     const CellStyle style = m_grid->cellStyle(col, row);
-    if ((style.kind != CellKind::Check && style.kind != CellKind::Button) || style.locked)
+    if ((style.kind != CellKind::Check && style.kind != CellKind::Button && style.kind != CellKind::Combo)
+        || style.locked)
         return false;
     const auto type = event->type();
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick)

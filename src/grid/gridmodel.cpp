@@ -24,6 +24,7 @@ void forEachField(F &&f)
     f(&CellFormat::minDate, &CellStyle::minDate);
     f(&CellFormat::maxDate, &CellStyle::maxDate);
     f(&CellFormat::caption, &CellStyle::caption);
+    f(&CellFormat::entries, &CellStyle::entries);
     f(&CellFormat::locked, &CellStyle::locked);
     f(&CellFormat::background, &CellStyle::background);
     f(&CellFormat::buttonColor, &CellStyle::buttonColor);

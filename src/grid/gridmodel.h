@@ -16,7 +16,8 @@
 // the Qt model indexes underneath count from 0 (model row r is grid row r + 1).
 namespace grid {
 
-enum class CellKind { Text, Number, Date, Check, Button, Picture, Label };
+// Combo: a drop-down list of fixed entries; the cell holds the chosen entry's text.
+enum class CellKind { Text, Number, Date, Check, Button, Picture, Label, Combo };
 
 constexpr double kNumberMinimum = -9999999999.9999;
 constexpr double kNumberMaximum = 9999999999.9999;
@@ -36,7 +37,8 @@ struct CellFormat
     std::optional<double> maximum;
     std::optional<int> minDate; // date: yyyymmdd
     std::optional<int> maxDate;
-    std::optional<QString> caption; // button
+    std::optional<QString> caption;     // button
+    std::optional<QStringList> entries; // combo: the list, in the order shown
     std::optional<bool> locked;
     std::optional<QColor> background;
     std::optional<QColor> buttonColor;
@@ -60,6 +62,7 @@ struct CellStyle
     int minDate = kDateMinimum;
     int maxDate = kDateMaximum;
     QString caption;
+    QStringList entries;
     bool locked = false;
     QColor background;  // invalid: the row colour of the grid
     QColor buttonColor; // invalid: the palette's button colour

@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -659,6 +660,126 @@ private slots:
         grid->addKeyHandler(this, [](const GridKeyEvent &key) { return key.key == Qt::Key_Down; });
         QTest::keyClick(grid.get(), Qt::Key_Down);
         QCOMPARE(grid->activeRow(), 2);
+    }
+
+    // A combo cell holds one of its entries and nothing else, whoever writes it.
+    void comboWrites()
+    {
+        auto grid = makeGrid(2, 2);
+        grid->setComboCell(1, -1, {u"小数桁０"_s, u"小数桁１"_s, u"小数桁２"_s});
+        QCOMPARE(grid->setText(1, 1, u"小数桁２"_s), CellFit::Fits);
+        QCOMPARE(grid->comboIndex(1, 1), 3);
+        QCOMPARE(grid->setText(1, 1, u"小数桁９"_s), CellFit::Rejected);
+        QCOMPARE(grid->text(1, 1), u"小数桁２"_s);
+        grid->setComboIndex(1, 2, 2);
+        QCOMPARE(grid->text(1, 2), u"小数桁１"_s);
+        grid->setComboIndex(1, 2, 7); // no such entry: empty
+        QCOMPARE(grid->text(1, 2), QString());
+        QCOMPARE(grid->comboIndex(1, 2), 0);
+        QCOMPARE(grid->setClip(1, 1, 2, 2, u"小数桁０\tx\r\nabc\ty\r\n"_s), CellFit::Rejected);
+        QCOMPARE(grid->text(1, 1), u"小数桁０"_s);
+        QCOMPARE(grid->text(1, 2), QString());
+        QVERIFY(grid->isNavigable(1, 1));
+    }
+
+    // The user's choices: Shift+arrows step through the list, a typed character finds the next entry
+    // that starts with it, plain arrows leave the cell, and only a change is an edit.
+    void comboKeys_data()
+    {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("activeRow");
+        QTest::addColumn<int>("edits");
+        const int shift = int(Qt::ShiftModifier);
+        QTest::newRow("shift down") << 1 << int(Qt::Key_Down) << shift << QString() << 2 << 2 << 1;
+        QTest::newRow("shift down at the last") << 4 << int(Qt::Key_Down) << shift << QString() << 4 << 2 << 0;
+        QTest::newRow("shift up") << 3 << int(Qt::Key_Up) << shift << QString() << 2 << 2 << 1;
+        QTest::newRow("shift up from nothing") << 0 << int(Qt::Key_Up) << shift << QString() << 1 << 2 << 1;
+        QTest::newRow("down moves") << 2 << int(Qt::Key_Down) << 0 << QString() << 2 << 3 << 0;
+        QTest::newRow("up moves") << 2 << int(Qt::Key_Up) << 0 << QString() << 2 << 1 << 0;
+        QTest::newRow("typed: next match") << 2 << int(Qt::Key_B) << 0 << u"b"_s << 3 << 2 << 1;
+        QTest::newRow("typed: wraps to the top") << 3 << int(Qt::Key_B) << 0 << u"b"_s << 2 << 2 << 1;
+        QTest::newRow("typed: no entry") << 2 << int(Qt::Key_Z) << 0 << u"z"_s << 2 << 2 << 0;
+    }
+
+    void comboKeys()
+    {
+        QFETCH(int, start);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, typed);
+        QFETCH(int, index);
+        QFETCH(int, activeRow);
+        QFETCH(int, edits);
+        auto grid = makeGrid(1, 3);
+        attachConventions(grid.get());
+        EditState state;
+        grid->setEditState(&state);
+        grid->setComboCell(1, -1, {u"apple"_s, u"banana"_s, u"blueberry"_s, u"cherry"_s});
+        grid->setComboIndex(1, 2, start);
+        grid->setActiveCell(1, 2);
+        grid->setFocus();
+        QSignalSpy chosen(grid.get(), &Grid::comboChosen);
+        QTest::keyClick(grid.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers),
+                        typed.isEmpty() ? 0 : typed.at(0).toLatin1());
+        QCOMPARE(grid->comboIndex(1, 2), index);
+        QCOMPARE(grid->activeRow(), activeRow);
+        QCOMPARE(chosen.count(), edits);
+        QCOMPARE(state.isModified(), edits > 0);
+    }
+
+    // The list opens under the cell with F4, Alt+Down or a click; Enter or a click chooses, Escape keeps
+    // what the cell held.
+    void comboList()
+    {
+        auto grid = makeGrid(2, 3);
+        attachConventions(grid.get());
+        grid->setComboCell(2, -1, {u"，（コンマ）"_s, u"；（セミコロン）"_s, u"{タブ}"_s});
+        grid->setComboIndex(2, 1, 1);
+        grid->setActiveCell(2, 1);
+        grid->setFocus();
+        QSignalSpy chosen(grid.get(), &Grid::comboChosen);
+
+        QTest::keyClick(grid.get(), Qt::Key_F4);
+        QWidget *list = grid->comboList();
+        QVERIFY(list);
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Escape);
+        QVERIFY(!grid->comboList());
+        QCOMPARE(grid->comboIndex(2, 1), 1);
+        QCOMPARE(chosen.count(), 0);
+
+        QTest::keyClick(grid.get(), Qt::Key_Down, Qt::AltModifier);
+        list = grid->comboList();
+        QVERIFY(list);
+        QCOMPARE(grid->activeRow(), 1);
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+        QVERIFY(!grid->comboList());
+        QCOMPARE(grid->text(2, 1), u"{タブ}"_s);
+        QCOMPARE(chosen.count(), 1);
+        QCOMPARE(chosen.last(), (QList<QVariant>{2, 1, 3}));
+
+        // A click on another combo cell makes it active and opens its list; a click in the list chooses.
+        const QRect cell = grid->visualRect(grid->model()->index(2, 1));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(grid->activeRow(), 3);
+        auto *listWidget = qobject_cast<QListWidget *>(grid->comboList());
+        QVERIFY(listWidget);
+        const QRect second = listWidget->visualItemRect(listWidget->item(1));
+        QTest::mouseClick(listWidget->viewport(), Qt::LeftButton, {}, second.center());
+        QCOMPARE(grid->text(2, 3), u"；（セミコロン）"_s);
+        QVERIFY(!grid->comboList());
+
+        // A locked combo opens nothing.
+        grid->setLocked(2, 2, true);
+        grid->clickCell(2, 2);
+        QVERIFY(!grid->comboList());
     }
 
     // Key handlers run in the order they were added until one consumes the key; a handler whose context
