@@ -7,9 +7,7 @@
 #include "platform/widgets.h"
 #include "storage/values.h"
 
-#include <QComboBox>
 #include <QFileInfo>
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -75,13 +73,11 @@ TextExchangeDialog::TextExchangeDialog(const TextExchangeSetup &setup, const exc
         g.setText(0, row, headings[row - 1]);
     g.setTextCell(1, FileRow, kFileNameBytes);
     g.setButtonCell(2, FileRow, u"参照"_s);
-    // The three lists are drop-down boxes below the grid, each under the heading of its row.
-    auto *lists = new QFormLayout;
     const QStringList *entries[] = {nullptr, nullptr, &kDelimiters, &kQualifiers, &kEncodings};
     for (int row : {DelimiterRow, QualifierRow, EncodingRow}) {
-        makeList(row, *entries[row]);
-        g.setRowHidden(row, true);
-        lists->addRow(headings[row - 1], m_lists.value(row));
+        g.setComboCell(1, row, *entries[row]);
+        g.setLabelCell(2, row);
+        g.setLocked(2, row, true);
     }
     const int last = std::max(1, setup.lastRow);
     for (int row : {StartRow, EndRow}) {
@@ -107,7 +103,7 @@ TextExchangeDialog::TextExchangeDialog(const TextExchangeSetup &setup, const exc
         if (col == 2 && row == FileRow)
             browse();
     });
-    const int shownRows = setup.isImport ? 1 : 3;
+    const int shownRows = setup.isImport ? EncodingRow : EndRow;
     m_options->setFixedHeight(shownRows * (grid::Grid::pointsToPixels(g.rowHeight(1)) + 1) + 2 * m_options->frameWidth()
                               + 2);
 
@@ -164,33 +160,20 @@ TextExchangeDialog::TextExchangeDialog(const TextExchangeSetup &setup, const exc
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(operation);
     layout->addWidget(m_options);
-    layout->addLayout(lists);
     if (m_itemGrid)
         layout->addWidget(m_itemGrid, 1);
     layout->addLayout(buttons);
     resize(760, m_itemGrid ? 640 : 0);
 }
 
-// A list row's drop-down box.
-void TextExchangeDialog::makeList(int row, const QStringList &entries)
-{
-    auto *list = new QComboBox(this);
-    list->setObjectName(u"list%1"_s.arg(row));
-    list->addItems(entries);
-    list->setFrame(false);
-    list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    m_lists[row] = list;
-}
-
 int TextExchangeDialog::listIndex(int row) const
 {
-    return m_lists.contains(row) ? m_lists.value(row)->currentIndex() + 1 : 0;
+    return m_options->comboIndex(1, row);
 }
 
 void TextExchangeDialog::setListIndex(int row, int index)
 {
-    if (m_lists.contains(row))
-        m_lists.value(row)->setCurrentIndex(index - 1);
+    m_options->setComboIndex(1, row, index);
 }
 
 exchange::TextExchangeOptions TextExchangeDialog::options() const

@@ -4,10 +4,8 @@
 #include "storage/config.h"
 
 #include <QDialog>
-#include <QHash>
 #include <QString>
 
-class QComboBox;
 class QLabel;
 class QPushButton;
 
@@ -49,7 +47,8 @@ public:
     // The grid position of a basic item's switch (column, row).
     static QPoint switchCell(int basicItem);
 
-    // The chosen entry of a list row (DelimiterRow, QualifierRow, EncodingRow), 1-based; the user's choice.
+    // The chosen entry of a list row (DelimiterRow, QualifierRow, EncodingRow), 1-based, and a choice made
+    // by the program.
     int listIndex(int row) const;
     void setListIndex(int row, int index);
 
@@ -65,14 +64,12 @@ protected:
 
 private:
     void moveTo(int row);
-    void makeList(int row, const QStringList &entries);
 
     TextExchangeSetup m_setup;
     grid::Grid *m_options;
     grid::Grid *m_itemGrid = nullptr;
     int m_start = 0;
     int m_end = 0;
-    QHash<int, QComboBox *> m_lists;
 };
 
 } // namespace screens
