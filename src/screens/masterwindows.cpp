@@ -377,6 +377,17 @@ QStringList MasterEditDialog::rowsToSave() const
     return rows;
 }
 
+void MasterEditDialog::appendEntries(const QStringList &entries)
+{
+    QStringList rows = rowsToSave() + entries;
+    rows = rows.mid(0, storage::kMaxMasterEntries);
+    const int next = int(rows.size()) + 1;
+    if (rows.size() < storage::kMaxMasterEntries)
+        rows.append(QString());
+    setRows(rows, std::min(next, int(rows.size())));
+    markChanged();
+}
+
 bool MasterEditDialog::belowLimit()
 {
     if (m_grid->maxRows() < storage::kMaxMasterEntries)

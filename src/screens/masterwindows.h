@@ -101,6 +101,10 @@ public:
     QStringList allRows() const;
     // Rows 1 to the last one with text (empty rows in between included): what "決定" saves.
     QStringList rowsToSave() const;
+    // Entries appended after the last row with text (a text import), never beyond kMaxMasterEntries; the
+    // window counts as changed and the cursor goes to the row after them.
+    void appendEntries(const QStringList &entries);
+    QStatusBar *statusBar() const { return m_status; }
 
     void insertRow();
     void deleteRow();

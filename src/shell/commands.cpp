@@ -151,6 +151,8 @@ const Row kRows[] = {
     {u"sfv", NoMenu, F, nullptr, kNoKey, NoToolbar, F, nullptr, nullptr, Always},
     {u"sfc", NoMenu, F, nullptr, kNoKey, NoToolbar, F, nullptr, nullptr, Always},
     {u"sfo", NoMenu, F, nullptr, kNoKey, NoToolbar, F, nullptr, nullptr, Always},
+    {u"sfa", NoMenu, F, nullptr, kNoKey, NoToolbar, F, nullptr, nullptr, Always},
+    {u"sfd", NoMenu, F, nullptr, kNoKey, NoToolbar, F, nullptr, nullptr, Always},
     {u"chx", NoMenu, F, nullptr, kNoKey, NoToolbar, F, nullptr, nullptr, Always},
     {u"p01", NoMenu, F, nullptr, kNoKey, NoToolbar, F, nullptr, nullptr, Always},
     {u"p02", NoMenu, F, nullptr, kNoKey, NoToolbar, F, nullptr, nullptr, Always},

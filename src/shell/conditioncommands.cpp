@@ -68,7 +68,8 @@ ExtractionWindow::ExtractionWindow(const grid::Grid &listGrid, QList<storage::Cu
         {Button::Copy, u"copy", u"コピー(&C)", u"sfc"},
         {Button::Output, u"output", u"出力(&O)", u"sfo"},
         {Button::Help, u"help", u"ヘルプ(&H)", u""},
-        {Button::AddressBook, u"addressBook", u"Becky2用アドレス帳出力", u""},
+        {Button::AddressBook, u"addressBook", u"Becky2用アドレス帳出力", u"sfa"},
+        {Button::VCard, u"vcard", u"vCard出力", u"sfd"},
     };
     auto *buttons = new QHBoxLayout;
     for (const ButtonRow &row : rows) {

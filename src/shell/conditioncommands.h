@@ -25,7 +25,7 @@ class ExtractionWindow : public QDialog
 {
     Q_OBJECT
 public:
-    enum class Button { Close, Print, Preview, Copy, Output, Help, AddressBook };
+    enum class Button { Close, Print, Preview, Copy, Output, Help, AddressBook, VCard };
 
     ExtractionWindow(const grid::Grid &listGrid, QList<storage::CustomerListEntry> matching, QWidget *parent = nullptr);
 
@@ -34,8 +34,8 @@ public:
     const QList<storage::CustomerListEntry> &entries() const { return m_entries; }
 
 signals:
-    // A button that runs a command of the main window ("sfp", "sfv", "sfc", "sfo", "hlp") or, for the
-    // address book, an empty code.
+    // A button that runs a command of the main window ("sfp", "sfv", "sfc", "sfo", the address book "sfa",
+    // the vCard cards "sfd").
     void commandRequested(const QString &code, const QString &caption);
 
 protected:
@@ -47,7 +47,7 @@ private:
     bool onKey(int key, bool ctrl);
 
     grid::Grid *m_grid;
-    QPushButton *m_buttons[7] = {};
+    QPushButton *m_buttons[8] = {};
     QList<storage::CustomerListEntry> m_entries;
 };
 

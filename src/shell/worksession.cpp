@@ -16,6 +16,7 @@
 #include "printsettingscommands.h"
 #include "shutdown.h"
 #include "state.h"
+#include "textexchange.h"
 #include "versionwindow.h"
 
 #include "grid/grid.h"
@@ -101,6 +102,7 @@ WorkSession::WorkSession() : m_window(std::make_unique<MainWindow>())
     m_fileOperations = std::make_unique<FileOperations>(this);
     m_conditionCommands = std::make_unique<ConditionCommands>(*this);
     m_printCommands = std::make_unique<PrintCommands>(*this);
+    m_textExchange = std::make_unique<TextExchangeCommands>(*this);
     // A released search leaves every customer unmarked.
     m_conditionSearch.setReleaseHandler([this] { showMarks({}); });
 
@@ -170,6 +172,7 @@ void WorkSession::registerCommands()
     m_fileOperations->registerCommands();
     m_conditionCommands->registerCommands();
     m_printCommands->registerCommands();
+    m_textExchange->registerCommands();
     CommandDispatcher &commands = m_window->commands();
     commands.setHandler(u"stt"_s, [this] { start(); });
     commands.setHandler(u"sve"_s, [this] { saveCurrent(); });

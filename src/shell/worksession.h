@@ -25,6 +25,7 @@ class ListScreen;
 namespace shell {
 
 class ConditionCommands;
+class TextExchangeCommands;
 class FindSortCommands;
 class MainWindow;
 class PrintCommands;
@@ -109,6 +110,7 @@ private:
     std::unique_ptr<FileOperations> m_fileOperations;
     std::unique_ptr<ConditionCommands> m_conditionCommands;
     std::unique_ptr<PrintCommands> m_printCommands;
+    std::unique_ptr<TextExchangeCommands> m_textExchange;
     int m_widthsClass = 0; // the class whose remembered column widths the grids show
     storage::CustomerRecord m_record;
     search::ConditionSearch m_conditionSearch;

@@ -4,6 +4,7 @@
 #include "grid/grid.h"
 #include "platform/message.h"
 #include "screens/masterwindows.h"
+#include "storage/masters.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -170,6 +171,26 @@ private slots:
         QTest::keyClicks(typed.grid(), QString(90, u'x'));
         QVERIFY(typed.isChanged());
         QCOMPARE(typed.rowsToSave(), QStringList{QString(80, u'x')});
+    }
+
+    void editWindowAppendsImportedEntries()
+    {
+        MasterEditDialog dialog({u"A"_s, QString(), u"B"_s}, kField);
+        dialog.appendEntries({u"C"_s, u"D"_s});
+        QCOMPARE(shownRows(dialog.grid()), (QStringList{u"A"_s, QString(), u"B"_s, u"C"_s, u"D"_s, QString()}));
+        QCOMPARE(dialog.grid()->activeRow(), 6);
+        QVERIFY(dialog.isChanged());
+
+        // Never beyond the limit: the last entries that do not fit are dropped, no empty row follows.
+        QStringList many;
+        for (int i = 0; i < storage::kMaxMasterEntries - 1; ++i)
+            many.append(QString::number(i));
+        MasterEditDialog full(many, kField);
+        full.appendEntries({u"x"_s, u"y"_s});
+        const QStringList rows = full.rowsToSave();
+        QCOMPARE(rows.size(), storage::kMaxMasterEntries);
+        QCOMPARE(rows.last(), u"x"_s);
+        QCOMPARE(full.grid()->maxRows(), storage::kMaxMasterEntries);
     }
 
     void tidyAsksAndReports_data()

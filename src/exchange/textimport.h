@@ -1,0 +1,88 @@
+#pragma once
+
+#include "storage/config.h"
+#include "storage/customer.h"
+
+#include "platform/progress.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+// The columns of the text import and export: which field of a line goes to which item, and the cell texts
+// the fields become. Imported values take the form a cell of their item holds, as if pasted into it:
+// a text longer than its cell (40 bytes in code page 932) is cut after the last whole character that fits
+// and counted; a number takes the item's decimal places and separators; a date becomes yyyy/mm/dd; a check
+// "1" or "0".
+namespace exchange {
+
+// Per basic item number 1..72 whether its column is in the file.
+using ItemSelection = std::array<bool, storage::kBasicItems>;
+
+// The options the text import and export remember between runs.
+struct TextExchangeOptions
+{
+    QString fileName;
+    int delimiter = 1; // 1 ",", 2 ";", 3 TAB
+    int qualifier = 3; // 1 the double quote, 2 the single quote, 3 none
+    int encoding = 1;  // 1 code page 932, 2 UTF-8
+    ItemSelection items = allItems();
+
+    static ItemSelection allItems()
+    {
+        ItemSelection all;
+        all.fill(true);
+        return all;
+    }
+};
+
+inline constexpr int kCellTextBytes = 40;
+inline constexpr int kHistoryFields = 7; // check, date, text 1..4, number
+inline constexpr int kMasterEntryBytes = 80;
+
+// The cell text of an imported text: TAB, CR and LF become spaces (a cell holds none), then cut to
+// maxBytes of code page 932; cut (when given) is set when something was cut off.
+QString importedText(const QString &field, int maxBytes, bool *cut = nullptr);
+// A number: empty for 0 or no number (also beyond the cells' range); otherwise in the cell's form.
+QString importedNumber(const QString &field, int decimals, bool separators);
+// A date: yyyy/mm/dd of any date text the program reads (1900..2099), else empty.
+QString importedDate(const QString &field);
+// A check: "1" stays "1", anything else is "0".
+QString importedCheck(const QString &field);
+
+// The 72 basic cell texts of one line: the fields go in order to the selected items (text, number, date,
+// check items); items whose field lies beyond fieldCount, and unselected items, stay empty. cutValues is
+// raised by the number of texts that were cut.
+QStringList basicCellsOfLine(const QStringList &fields, int fieldCount, const ItemSelection &selection,
+                             const storage::ItemDefinitions &items, int *cutValues = nullptr);
+
+// A new customer record (without identifier) that holds the 72 basic cell texts, dated today.
+storage::CustomerRecord customerOfCells(const QStringList &cells);
+
+struct CustomerImport
+{
+    QList<storage::CustomerListEntry> added; // the new customer files, in file order, every one Unmarked
+    int cutValues = 0;
+    QString error;
+};
+
+// Adds one customer file per line to the group in one transaction: all lines are stored or none. The
+// identifiers follow on from the current time without waiting for the clock.
+bool importCustomerLines(int group, const QList<QStringList> &lines, int fieldCount, const ItemSelection &selection,
+                         CustomerImport &result, const platform::ProgressCallback &progress = {});
+
+// One export line of a customer list line: the selected items in item order; texts as stored, numbers with
+// the item's decimal places and no separators (empty stays empty), dates yyyy/mm/dd, checks "1" or "0".
+QStringList exportFieldsOfListLine(const QString &listLine, const ItemSelection &selection,
+                                   const storage::ItemDefinitions &items);
+
+// The seven history cells of an import line (check, date, text 1..4, number) in the history screen's
+// form; cutValues as above.
+QStringList historyCellsOfLine(const QStringList &fields, const storage::ItemDefinitions &items,
+                               int *cutValues = nullptr);
+// The seven export fields of a history row given as its cells (check, date, text 1..4, number).
+QStringList historyExportFields(const QStringList &cells, const storage::ItemDefinitions &items);
+
+} // namespace exchange
