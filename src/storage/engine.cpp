@@ -1523,6 +1523,39 @@ SeekResult Database::copyRow(const QString &fromSchema, const QString &toSchema,
     return sqlite3_changes(d->db) > 0 ? SeekResult::Found : SeekResult::NotFound;
 }
 
+bool Database::insertRow(const QString &schema, const QString &table, const QList<Field> &fields,
+                         const QVariantList &values)
+{
+    if (!d->db)
+        return d->fail(u"the file is not open"_s);
+    if (d->readOnly())
+        return d->fail(u"the file is open for reading only"_s);
+    if (fields.size() != values.size() || fields.isEmpty())
+        return d->fail(u"the values do not match the fields"_s);
+    QStringList names;
+    QStringList marks;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        names.append(dialect::quoteName(fields[i].name));
+        marks.append(u'?' + QString::number(i + 1));
+    }
+    Statement *s = d->rowStatement(u"INSERT INTO "_s + dialect::quoteName(schema) + u'.' + dialect::quoteName(table)
+                                   + u" ("_s + names.join(u", "_s) + u") VALUES ("_s + marks.join(u", "_s) + u')');
+    if (!s)
+        return false;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        QString why;
+        const QVariant stored = storedValue(fields[i], values[i], &why);
+        if (!why.isEmpty())
+            return d->fail(why);
+        if (!s->bind(int(i + 1), stored))
+            return d->fail(u"a value cannot be bound"_s);
+    }
+    const int rc = s->step();
+    const bool ok = rc == SQLITE_DONE || d->failRc(rc);
+    s->reset();
+    return ok;
+}
+
 SeekResult Database::removeKey(const QString &schema, const QString &table, const QString &keyField,
                                const QVariant &key)
 {
