@@ -1,8 +1,14 @@
 #include "exchange/jetreader.h"
 #include "jetwriter.h"
+#include "previousdata.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -39,6 +45,19 @@ Table kindsTable()
     // A row beyond 256 bytes: Jet 3 needs its jump table.
     t.rows.append({u"0000000000000004"_s, 7, 0, 0.0, true, historyText(40, u"x"_s), QString()});
     return t;
+}
+
+// The same value as mdb-reader gives it (a null text as an empty one, a null number as 0).
+bool sameValue(const QVariant &ours, const QJsonValue &theirs)
+{
+    switch (ours.typeId()) {
+    case QMetaType::QString:
+        return ours.toString() == (theirs.isNull() ? QString() : theirs.toString());
+    case QMetaType::Bool:
+        return theirs.isBool() && ours.toBool() == theirs.toBool();
+    default:
+        return (theirs.isNull() ? 0.0 : theirs.toDouble()) == ours.toDouble() && (theirs.isNull() || theirs.isDouble());
+    }
 }
 
 } // namespace
@@ -116,6 +135,79 @@ private slots:
         QVERIFY(!exchange::readJetTable(junk.fileName(), u"kinds"_s, {u"qKey"_s}, rows, &error));
         QVERIFY(!exchange::readJetTable(dir.filePath(u"missing.mdb"_s), u"kinds"_s, {u"qKey"_s}, rows, &error));
         QVERIFY(rows.rows.isEmpty());
+    }
+
+    // The files read the same through libmdb and through mdb-reader, a reader of its own (JavaScript).
+    void readsTheSameAsMdbReader_data()
+    {
+        QTest::addColumn<JetVersion>("version");
+        QTest::newRow("Jet 4") << JetVersion::Jet4;
+        // mdb-reader reads Jet 3 texts as code page 1252: this file holds ASCII texts only.
+        QTest::newRow("Jet 3") << JetVersion::Jet3;
+    }
+    void readsTheSameAsMdbReader()
+    {
+        QFETCH(JetVersion, version);
+        const QString node = QStandardPaths::findExecutable(u"node"_s);
+        if (node.isEmpty())
+            QSKIP("node is not installed");
+        const QString script = QStringLiteral(KURAMASU_MDB_READER_DIR) + u"/dump.mjs"_s;
+        QVERIFY2(QFile::exists(QStringLiteral(KURAMASU_MDB_READER_DIR) + u"/node_modules/mdb-reader/package.json"_s),
+                 "mdb-reader is not installed: run scripts/install-deps.sh");
+
+        const bool ascii = version == JetVersion::Jet3;
+        auto text = [ascii](const QString &japanese, const QString &latin) { return ascii ? latin : japanese; };
+        PreviousCustomer c;
+        c.qIdn = u"0000000000000001"_s;
+        c.strings = {text(u"山田太郎"_s, u"Yamada"_s), QString(), text(u"東京都"_s, u"Tokyo"_s)};
+        c.numbers = {1234.5, -0.25};
+        c.dates = {20040501};
+        c.checks = {1, 0, -1};
+        c.updated = 20040615;
+        c.historySum = 3000;
+        c.historyRows = 300;
+        c.history = {historyText(300, u"1"_s), historyText(300, u"2004/01/"_s),
+                     historyText(300, text(u"来店"_s, u"visit"_s))};
+        c.images = {u"C:\\img\\0.jpg"_s};
+        c.memo = text(u"覚書"_s, u"memo"_s);
+        PreviousCustomer empty;
+        empty.qIdn = u"0000000000000002"_s;
+        Table kinds = kindsTable();
+        if (ascii)
+            for (QVariantList &row : kinds.rows)
+                for (QVariant &v : row)
+                    if (v.typeId() == QMetaType::QString && v.toString().toLatin1() != v.toString().toUtf8())
+                        v = u"text of %1 characters"_s.arg(v.toString().size());
+        const QList<Table> tables{kinds, customerTable({c, empty}),
+                                  groupTable({{u"0000000000000001"_s, 1, text(u"本店"_s, u"Main"_s)}}),
+                                  masterTable({{u"0000000000000001"_s, 1001, text(u"候補"_s, u"entry"_s)}})};
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"cross.mdb"_s);
+        QString error;
+        QVERIFY2(writeJetFile(path, version, tables, &error), qPrintable(error));
+
+        QStringList names;
+        for (const Table &t : tables)
+            names << t.name;
+        QProcess process;
+        process.start(node, QStringList{script, path} + names);
+        QVERIFY(process.waitForFinished(60000));
+        QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
+        const QJsonObject theirs = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+        for (const Table &t : tables) {
+            QStringList columns;
+            for (const Column &col : t.columns)
+                columns << col.name;
+            exchange::JetRows ours;
+            QVERIFY2(exchange::readJetTable(path, t.name, columns, ours, &error), qPrintable(error));
+            const QJsonArray rows = theirs.value(t.name).toArray();
+            QCOMPARE(rows.size(), t.rows.size());
+            QCOMPARE(ours.rows.size(), t.rows.size());
+            for (int r = 0; r < rows.size(); ++r)
+                for (int i = 0; i < columns.size(); ++i)
+                    QVERIFY2(sameValue(ours.rows[r][i], rows[r].toObject().value(columns[i])),
+                             qPrintable(t.name + u" row %1 "_s.arg(r) + columns[i]));
+        }
     }
 
     void fileNamesIgnoreCase()
