@@ -80,7 +80,8 @@ void sortByKey(QList<QVariantList> &rows)
 // The text cut at a character boundary to the cell's limit; cut counts the texts that were cut.
 QString fitted(const QString &text, qint64 &cut)
 {
-    if (storage::cp932::byteLength(text) <= kConvertedTextBytes)
+    // No character takes more than two bytes: a short text needs no counting.
+    if (text.size() * 2 <= kConvertedTextBytes || storage::cp932::byteLength(text) <= kConvertedTextBytes)
         return text;
     ++cut;
     return storage::cp932::truncateToBytes(text, kConvertedTextBytes);
@@ -186,7 +187,7 @@ QVariantList convertedRow(const QVariantList &p, const QString &id, const storag
                                                                         items.numberSeparators[size_t(i)])));
     QStringList dateCells;
     for (int d : dates)
-        dateCells << storage::formatDate(d, 1);
+        dateCells << (d == 0 ? QString() : storage::formatDate(d, 1));
     QStringList checkCells;
     for (int c : checks)
         checkCells << QString::number(c);

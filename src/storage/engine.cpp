@@ -371,6 +371,14 @@ struct Database::Private
     // few statements again and again.
     std::unordered_map<QString, std::unique_ptr<Statement>> rowStatements;
     Statement *rowStatement(const QString &sql);
+    // The INSERT of the last insertRow(), so that a bulk addition does not build its text for every row.
+    struct LastInsert
+    {
+        QString schema;
+        QString table;
+        QList<Field> fields;
+        Statement *statement = nullptr;
+    } lastInsert;
     // The column names of schema.table in stored order; empty (with the error) on failure.
     QStringList columnNames(const QString &schema, const QString &table);
 
@@ -1141,6 +1149,7 @@ bool Database::isOpen() const
 
 void Database::close()
 {
+    d->lastInsert = {};
     d->rowStatements.clear();
     d->readers.clear();
     d->cursors.clear();
@@ -1532,16 +1541,23 @@ bool Database::insertRow(const QString &schema, const QString &table, const QLis
         return d->fail(u"the file is open for reading only"_s);
     if (fields.size() != values.size() || fields.isEmpty())
         return d->fail(u"the values do not match the fields"_s);
-    QStringList names;
-    QStringList marks;
-    for (qsizetype i = 0; i < fields.size(); ++i) {
-        names.append(dialect::quoteName(fields[i].name));
-        marks.append(u'?' + QString::number(i + 1));
+    Private::LastInsert &last = d->lastInsert;
+    Statement *s = last.statement;
+    if (s && last.schema == schema && last.table == table && last.fields == fields) {
+        s->reset();
+    } else {
+        QStringList names;
+        QStringList marks;
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            names.append(dialect::quoteName(fields[i].name));
+            marks.append(u'?' + QString::number(i + 1));
+        }
+        s = d->rowStatement(u"INSERT INTO "_s + dialect::quoteName(schema) + u'.' + dialect::quoteName(table) + u" ("_s
+                            + names.join(u", "_s) + u") VALUES ("_s + marks.join(u", "_s) + u')');
+        if (!s)
+            return false;
+        last = {schema, table, fields, s};
     }
-    Statement *s = d->rowStatement(u"INSERT INTO "_s + dialect::quoteName(schema) + u'.' + dialect::quoteName(table)
-                                   + u" ("_s + names.join(u", "_s) + u") VALUES ("_s + marks.join(u", "_s) + u')');
-    if (!s)
-        return false;
     for (qsizetype i = 0; i < fields.size(); ++i) {
         QString why;
         const QVariant stored = storedValue(fields[i], values[i], &why);
