@@ -62,9 +62,10 @@ bool readJetTable(const QString &path, const QString &table, const QStringList &
     if (!QFileInfo(path).isFile())
         return fail(error, u"the file does not exist: "_s + path);
     // libmdb takes the character sets from the environment when it opens a file: UTF-8 to us, code page 932
-    // from Jet 3 files (Jet 4 files hold Unicode).
-    qputenv("MDBICONV", "UTF-8");
-    qputenv("MDB_JET3_CHARSET", "CP932");
+    // from Jet 3 files (Jet 4 files hold Unicode). Set once, before the first file is opened.
+    static const bool charsetsSet = qputenv("MDBICONV", "UTF-8") && qputenv("MDB_JET3_CHARSET", "CP932");
+    if (!charsetsSet)
+        return fail(error, u"the character sets for libmdb cannot be set"_s);
     std::unique_ptr<MdbHandle, HandleCloser> mdb(mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS));
     if (!mdb)
         return fail(error, u"not a Jet database file: "_s + path);
