@@ -1,7 +1,10 @@
 #!/bin/sh
-# Installs the Debian 12 packages that building, running and testing Kuramasu need.
+# Installs the Debian 12 packages that building, running and testing Kuramasu need, and the npm package
+# mdb-reader that the tests use as a second reader of Jet files.
 # Only missing packages are installed; apt-get update runs only when something is missing.
 set -eu
+
+ROOT=$(CDPATH= cd -- "$(dirname -- "$0")/.." && pwd)
 
 PACKAGES="qt6-base-dev libsqlcipher-dev libssl-dev sqlcipher mdbtools-dev libgl-dev
 fonts-ipafont-gothic fonts-ipafont-mincho
@@ -15,7 +18,21 @@ for p in $PACKAGES; do
     fi
 done
 
+# Node.js may come from elsewhere (NodeSource ships npm inside its nodejs package): only install Debian's
+# when there is no node or npm at all.
+if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+    missing="$missing nodejs npm"
+fi
+
+install_mdb_reader() {
+    if [ ! -f "$ROOT/tests/exchange/mdbreader/node_modules/mdb-reader/package.json" ]; then
+        echo "install-deps: installing mdb-reader for the tests"
+        (cd "$ROOT/tests/exchange/mdbreader" && npm ci --no-audit --no-fund --loglevel=error)
+    fi
+}
+
 if [ -z "$missing" ]; then
+    install_mdb_reader
     exit 0
 fi
 
@@ -32,3 +49,4 @@ echo "install-deps: installing$missing"
 $SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -qq
 # shellcheck disable=SC2086
 $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing
+install_mdb_reader

@@ -1,6 +1,7 @@
 #include "app.h"
 #include "storage/datastore.h"
 
+#include "conversioncommand.h"
 #include "dialogs.h"
 #include "initialmenu.h"
 #include "installation.h"
@@ -153,9 +154,8 @@ int runProgram(int argc, char **argv)
     std::unique_ptr<WorkSession> session;
     {
         InitialMenu menu;
-        const WorkSteps steps{storage::setConfigurationDefaults,
-                              [&menu] { return loadStorageForWork(&menu); },
-                              {},
+        const WorkSteps steps{storage::setConfigurationDefaults, [&menu] { return loadStorageForWork(&menu); },
+                              [&menu](const QString &folder) { runConversion(&menu, folder); },
                               [&session, &menu] {
                                   session = std::make_unique<WorkSession>();
                                   return session->open([&menu] { menu.hide(); });

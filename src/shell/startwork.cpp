@@ -21,8 +21,8 @@ bool startWork(const WorkSteps &s, StartMode mode, const QString &folder)
         s.resetConfiguration();
     if (s.loadStorage && !s.loadStorage())
         return false;
-    if (mode == StartMode::ConvertThenStart && s.convert && !s.convert(folder))
-        return false;
+    if (mode == StartMode::ConvertThenStart && s.convert)
+        s.convert(folder);
     return s.openMainWindow ? s.openMainWindow() : false;
 }
 

@@ -15,9 +15,11 @@ enum class StartMode { Exit, Start, ConvertThenStart };
 struct WorkSteps
 {
     std::function<void()> resetConfiguration;
-    std::function<bool()> loadStorage;                  // settings files, CommonDatabase, GroupDatabases
-    std::function<bool(const QString &folder)> convert; // previous-version data
-    std::function<bool()> openMainWindow;               // creates and shows the main window, dispatches "stt"
+    std::function<bool()> loadStorage; // settings files, CommonDatabase, GroupDatabases
+    // Converts previous-version data; whatever fails is reported by the step itself and work starts all
+    // the same.
+    std::function<void(const QString &folder)> convert;
+    std::function<bool()> openMainWindow; // creates and shows the main window, dispatches "stt"
 };
 // Runs the start of work with the steps. Returns true when work goes on in the main window; false when the
 // program ends (Exit asked for, or a load failed). Nothing is saved when the program ends here. A missing

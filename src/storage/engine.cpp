@@ -371,6 +371,14 @@ struct Database::Private
     // few statements again and again.
     std::unordered_map<QString, std::unique_ptr<Statement>> rowStatements;
     Statement *rowStatement(const QString &sql);
+    // The INSERT of the last insertRow(), so that a bulk addition does not build its text for every row.
+    struct LastInsert
+    {
+        QString schema;
+        QString table;
+        QList<Field> fields;
+        Statement *statement = nullptr;
+    } lastInsert;
     // The column names of schema.table in stored order; empty (with the error) on failure.
     QStringList columnNames(const QString &schema, const QString &table);
     // The fields of schema.table with their types, read once per connection; empty (with the error) on
@@ -1155,6 +1163,7 @@ bool Database::isOpen() const
 
 void Database::close()
 {
+    d->lastInsert = {};
     d->rowStatements.clear();
     d->schemaFields.clear();
     d->readers.clear();
@@ -1659,6 +1668,46 @@ SeekResult Database::copyRow(const QString &fromSchema, const QString &toSchema,
         return SeekResult::Failed;
     }
     return sqlite3_changes(d->db) > 0 ? SeekResult::Found : SeekResult::NotFound;
+}
+
+bool Database::insertRow(const QString &schema, const QString &table, const QList<Field> &fields,
+                         const QVariantList &values)
+{
+    if (!d->db)
+        return d->fail(u"the file is not open"_s);
+    if (d->readOnly())
+        return d->fail(u"the file is open for reading only"_s);
+    if (fields.size() != values.size() || fields.isEmpty())
+        return d->fail(u"the values do not match the fields"_s);
+    Private::LastInsert &last = d->lastInsert;
+    Statement *s = last.statement;
+    if (s && last.schema == schema && last.table == table && last.fields == fields) {
+        s->reset();
+    } else {
+        QStringList names;
+        QStringList marks;
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            names.append(dialect::quoteName(fields[i].name));
+            marks.append(u'?' + QString::number(i + 1));
+        }
+        s = d->rowStatement(u"INSERT INTO "_s + dialect::quoteName(schema) + u'.' + dialect::quoteName(table) + u" ("_s
+                            + names.join(u", "_s) + u") VALUES ("_s + marks.join(u", "_s) + u')');
+        if (!s)
+            return false;
+        last = {schema, table, fields, s};
+    }
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        QString why;
+        const QVariant stored = storedValue(fields[i], values[i], &why);
+        if (!why.isEmpty())
+            return d->fail(why);
+        if (!s->bind(int(i + 1), stored))
+            return d->fail(u"a value cannot be bound"_s);
+    }
+    const int rc = s->step();
+    const bool ok = rc == SQLITE_DONE || d->failRc(rc);
+    s->reset();
+    return ok;
 }
 
 SeekResult Database::removeKey(const QString &schema, const QString &table, const QString &keyField,

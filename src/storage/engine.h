@@ -225,6 +225,10 @@ public:
     // no such row and nothing was added.
     SeekResult copyRow(const QString &fromSchema, const QString &toSchema, const QString &table,
                        const QString &keyField, const QVariant &key, const QVariant &newKey);
+    // Adds a row to schema.table with the values of the fields (fields not named get no value), each value
+    // checked and stored as Cursor::setValue stores it (a text longer than its field fails). For bulk
+    // additions over several files of one transaction.
+    bool insertRow(const QString &schema, const QString &table, const QList<Field> &fields, const QVariantList &values);
     // Deletes the rows of schema.table whose keyField equals key; NotFound when there were none.
     SeekResult removeKey(const QString &schema, const QString &table, const QString &keyField, const QVariant &key);
 
