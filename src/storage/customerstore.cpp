@@ -2,6 +2,7 @@
 
 #include "datastore.h"
 #include "recordids.h"
+#include "schema.h"
 #include "values.h"
 
 #include <algorithm>
@@ -82,24 +83,46 @@ void visitHistoryAndLater(Record &r, Visit &&visit)
     visit(u"qExtra"_s, r.qExtra);
 }
 
+// Visits every field of a record with its value, in stored order; stops when the visitor returns false.
+template<typename Visit>
+bool visitRow(const CustomerRecord &r, Visit &&visit)
+{
+    const FieldNames &n = names();
+    bool ok = visit(u"qIdu"_s, r.qIdu) && visit(u"qClpAas"_s, r.qClpAas);
+    for (int i = 0; ok && i < kStringItems; ++i)
+        ok = visit(n.str[i], r.qStr[i]);
+    for (int i = 0; ok && i < kNumberItems; ++i)
+        ok = visit(n.num[i], r.dNum[i]);
+    for (int i = 0; ok && i < kDateItems; ++i)
+        ok = visit(n.dte[i], r.lDte[i]);
+    for (int i = 0; ok && i < kCheckItems; ++i)
+        ok = visit(n.chk[i], int(r.iChk[i]));
+    visitTexts(r, [&](const QString &field, const QString &value) { ok = ok && visit(field, value); });
+    ok = ok && visit(u"lDteUpd"_s, r.lDteUpd) && visit(u"lAahRowS"_s, r.lAahRowS) && visit(u"dAahSum"_s, r.dAahSum);
+    visitHistoryAndLater(r, [&](const QString &field, const QString &value) { ok = ok && visit(field, value); });
+    return ok;
+}
+
 // Writes every field of the row being added or edited, in stored order.
 bool writeRow(Cursor &c, const CustomerRecord &r)
 {
-    const FieldNames &n = names();
-    bool ok = c.setValue(u"qIdu"_s, r.qIdu) && c.setValue(u"qClpAas"_s, r.qClpAas);
-    for (int i = 0; ok && i < kStringItems; ++i)
-        ok = c.setValue(n.str[i], r.qStr[i]);
-    for (int i = 0; ok && i < kNumberItems; ++i)
-        ok = c.setValue(n.num[i], r.dNum[i]);
-    for (int i = 0; ok && i < kDateItems; ++i)
-        ok = c.setValue(n.dte[i], r.lDte[i]);
-    for (int i = 0; ok && i < kCheckItems; ++i)
-        ok = c.setValue(n.chk[i], int(r.iChk[i]));
-    visitTexts(r, [&](const QString &field, const QString &value) { ok = ok && c.setValue(field, value); });
-    ok = ok && c.setValue(u"lDteUpd"_s, r.lDteUpd) && c.setValue(u"lAahRowS"_s, r.lAahRowS)
-         && c.setValue(u"dAahSum"_s, r.dAahSum);
-    visitHistoryAndLater(r, [&](const QString &field, const QString &value) { ok = ok && c.setValue(field, value); });
-    return ok;
+    return visitRow(r, [&c](const QString &field, const QVariant &value) { return c.setValue(field, value); });
+}
+
+// The values of a record in the order of the table's fields, for Database::insertRow.
+QVariantList rowValues(const CustomerRecord &r, const QList<Field> &fields)
+{
+    QHash<QString, QVariant> byName;
+    byName.reserve(fields.size());
+    visitRow(r, [&byName](const QString &field, const QVariant &value) {
+        byName.insert(field, value);
+        return true;
+    });
+    QVariantList values;
+    values.reserve(fields.size());
+    for (const Field &f : fields)
+        values.append(byName.value(f.name));
+    return values;
 }
 
 // Reads every field of the current row; a field holding no value keeps the record's empty default.
@@ -501,11 +524,10 @@ bool CustomerWriter::add(CustomerRecord &record)
     if (r.qIdu.isEmpty())
         return fail(&m_error, u"no new record identifier: "_s + m_session.errorText());
     deriveCustomerFields(r, m_items);
-    if (!c->addNew() || !writeRow(*c, r) || !c->update()) {
-        const QString why = m_session.errorText();
-        c->cancelUpdate();
-        return fail(&m_error, why);
-    }
+    // One statement, prepared once, for every addition of the transaction.
+    static const QList<Field> fields = tblCst().fields;
+    if (!db.insertRow(u"main"_s, kTable, fields, rowValues(r, fields)))
+        return fail(&m_error, db.errorText());
     m_lastId = r.qIdu;
     record = std::move(r);
     return true;
