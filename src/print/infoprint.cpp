@@ -167,17 +167,6 @@ public:
     const storage::ItemDefinitions &items;
 };
 
-QString fieldHeadingOf(int field, const storage::ItemDefinitions &items)
-{
-    if (field <= storage::kBasicItems)
-        return items.heading(field);
-    if (field == 73)
-        return u"更新日"_s;
-    if (field == 74)
-        return u"履歴行数"_s;
-    return u"履歴数値合計"_s;
-}
-
 bool InfoComposition::basicPage(int page)
 {
     const PrintElement &rule = element(kBasicRule);
@@ -189,7 +178,8 @@ bool InfoComposition::basicPage(int page)
         if (e.print != 1)
             continue;
         const PrintedValue value = printValueText(field, sheet.fields.value(field - 1), items);
-        const QString text = headings ? fieldHeadingOf(field, items) + header.headingSuffix + value.text : value.text;
+        const QString text =
+            headings ? printFieldHeading(field, items) + header.headingSuffix + value.text : value.text;
         if (!c.drawElementText(e, text, value.alignment, page))
             return false;
     }

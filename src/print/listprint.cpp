@@ -16,7 +16,14 @@ int placesOfCode(int code)
     return qBound(0, code - 1, 4);
 }
 
-QString fieldHeading(int field, const storage::ItemDefinitions &items)
+bool rightAlignedField(int field)
+{
+    return (field >= 37 && field <= 48) || field == 74 || field == 75;
+}
+
+} // namespace
+
+QString printFieldHeading(int field, const storage::ItemDefinitions &items)
 {
     if (field <= storage::kBasicItems)
         return items.heading(field);
@@ -26,13 +33,6 @@ QString fieldHeading(int field, const storage::ItemDefinitions &items)
         return u"履歴行数"_s;
     return u"履歴数値合計"_s;
 }
-
-bool rightAlignedField(int field)
-{
-    return (field >= 37 && field <= 48) || field == 74 || field == 75;
-}
-
-} // namespace
 
 PrintedValue printValueText(int field, const QString &raw, const storage::ItemDefinitions &items)
 {
@@ -109,10 +109,10 @@ bool composeList(Composer &c, const storage::ListLayoutHeader &header,
                     text = u"【行】"_s;
                     alignment = u"右上"_s;
                 } else if (rightAlignedField(field)) {
-                    text = fieldHeading(field, data.items) + u"＜"_s;
+                    text = printFieldHeading(field, data.items) + u"＜"_s;
                     alignment = u"右上"_s;
                 } else {
-                    text = u"＞"_s + fieldHeading(field, data.items);
+                    text = u"＞"_s + printFieldHeading(field, data.items);
                 }
                 if (!c.drawElementText(e, text, alignment, k, Composer::Part::Text))
                     return false;

@@ -121,6 +121,9 @@ struct PrintedValue
     QString alignment;
 };
 PrintedValue printValueText(int field, const QString &raw, const storage::ItemDefinitions &items);
+// The heading of field 1..75: the class's item heading, or the list screen's heading of the update date,
+// the history row count and the history total.
+QString printFieldHeading(int field, const storage::ItemDefinitions &items);
 
 // The list print of slot 1 on a begun document. Returns true when every page was composed.
 bool composeList(Composer &composer, const storage::ListLayoutHeader &header,

@@ -3,6 +3,7 @@
 #include "access.h"
 #include "datastore.h"
 #include "recordids.h"
+#include "stepreport.h"
 
 using namespace Qt::StringLiterals;
 
@@ -20,38 +21,6 @@ bool fail(QString *error, const QString &text)
         *error = text;
     return false;
 }
-
-// Reports a loop's progress about every 1 % of its steps.
-class StepReport
-{
-public:
-    StepReport(const platform::ProgressCallback &progress, qsizetype steps) : m_progress(progress)
-    {
-        m_step = std::max<qsizetype>(1, (steps + 99) / 100);
-        if (m_progress)
-            m_progress(platform::ProgressStep::Start, int(steps));
-    }
-    ~StepReport()
-    {
-        if (!m_progress)
-            return;
-        if (m_pending > 0)
-            m_progress(platform::ProgressStep::Advance, int(m_pending));
-        m_progress(platform::ProgressStep::End, 0);
-    }
-    void advance()
-    {
-        if (++m_pending >= m_step && m_progress) {
-            m_progress(platform::ProgressStep::Advance, int(m_pending));
-            m_pending = 0;
-        }
-    }
-
-private:
-    const platform::ProgressCallback &m_progress;
-    qsizetype m_step = 1;
-    qsizetype m_pending = 0;
-};
 
 } // namespace
 

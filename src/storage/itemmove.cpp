@@ -3,6 +3,7 @@
 #include "access.h"
 #include "customer.h"
 #include "datastore.h"
+#include "stepreport.h"
 #include "values.h"
 
 #include <cmath>
@@ -183,38 +184,6 @@ bool moveGroupRecords(Database &db, const QString &schema, const ItemMove &move,
     }
 }
 
-// Reports about every 1 % of the records.
-class Steps
-{
-public:
-    Steps(const platform::ProgressCallback &progress, qint64 total) : m_progress(progress)
-    {
-        m_every = std::max<qint64>(1, (total + 99) / 100);
-        if (m_progress)
-            m_progress(platform::ProgressStep::Start, int(total));
-    }
-    ~Steps()
-    {
-        if (!m_progress)
-            return;
-        if (m_pending > 0)
-            m_progress(platform::ProgressStep::Advance, int(m_pending));
-        m_progress(platform::ProgressStep::End, 0);
-    }
-    void advance()
-    {
-        if (++m_pending >= m_every && m_progress) {
-            m_progress(platform::ProgressStep::Advance, int(m_pending));
-            m_pending = 0;
-        }
-    }
-
-private:
-    const platform::ProgressCallback &m_progress;
-    qint64 m_every = 1;
-    qint64 m_pending = 0;
-};
-
 } // namespace
 
 ItemMove ItemMove::identity()
@@ -368,7 +337,7 @@ bool moveItems(int classNumber, const ItemMove &move, const platform::ProgressCa
         groups.append(group);
     }
     {
-        Steps steps(progress, total);
+        StepReport steps(progress, total);
         const QStringList read = readFields();
         const QStringList written = writtenFields();
         for (int group : groups) {
