@@ -3,17 +3,25 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+
 namespace storage::cp932 {
 namespace {
 
 // ICU's "Shift_JIS" table is the Windows one (NEC and IBM extensions, U+FF5E at 0x8160).
 constexpr const char *codecName = "Shift_JIS";
 
+// ASCII and half-width katakana take one byte each.
+bool isSingleByte(char16_t c)
+{
+    return c < 0x80 || (c >= 0xFF61 && c <= 0xFF9F);
+}
+
 // Bytes of one code point (given as its UTF-16 units); 0 when the code page has no place for it.
 qsizetype encodedSize(QStringView unit)
 {
     const char16_t c = unit.front().unicode();
-    if (unit.size() == 1 && (c < 0x80 || (c >= 0xFF61 && c <= 0xFF9F)))
+    if (unit.size() == 1 && isSingleByte(c))
         return 1;
     QStringEncoder encoder(codecName, QStringEncoder::Flag::Stateless);
     const QByteArray bytes = encoder.encode(unit);
@@ -64,6 +72,9 @@ qsizetype byteLength(QStringView text)
 
 QString truncateToBytes(QStringView text, qsizetype maxBytes)
 {
+    // No character takes more than two bytes, a pair of surrogates included.
+    if (text.size() * 2 <= maxBytes)
+        return text.toString();
     // When the whole text converts, every character other than ASCII and half-width katakana takes two
     // bytes; only a text with unconvertible characters needs asking character by character.
     const bool whole = canEncode(text);
@@ -71,7 +82,7 @@ QString truncateToBytes(QStringView text, qsizetype maxBytes)
     qsizetype end = 0;
     forEachCodePoint(text, [&](QStringView cp) {
         const char16_t c = cp.front().unicode();
-        const bool single = cp.size() == 1 && (c < 0x80 || (c >= 0xFF61 && c <= 0xFF9F));
+        const bool single = cp.size() == 1 && isSingleByte(c);
         const qsizetype n = single ? 1 : whole ? 2 : qMax<qsizetype>(encodedSize(cp), 1);
         if (used + n > maxBytes)
             return false;
@@ -84,6 +95,8 @@ QString truncateToBytes(QStringView text, qsizetype maxBytes)
 
 bool canEncode(QStringView text)
 {
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return isSingleByte(c.unicode()); }))
+        return true;
     QStringEncoder encoder(codecName, QStringEncoder::Flag::Stateless);
     encoder.encode(text);
     return !encoder.hasError();

@@ -2,6 +2,8 @@
 
 #include "values.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace storage {
@@ -10,6 +12,12 @@ namespace {
 QStringList columnCells(const QString &clip, int rows)
 {
     return splitClip(clip, ClipForm::Column, rows).cells;
+}
+
+// True when a packed column holds no text: every cell is empty.
+bool onlyLineBreaks(const QString &clip)
+{
+    return std::all_of(clip.cbegin(), clip.cend(), [](QChar c) { return c == u'\r' || c == u'\n'; });
 }
 
 // Decimal places code 1..5 means 0..4 places; any other code 0 places.
@@ -31,10 +39,16 @@ QStringList basicCellTexts(const CustomerRecord &r)
 
 int usedHistoryRows(const CustomerRecord &r)
 {
-    const QStringList checks = columnCells(r.qClpAahChk, kHistoryRows);
-    QList<QStringList> filled{columnCells(r.qClpAahDte, kHistoryRows), columnCells(r.qClpAahNum, kHistoryRows)};
+    // Most customers have few rows in use, and many none: columns of nothing but line breaks are not split.
+    const QStringList checks =
+        r.qClpAahChk.contains(u'1') ? columnCells(r.qClpAahChk, kHistoryRows) : QStringList(kHistoryRows);
+    QList<QStringList> filled;
+    for (const QString *column : {&r.qClpAahDte, &r.qClpAahNum})
+        if (!onlyLineBreaks(*column))
+            filled.append(columnCells(*column, kHistoryRows));
     for (const QString &column : r.qClpAahS)
-        filled.append(columnCells(column, kHistoryRows));
+        if (!onlyLineBreaks(column))
+            filled.append(columnCells(column, kHistoryRows));
     for (int row = kHistoryRows - 1; row >= 0; --row) {
         if (checks[row] == u"1")
             return row + 1;
@@ -50,8 +64,9 @@ QString historyTotalText(const QString &historyNumbers, int decimalsCode, bool s
     // Added in ten-thousandths, as the history screen adds its cells, so that the stored total and the
     // one on screen agree to the last place (a double loses it near 300 × 9,999,999,999.9999).
     qint64 sum = 0;
-    for (const QString &cell : columnCells(historyNumbers, kHistoryRows))
-        sum += numberTextUnits(cell);
+    if (!onlyLineBreaks(historyNumbers))
+        for (const QString &cell : columnCells(historyNumbers, kHistoryRows))
+            sum += numberTextUnits(cell);
     return formatNumber(unitsText(sum), screenNumberFormat(placesOfCode(decimalsCode), separators));
 }
 

@@ -25,15 +25,47 @@ bool allZeros(const QString &digits)
 }
 
 // Full-width digits, point, comma, plus and minus read like their ASCII forms in number texts.
+bool isFullWidthNumberChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0xFF10 && u <= 0xFF19) || u == 0xFF0E || u == 0xFF0C || u == 0xFF0B || u == 0xFF0D;
+}
+
 QString asciiNumberChars(const QString &text)
 {
+    // Most texts hold none: they are shared, not copied.
+    if (std::none_of(text.cbegin(), text.cend(), isFullWidthNumberChar))
+        return text;
     QString out = text;
     for (QChar &c : out) {
-        const char16_t u = c.unicode();
-        if ((u >= 0xFF10 && u <= 0xFF19) || u == 0xFF0E || u == 0xFF0C || u == 0xFF0B || u == 0xFF0D)
-            c = QChar(u - 0xFEE0);
+        if (isFullWidthNumberChar(c))
+            c = QChar(c.unicode() - 0xFEE0);
     }
     return out;
+}
+
+bool isSpace(QChar c)
+{
+    return c == u' ' || c == QChar(0x3000);
+}
+
+// The text without half- and full-width spaces around it.
+QStringView withoutSpacesAround(QStringView text)
+{
+    while (!text.isEmpty() && isSpace(text.front()))
+        text = text.sliced(1);
+    while (!text.isEmpty() && isSpace(text.back()))
+        text.chop(1);
+    return text;
+}
+
+// Moves i past the ASCII digits (and, when allowed, commas) from i on; true when at least one was passed.
+bool skipDigits(QStringView t, qsizetype &i, bool commas = false)
+{
+    const qsizetype start = i;
+    while (i < t.size() && (isDigit(t[i]) || (commas && t[i] == u',')))
+        ++i;
+    return i > start;
 }
 
 // "#,##0": leading zeros removed (a lone "0" stays), groups of three digits.
@@ -97,13 +129,34 @@ int eraFirstYear(const QString &era)
 // A numeric text as the callers type it: spaces around, a sign, thousands separators, a decimal point.
 std::optional<double> numericValue(const QString &text)
 {
-    static const QRegularExpression pattern(u"^[+-]?(?:\\d[\\d,]*(?:\\.\\d*)?|\\.\\d+)(?:[eE][+-]?\\d+)?$"_s);
-    QString t = trimSpacesRight(trimSpacesLeft(asciiNumberChars(text)));
-    if (!pattern.match(t).hasMatch())
+    // [+-] then digits with commas and an optional point and digits, or a point and digits; then an
+    // optional exponent. Nothing else, not even an empty text.
+    const QString ascii = asciiNumberChars(text);
+    const QStringView t = withoutSpacesAround(ascii);
+    qsizetype i = 0;
+    if (i < t.size() && (t[i] == u'+' || t[i] == u'-'))
+        ++i;
+    if (i < t.size() && isDigit(t[i])) {
+        skipDigits(t, i, true);
+        if (i < t.size() && t[i] == u'.')
+            skipDigits(t, ++i);
+    } else if (i < t.size() && t[i] == u'.') {
+        if (!skipDigits(t, ++i))
+            return std::nullopt;
+    } else {
         return std::nullopt;
-    t.remove(u',');
+    }
+    if (i < t.size() && (t[i] == u'e' || t[i] == u'E')) {
+        ++i;
+        if (i < t.size() && (t[i] == u'+' || t[i] == u'-'))
+            ++i;
+        if (!skipDigits(t, i))
+            return std::nullopt;
+    }
+    if (i != t.size())
+        return std::nullopt;
     bool ok = false;
-    const double v = t.toDouble(&ok);
+    const double v = t.contains(u',') ? t.toString().remove(u',').toDouble(&ok) : t.toDouble(&ok);
     if (!ok || !std::isfinite(v))
         return std::nullopt;
     return v;
@@ -114,6 +167,8 @@ std::optional<double> numericValue(const QString &text)
 int parseDate(const QString &text)
 {
     const QString trimmed = trimSpacesRight(text);
+    if (trimmed.isEmpty())
+        return 0;
     if (trimmed.compare(u"now", Qt::CaseInsensitive) == 0) {
         const QDate d = platform::today();
         return storedDate(d.year(), d.month(), d.day());
@@ -305,23 +360,42 @@ QString formatNumber(const QString &text, const NumberFormat &f)
 
 qint64 numberTextUnits(const QString &text)
 {
-    static const QRegularExpression pattern(u"^(-?)(\\d[\\d,]*|)(?:\\.(\\d*))?$"_s);
-    const QString t = trimSpacesRight(trimSpacesLeft(asciiNumberChars(text)));
-    const QRegularExpressionMatch m = pattern.match(t);
-    if (!m.hasMatch())
-        return 0;
-    const QString integer = m.captured(2).remove(u',');
-    const QString fraction = m.captured(3);
-    if ((integer.isEmpty() && fraction.isEmpty()) || integer.size() > 10)
-        return 0;
+    // [-] then digits with commas (starting with a digit), then an optional point and digits; at least
+    // one digit, at most ten before the point. Anything else counts as nothing.
+    const QString ascii = asciiNumberChars(text);
+    const QStringView t = withoutSpacesAround(ascii);
+    qsizetype i = 0;
+    const bool negative = i < t.size() && t[i] == u'-';
+    if (negative)
+        ++i;
     qint64 units = 0;
-    for (const QChar c : integer)
-        units = units * 10 + c.digitValue();
-    for (int i = 0; i < 4; ++i)
-        units = units * 10 + (i < fraction.size() ? fraction[i].digitValue() : 0);
-    if (fraction.size() > 4 && fraction[4].digitValue() >= 5)
+    int integerDigits = 0;
+    if (i < t.size() && isDigit(t[i])) {
+        for (; i < t.size() && (isDigit(t[i]) || t[i] == u','); ++i) {
+            if (t[i] == u',')
+                continue;
+            if (++integerDigits > 10)
+                return 0;
+            units = units * 10 + (t[i].unicode() - u'0');
+        }
+    }
+    int fractionDigits = 0;
+    bool roundUp = false;
+    if (i < t.size() && t[i] == u'.') {
+        for (++i; i < t.size() && isDigit(t[i]); ++i, ++fractionDigits) {
+            if (fractionDigits < 4)
+                units = units * 10 + (t[i].unicode() - u'0');
+            else if (fractionDigits == 4)
+                roundUp = t[i] >= u'5';
+        }
+    }
+    if (i != t.size() || (integerDigits == 0 && fractionDigits == 0))
+        return 0;
+    for (int k = fractionDigits; k < 4; ++k)
+        units *= 10;
+    if (roundUp)
         ++units;
-    return m.captured(1).isEmpty() ? units : -units;
+    return negative ? -units : units;
 }
 
 QString unitsText(qint64 units)

@@ -300,6 +300,15 @@ void TestValues::toTypedValue_data()
     QTest::newRow("currency four places") << u"c"_s << u"1.23456"_s << QVariant::fromValue<double>(1.2346);
     QTest::newRow("single") << u"s"_s << u"0.5"_s << QVariant::fromValue<float>(0.5f);
     QTest::newRow("single overflow") << u"s"_s << u"1e39"_s << QVariant::fromValue<float>(0.0f);
+    QTest::newRow("exponent") << u"d"_s << u"1.5e3"_s << QVariant::fromValue<double>(1500);
+    QTest::newRow("exponent without digits") << u"d"_s << u"1e"_s << QVariant::fromValue<double>(0);
+    QTest::newRow("point alone") << u"d"_s << u"."_s << QVariant::fromValue<double>(0);
+    QTest::newRow("point last") << u"d"_s << u"1."_s << QVariant::fromValue<double>(1);
+    QTest::newRow("separator first") << u"d"_s << u",5"_s << QVariant::fromValue<double>(0);
+    QTest::newRow("separators anywhere after a digit") << u"d"_s << u"1,,2"_s << QVariant::fromValue<double>(12);
+    QTest::newRow("two signs") << u"d"_s << u"+-1"_s << QVariant::fromValue<double>(0);
+    QTest::newRow("full-width with full-width spaces")
+        << u"d"_s << u"　１２．５　"_s << QVariant::fromValue<double>(12.5);
 }
 
 void TestValues::toTypedValue()
@@ -329,6 +338,12 @@ void TestValues::numberTextUnits_data()
     QTest::newRow("empty") << QString() << qint64(0) << u"0.0000"_s;
     QTest::newRow("not a number") << u"12a"_s << qint64(0) << u"0.0000"_s;
     QTest::newRow("two points") << u"1.2.3"_s << qint64(0) << u"0.0000"_s;
+    QTest::newRow("point last") << u"1."_s << qint64(10000) << u"1.0000"_s;
+    QTest::newRow("sign alone") << u"-"_s << qint64(0) << u"0.0000"_s;
+    QTest::newRow("point alone") << u"."_s << qint64(0) << u"0.0000"_s;
+    QTest::newRow("separator first") << u",5"_s << qint64(0) << u"0.0000"_s;
+    QTest::newRow("exponent is not read") << u"1e3"_s << qint64(0) << u"0.0000"_s;
+    QTest::newRow("spaces around") << u" 　2,000 "_s << qint64(20000000) << u"2000.0000"_s;
 }
 
 void TestValues::numberTextUnits()
