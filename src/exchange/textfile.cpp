@@ -35,12 +35,13 @@ QStringList splitLine(QStringView line, QChar delimiter, QChar qualifier, int ma
     const qsizetype n = line.size();
     qsizetype i = 0;
     bool fieldStart = true;
+    // Text is taken a run at a time, so a field is usually one allocation.
     while (i < n) {
         const QChar c = line[i];
         if (c == delimiter) {
             if (out.size() < maxFields)
                 out.append(field);
-            field.clear();
+            field = QString();
             ++fields;
             fieldStart = true;
             ++i;
@@ -49,29 +50,34 @@ QStringList splitLine(QStringView line, QChar delimiter, QChar qualifier, int ma
         if (!qualifier.isNull() && c == qualifier) {
             if (fieldStart) {
                 // A quoted field: up to the lone closing qualifier; a doubled one stands for itself.
-                ++i;
+                qsizetype run = ++i;
                 while (i < n) {
                     if (line[i] == qualifier) {
+                        field.append(line.sliced(run, i - run));
                         if (i + 1 < n && line[i + 1] == qualifier) {
                             field.append(qualifier);
                             i += 2;
+                            run = i;
                             continue;
                         }
-                        ++i;
+                        run = ++i;
                         break;
                     }
-                    field.append(line[i]);
                     ++i;
                 }
+                if (run < i)
+                    field.append(line.sliced(run, i - run)); // no closing qualifier: the rest of the line
                 fieldStart = false;
                 continue;
             }
             ++i; // a qualifier inside an unquoted field is dropped
             continue;
         }
-        field.append(c);
+        const qsizetype run = i;
+        while (i < n && line[i] != delimiter && (qualifier.isNull() || line[i] != qualifier))
+            ++i;
+        field.append(line.sliced(run, i - run));
         fieldStart = false;
-        ++i;
     }
     if (out.size() < maxFields)
         out.append(field);

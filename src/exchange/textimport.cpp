@@ -120,7 +120,11 @@ QStringList basicCellsOfLine(const QStringList &fields, int fieldCount, const It
 
 storage::CustomerRecord customerOfCells(const QStringList &cells)
 {
-    storage::CustomerRecord record = storage::newCustomerRecord(QString());
+    return customerOfCells(cells, storage::newCustomerRecord(QString()));
+}
+
+storage::CustomerRecord customerOfCells(const QStringList &cells, storage::CustomerRecord record)
+{
     using storage::ClipForm;
     record.qClpAabStr = storage::joinClip(cells.mid(0, storage::kStringItems), ClipForm::Column);
     record.qClpAabNum =
@@ -149,9 +153,10 @@ bool importCustomerLines(int group, const QList<QStringList> &lines, int fieldCo
     QList<storage::CustomerListEntry> added;
     added.reserve(total);
     int cut = 0;
+    const storage::CustomerRecord blank = storage::newCustomerRecord(QString());
     for (qsizetype i = 0; i < total; ++i) {
         storage::CustomerRecord record =
-            customerOfCells(basicCellsOfLine(lines.at(i), fieldCount, selection, items, &cut));
+            customerOfCells(basicCellsOfLine(lines.at(i), fieldCount, selection, items, &cut), blank);
         if (!writer.add(record)) {
             result.error = writer.errorText();
             if (progress)

@@ -60,6 +60,8 @@ QStringList basicCellsOfLine(const QStringList &fields, int fieldCount, const It
 
 // A new customer record (without identifier) that holds the 72 basic cell texts, dated today.
 storage::CustomerRecord customerOfCells(const QStringList &cells);
+// The same from a new record made beforehand (newCustomerRecord), so that many lines take one date.
+storage::CustomerRecord customerOfCells(const QStringList &cells, storage::CustomerRecord blank);
 
 struct CustomerImport
 {

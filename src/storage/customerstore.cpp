@@ -112,14 +112,25 @@ bool writeRow(Cursor &c, const CustomerRecord &r)
 // The values of a record in the order of the table's fields, for Database::insertRow.
 QVariantList rowValues(const CustomerRecord &r, const QList<Field> &fields)
 {
+    // The table's own fields come in the order visitRow goes: the values line up without a lookup.
+    QVariantList values;
+    values.reserve(fields.size());
+    const bool inOrder = visitRow(r, [&values, &fields](const QString &field, const QVariant &value) {
+        if (values.size() >= fields.size() || fields.at(values.size()).name != field)
+            return false;
+        values.append(value);
+        return true;
+    });
+    if (inOrder && values.size() == fields.size())
+        return values;
+    values.clear();
+
     QHash<QString, QVariant> byName;
     byName.reserve(fields.size());
     visitRow(r, [&byName](const QString &field, const QVariant &value) {
         byName.insert(field, value);
         return true;
     });
-    QVariantList values;
-    values.reserve(fields.size());
     for (const Field &f : fields)
         values.append(byName.value(f.name));
     return values;

@@ -162,6 +162,31 @@ std::optional<double> numericValue(const QString &text)
     return v;
 }
 
+// The cells' own form "yyyy/m/d" (or with "." or "-"), ASCII only, read without normalising it; nullopt
+// for any other text.
+std::optional<int> plainDate(QStringView t)
+{
+    qsizetype i = 0;
+    const auto number = [&t, &i](int minDigits, int maxDigits) {
+        int value = 0;
+        int digits = 0;
+        for (; i < t.size() && digits < maxDigits && isDigit(t[i]); ++i, ++digits)
+            value = value * 10 + (t[i].unicode() - u'0');
+        return digits >= minDigits ? value : -1;
+    };
+    const int year = number(4, 4);
+    if (year < 0 || i >= t.size() || (t[i] != u'/' && t[i] != u'.' && t[i] != u'-'))
+        return std::nullopt;
+    const QChar separator = t[i++];
+    const int month = number(1, 2);
+    if (month < 0 || i >= t.size() || t[i++] != separator)
+        return std::nullopt;
+    const int day = number(1, 2);
+    if (day < 0 || i != t.size())
+        return std::nullopt;
+    return storedDate(year, month, day);
+}
+
 } // namespace
 
 int parseDate(const QString &text)
@@ -169,6 +194,8 @@ int parseDate(const QString &text)
     const QString trimmed = trimSpacesRight(text);
     if (trimmed.isEmpty())
         return 0;
+    if (const std::optional<int> stored = plainDate(trimmed))
+        return *stored;
     if (trimmed.compare(u"now", Qt::CaseInsensitive) == 0) {
         const QDate d = platform::today();
         return storedDate(d.year(), d.month(), d.day());
@@ -491,9 +518,15 @@ ClipCells splitClip(const QString &clip, ClipForm form, int cellCount, int colum
 QString joinClip(const QStringList &cells, ClipForm form)
 {
     if (form == ClipForm::Column) {
-        QString out;
+        qsizetype size = 0;
         for (const QString &c : cells)
-            out += c + u"\r\n"_s;
+            size += c.size() + 2;
+        QString out;
+        out.reserve(size);
+        for (const QString &c : cells) {
+            out += c;
+            out += u"\r\n";
+        }
         return out;
     }
     return cells.join(u'\t') + u"\r\n"_s;
