@@ -27,9 +27,11 @@ bool fail(QString *error, const QString &why)
 }
 
 // Splits one line (without its line break) into fields.
-QStringList splitLine(QStringView line, QChar delimiter, QChar qualifier, int maxFields, int &fields)
+QStringList splitLine(QStringView line, QChar delimiter, QChar qualifier, int maxFields, int &fields,
+                      int expectedFields)
 {
     QStringList out;
+    out.reserve(std::min(expectedFields, maxFields));
     QString field;
     fields = 1;
     const qsizetype n = line.size();
@@ -134,8 +136,8 @@ DelimitedText parseDelimited(const QByteArray &bytes, const DelimitedFormat &for
             ++end;
         if (maxLines <= 0 || result.lines.size() < maxLines) {
             int fields = 0;
-            result.lines.append(
-                splitLine(QStringView(text).mid(start, end - start), delimiter, qualifier, fieldLimit, fields));
+            result.lines.append(splitLine(QStringView(text).mid(start, end - start), delimiter, qualifier, fieldLimit,
+                                          fields, std::max(result.fieldCount, 1)));
             result.fieldCount = std::max(result.fieldCount, std::min(fields, fieldLimit));
         }
         ++result.totalLines;

@@ -184,6 +184,7 @@ QStringList exportFieldsOfListLine(const QString &listLine, const ItemSelection 
 {
     const storage::ClipCells cells = storage::splitClip(listLine, storage::ClipForm::Row, storage::kBasicItems);
     QStringList fields;
+    fields.reserve(storage::kBasicItems);
     for (int item = 1; item <= storage::kBasicItems; ++item) {
         if (!selection[size_t(item - 1)])
             continue;

@@ -517,6 +517,7 @@ bool CustomerWriter::open(int group)
 {
     m_items = state().config.itemsOfGroup(group);
     m_lastId.clear();
+    m_noLaterIds = false;
     m_error.clear();
     if (!m_session.openTable(databasePath(group), AccessMode::ExclusiveReadWrite, kTable, true))
         return fail(&m_error, m_session.errorText());
@@ -530,10 +531,18 @@ bool CustomerWriter::add(CustomerRecord &record)
         return fail(&m_error, u"the group file is not open"_s);
     CustomerRecord r = record;
     Database &db = m_session.database();
-    r.qIdu =
-        nextBulkRecordId(m_lastId, [&db](const QString &id) { return db.findKey(u"main"_s, kTable, u"qIdu"_s, id); });
+    // Once no stored identifier sorts after the one taken, the following ones are free without asking.
+    r.qIdu = nextBulkRecordId(m_lastId, [this, &db](const QString &id) {
+        return m_noLaterIds ? SeekResult::NotFound : db.findKey(u"main"_s, kTable, u"qIdu"_s, id);
+    });
     if (r.qIdu.isEmpty())
-        return fail(&m_error, u"no new record identifier: "_s + m_session.errorText());
+        return fail(&m_error, u"no new record identifier: "_s + db.errorText());
+    if (!m_noLaterIds) {
+        const SeekResult later = db.findLaterKey(u"main"_s, kTable, u"qIdu"_s, r.qIdu);
+        if (later == SeekResult::Failed)
+            return fail(&m_error, u"no new record identifier: "_s + db.errorText());
+        m_noLaterIds = later == SeekResult::NotFound;
+    }
     deriveCustomerFields(r, m_items);
     // One statement, prepared once, for every addition of the transaction.
     static const QList<Field> fields = tblCst().fields;

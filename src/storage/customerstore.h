@@ -108,6 +108,7 @@ private:
     TableSession m_session;
     ItemDefinitions m_items;
     QString m_lastId;
+    bool m_noLaterIds = false; // no stored identifier sorts after m_lastId
     QString m_error;
 };
 

@@ -18,6 +18,7 @@
 #include <optional>
 #include <sqlite3.h>
 #include <unordered_map>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -39,11 +40,14 @@ public:
     ~Statement() { sqlite3_finalize(m_stmt); }
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
-    Statement(Statement &&o) noexcept : m_stmt(std::exchange(o.m_stmt, nullptr)), m_rc(o.m_rc) {}
+    Statement(Statement &&o) noexcept
+        : m_stmt(std::exchange(o.m_stmt, nullptr)), m_rc(o.m_rc), m_texts(std::move(o.m_texts))
+    {}
     Statement &operator=(Statement &&o) noexcept
     {
         std::swap(m_stmt, o.m_stmt);
         m_rc = o.m_rc;
+        std::swap(m_texts, o.m_texts);
         return *this;
     }
 
@@ -86,9 +90,13 @@ public:
                 break;
             }
             default: {
-                const QByteArray s = v.toString().toUtf8();
-                rc = sqlite3_bind_text64(m_stmt, i, s.constData(), sqlite3_uint64(s.size()), SQLITE_TRANSIENT,
-                                         SQLITE_UTF8);
+                // The statement keeps the text until the parameter is bound again, so SQLite need not copy it.
+                if (m_texts.size() <= size_t(i))
+                    m_texts.resize(size_t(std::max(i, sqlite3_bind_parameter_count(m_stmt))) + 1);
+                QByteArray &s = m_texts[size_t(i)];
+                s = v.toString().toUtf8();
+                rc =
+                    sqlite3_bind_text64(m_stmt, i, s.constData(), sqlite3_uint64(s.size()), SQLITE_STATIC, SQLITE_UTF8);
                 break;
             }
             }
@@ -133,6 +141,7 @@ public:
 private:
     sqlite3_stmt *m_stmt = nullptr;
     int m_rc = SQLITE_ERROR;
+    std::vector<QByteArray> m_texts; // the bound texts, by parameter number
 };
 
 QString describe(sqlite3 *db, int rc)
@@ -371,6 +380,9 @@ struct Database::Private
     // few statements again and again.
     std::unordered_map<QString, std::unique_ptr<Statement>> rowStatements;
     Statement *rowStatement(const QString &sql);
+    // Whether a row of schema.table has keyField in the comparison ("=", ">") with key.
+    SeekResult seekKey(const QString &schema, const QString &table, const QString &keyField, const QString &comparison,
+                       const QVariant &key);
     // The INSERT of the last insertRow(), so that a bulk addition does not build its text for every row.
     struct LastInsert
     {
@@ -1600,17 +1612,29 @@ qint64 Database::rowCount(const QString &schema, const QString &table)
 
 SeekResult Database::findKey(const QString &schema, const QString &table, const QString &keyField, const QVariant &key)
 {
-    if (!d->db) {
-        d->fail(u"the file is not open"_s);
+    return d->seekKey(schema, table, keyField, u"="_s, key);
+}
+
+SeekResult Database::findLaterKey(const QString &schema, const QString &table, const QString &keyField,
+                                  const QVariant &key)
+{
+    return d->seekKey(schema, table, keyField, u">"_s, key);
+}
+
+SeekResult Database::Private::seekKey(const QString &schema, const QString &table, const QString &keyField,
+                                      const QString &comparison, const QVariant &key)
+{
+    if (!db) {
+        fail(u"the file is not open"_s);
         return SeekResult::Failed;
     }
-    Statement *s = d->rowStatement(u"SELECT 1 FROM "_s + dialect::quoteName(schema) + u'.' + dialect::quoteName(table)
-                                   + u" WHERE "_s + dialect::quoteName(keyField) + u" = ?1 LIMIT 1"_s);
+    Statement *s = rowStatement(u"SELECT 1 FROM "_s + dialect::quoteName(schema) + u'.' + dialect::quoteName(table)
+                                + u" WHERE "_s + dialect::quoteName(keyField) + u' ' + comparison + u" ?1 LIMIT 1"_s);
     if (!s || !s->bind(1, key))
         return SeekResult::Failed;
     const int rc = s->step();
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        d->failRc(rc);
+        failRc(rc);
     s->reset();
     if (rc == SQLITE_ROW)
         return SeekResult::Found;

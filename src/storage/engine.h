@@ -220,6 +220,8 @@ public:
     qint64 rowCount(const QString &schema, const QString &table);
     // Whether a row of schema.table has keyField equal to key (compared exactly).
     SeekResult findKey(const QString &schema, const QString &table, const QString &keyField, const QVariant &key);
+    // Whether a row of schema.table has keyField sorting after key (texts compared code by code).
+    SeekResult findLaterKey(const QString &schema, const QString &table, const QString &keyField, const QVariant &key);
     // Adds to toSchema.table a copy of the fromSchema.table row whose keyField equals key: every field as
     // stored, except keyField, which becomes newKey. The tables share their definition. NotFound: there is
     // no such row and nothing was added.

@@ -486,7 +486,22 @@ ClipCells splitClip(const QString &clip, ClipForm form, int cellCount, int colum
         return true;
     };
 
-    for (const QChar c : clip) {
+    // Text between separators is added to its cell a run at a time.
+    const qsizetype n = clip.size();
+    qsizetype run = 0;
+    auto flush = [&](qsizetype end) {
+        if (end > run) {
+            r.cells[cell - 1] += QStringView(clip).sliced(run, end - run);
+            touch(cell);
+        }
+    };
+    qsizetype i = 0;
+    for (; i < n; ++i) {
+        const QChar c = clip[i];
+        if (c != u'\t' && c != u'\r' && c != u'\n')
+            continue;
+        flush(i);
+        run = i + 1;
         if (c == u'\t') {
             if (form == ClipForm::Column)
                 break;
@@ -494,7 +509,7 @@ ClipCells splitClip(const QString &clip, ClipForm form, int cellCount, int colum
             if (!moveTo(cell + 1))
                 break;
             touch(cell);
-        } else if (c == u'\r' || (c == u'\n' && form == ClipForm::Row)) {
+        } else if (c == u'\r' || form == ClipForm::Row) {
             if (form == ClipForm::Row) {
                 touch(cell);
                 break;
@@ -505,13 +520,11 @@ ClipCells splitClip(const QString &clip, ClipForm form, int cellCount, int colum
             touch(rowEnd);
             if (!moveTo(rowEnd + 1))
                 break;
-        } else if (c == u'\n') {
-            continue;
-        } else {
-            r.cells[cell - 1] += c;
-            touch(cell);
         }
+        // A LF of the column and grid forms is dropped.
     }
+    if (i == n)
+        flush(n);
     return r;
 }
 

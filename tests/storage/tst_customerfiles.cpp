@@ -189,10 +189,23 @@ private slots:
     }
 
     // The writer of many customer files (text import, generated data) takes the same identifiers: 250
-    // additions within one clock second.
+    // additions within one clock second, passing by the identifiers already stored ahead of the clock.
+    void writerTakesBulkIdentifiers_data()
+    {
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QString>("hundredth");
+        QTest::addColumn<QString>("last");
+        QTest::newRow("empty group") << QStringList() << u"381063600100"_s << u"381063600249"_s;
+        QTest::newRow("older identifiers only")
+            << QStringList{u"100000000001"_s} << u"381063600100"_s << u"381063600249"_s;
+        QTest::newRow("identifiers ahead")
+            << QStringList{u"381063600001"_s, u"381063600120"_s} << u"381063600101"_s << u"381063600251"_s;
+    }
     void writerTakesBulkIdentifiers()
     {
+        QFETCH(QStringList, stored);
         QVERIFY(fillGroup(1, 0));
+        QVERIFY(addFullRows(1, stored));
         CustomerWriter writer;
         QVERIFY(writer.open(1));
         QStringList ids;
@@ -203,9 +216,15 @@ private slots:
         }
         QVERIFY(writer.commit());
         QCOMPARE(ids.first(), u"381063600000"_s);
-        QCOMPARE(ids.at(100), u"381063600100"_s);
-        QCOMPARE(ids.last(), u"381063600249"_s);
-        QCOMPARE(idsOf(1), ids);
+        QTEST(ids.at(100), "hundredth");
+        QTEST(ids.last(), "last");
+        for (const QString &id : std::as_const(stored))
+            QVERIFY(!ids.contains(id));
+        QStringList all = stored + ids;
+        all.sort();
+        QStringList inFile = idsOf(1);
+        inFile.sort();
+        QCOMPARE(inFile, all);
     }
 
     // A copy equals its source in every field but the identifier; identifiers are 12 digits, unique in
