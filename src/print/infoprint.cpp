@@ -299,11 +299,7 @@ bool InfoComposition::extendedPage(int page, int first, int last)
 bool composeInfoSheet(Composer &c, const storage::InfoLayoutHeader &header, const std::vector<PrintElement> &elements,
                       const InfoSheet &sheet, const storage::ItemDefinitions &items)
 {
-    PrintJob &job = c.job();
-    const bool printerOutput = job.output == JobOutput::Printer;
-    const auto &progress = c.hooks().progress;
-    if (printerOutput && progress)
-        progress(platform::ProgressStep::Start, job.pageCount + 1);
+    c.progressStart();
 
     InfoComposition sheetPages(c, header, elements, sheet, items);
     const InfoPages pages = infoPages(header, sheet);
@@ -311,8 +307,7 @@ bool composeInfoSheet(Composer &c, const storage::InfoLayoutHeader &header, cons
     const int historyPerPage = qMax(header.historyRowsPerPage, 1);
     const int extendedPerPage = qMax(header.extendedRowsPerPage, 1);
     for (int i = 1; i <= n; ++i) {
-        if (printerOutput && progress)
-            progress(platform::ProgressStep::Advance, 1);
+        c.progressPage();
         enum class Kind { Basic, History, Extended };
         const Kind kind = i == 1                                              ? Kind::Basic
                           : pages.extended > 0 && i >= n - pages.extended + 1 ? Kind::Extended
@@ -340,11 +335,7 @@ bool composeInfoSheet(Composer &c, const storage::InfoLayoutHeader &header, cons
         if (i < n)
             c.engine().newPage();
     }
-    if (printerOutput && progress) {
-        progress(platform::ProgressStep::End, 0);
-        if (c.hooks().pause)
-            c.hooks().pause(500);
-    }
+    c.progressEnd();
     return true;
 }
 

@@ -136,11 +136,8 @@ bool composeLabels(Composer &c, const storage::LabelLayoutHeader &header,
                    const storage::PrintSettings &settings)
 {
     PrintJob &job = c.job();
-    const bool printerOutput = job.output == JobOutput::Printer;
     const bool preview = job.output == JobOutput::Preview;
-    const auto &progress = c.hooks().progress;
-    if (printerOutput && progress)
-        progress(platform::ProgressStep::Start, job.pageCount + 1);
+    c.progressStart();
 
     const int across = qMax(header.across, 1);
     const int down = qMax(header.down, 1);
@@ -153,8 +150,7 @@ bool composeLabels(Composer &c, const storage::LabelLayoutHeader &header,
 
     int row = job.firstRow;
     for (int sheet = 1; sheet <= job.pageCount; ++sheet) {
-        if (printerOutput && progress)
-            progress(platform::ProgressStep::Advance, 1);
+        c.progressPage();
         int firstRowOnSheet = 1;
         int firstColumn = 1;
         if (sheet == 1 && s > 1) {
@@ -183,11 +179,7 @@ bool composeLabels(Composer &c, const storage::LabelLayoutHeader &header,
         if (sheet < job.pageCount)
             c.engine().newPage();
     }
-    if (printerOutput && progress) {
-        progress(platform::ProgressStep::End, 0);
-        if (c.hooks().pause)
-            c.hooks().pause(500);
-    }
+    c.progressEnd();
     return true;
 }
 

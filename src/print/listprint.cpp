@@ -67,10 +67,7 @@ bool composeList(Composer &c, const storage::ListLayoutHeader &header,
 {
     using storage::PrintElement;
     PrintJob &job = c.job();
-    const bool printerOutput = job.output == JobOutput::Printer;
-    const auto &progress = c.hooks().progress;
-    if (printerOutput && progress)
-        progress(platform::ProgressStep::Start, job.pageCount + 1);
+    c.progressStart();
 
     const PrintElement &title = elements[0];
     const PrintElement &pageNumber = elements[1];
@@ -84,8 +81,7 @@ bool composeList(Composer &c, const storage::ListLayoutHeader &header,
 
     int row = job.firstRow;
     for (int k = 1; k <= job.pageCount; ++k) {
-        if (printerOutput && progress)
-            progress(platform::ProgressStep::Advance, 1);
+        c.progressPage();
         if (!c.drawElementText(title, titleText, u"左上"_s, k))
             return false;
         const QString pageText = u" Page: "_s + QString::number(k) + u" / "_s + QString::number(job.pageCount) + u" "_s;
@@ -146,11 +142,7 @@ bool composeList(Composer &c, const storage::ListLayoutHeader &header,
         if (k < job.pageCount)
             c.engine().newPage();
     }
-    if (printerOutput && progress) {
-        progress(platform::ProgressStep::End, 0);
-        if (c.hooks().pause)
-            c.hooks().pause(500);
-    }
+    c.progressEnd();
     return true;
 }
 

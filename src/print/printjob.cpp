@@ -61,6 +61,27 @@ bool Composer::yieldAndContinue()
     return m_job.continueFlag;
 }
 
+void Composer::progressStart()
+{
+    if (m_job.output == JobOutput::Printer && m_hooks.progress)
+        m_hooks.progress(platform::ProgressStep::Start, m_job.pageCount + 1);
+}
+
+void Composer::progressPage()
+{
+    if (m_job.output == JobOutput::Printer && m_hooks.progress)
+        m_hooks.progress(platform::ProgressStep::Advance, 1);
+}
+
+void Composer::progressEnd()
+{
+    if (m_job.output != JobOutput::Printer || !m_hooks.progress)
+        return;
+    m_hooks.progress(platform::ProgressStep::End, 0);
+    if (m_hooks.pause)
+        m_hooks.pause(500);
+}
+
 void Composer::setElementFont(const storage::PrintElement &e)
 {
     PrintFont f;

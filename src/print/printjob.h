@@ -101,6 +101,11 @@ public:
     void setElementFont(const storage::PrintElement &e);
 
     bool yieldAndContinue();
+    // The progress of printer output: the job's pages and one more for handing them to the printer, a step
+    // per page, and the end after a short pause so that the last step shows. Nothing for other output.
+    void progressStart();
+    void progressPage();
+    void progressEnd();
     PrintEngine &engine() { return m_engine; }
     PrintJob &job() { return m_job; }
     const JobHooks &hooks() const { return m_hooks; }

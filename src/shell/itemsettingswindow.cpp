@@ -107,6 +107,35 @@ QStringList decimalPlacesEntries()
     return entries;
 }
 
+namespace {
+
+// Rows 1..rows of an item grid, each with a text item; the rows up to fullRows also with a number, a date
+// and a check item, the others blank there.
+void fillItemRows(grid::Grid *g, int rows, int fullRows)
+{
+    const QStringList decimals = decimalPlacesEntries();
+    for (int r = 1; r <= rows; ++r) {
+        setLabel(g, StringLabelCol, r, numbered(u"文字"_s, r));
+        g->setTextCell(StringHeadingCol, r, kHeadingBytes);
+        g->setCheckCell(StringImeCol, r);
+        if (r > fullRows) {
+            for (int col = NumberLabelCol; col <= CheckHeadingCol; ++col)
+                setLabel(g, col, r, QString());
+            continue;
+        }
+        setLabel(g, NumberLabelCol, r, numbered(u"数値"_s, r));
+        g->setTextCell(NumberHeadingCol, r, kHeadingBytes);
+        g->setComboCell(NumberDecimalsCol, r, decimals);
+        g->setCheckCell(NumberSeparatorCol, r);
+        setLabel(g, DateLabelCol, r, numbered(u"日付"_s, r));
+        g->setTextCell(DateHeadingCol, r, kHeadingBytes);
+        setLabel(g, CheckLabelCol, r, numbered(u"チェック"_s, r));
+        g->setTextCell(CheckHeadingCol, r, kHeadingBytes);
+    }
+}
+
+} // namespace
+
 int chooseClass(const ClassInfoSet &classes, int shownClass, QWidget *owner)
 {
     SingleSelectRequest request;
@@ -218,25 +247,7 @@ void ItemSettingsWindow::buildBasicGrid()
     g->setText(NumberSeparatorCol, 0, u"コンマ付加"_s);
     g->setText(DateHeadingCol, 0, u"日付見出し"_s);
     g->setText(CheckHeadingCol, 0, u"チェック見出し"_s);
-    const QStringList decimals = decimalPlacesEntries();
-    for (int r = 1; r <= storage::kStringItems; ++r) {
-        setLabel(g, StringLabelCol, r, numbered(u"文字"_s, r));
-        g->setTextCell(StringHeadingCol, r, kHeadingBytes);
-        g->setCheckCell(StringImeCol, r);
-        if (r > storage::kNumberItems) {
-            for (int col = NumberLabelCol; col <= CheckHeadingCol; ++col)
-                setLabel(g, col, r, QString());
-            continue;
-        }
-        setLabel(g, NumberLabelCol, r, numbered(u"数値"_s, r));
-        g->setTextCell(NumberHeadingCol, r, kHeadingBytes);
-        g->setComboCell(NumberDecimalsCol, r, decimals);
-        g->setCheckCell(NumberSeparatorCol, r);
-        setLabel(g, DateLabelCol, r, numbered(u"日付"_s, r));
-        g->setTextCell(DateHeadingCol, r, kHeadingBytes);
-        setLabel(g, CheckLabelCol, r, numbered(u"チェック"_s, r));
-        g->setTextCell(CheckHeadingCol, r, kHeadingBytes);
-    }
+    fillItemRows(g, storage::kStringItems, storage::kNumberItems);
     const double widths[] = {8, 18, 8, 8, 18, 10, 10, 8, 18, 10, 18};
     for (int col = 1; col <= CheckHeadingCol; ++col)
         g->setColWidth(col, widths[col - 1]);
@@ -287,20 +298,7 @@ void ItemSettingsWindow::buildExtendedGrid()
     g->setRowHeadersShown(false);
     for (int col = 1; col <= CheckHeadingCol; ++col)
         g->setText(col, 0, m_grids[BasicTab]->text(col, 0));
-    const QStringList decimals = decimalPlacesEntries();
-    for (int r = 1; r <= kExtendedRows; ++r) {
-        setLabel(g, StringLabelCol, r, numbered(u"文字"_s, r));
-        g->setTextCell(StringHeadingCol, r, kHeadingBytes);
-        g->setCheckCell(StringImeCol, r);
-        setLabel(g, NumberLabelCol, r, numbered(u"数値"_s, r));
-        g->setTextCell(NumberHeadingCol, r, kHeadingBytes);
-        g->setComboCell(NumberDecimalsCol, r, decimals);
-        g->setCheckCell(NumberSeparatorCol, r);
-        setLabel(g, DateLabelCol, r, numbered(u"日付"_s, r));
-        g->setTextCell(DateHeadingCol, r, kHeadingBytes);
-        setLabel(g, CheckLabelCol, r, numbered(u"チェック"_s, r));
-        g->setTextCell(CheckHeadingCol, r, kHeadingBytes);
-    }
+    fillItemRows(g, kExtendedRows, kExtendedRows);
     for (int col = 1; col <= CheckHeadingCol; ++col)
         g->setColWidth(col, m_grids[BasicTab]->colWidth(col));
     finishGrid(g, StringHeadingCol, CheckHeadingCol);

@@ -29,6 +29,8 @@
 #include <QSettings>
 #include <QStatusBar>
 
+#include <array>
+
 using namespace Qt::StringLiterals;
 
 namespace shell {
@@ -189,6 +191,22 @@ private:
     QString m_saved;
 };
 
+// The packed history columns in the order of the file's fields: check, date, the four texts, number.
+std::array<QString *, exchange::kHistoryFields> historyColumns(storage::CustomerRecord &r)
+{
+    return {&r.qClpAahChk,  &r.qClpAahDte,  &r.qClpAahS[0], &r.qClpAahS[1],
+            &r.qClpAahS[2], &r.qClpAahS[3], &r.qClpAahNum};
+}
+
+// The cells of those columns, one list of every history row per field.
+QList<QStringList> historyColumnCells(storage::CustomerRecord &r)
+{
+    QList<QStringList> columns;
+    for (const QString *column : historyColumns(r))
+        columns.append(storage::splitClip(*column, storage::ClipForm::Column, storage::kHistoryRows).cells);
+    return columns;
+}
+
 platform::ProgressCallback progressOf(MainWindow *window)
 {
     return [window](platform::ProgressStep step, int value) { window->progress(step, value); };
@@ -326,20 +344,16 @@ void TextExchangeCommands::importHistory()
     const storage::ItemDefinitions &items = storage::state().config.itemsOfClass(m_session.classNumber());
     storage::CustomerRecord record = m_session.currentRecord();
     history->writeTo(record);
-    QList<QStringList> columns;
-    for (const QString *column : {&record.qClpAahChk, &record.qClpAahDte, &record.qClpAahS[0], &record.qClpAahS[1],
-                                  &record.qClpAahS[2], &record.qClpAahS[3], &record.qClpAahNum})
-        columns.append(storage::splitClip(*column, storage::ClipForm::Column, storage::kHistoryRows).cells);
+    QList<QStringList> columns = historyColumnCells(record);
     int cut = 0;
     for (qsizetype i = 0; i < count; ++i) {
         const QStringList cells = exchange::historyCellsOfLine(text.lines.at(i), items, &cut);
         for (int c = 0; c < exchange::kHistoryFields; ++c)
             columns[c][used + i] = cells.at(c);
     }
-    QString *targets[] = {&record.qClpAahChk,  &record.qClpAahDte,  &record.qClpAahS[0], &record.qClpAahS[1],
-                          &record.qClpAahS[2], &record.qClpAahS[3], &record.qClpAahNum};
+    const std::array<QString *, exchange::kHistoryFields> targets = historyColumns(record);
     for (int c = 0; c < exchange::kHistoryFields; ++c)
-        *targets[c] = storage::joinClip(columns[c], storage::ClipForm::Column);
+        *targets[size_t(c)] = storage::joinClip(columns[c], storage::ClipForm::Column);
     history->fillFrom(record);
     m_session.editState().markModified();
     reportDone(kIo3, cut);
@@ -358,10 +372,7 @@ void TextExchangeCommands::exportHistory()
     const storage::ItemDefinitions &items = storage::state().config.itemsOfClass(m_session.classNumber());
     storage::CustomerRecord record = m_session.currentRecord();
     history->writeTo(record);
-    QList<QStringList> columns;
-    for (const QString *column : {&record.qClpAahChk, &record.qClpAahDte, &record.qClpAahS[0], &record.qClpAahS[1],
-                                  &record.qClpAahS[2], &record.qClpAahS[3], &record.qClpAahNum})
-        columns.append(storage::splitClip(*column, storage::ClipForm::Column, storage::kHistoryRows).cells);
+    QList<QStringList> columns = historyColumnCells(record);
     QList<QStringList> rows;
     for (int row = start; row <= end && row <= storage::kHistoryRows; ++row) {
         QStringList cells;

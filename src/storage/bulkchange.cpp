@@ -5,6 +5,7 @@
 #include "customer.h"
 #include "customerstore.h"
 #include "datastore.h"
+#include "schema.h"
 #include "textcompare.h"
 #include "values.h"
 
@@ -20,11 +21,6 @@ const QString kTable = u"TblCst"_s;
 const QString kKey = u"qIdu"_s;
 const QString kMain = u"main"_s;
 
-QString numbered(const QString &stem, int n)
-{
-    return stem + u"%1"_s.arg(n, 2, 10, QLatin1Char('0'));
-}
-
 BulkChangeResult failed(QString *error, const QString &text)
 {
     if (error)
@@ -34,15 +30,7 @@ BulkChangeResult failed(QString *error, const QString &text)
 
 QStringList writtenFields()
 {
-    QStringList fields{u"qClpAas"_s};
-    for (int n = 1; n <= kStringItems; ++n)
-        fields.append(numbered(u"qStr"_s, n));
-    for (int n = 1; n <= kNumberItems; ++n)
-        fields.append(numbered(u"dNum"_s, n));
-    for (int n = 1; n <= kDateItems; ++n)
-        fields.append(numbered(u"lDte"_s, n));
-    for (int n = 1; n <= kCheckItems; ++n)
-        fields.append(numbered(u"iChk"_s, n));
+    QStringList fields = QStringList{u"qClpAas"_s} + typedItemFields();
     fields << u"qClpAabStr"_s << u"qClpAabNum"_s << u"qClpAabDte"_s << u"qClpAabChk"_s << u"lDteUpd"_s;
     return fields;
 }
@@ -86,9 +74,9 @@ QString storedUniqueKey(ItemKind kind, const RowReader &rows)
 int firstDuplicateRow(Database &db, int uniqueItem, const QList<BulkChangeRow> &rows, QString *value)
 {
     const ItemSlot slot = itemSlot(uniqueItem);
-    const QString field = slot.kind == ItemKind::String   ? numbered(u"qStr"_s, slot.index)
-                          : slot.kind == ItemKind::Number ? numbered(u"dNum"_s, slot.index)
-                                                          : numbered(u"lDte"_s, slot.index);
+    const QString field = slot.kind == ItemKind::String   ? numberedField(u"qStr"_s, slot.index)
+                          : slot.kind == ItemKind::Number ? numberedField(u"dNum"_s, slot.index)
+                                                          : numberedField(u"lDte"_s, slot.index);
     QSet<QString> changedIds;
     for (const BulkChangeRow &r : rows)
         changedIds.insert(r.id);

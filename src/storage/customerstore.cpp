@@ -15,11 +15,6 @@ namespace {
 const QString kTable = u"TblCst"_s;
 const QString kIndex = u"qIduIDX"_s;
 
-QString numbered(const QString &stem, int n)
-{
-    return stem + u"%1"_s.arg(n, 2, 10, QLatin1Char('0'));
-}
-
 // The fields of TblCst by kind, named once.
 struct FieldNames
 {
@@ -33,14 +28,14 @@ struct FieldNames
     FieldNames()
     {
         for (int i = 0; i < kStringItems; ++i)
-            str[i] = numbered(u"qStr"_s, i + 1);
+            str[i] = numberedField(u"qStr"_s, i + 1);
         for (int i = 0; i < kNumberItems; ++i) {
-            num[i] = numbered(u"dNum"_s, i + 1);
-            dte[i] = numbered(u"lDte"_s, i + 1);
-            chk[i] = numbered(u"iChk"_s, i + 1);
+            num[i] = numberedField(u"dNum"_s, i + 1);
+            dte[i] = numberedField(u"lDte"_s, i + 1);
+            chk[i] = numberedField(u"iChk"_s, i + 1);
         }
         for (int i = 0; i < kHistoryStringColumns; ++i)
-            aahS[i] = numbered(u"qClpAahS"_s, i + 1);
+            aahS[i] = numberedField(u"qClpAahS"_s, i + 1);
         for (int i = 0; i < kImageRows; ++i)
             aai[i] = u"qClpAai"_s + QString::number(i + 1);
     }

@@ -399,6 +399,15 @@ struct Database::Private
     QList<Field> fieldsOf(const QString &schema, const QString &table);
 
     bool readOnly() const { return access == Access::SharedReadOnly || access == Access::ExclusiveReadOnly; }
+    // True when the file is open for writing; else false with the error set.
+    bool canWrite()
+    {
+        if (!db)
+            return fail(u"the file is not open"_s);
+        if (readOnly())
+            return fail(u"the file is open for reading only"_s);
+        return true;
+    }
 
     bool fail(const QString &message)
     {
@@ -1193,10 +1202,8 @@ void Database::close()
 
 bool Database::createTable(const TableDefinition &def)
 {
-    if (!d->db)
-        return d->fail(u"the file is not open"_s);
-    if (d->readOnly())
-        return d->fail(u"the file is open for reading only"_s);
+    if (!d->canWrite())
+        return false;
     if (def.name.isEmpty() || def.fields.isEmpty())
         return d->fail(u"a table needs a name and fields"_s);
     QStringList columns;
@@ -1495,14 +1502,8 @@ RowReader *Database::readRowsAfter(const QString &schema, const QString &table, 
 SeekResult Database::updateRow(const QString &schema, const QString &table, const QString &keyField,
                                const QVariant &key, const QStringList &fields, const QVariantList &values)
 {
-    if (!d->db) {
-        d->fail(u"the file is not open"_s);
+    if (!d->canWrite())
         return SeekResult::Failed;
-    }
-    if (d->readOnly()) {
-        d->fail(u"the file is open for reading only"_s);
-        return SeekResult::Failed;
-    }
     if (fields.isEmpty() || fields.size() != values.size()) {
         d->fail(u"every field written needs one value"_s);
         return SeekResult::Failed;
@@ -1644,14 +1645,8 @@ SeekResult Database::Private::seekKey(const QString &schema, const QString &tabl
 SeekResult Database::copyRow(const QString &fromSchema, const QString &toSchema, const QString &table,
                              const QString &keyField, const QVariant &key, const QVariant &newKey)
 {
-    if (!d->db) {
-        d->fail(u"the file is not open"_s);
+    if (!d->canWrite())
         return SeekResult::Failed;
-    }
-    if (d->readOnly()) {
-        d->fail(u"the file is open for reading only"_s);
-        return SeekResult::Failed;
-    }
     const QString sqlKey = u"copy "_s + fromSchema + u' ' + toSchema + u' ' + table + u' ' + keyField;
     auto it = d->rowStatements.find(sqlKey);
     Statement *s = nullptr;
@@ -1697,10 +1692,8 @@ SeekResult Database::copyRow(const QString &fromSchema, const QString &toSchema,
 bool Database::insertRow(const QString &schema, const QString &table, const QList<Field> &fields,
                          const QVariantList &values)
 {
-    if (!d->db)
-        return d->fail(u"the file is not open"_s);
-    if (d->readOnly())
-        return d->fail(u"the file is open for reading only"_s);
+    if (!d->canWrite())
+        return false;
     if (fields.size() != values.size() || fields.isEmpty())
         return d->fail(u"the values do not match the fields"_s);
     Private::LastInsert &last = d->lastInsert;
@@ -1737,14 +1730,8 @@ bool Database::insertRow(const QString &schema, const QString &table, const QLis
 SeekResult Database::removeKey(const QString &schema, const QString &table, const QString &keyField,
                                const QVariant &key)
 {
-    if (!d->db) {
-        d->fail(u"the file is not open"_s);
+    if (!d->canWrite())
         return SeekResult::Failed;
-    }
-    if (d->readOnly()) {
-        d->fail(u"the file is open for reading only"_s);
-        return SeekResult::Failed;
-    }
     Statement *s = d->rowStatement(u"DELETE FROM "_s + dialect::quoteName(schema) + u'.' + dialect::quoteName(table)
                                    + u" WHERE "_s + dialect::quoteName(keyField) + u" = ?1"_s);
     if (!s || !s->bind(1, key))

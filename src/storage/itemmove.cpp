@@ -3,6 +3,7 @@
 #include "access.h"
 #include "customer.h"
 #include "datastore.h"
+#include "schema.h"
 #include "stepreport.h"
 #include "values.h"
 
@@ -17,11 +18,6 @@ const QString kConfigurationId = u"000000000001"_s;
 const QString kCustomers = u"TblCst"_s;
 const QString kKey = u"qIdu"_s;
 constexpr int kBatchRows = 1000; // rows read at a time while the group's records are rewritten
-
-QString numbered(const QString &stem, int n)
-{
-    return stem + u"%1"_s.arg(n, 2, 10, QLatin1Char('0'));
-}
 
 bool fail(QString *error, const QString &text)
 {
@@ -54,16 +50,7 @@ std::array<T, N> permuted(const std::array<T, N> &values, const std::array<int, 
 // The TblCst fields a move reads, in this order: the key, the list line, then the typed basic items.
 QStringList readFields()
 {
-    QStringList fields{kKey, u"qClpAas"_s};
-    for (int n = 1; n <= kStringItems; ++n)
-        fields.append(numbered(u"qStr"_s, n));
-    for (int n = 1; n <= kNumberItems; ++n)
-        fields.append(numbered(u"dNum"_s, n));
-    for (int n = 1; n <= kDateItems; ++n)
-        fields.append(numbered(u"lDte"_s, n));
-    for (int n = 1; n <= kCheckItems; ++n)
-        fields.append(numbered(u"iChk"_s, n));
-    return fields;
+    return QStringList{kKey, u"qClpAas"_s} + typedItemFields();
 }
 
 // The fields a move writes: the list line, the typed basic items and the four packed basic texts.
@@ -79,19 +66,19 @@ template<typename Defs, typename Visitor>
 void visitMovingHedFields(Defs &d, Visitor &&v)
 {
     for (int n = 1; n <= kStringItems; ++n)
-        v(numbered(u"qHedStr"_s, n), d.stringHeadings[size_t(n - 1)]);
+        v(numberedField(u"qHedStr"_s, n), d.stringHeadings[size_t(n - 1)]);
     for (int n = 1; n <= kNumberItems; ++n)
-        v(numbered(u"qHedNum"_s, n), d.numberHeadings[size_t(n - 1)]);
+        v(numberedField(u"qHedNum"_s, n), d.numberHeadings[size_t(n - 1)]);
     for (int n = 1; n <= kDateItems; ++n)
-        v(numbered(u"qHedDte"_s, n), d.dateHeadings[size_t(n - 1)]);
+        v(numberedField(u"qHedDte"_s, n), d.dateHeadings[size_t(n - 1)]);
     for (int n = 1; n <= kCheckItems; ++n)
-        v(numbered(u"qHedChk"_s, n), d.checkHeadings[size_t(n - 1)]);
+        v(numberedField(u"qHedChk"_s, n), d.checkHeadings[size_t(n - 1)]);
     for (int n = 1; n <= kStringItems; ++n)
-        v(numbered(u"bImeStr"_s, n), d.stringIme[size_t(n - 1)]);
+        v(numberedField(u"bImeStr"_s, n), d.stringIme[size_t(n - 1)]);
     for (int n = 1; n <= kNumberItems; ++n)
-        v(numbered(u"bCmaNum"_s, n), d.numberSeparators[size_t(n - 1)]);
+        v(numberedField(u"bCmaNum"_s, n), d.numberSeparators[size_t(n - 1)]);
     for (int n = 1; n <= kNumberItems; ++n)
-        v(numbered(u"lKtaNum"_s, n), d.numberDecimals[size_t(n - 1)]);
+        v(numberedField(u"lKtaNum"_s, n), d.numberDecimals[size_t(n - 1)]);
 }
 
 // The class's definitions row, read, moved and written back on the open cursor of TblHed.
@@ -316,7 +303,7 @@ bool moveItems(int classNumber, const ItemMove &move, const platform::ProgressCa
     // Every group file is held for the whole operation, attached in the order of the group numbers.
     std::array<QString, kGroups> schemas;
     for (int group = 1; group <= kGroups; ++group) {
-        schemas[size_t(group - 1)] = u"g"_s + numbered(QString(), group);
+        schemas[size_t(group - 1)] = u"g"_s + numberedField(QString(), group);
         if (!db.attach(databasePath(group), schemas[size_t(group - 1)], state().password))
             return fail(error, db.errorText());
     }

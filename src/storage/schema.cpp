@@ -24,6 +24,25 @@ void addRange(QList<Field> &fields, const QString &stem, int from, int to, int w
         fields.append({numbered(stem, n, width), type, size});
 }
 
+} // namespace
+
+QString numberedField(const QString &stem, int n)
+{
+    return numbered(stem, n, 2);
+}
+
+QStringList typedItemFields()
+{
+    QStringList fields;
+    for (const auto &[stem, count] : {std::pair{u"qStr"_s, kStringItems}, std::pair{u"dNum"_s, kNumberItems},
+                                      std::pair{u"lDte"_s, kDateItems}, std::pair{u"iChk"_s, kCheckItems}})
+        for (int n = 1; n <= count; ++n)
+            fields.append(numberedField(stem, n));
+    return fields;
+}
+
+namespace {
+
 Index configurationIndex(const QString &name, const QString &keyField)
 {
     return {name, {u"qIdu"_s, keyField}, true, true};

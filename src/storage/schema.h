@@ -16,6 +16,12 @@ TableDefinition tblCst(); // 99 fields
 
 QList<TableDefinition> commonTables();
 
+// A field of a numbered run with two digits: ("qStr", 1) gives "qStr01".
+QString numberedField(const QString &stem, int n);
+// The typed fields of the 72 basic items of TblCst in stored order: qStr01..qStr40, dNum01..dNum10,
+// lDte01..lDte10, iChk01..iChk10.
+QStringList typedItemFields();
+
 // Creates the file and its tables, all or nothing: the file is made under a temporary name in the same
 // folder and renamed into place once its tables are committed; any failure deletes the temporary file,
 // and an existing file is never replaced. Private (state().privateFiles) files are readable and
