@@ -22,6 +22,15 @@
 
 #include <memory>
 
+// The messages shown so far, each as "title: text".
+inline QStringList shownTexts()
+{
+    QStringList texts;
+    for (const platform::Message &m : platform::testing::shownMessages())
+        texts.append(m.title + QStringLiteral(": ") + m.text);
+    return texts;
+}
+
 // The real main window over a data folder of its own, for tests that work as a user does: the folder is a
 // temporary copy of a case under tests/data (or a new, empty folder), storage is loaded as the start of
 // work loads it, and commands are triggered through their menu items and buttons. Questions are answered

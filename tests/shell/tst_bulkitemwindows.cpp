@@ -1,3 +1,4 @@
+#include "scriptedwindows.h"
 #include "sessionfixture.h"
 
 #include "grid/grid.h"
@@ -21,15 +22,6 @@ using namespace shell;
 using platform::Answer;
 
 namespace {
-
-using WindowStep = std::function<void(QDialog *)>;
-QList<WindowStep> g_windows;
-int g_unexpectedWindows = 0;
-
-void expectWindow(WindowStep step)
-{
-    g_windows.append(std::move(step));
-}
 
 // A customer of group 1 whose string items 1..3 are "c<n>s1".."c<n>s3" and number 1 is n.
 QString addCustomer(int n)
@@ -63,14 +55,6 @@ QVariantMap rowOf(const QString &id)
     for (const QString &field : c->fieldNames())
         row.insert(field, c->value(field));
     return row;
-}
-
-QStringList shownTexts()
-{
-    QStringList texts;
-    for (const platform::Message &m : platform::testing::shownMessages())
-        texts << m.title + u": "_s + m.text;
-    return texts;
 }
 
 // Types a value into a cell as the user does: the cell made active, the keys, the cell left.
@@ -117,16 +101,7 @@ private slots:
         for (int n = 1; n <= 6; ++n)
             m_ids << addCustomer(n);
         QVERIFY(!m_ids.contains(QString()));
-        g_windows.clear();
-        g_unexpectedWindows = 0;
-        testing::setModalWindowHook([](QDialog *d) {
-            if (g_windows.isEmpty()) {
-                ++g_unexpectedWindows;
-                d->reject();
-                return;
-            }
-            g_windows.takeFirst()(d);
-        });
+        scriptWindows();
         QVERIFY(m_fx->open());
         QCOMPARE(list()->rowCount(), 6);
         platform::testing::reset();
@@ -135,9 +110,9 @@ private slots:
 
     void cleanup()
     {
-        QCOMPARE(g_unexpectedWindows, 0);
-        QVERIFY(g_windows.isEmpty());
-        testing::setModalWindowHook({});
+        QCOMPARE(unexpectedWindows(), 0);
+        QVERIFY(expectedWindows().isEmpty());
+        stopScriptingWindows();
         m_fx.reset();
     }
 

@@ -2,6 +2,7 @@
 // cursor row and of a multiple selection, the limit questions, files held by another process, the
 // cross-class warning, the extraction copy, the group change from the main window and the initial menu,
 // the group information window and a new customer file in a group filled meanwhile.
+#include "scriptedwindows.h"
 #include "sessionfixture.h"
 
 #include "grid/grid.h"
@@ -25,15 +26,6 @@ using platform::Answer;
 using storage::CustomerListEntry;
 
 namespace {
-
-// The windows a test expects, worked in the order they open.
-QList<std::function<void(QDialog *)>> g_windows;
-int g_unexpectedWindows = 0;
-
-void expectWindow(std::function<void(QDialog *)> work)
-{
-    g_windows.append(std::move(work));
-}
 
 // The single-select window: the given row, then 決定.
 std::function<void(QDialog *)> chooseRow(int row, QString *prompt = nullptr)
@@ -146,22 +138,13 @@ private slots:
         m_fx.reset();
         m_fx = std::make_unique<SessionFixture>();
         QVERIFY(m_fx->loaded());
-        g_windows.clear();
-        g_unexpectedWindows = 0;
-        testing::setModalWindowHook([](QDialog *d) {
-            if (g_windows.isEmpty()) {
-                ++g_unexpectedWindows;
-                d->reject();
-                return;
-            }
-            g_windows.takeFirst()(d);
-        });
+        scriptWindows();
     }
     void cleanup()
     {
-        QCOMPARE(g_unexpectedWindows, 0);
-        QVERIFY(g_windows.isEmpty());
-        testing::setModalWindowHook({});
+        QCOMPARE(unexpectedWindows(), 0);
+        QVERIFY(expectedWindows().isEmpty());
+        stopScriptingWindows();
         m_fx.reset();
     }
 

@@ -1,3 +1,4 @@
+#include "scriptedwindows.h"
 #include "sessionfixture.h"
 
 #include "grid/grid.h"
@@ -27,15 +28,6 @@ using platform::Answer;
 using Tab = ItemSettingsWindow::Tab;
 
 namespace {
-
-using WindowStep = std::function<void(QDialog *)>;
-QList<WindowStep> g_windows;
-int g_unexpectedWindows = 0;
-
-void expectWindow(WindowStep step)
-{
-    g_windows.append(std::move(step));
-}
 
 // The single-select window of the class change: checks its list and chooses a class.
 WindowStep chooseClassRow(int row, QString *shown = nullptr)
@@ -140,36 +132,19 @@ class TestItemSettings : public QObject
     std::unique_ptr<SessionFixture> m_fx;
     WorkSession &session() { return m_fx->session(); }
 
-    QStringList shownTexts() const
-    {
-        QStringList texts;
-        for (const platform::Message &m : platform::testing::shownMessages())
-            texts << m.title + u": "_s + m.text;
-        return texts;
-    }
-
 private slots:
     void init()
     {
         m_fx = std::make_unique<SessionFixture>();
         QVERIFY(m_fx->loaded());
-        g_windows.clear();
-        g_unexpectedWindows = 0;
-        testing::setModalWindowHook([](QDialog *d) {
-            if (g_windows.isEmpty()) {
-                ++g_unexpectedWindows;
-                d->reject();
-                return;
-            }
-            g_windows.takeFirst()(d);
-        });
+        scriptWindows();
     }
 
     void cleanup()
     {
-        QCOMPARE(g_unexpectedWindows, 0);
-        QVERIFY(g_windows.isEmpty());
-        testing::setModalWindowHook({});
+        QCOMPARE(unexpectedWindows(), 0);
+        QVERIFY(expectedWindows().isEmpty());
+        stopScriptingWindows();
         m_fx.reset();
     }
 

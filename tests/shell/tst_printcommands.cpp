@@ -1,3 +1,4 @@
+#include "scriptedwindows.h"
 #include "sessionfixture.h"
 
 #include "platform/filedialogs.h"
@@ -35,15 +36,6 @@ bool addCustomer(const QString &zip, const QString &name)
     cells[5] = name;
     r.qClpAabStr = storage::joinClip(cells, storage::ClipForm::Column);
     return storage::saveCustomer(1, r);
-}
-
-using WindowStep = std::function<void(QDialog *)>;
-QList<WindowStep> g_windows;
-int g_unexpectedWindows = 0;
-
-void expectWindow(WindowStep step)
-{
-    g_windows.append(std::move(step));
 }
 
 // The start dialog: looks at it, chooses the slot and decides.
@@ -108,24 +100,15 @@ private slots:
         QVERIFY(m_fx->loaded());
         m_pdf = m_fx->dataFolder() + u"out.pdf"_s;
         app().installation.printToFile = m_pdf;
-        g_windows.clear();
-        g_unexpectedWindows = 0;
-        testing::setModalWindowHook([](QDialog *d) {
-            if (g_windows.isEmpty()) {
-                ++g_unexpectedWindows;
-                d->reject();
-                return;
-            }
-            g_windows.takeFirst()(d);
-        });
+        scriptWindows();
     }
 
     void cleanup()
     {
-        QCOMPARE(g_unexpectedWindows, 0);
-        QVERIFY(g_windows.isEmpty());
+        QCOMPARE(unexpectedWindows(), 0);
+        QVERIFY(expectedWindows().isEmpty());
         QCOMPARE(platform::testing::unexpectedQuestions(), 0);
-        testing::setModalWindowHook({});
+        stopScriptingWindows();
         app().installation.printToFile.clear();
         m_fx.reset();
     }

@@ -66,14 +66,6 @@ void fresh(std::initializer_list<Answer> answers)
     platform::testing::scriptAnswers(answers);
 }
 
-QStringList shownTexts()
-{
-    QStringList texts;
-    for (const platform::Message &m : platform::testing::shownMessages())
-        texts.append(m.title + u": "_s + m.text);
-    return texts;
-}
-
 QByteArray bytesOf(const QString &path)
 {
     QFile f(path);
