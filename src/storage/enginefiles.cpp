@@ -1,0 +1,202 @@
+// Whole files: a new empty file, and compaction into a copy or in place.
+
+#include "engineprivate.h"
+
+#include "keyderivation.h"
+#include "querydialect.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+using namespace Qt::StringLiterals;
+
+namespace storage {
+
+using namespace detail;
+
+QString unusedTemporaryPath(const QString &path)
+{
+    QString temporary;
+    do {
+        temporary = path
+                    + u".%1-%2.tmp"_s.arg(QCoreApplication::applicationPid())
+                          .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    } while (QFileInfo::exists(temporary));
+    return temporary;
+}
+
+bool createDatabaseFile(const QString &path, const QString &password, QString *error)
+{
+    auto fail = [&](const QString &message) {
+        if (error)
+            *error = message;
+        return false;
+    };
+    if (QFileInfo::exists(path))
+        return fail(u"the file already exists: "_s + path);
+
+    sqlite3 *db = nullptr;
+    int rc =
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK && !password.isEmpty()) {
+        const QByteArray salt = keys::newSalt();
+        QByteArray rawKey = rawKeyText(keys::fileKey(password.toUtf8(), salt), salt);
+        rc = sqlite3_key(db, rawKey.constData(), int(rawKey.size()));
+        rawKey.fill('\0');
+    }
+    // Writing the header makes the file (and, when encrypted, its salt) exist on disk.
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "PRAGMA user_version = 1", nullptr, nullptr, nullptr);
+    const QString message = describe(db, rc);
+    sqlite3_close_v2(db);
+    if (rc != SQLITE_OK) {
+        QFile::remove(path);
+        return fail(message);
+    }
+    return true;
+}
+
+namespace {
+
+// Writes a compacted copy of the open file to target, a new file made like any other (its own salt; the
+// key derived for it is remembered, so attaching it costs no second derivation), and checks that every
+// row arrived and the copy is sound. The target is a disposable file until the caller gives it its
+// name, so it is written without a rollback journal. Returns the failure's description, empty on success;
+// on failure the caller removes the target.
+QString writeCompactedCopy(Database::Private *d, const QStringList &tables, const QString &target,
+                           const QString &password, const std::function<void()> &whileWorking = {})
+{
+    sqlite3 *handle = d->db;
+    QString createError;
+    if (!createDatabaseFile(target, password, &createError))
+        return createError.isEmpty() ? u"the compacted file cannot be made"_s : createError;
+    auto rawKey = rawKeyOfFile(target, password);
+    if (!rawKey)
+        return u"the target file cannot be read"_s;
+    if (const int rc = attachWithKey(handle, target, u"compacted"_s, *rawKey); rc != SQLITE_DONE)
+        return describe(handle, rc);
+    d->error.clear();
+    // The copy of a full group file takes seconds: the caller gets a turn every so often (to paint).
+    struct Ticker
+    {
+        sqlite3 *handle;
+        const std::function<void()> *work;
+        Ticker(sqlite3 *h, const std::function<void()> *w) : handle(h), work(w)
+        {
+            if (*work)
+                sqlite3_progress_handler(
+                    handle, 200000,
+                    [](void *p) {
+                        (*static_cast<const std::function<void()> *>(p))();
+                        return 0;
+                    },
+                    const_cast<std::function<void()> *>(work));
+        }
+        ~Ticker() { sqlite3_progress_handler(handle, 0, nullptr, nullptr); }
+    } ticker(handle, &whileWorking);
+    bool ok = d->exec(u"PRAGMA compacted.journal_mode = OFF"_s) && d->exec(u"BEGIN"_s)
+              && d->exec(u"SELECT sqlcipher_export('compacted')"_s);
+    if (ok) {
+        Statement version(handle, u"PRAGMA main.user_version"_s);
+        const qint64 v = version.prepared() && version.step() == SQLITE_ROW ? version.int64(0) : 0;
+        ok = d->exec(u"PRAGMA compacted.user_version = "_s + QString::number(v)) && d->exec(u"COMMIT"_s);
+    }
+    if (!ok && !sqlite3_get_autocommit(handle))
+        sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+    // Every row must have arrived before the copy counts as done.
+    for (const QString &t : tables) {
+        if (!ok)
+            break;
+        Statement count(handle, u"SELECT (SELECT count(*) FROM main."_s + dialect::quoteName(t)
+                                    + u") = (SELECT count(*) FROM compacted."_s + dialect::quoteName(t) + u')');
+        ok = count.prepared() && count.step() == SQLITE_ROW && count.int64(0) == 1;
+        if (!ok && d->error.isEmpty())
+            d->error = u"the compacted copy lacks rows of "_s + t;
+    }
+    // The quick check reads every page and record of the copy; the full integrity check would also
+    // compare each index with its table, which the export has just built from the rows themselves, at
+    // about a third more time on a full group file.
+    if (ok) {
+        Statement check(handle, u"PRAGMA compacted.quick_check"_s);
+        ok = check.prepared() && check.step() == SQLITE_ROW && check.text(0) == u"ok"_s;
+        if (!ok && d->error.isEmpty())
+            d->error = u"the compacted copy does not pass the integrity check"_s;
+    }
+    const QString message = d->error.isEmpty() && !ok ? u"the compacted copy cannot be written"_s : d->error;
+    const bool detached = d->exec(u"DETACH DATABASE compacted"_s);
+    if (!ok)
+        return message;
+    return detached ? QString() : d->error;
+}
+
+void removeWithJournal(const QString &path)
+{
+    QFile::remove(path);
+    QFile::remove(path + u"-journal"_s);
+}
+
+} // namespace
+
+bool compactDatabaseFile(const QString &source, const QString &target, const QString &password, QString *error)
+{
+    if (QFileInfo::exists(target)) {
+        if (error)
+            *error = u"the target file already exists: "_s + target;
+        return false;
+    }
+    Database db;
+    if (!db.open(source, Access::Exclusive, password)) {
+        if (error)
+            *error = db.errorText();
+        return false;
+    }
+    const QString message = writeCompactedCopy(db.d.get(), db.tableNames(), target, password);
+    db.close();
+    if (message.isEmpty())
+        return true;
+    removeWithJournal(target);
+    if (error)
+        *error = message;
+    return false;
+}
+
+bool compactDatabaseFileInPlace(const QString &path, const QString &temporaryPath, const QString &password,
+                                QString *error, const std::function<void()> &beforeReplace,
+                                const std::function<void()> &whileWorking)
+{
+    auto fail = [&](const QString &message) {
+        if (error)
+            *error = message;
+        return false;
+    };
+    if (QFileInfo::exists(temporaryPath))
+        return fail(u"the temporary file already exists: "_s + temporaryPath);
+    Database db;
+    if (!db.open(path, Access::Exclusive, password))
+        return fail(db.errorText());
+    const QString message = writeCompactedCopy(db.d.get(), db.tableNames(), temporaryPath, password, whileWorking);
+    if (!message.isEmpty()) {
+        db.close();
+        removeWithJournal(temporaryPath);
+        return fail(message);
+    }
+    if (beforeReplace)
+        beforeReplace();
+    // The file is still held: no one can have written to it since the copy was checked. rename() puts
+    // the copy in its place in one step; until then the original stays whole under its own name.
+    if (std::rename(QFile::encodeName(temporaryPath).constData(), QFile::encodeName(path).constData()) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        db.close();
+        removeWithJournal(temporaryPath);
+        return fail(u"the compacted copy cannot take the file's name: "_s + reason);
+    }
+    db.close();
+    QFile::remove(temporaryPath + u"-journal"_s);
+    return true;
+}
+} // namespace storage

@@ -1,0 +1,320 @@
+// Row operations on a table of the main or an attached file, named by schema: the statements are prepared
+// once per connection, since copies and bulk changes run the same few again and again.
+
+#include "engineprivate.h"
+
+#include "querydialect.h"
+
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace storage {
+
+using namespace detail;
+
+Statement *Database::Private::rowStatement(const QString &sql)
+{
+    auto it = rowStatements.find(sql);
+    if (it == rowStatements.end()) {
+        auto s = std::make_unique<Statement>(db, sql);
+        if (!s->prepared()) {
+            failRc(s->prepareResult());
+            return nullptr;
+        }
+        it = rowStatements.emplace(sql, std::move(s)).first;
+    }
+    it->second->reset();
+    return it->second.get();
+}
+
+QStringList Database::Private::columnNames(const QString &schema, const QString &table)
+{
+    Statement s(db, u"PRAGMA "_s + dialect::quoteName(schema) + u".table_info("_s + dialect::quoteName(table) + u')');
+    if (!s.prepared()) {
+        failRc(s.prepareResult());
+        return {};
+    }
+    QStringList names;
+    int rc;
+    while ((rc = s.step()) == SQLITE_ROW)
+        names.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s.get(), 1))));
+    if (rc != SQLITE_DONE) {
+        failRc(rc);
+        return {};
+    }
+    if (names.isEmpty())
+        fail(u"no table named "_s + schema + u'.' + table);
+    return names;
+}
+
+QList<Field> Database::Private::fieldsOf(const QString &schema, const QString &table)
+{
+    const QString key = schema.toLower() + u'.' + table.toLower();
+    if (auto it = schemaFields.constFind(key); it != schemaFields.cend())
+        return *it;
+    Statement s(db, u"PRAGMA "_s + dialect::quoteName(schema) + u".table_info("_s + dialect::quoteName(table) + u')');
+    if (!s.prepared()) {
+        failRc(s.prepareResult());
+        return {};
+    }
+    QList<Field> fields;
+    int rc;
+    while ((rc = s.step()) == SQLITE_ROW)
+        fields.append(fieldFromDeclaration(s.text(1), s.text(2)));
+    if (rc != SQLITE_DONE) {
+        failRc(rc);
+        return {};
+    }
+    if (fields.isEmpty()) {
+        fail(u"no table named "_s + schema + u'.' + table);
+        return {};
+    }
+    schemaFields.insert(key, fields);
+    return fields;
+}
+
+RowReader *Database::readRowsAfter(const QString &schema, const QString &table, const QStringList &fields,
+                                   const QString &keyField, const QVariant &after, int limit)
+{
+    if (!d->db) {
+        d->fail(u"the file is not open"_s);
+        return nullptr;
+    }
+    const QList<Field> all = d->fieldsOf(schema, table);
+    if (all.isEmpty())
+        return nullptr;
+    auto p = std::make_unique<RowReader::Private>();
+    QStringList columns;
+    for (const QString &name : fields) {
+        const int i = fieldIndex(all, name);
+        if (i < 0) {
+            d->fail(u"no field named "_s + name);
+            return nullptr;
+        }
+        p->fields.append(all[i]);
+        columns.append(dialect::quoteName(all[i].name));
+    }
+    if (fieldIndex(all, keyField) < 0) {
+        d->fail(u"no field named "_s + keyField);
+        return nullptr;
+    }
+    const QString key = dialect::quoteName(keyField);
+    const bool from = after.isValid() && !after.isNull();
+    p->db = d->db;
+    p->statement =
+        Statement(d->db, u"SELECT "_s + columns.join(u", "_s) + u" FROM "_s + dialect::quoteName(schema) + u'.'
+                             + dialect::quoteName(table) + (from ? u" WHERE "_s + key + u" > ?1"_s : QString())
+                             + u" ORDER BY "_s + key + u" LIMIT "_s + QString::number(std::max(limit, 0)));
+    if (!p->statement.prepared()) {
+        d->failRc(p->statement.prepareResult());
+        return nullptr;
+    }
+    if (from)
+        p->statement.bind(1, after);
+    d->readers.push_back(std::unique_ptr<RowReader>(new RowReader(std::move(p))));
+    return d->readers.back().get();
+}
+
+SeekResult Database::updateRow(const QString &schema, const QString &table, const QString &keyField,
+                               const QVariant &key, const QStringList &fields, const QVariantList &values)
+{
+    if (!d->canWrite())
+        return SeekResult::Failed;
+    if (fields.isEmpty() || fields.size() != values.size()) {
+        d->fail(u"every field written needs one value"_s);
+        return SeekResult::Failed;
+    }
+    const QList<Field> all = d->fieldsOf(schema, table);
+    if (all.isEmpty())
+        return SeekResult::Failed;
+    QList<const Field *> targets;
+    QStringList sets;
+    for (const QString &name : fields) {
+        const int i = fieldIndex(all, name);
+        if (i < 0) {
+            d->fail(u"no field named "_s + name);
+            return SeekResult::Failed;
+        }
+        targets.append(&all[i]);
+        sets.append(dialect::quoteName(all[i].name) + u" = ?"_s + QString::number(sets.size() + 1));
+    }
+    Statement *s = d->rowStatement(u"UPDATE "_s + dialect::quoteName(schema) + u'.' + dialect::quoteName(table)
+                                   + u" SET "_s + sets.join(u", "_s) + u" WHERE "_s + dialect::quoteName(keyField)
+                                   + u" = ?"_s + QString::number(fields.size() + 1));
+    if (!s)
+        return SeekResult::Failed;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        QString error;
+        const QVariant stored = storedValue(*targets[i], values[i], &error);
+        if (!error.isEmpty()) {
+            d->fail(error);
+            return SeekResult::Failed;
+        }
+        s->bind(int(i + 1), stored);
+    }
+    s->bind(int(fields.size() + 1), key);
+    const int rc = s->step();
+    if (rc != SQLITE_DONE) {
+        d->failRc(rc);
+        s->reset();
+        return SeekResult::Failed;
+    }
+    const bool changed = sqlite3_changes(d->db) > 0;
+    s->reset();
+    return changed ? SeekResult::Found : SeekResult::NotFound;
+}
+
+qint64 Database::rowCount(const QString &schema, const QString &table)
+{
+    if (!d->db) {
+        d->fail(u"the file is not open"_s);
+        return -1;
+    }
+    Statement *s =
+        d->rowStatement(u"SELECT count(*) FROM "_s + dialect::quoteName(schema) + u'.' + dialect::quoteName(table));
+    if (!s)
+        return -1;
+    const int rc = s->step();
+    if (rc != SQLITE_ROW) {
+        d->failRc(rc);
+        return -1;
+    }
+    const qint64 rows = s->int64(0);
+    s->reset(); // no statement stays open in the middle of its rows
+    return rows;
+}
+
+SeekResult Database::findKey(const QString &schema, const QString &table, const QString &keyField, const QVariant &key)
+{
+    return d->seekKey(schema, table, keyField, u"="_s, key);
+}
+
+SeekResult Database::findLaterKey(const QString &schema, const QString &table, const QString &keyField,
+                                  const QVariant &key)
+{
+    return d->seekKey(schema, table, keyField, u">"_s, key);
+}
+
+SeekResult Database::Private::seekKey(const QString &schema, const QString &table, const QString &keyField,
+                                      const QString &comparison, const QVariant &key)
+{
+    if (!db) {
+        fail(u"the file is not open"_s);
+        return SeekResult::Failed;
+    }
+    Statement *s = rowStatement(u"SELECT 1 FROM "_s + dialect::quoteName(schema) + u'.' + dialect::quoteName(table)
+                                + u" WHERE "_s + dialect::quoteName(keyField) + u' ' + comparison + u" ?1 LIMIT 1"_s);
+    if (!s || !s->bind(1, key))
+        return SeekResult::Failed;
+    const int rc = s->step();
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        failRc(rc);
+    s->reset();
+    if (rc == SQLITE_ROW)
+        return SeekResult::Found;
+    return rc == SQLITE_DONE ? SeekResult::NotFound : SeekResult::Failed;
+}
+
+SeekResult Database::copyRow(const QString &fromSchema, const QString &toSchema, const QString &table,
+                             const QString &keyField, const QVariant &key, const QVariant &newKey)
+{
+    if (!d->canWrite())
+        return SeekResult::Failed;
+    const QString sqlKey = u"copy "_s + fromSchema + u' ' + toSchema + u' ' + table + u' ' + keyField;
+    auto it = d->rowStatements.find(sqlKey);
+    Statement *s = nullptr;
+    if (it != d->rowStatements.end()) {
+        s = it->second.get();
+        s->reset();
+    } else {
+        const QStringList columns = d->columnNames(fromSchema, table);
+        if (columns.isEmpty() || !columns.contains(keyField)) {
+            if (!columns.isEmpty())
+                d->fail(u"no field named "_s + keyField);
+            return SeekResult::Failed;
+        }
+        QStringList names;
+        QStringList values;
+        for (const QString &c : columns) {
+            names.append(dialect::quoteName(c));
+            values.append(c == keyField ? u"?2"_s : dialect::quoteName(c));
+        }
+        const QString sql = u"INSERT INTO "_s + dialect::quoteName(toSchema) + u'.' + dialect::quoteName(table)
+                            + u" ("_s + names.join(u", "_s) + u") SELECT "_s + values.join(u", "_s) + u" FROM "_s
+                            + dialect::quoteName(fromSchema) + u'.' + dialect::quoteName(table) + u" WHERE "_s
+                            + dialect::quoteName(keyField) + u" = ?1"_s;
+        auto prepared = std::make_unique<Statement>(d->db, sql);
+        if (!prepared->prepared()) {
+            d->failRc(prepared->prepareResult());
+            return SeekResult::Failed;
+        }
+        s = d->rowStatements.emplace(sqlKey, std::move(prepared)).first->second.get();
+    }
+    if (!s->bind(1, key) || !s->bind(2, newKey)) {
+        d->fail(u"a key cannot be bound"_s);
+        return SeekResult::Failed;
+    }
+    const int rc = s->step();
+    if (rc != SQLITE_DONE) {
+        d->failRc(rc);
+        return SeekResult::Failed;
+    }
+    return sqlite3_changes(d->db) > 0 ? SeekResult::Found : SeekResult::NotFound;
+}
+
+bool Database::insertRow(const QString &schema, const QString &table, const QList<Field> &fields,
+                         const QVariantList &values)
+{
+    if (!d->canWrite())
+        return false;
+    if (fields.size() != values.size() || fields.isEmpty())
+        return d->fail(u"the values do not match the fields"_s);
+    Private::LastInsert &last = d->lastInsert;
+    Statement *s = last.statement;
+    if (s && last.schema == schema && last.table == table && last.fields == fields) {
+        s->reset();
+    } else {
+        QStringList names;
+        QStringList marks;
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            names.append(dialect::quoteName(fields[i].name));
+            marks.append(u'?' + QString::number(i + 1));
+        }
+        s = d->rowStatement(u"INSERT INTO "_s + dialect::quoteName(schema) + u'.' + dialect::quoteName(table) + u" ("_s
+                            + names.join(u", "_s) + u") VALUES ("_s + marks.join(u", "_s) + u')');
+        if (!s)
+            return false;
+        last = {schema, table, fields, s};
+    }
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        QString why;
+        const QVariant stored = storedValue(fields[i], values[i], &why);
+        if (!why.isEmpty())
+            return d->fail(why);
+        if (!s->bind(int(i + 1), stored))
+            return d->fail(u"a value cannot be bound"_s);
+    }
+    const int rc = s->step();
+    const bool ok = rc == SQLITE_DONE || d->failRc(rc);
+    s->reset();
+    return ok;
+}
+
+SeekResult Database::removeKey(const QString &schema, const QString &table, const QString &keyField,
+                               const QVariant &key)
+{
+    if (!d->canWrite())
+        return SeekResult::Failed;
+    Statement *s = d->rowStatement(u"DELETE FROM "_s + dialect::quoteName(schema) + u'.' + dialect::quoteName(table)
+                                   + u" WHERE "_s + dialect::quoteName(keyField) + u" = ?1"_s);
+    if (!s || !s->bind(1, key))
+        return SeekResult::Failed;
+    const int rc = s->step();
+    if (rc != SQLITE_DONE) {
+        d->failRc(rc);
+        return SeekResult::Failed;
+    }
+    return sqlite3_changes(d->db) > 0 ? SeekResult::Found : SeekResult::NotFound;
+}
+} // namespace storage
