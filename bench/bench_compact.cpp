@@ -7,6 +7,7 @@
 // starting the process and deriving both keys).
 #include "benchsupport.h"
 
+#include "platform/settingkeys.h"
 #include "storage/engine.h"
 
 #include <QCoreApplication>
@@ -28,7 +29,7 @@ int main(int argc, char **argv)
     }
     const QString file = args[1];
     const int runs = args.size() > 2 ? std::max(1, args[2].toInt()) : 3;
-    const QString password = args.size() > 3 ? args[3] : u"tzq58vne"_s;
+    const QString password = args.size() > 3 ? args[3] : platform::inikeys::kDatabasePassword.defaultValue.toString();
     const QString shell = QStandardPaths::findExecutable(u"sqlcipher"_s);
     QTemporaryDir dir;
     bench::print(

@@ -11,6 +11,7 @@
 //      text field (engine only).
 // Usage: bench_engine [rows (default 20000)] [folder (default: a temporary folder)]
 #include "benchsupport.h"
+#include "platform/settingkeys.h"
 #include "storage/engine.h"
 #include "storage/keyderivation.h"
 
@@ -31,7 +32,7 @@ using namespace storage;
 
 namespace {
 
-const QString password = u"tzq58vne"_s;
+const QString password = platform::inikeys::kDatabasePassword.defaultValue.toString();
 
 using bench::print;
 

@@ -7,6 +7,7 @@
 #include "benchsupport.h"
 
 #include "exchange/postal.h"
+#include "platform/settingkeys.h"
 #include "storage/cp932.h"
 #include "storage/datastore.h"
 #include "storage/keyderivation.h"
@@ -25,7 +26,7 @@ namespace {
 using bench::median;
 using bench::print;
 
-const QString kPassword = u"fcy92tuk"_s;
+const QString kPassword = platform::inikeys::kPostalPassword.defaultValue.toString();
 
 // Rows like Japan Post's: 47 prefectures, cities and towns, some towns split over two lines.
 QByteArray generateList(int rows)

@@ -7,6 +7,8 @@
 // postal password of kuramasu.ini in OUTPUT's folder, else the program's default one.
 #include "postal.h"
 
+#include "platform/settingkeys.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -27,9 +29,9 @@ void say(const QString &text)
 
 QString postalPassword(const QString &outputFolder)
 {
-    QSettings ini(outputFolder + u"/kuramasu.ini"_s, QSettings::IniFormat);
-    ini.beginGroup(u"installation"_s);
-    return ini.value(u"PostalPassword"_s, u"fcy92tuk"_s).toString();
+    namespace inikeys = platform::inikeys;
+    QSettings ini(outputFolder + u'/' + inikeys::kFileName.toString(), QSettings::IniFormat);
+    return ini.value(inikeys::kPostalPassword.path(), inikeys::kPostalPassword.defaultValue.toString()).toString();
 }
 
 // Progress as a percentage on one line.

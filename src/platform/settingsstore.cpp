@@ -19,31 +19,27 @@ std::unique_ptr<QSettings> openStore()
 {
     if (!settingsFile().isEmpty())
         return std::make_unique<QSettings>(settingsFile(), QSettings::IniFormat);
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, u"mlx30"_s, u"mlx30"_s);
-}
-
-QString fullKey(const QString &key)
-{
-    return u"zzz/"_s + key;
+    const QString application = userkeys::kApplication.toString();
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, application, application);
 }
 
 } // namespace
 
-QString readSetting(const QString &key)
+QString readSetting(const SettingKey &key)
 {
     auto store = openStore();
     if (store->status() != QSettings::NoError)
         return QString();
-    const QVariant v = store->value(fullKey(key));
+    const QVariant v = store->value(key.path());
     return v.canConvert<QString>() ? v.toString() : QString();
 }
 
-void writeSetting(const QString &key, const QString &value)
+void writeSetting(const SettingKey &key, const QString &value)
 {
     auto store = openStore();
     if (!store->isWritable())
         return;
-    store->setValue(fullKey(key), value);
+    store->setValue(key.path(), value);
     store->sync();
 }
 

@@ -77,10 +77,12 @@ std::unique_ptr<QLockFile> acquireSingleInstance(const QString &programFolder)
 
 QString passwordDoesNotFitText(const QString &file)
 {
-    return u"データファイル（"_s + QFileInfo(file).fileName()
-           + u"）を、kuramasu.ini の DatabasePassword で開くことができません。\r\r"_s
-             u"新しいデータファイルは作成していません。kuramasu.ini の DatabasePassword を正しく設定してから、"_s
-             u"もう一度稼動してください。"_s;
+    // The setting to correct, as the installation file names it: "kuramasu.ini の DatabasePassword".
+    const QString setting =
+        platform::inikeys::kFileName.toString() + u" の "_s + platform::inikeys::kDatabasePassword.name.toString();
+    return u"データファイル（"_s + QFileInfo(file).fileName() + u"）を、"_s + setting
+           + u" で開くことができません。\r\r新しいデータファイルは作成していません。"_s + setting
+           + u" を正しく設定してから、もう一度稼動してください。"_s;
 }
 
 std::unique_ptr<QLockFile> startUp(const StartOptions &options)
@@ -99,9 +101,9 @@ std::unique_ptr<QLockFile> startUp(const StartOptions &options)
     storage::state().privateFiles = a.installation.mode == OperatingMode::Standalone;
     if (!resolveDataFolder())
         return nullptr;
-    platform::writeSetting(u"app"_s, storage::state().programFolder);
+    platform::writeSetting(platform::userkeys::kProgramFolder, storage::state().programFolder);
     deleteTemporaryFiles(storage::state().programFolder);
-    a.currentGroup = parseGroupNumber(platform::readSetting(u"grp"_s));
+    a.currentGroup = parseGroupNumber(platform::readSetting(platform::userkeys::kGroup));
     return lock;
 }
 

@@ -4,13 +4,13 @@
 #include <QFileInfo>
 #include <QSettings>
 
-using namespace Qt::StringLiterals;
-
 namespace shell {
+
+namespace inikeys = platform::inikeys;
 
 QString installationFileName()
 {
-    return u"kuramasu.ini"_s;
+    return inikeys::kFileName.toString();
 }
 
 InstallationConfig loadInstallationConfig(const QString &programFolder)
@@ -19,33 +19,32 @@ InstallationConfig loadInstallationConfig(const QString &programFolder)
     const QString path = programFolder + installationFileName();
     const bool existed = QFileInfo::exists(path);
     QSettings ini(path, QSettings::IniFormat);
-    ini.beginGroup(u"installation"_s);
     if (!existed) {
-        ini.setValue(u"OperatingMode"_s, u"Standalone"_s);
-        ini.setValue(u"DatabasePassword"_s, config.databasePassword);
-        ini.setValue(u"PostalPassword"_s, config.postalPassword);
-        ini.setValue(u"PreviousVersionPassword"_s, config.previousVersionPassword);
-        ini.setValue(u"WebSite"_s, config.webSite);
+        ini.setValue(inikeys::kOperatingMode.path(), inikeys::kOperatingMode.defaultValue.toString());
+        ini.setValue(inikeys::kDatabasePassword.path(), config.databasePassword);
+        ini.setValue(inikeys::kPostalPassword.path(), config.postalPassword);
+        ini.setValue(inikeys::kPreviousVersionPassword.path(), config.previousVersionPassword);
+        ini.setValue(inikeys::kWebSite.path(), config.webSite);
         ini.sync();
         // It holds the passwords: its owner alone may read it.
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         return config;
     }
-    const auto text = [&](const QString &key, const QString &fallback) {
-        const QString v = ini.value(key).toString();
-        return ini.contains(key) ? v : fallback;
+    const auto text = [&](const platform::TextSetting &key, const QString &fallback) {
+        const QString v = ini.value(key.path()).toString();
+        return ini.contains(key.path()) ? v : fallback;
     };
-    config.mode = text(u"OperatingMode"_s, QString()).compare(u"Network"_s, Qt::CaseInsensitive) == 0
+    config.mode = text(inikeys::kOperatingMode, QString()).compare(inikeys::kNetwork, Qt::CaseInsensitive) == 0
                       ? OperatingMode::Network
                       : OperatingMode::Standalone;
     // An empty password is meaningful (files without a password), so only a missing key falls back.
-    config.databasePassword = text(u"DatabasePassword"_s, config.databasePassword);
-    config.postalPassword = text(u"PostalPassword"_s, config.postalPassword);
-    config.previousVersionPassword = text(u"PreviousVersionPassword"_s, config.previousVersionPassword);
-    const QString site = text(u"WebSite"_s, QString());
+    config.databasePassword = text(inikeys::kDatabasePassword, config.databasePassword);
+    config.postalPassword = text(inikeys::kPostalPassword, config.postalPassword);
+    config.previousVersionPassword = text(inikeys::kPreviousVersionPassword, config.previousVersionPassword);
+    const QString site = text(inikeys::kWebSite, QString());
     if (!site.isEmpty())
         config.webSite = site;
-    config.printToFile = text(u"PrintToFile"_s, QString());
+    config.printToFile = text(inikeys::kPrintToFile, config.printToFile);
     return config;
 }
 

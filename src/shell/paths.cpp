@@ -43,11 +43,11 @@ bool resolveDataFolder()
         storage::state().dataFolder = platform::ensureTrailingSeparator(storage::state().programFolder);
         return true;
     }
-    QString net = platform::readSetting(u"net"_s);
+    QString net = platform::readSetting(platform::userkeys::kNetworkFolder);
     if (net.isEmpty())
         net = storage::state().programFolder;
     net = platform::ensureTrailingSeparator(net);
-    platform::writeSetting(u"net"_s, net);
+    platform::writeSetting(platform::userkeys::kNetworkFolder, net);
     storage::state().dataFolder = net;
 
     if (platform::probeFile(net + u"*.*"_s).result != platform::ProbeResult::Failed)
@@ -57,7 +57,8 @@ bool resolveDataFolder()
     platform::ask(platform::MessageKind::Error, t + u" 強制処理"_s,
                   u"ファイルエラーのため、ネットワークパスを強制変更して "_s + t + u" を強制終了します。\r\r"_s
                       + u"少し時間をおいてから "_s + t + u" を再起動させ、動作確認してください。"_s);
-    platform::writeSetting(u"net"_s, platform::ensureTrailingSeparator(storage::state().programFolder));
+    platform::writeSetting(platform::userkeys::kNetworkFolder,
+                           platform::ensureTrailingSeparator(storage::state().programFolder));
     return false;
 }
 
@@ -76,7 +77,7 @@ bool changeNetworkFolder()
     if (chosen.isEmpty())
         return false;
     storage::state().dataFolder = platform::ensureTrailingSeparator(chosen);
-    platform::writeSetting(u"net"_s, storage::state().dataFolder);
+    platform::writeSetting(platform::userkeys::kNetworkFolder, storage::state().dataFolder);
     return true;
 }
 
@@ -90,7 +91,7 @@ bool forceNetworkFolderReset()
     if (answer != platform::Answer::Ok)
         return false;
     storage::state().dataFolder = platform::ensureTrailingSeparator(storage::state().programFolder);
-    platform::writeSetting(u"net"_s, storage::state().dataFolder);
+    platform::writeSetting(platform::userkeys::kNetworkFolder, storage::state().dataFolder);
     return true;
 }
 

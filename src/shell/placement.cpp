@@ -11,6 +11,8 @@ using namespace Qt::StringLiterals;
 namespace shell {
 namespace {
 
+namespace userkeys = platform::userkeys;
+
 QRect toTwips(const QRect &pixels)
 {
     return QRect(platform::twipsFromPixels(pixels.left()), platform::twipsFromPixels(pixels.top()),
@@ -46,8 +48,8 @@ WindowPlacement computeWindowPlacement(const StoredPlacement &stored, const QRec
 {
     WindowPlacement p;
     p.state = stored.win == u"0" ? StateNormal : StateMaximised;
-    p.width = sizeOr(stored.wid, 9600);
-    p.height = sizeOr(stored.hei, 6800);
+    p.width = sizeOr(stored.wid, userkeys::kWindowWidth.defaultValue);
+    p.height = sizeOr(stored.hei, userkeys::kWindowHeight.defaultValue);
     const int centredLeft = area.left() + (area.width() - p.width) / 2;
     const int centredTop = area.top() + (area.height() - p.height) / 2;
     p.left = clampEdge(stored.lft, centredLeft, screen.width() - p.width);
@@ -57,8 +59,9 @@ WindowPlacement computeWindowPlacement(const StoredPlacement &stored, const QRec
 
 StoredPlacement readStoredPlacement()
 {
-    return {platform::readSetting(u"win"_s), platform::readSetting(u"lft"_s), platform::readSetting(u"top"_s),
-            platform::readSetting(u"wid"_s), platform::readSetting(u"hei"_s)};
+    return {platform::readSetting(userkeys::kWindowState), platform::readSetting(userkeys::kWindowLeft),
+            platform::readSetting(userkeys::kWindowTop), platform::readSetting(userkeys::kWindowWidth),
+            platform::readSetting(userkeys::kWindowHeight)};
 }
 
 WindowPlacement loadWindowPlacement()
@@ -73,13 +76,13 @@ void saveWindowPlacement(const QWidget *window)
     const int code = s.testFlag(Qt::WindowMinimized)   ? StateMinimised
                      : s.testFlag(Qt::WindowMaximized) ? StateMaximised
                                                        : StateNormal;
-    platform::writeSetting(u"win"_s, QString::number(code));
+    platform::writeSetting(userkeys::kWindowState, QString::number(code));
     if (code != StateNormal)
         return;
-    platform::writeSetting(u"lft"_s, QString::number(platform::twipsFromPixels(window->x())));
-    platform::writeSetting(u"top"_s, QString::number(platform::twipsFromPixels(window->y())));
-    platform::writeSetting(u"wid"_s, QString::number(platform::twipsFromPixels(window->width())));
-    platform::writeSetting(u"hei"_s, QString::number(platform::twipsFromPixels(window->height())));
+    platform::writeSetting(userkeys::kWindowLeft, QString::number(platform::twipsFromPixels(window->x())));
+    platform::writeSetting(userkeys::kWindowTop, QString::number(platform::twipsFromPixels(window->y())));
+    platform::writeSetting(userkeys::kWindowWidth, QString::number(platform::twipsFromPixels(window->width())));
+    platform::writeSetting(userkeys::kWindowHeight, QString::number(platform::twipsFromPixels(window->height())));
 }
 
 Qt::WindowStates applyWindowPlacement(QWidget *window, const WindowPlacement &p)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/settingkeys.h"
+
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -18,8 +20,11 @@ struct StoredPlacement
 
 struct WindowPlacement
 {
-    int state = StateMaximised;                         // StateNormal or StateMaximised
-    int left = 0, top = 0, width = 9600, height = 6800; // twips
+    int state = StateMaximised; // StateNormal or StateMaximised
+    // In twips.
+    int left = 0, top = 0;
+    int width = platform::userkeys::kWindowWidth.defaultValue;
+    int height = platform::userkeys::kWindowHeight.defaultValue;
 };
 
 // Applies the defaults and the clamping to stored texts: the work area (screen minus task bars) and

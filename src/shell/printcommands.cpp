@@ -33,9 +33,7 @@ namespace shell {
 
 namespace {
 
-// The per-user settings key of the remembered destination: a printer's name, or "PDF".
-const QString kDestinationKey = u"printer"_s;
-const QString kPdfKey = u"PDF"_s;
+namespace userkeys = platform::userkeys;
 
 QString resolvedPrintFile(const QString &path)
 {
@@ -63,9 +61,9 @@ PrintDestinations printDestinations()
     d.names = d.printers;
     d.names << pdfDestinationName();
     // The remembered destination while it exists, else the system's default printer, else the PDF file.
-    const QString remembered = platform::readSetting(kDestinationKey);
+    const QString remembered = platform::readSetting(userkeys::kPrinter);
     const QString defaultPrinter = QPrinterInfo::defaultPrinterName();
-    if (remembered == kPdfKey)
+    if (remembered == userkeys::kPdfPrinter)
         d.preselected = int(d.printers.size());
     else if (d.printers.contains(remembered))
         d.preselected = int(d.printers.indexOf(remembered));
@@ -172,8 +170,9 @@ void PrintCommands::start(const QString &code)
     dialog.fillJob(job);
     if (!preview && destinations.fixedFile.isEmpty()) {
         const int d = dialog.destination();
-        platform::writeSetting(kDestinationKey,
-                               d >= 0 && d < destinations.printers.size() ? destinations.printers[d] : kPdfKey);
+        platform::writeSetting(userkeys::kPrinter, d >= 0 && d < destinations.printers.size()
+                                                       ? destinations.printers[d]
+                                                       : userkeys::kPdfPrinter.toString());
     }
     if (!prepareInformationSheet(job, data)) {
         window->showWaitMessage(false);

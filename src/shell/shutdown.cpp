@@ -20,7 +20,7 @@ void shutDown(MainWindow *window, const std::function<void()> &storeColumnWidths
     window->showWaitMessage(true, platform::waitText());
     if (storeColumnWidths)
         storeColumnWidths();
-    platform::writeSetting(u"grp"_s, QString::number(app().currentGroup));
+    platform::writeSetting(platform::userkeys::kGroup, QString::number(app().currentGroup));
     storage::saveInstallationSettings(storage::installationSettingsPath(), storage::state().installation);
     saveWindowPlacement(window);
     window->showWaitMessage(false);

@@ -15,6 +15,7 @@
 #include "platform/errors.h"
 #include "platform/filedialogs.h"
 #include "platform/message.h"
+#include "platform/settingkeys.h"
 #include "screens/historyscreen.h"
 #include "screens/listscreen.h"
 #include "screens/masterwindows.h"
@@ -40,6 +41,7 @@ namespace {
 using platform::Answer;
 using platform::Buttons;
 using platform::MessageKind;
+namespace inikeys = platform::inikeys;
 
 const QString kIo1 = u"「一覧選択」テキスト入力"_s;
 const QString kIo2 = u"「一覧選択」テキスト出力"_s;
@@ -223,8 +225,8 @@ exchange::TextExchangeOptions loadTextExchangeOptions()
     o.qualifier = s.exchangeQualifier >= 1 && s.exchangeQualifier <= 3 ? s.exchangeQualifier : 3;
     for (int i = 0; i < storage::kBasicItems; ++i)
         o.items[size_t(i)] = s.exchangeItems[size_t(i)] != 0;
-    const QString encoding = QSettings(iniPath(), QSettings::IniFormat).value(u"exchange/TextEncoding"_s).toString();
-    o.encoding = encoding.compare(u"UTF-8"_s, Qt::CaseInsensitive) == 0 ? 2 : 1;
+    const QString encoding = QSettings(iniPath(), QSettings::IniFormat).value(inikeys::kTextEncoding.path()).toString();
+    o.encoding = encoding.compare(inikeys::kUtf8, Qt::CaseInsensitive) == 0 ? 2 : 1;
     return o;
 }
 
@@ -237,12 +239,12 @@ void storeTextExchangeOptions(const exchange::TextExchangeOptions &o)
     for (int i = 0; i < storage::kBasicItems; ++i)
         s.exchangeItems[size_t(i)] = o.items[size_t(i)] ? 1 : 0;
     QSettings ini(iniPath(), QSettings::IniFormat);
-    ini.setValue(u"exchange/TextEncoding"_s, o.encoding == 2 ? u"UTF-8"_s : u"Shift_JIS"_s);
+    ini.setValue(inikeys::kTextEncoding.path(), (o.encoding == 2 ? inikeys::kUtf8 : inikeys::kShiftJis).toString());
 }
 
 QString addressBookPath()
 {
-    const QString path = QSettings(iniPath(), QSettings::IniFormat).value(u"exchange/AddressBookFile"_s).toString();
+    const QString path = QSettings(iniPath(), QSettings::IniFormat).value(inikeys::kAddressBookFile.path()).toString();
     return path.isEmpty() ? QDir::tempPath() + u"/tmp.bab"_s : path;
 }
 

@@ -4,6 +4,8 @@
 #include "printsettings.h"
 #include "settingsfiles.h"
 
+#include "platform/settingkeys.h"
+
 #include <QString>
 
 // What the storage layer holds for the whole run: the folders and the database password, and the
@@ -14,7 +16,7 @@ struct StorageState
 {
     QString programFolder; // ends with a separator
     QString dataFolder;    // ends with a separator
-    QString password = QStringLiteral("tzq58vne");
+    QString password = platform::inikeys::kDatabasePassword.defaultValue.toString();
     // Database files this installation creates are readable and writable by their owner only; in network
     // operation the shared folder's own permissions apply instead.
     bool privateFiles = true;

@@ -247,13 +247,26 @@ private slots:
     {
         QTemporaryDir dir;
         setSettingsFile(dir.filePath(u"user.ini"_s));
-        QCOMPARE(readSetting(u"grp"_s), QString());
-        writeSetting(u"grp"_s, u"5"_s);
-        QCOMPARE(readSetting(u"grp"_s), u"5"_s);
+        QCOMPARE(readSetting(userkeys::kGroup), QString());
+        writeSetting(userkeys::kGroup, u"5"_s);
+        QCOMPARE(readSetting(userkeys::kGroup), u"5"_s);
         // A store that cannot be written drops the value silently and reads stay empty.
         setSettingsFile(u"/proc/kuramasu-no-such-dir/user.ini"_s);
-        writeSetting(u"grp"_s, u"7"_s);
-        QCOMPARE(readSetting(u"grp"_s), QString());
+        writeSetting(userkeys::kGroup, u"7"_s);
+        QCOMPARE(readSetting(userkeys::kGroup), QString());
+    }
+
+    // The store's file: every key in the section "zzz" under its short name, where earlier runs left them.
+    void settingsStoreFile()
+    {
+        QTemporaryDir dir;
+        setSettingsFile(dir.filePath(u"user.ini"_s));
+        writeSetting(userkeys::kGroup, u"5"_s);
+        writeSetting(userkeys::kNetworkFolder, u"/srv/kuramasu/"_s);
+        setSettingsFile(QString());
+        QFile file(dir.filePath(u"user.ini"_s));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("[zzz]\ngrp=5\nnet=/srv/kuramasu/\n"));
     }
 };
 

@@ -287,7 +287,7 @@ private slots:
         QVERIFY(m_fx->run(u"prn"_s));
         QVERIFY(QFileInfo::exists(chosen + u".pdf"_s));
         QCOMPARE(platform::testing::fileDialogRequests().size(), 1);
-        QCOMPARE(platform::readSetting(u"printer"_s), u"PDF"_s);
+        QCOMPARE(platform::readSetting(platform::userkeys::kPrinter), u"PDF"_s);
         QCOMPARE(printDestinations().preselected, int(d.printers.size()));
     }
 };

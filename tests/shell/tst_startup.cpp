@@ -92,14 +92,14 @@ private slots:
         QWidget w;
         w.setGeometry(100, 200, 640, 480);
         saveWindowPlacement(&w);
-        QCOMPARE(platform::readSetting(u"win"_s), u"0"_s);
-        QCOMPARE(platform::readSetting(u"wid"_s), u"9600"_s);
-        QCOMPARE(platform::readSetting(u"hei"_s), u"7200"_s);
+        QCOMPARE(platform::readSetting(platform::userkeys::kWindowState), u"0"_s);
+        QCOMPARE(platform::readSetting(platform::userkeys::kWindowWidth), u"9600"_s);
+        QCOMPARE(platform::readSetting(platform::userkeys::kWindowHeight), u"7200"_s);
         w.setGeometry(0, 0, 1000, 900);
         w.setWindowState(Qt::WindowMaximized);
         saveWindowPlacement(&w);
-        QCOMPARE(platform::readSetting(u"win"_s), u"2"_s);
-        QCOMPARE(platform::readSetting(u"wid"_s), u"9600"_s);
+        QCOMPARE(platform::readSetting(platform::userkeys::kWindowState), u"2"_s);
+        QCOMPARE(platform::readSetting(platform::userkeys::kWindowWidth), u"9600"_s);
     }
 
     void groupNumber_data()
@@ -130,7 +130,7 @@ private slots:
 
     void dataFolderStandalone()
     {
-        platform::writeSetting(u"net"_s, u"/elsewhere/"_s);
+        platform::writeSetting(platform::userkeys::kNetworkFolder, u"/elsewhere/"_s);
         QVERIFY(resolveDataFolder());
         QCOMPARE(storage::state().dataFolder, m_programFolder);
     }
@@ -149,19 +149,20 @@ private slots:
         QFETCH(QString, expected);
         QDir().mkpath(m_dir->filePath(u"shared"_s)); // exists but is empty: accepted
         app().installation.mode = OperatingMode::Network;
-        platform::writeSetting(u"net"_s, net.isEmpty() ? QString() : m_dir->path() + u'/' + net);
+        platform::writeSetting(platform::userkeys::kNetworkFolder,
+                               net.isEmpty() ? QString() : m_dir->path() + u'/' + net);
         platform::testing::scriptAnswers({});
         QVERIFY(resolveDataFolder());
         const QString folder = expected == u"P" ? m_programFolder : m_dir->path() + u'/' + expected;
         QCOMPARE(storage::state().dataFolder, folder);
-        QCOMPARE(platform::readSetting(u"net"_s), folder);
+        QCOMPARE(platform::readSetting(platform::userkeys::kNetworkFolder), folder);
         QCOMPARE(platform::testing::unexpectedQuestions(), 0);
     }
 
     void unreachableNetworkFolder()
     {
         app().installation.mode = OperatingMode::Network;
-        platform::writeSetting(u"net"_s, m_dir->filePath(u"gone/"_s));
+        platform::writeSetting(platform::userkeys::kNetworkFolder, m_dir->filePath(u"gone/"_s));
         platform::testing::scriptAnswers({Answer::No, Answer::Ok});
         QVERIFY(!resolveDataFolder());
         const auto shown = platform::testing::shownMessages();
@@ -171,7 +172,7 @@ private slots:
         QCOMPARE(shown[1].text,
                  u"ファイルエラーのため、ネットワークパスを強制変更して 『クラマス 3.0』 を強制終了します。\r\r"
                  u"少し時間をおいてから 『クラマス 3.0』 を再起動させ、動作確認してください。"_s);
-        QCOMPARE(platform::readSetting(u"net"_s), m_programFolder);
+        QCOMPARE(platform::readSetting(platform::userkeys::kNetworkFolder), m_programFolder);
     }
 
     void changeNetwork()
@@ -188,7 +189,7 @@ private slots:
         platform::testing::queuePath(m_dir->filePath(u"new"_s));
         QVERIFY(changeNetworkFolder());
         QCOMPARE(storage::state().dataFolder, m_dir->filePath(u"new/"_s));
-        QCOMPARE(platform::readSetting(u"net"_s), m_dir->filePath(u"new/"_s));
+        QCOMPARE(platform::readSetting(platform::userkeys::kNetworkFolder), m_dir->filePath(u"new/"_s));
         QCOMPARE(
             platform::testing::fileDialogRequests().value(0).prompt,
             u"共有する 『クラマス 3.0』 のフォルダを指定してください。（\"マイ ネットワーク\"／\"ネットワークコンピュータ\"は絶対使用しないでください）"_s);
@@ -203,7 +204,7 @@ private slots:
         QCOMPARE(storage::state().dataFolder, u"/broken/"_s);
         QVERIFY(forceNetworkFolderReset());
         QCOMPARE(storage::state().dataFolder, m_programFolder);
-        QCOMPARE(platform::readSetting(u"net"_s), m_programFolder);
+        QCOMPARE(platform::readSetting(platform::userkeys::kNetworkFolder), m_programFolder);
         const auto m = platform::testing::shownMessages().value(0);
         QCOMPARE(m.title, u"■ ネットワークパス強制変更 ■"_s);
         QCOMPARE(m.buttons, platform::Buttons::OkCancel);
@@ -316,9 +317,9 @@ private slots:
         QVERIFY(QFile::exists(m_programFolder + u"kuramasu.ini"_s)); // written with its defaults
         {
             QSettings ini(m_programFolder + u"kuramasu.ini"_s, QSettings::IniFormat);
-            ini.setValue(u"installation/OperatingMode"_s, u"Network"_s);
-            ini.setValue(u"installation/DatabasePassword"_s, QString());
-            ini.setValue(u"installation/PrintToFile"_s, u"out/list.pdf"_s);
+            ini.setValue(platform::inikeys::kOperatingMode.path(), u"Network"_s);
+            ini.setValue(platform::inikeys::kDatabasePassword.path(), QString());
+            ini.setValue(platform::inikeys::kPrintToFile.path(), u"out/list.pdf"_s);
         }
         // It holds the passwords: readable and writable by its owner only.
         QCOMPARE(QFileInfo(m_programFolder + u"kuramasu.ini"_s).permissions(),
@@ -331,18 +332,29 @@ private slots:
         QCOMPARE(c.printToFile, u"out/list.pdf"_s);
     }
 
+    // A new installation's file, byte for byte: administrators edit it by hand and kuramasu-zipdb reads it.
+    void installationFileOfANewInstallation()
+    {
+        loadInstallationConfig(m_programFolder);
+        QFile file(m_programFolder + u"kuramasu.ini"_s);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("[installation]\nDatabasePassword=tzq58vne\nOperatingMode=Standalone\n"
+                                            "PostalPassword=fcy92tuk\nPreviousVersionPassword=hrw47dma\n"
+                                            "WebSite=https://www.harukakobo.jp/\n"));
+    }
+
     void startUpSequence()
     {
         touch(m_programFolder + u"a.tmp"_s);
         touch(m_programFolder + u"keep.txt"_s);
-        platform::writeSetting(u"grp"_s, u"11"_s);
+        platform::writeSetting(platform::userkeys::kGroup, u"11"_s);
         StartOptions options{m_programFolder, m_dir->filePath(u"user.ini"_s)};
         auto lock = startUp(options);
         QVERIFY(lock);
         QCOMPARE(storage::state().programFolder, m_programFolder);
         QCOMPARE(storage::state().dataFolder, m_programFolder);
         QCOMPARE(app().currentGroup, 1);
-        QCOMPARE(platform::readSetting(u"app"_s), m_programFolder);
+        QCOMPARE(platform::readSetting(platform::userkeys::kProgramFolder), m_programFolder);
         QVERIFY(!QFile::exists(m_programFolder + u"a.tmp"_s));
         QVERIFY(QFile::exists(m_programFolder + u"keep.txt"_s));
     }

@@ -6,6 +6,7 @@
 #include "exchange/textfile.h"
 #include "grid/editstate.h"
 #include "grid/grid.h"
+#include "platform/settingkeys.h"
 #include "screens/historyscreen.h"
 #include "screens/listscreen.h"
 #include "screens/textexchangedialog.h"
@@ -299,7 +300,7 @@ private slots:
         const QString book = filePath(u"book.bab"_s);
         {
             QSettings ini(m_fx->dataFolder() + shell::installationFileName(), QSettings::IniFormat);
-            ini.setValue(u"exchange/AddressBookFile"_s, book);
+            ini.setValue(platform::inikeys::kAddressBookFile.path(), book);
         }
         QVERIFY(m_fx->open());
         list()->setAllMarks(storage::ConditionMark::Match);

@@ -409,8 +409,8 @@ private slots:
         QCOMPARE(storage::loadCustomer(1, session.list()->entry(1).id, stored), storage::CustomerLoad::Loaded);
         QCOMPARE(stored.qStr[5], u"鈴木一郎"_s);
         QVERIFY(QFile::exists(storage::installationSettingsPath()));
-        QCOMPARE(platform::readSetting(u"grp"_s), u"1"_s);
-        QVERIFY(!platform::readSetting(u"win"_s).isEmpty());
+        QCOMPARE(platform::readSetting(platform::userkeys::kGroup), u"1"_s);
+        QVERIFY(!platform::readSetting(platform::userkeys::kWindowState).isEmpty());
     }
 };
 
