@@ -14,6 +14,7 @@
 #include "shell/findsort.h"
 #include "shell/mainwindow.h"
 #include "shell/state.h"
+#include "shell/workbench.h"
 #include "shell/worksession.h"
 
 #include "grid/grid.h"
@@ -126,7 +127,8 @@ int main(int argc, char **argv)
     }
     print(u"load average before: "_s + bench::loadAverage());
 
-    shell::WorkSession session;
+    shell::Workbench workbench;
+    shell::WorkSession &session = workbench.startSession();
     session.window()->resize(1200, 800);
     if (!session.open())
         return 1;

@@ -9,6 +9,7 @@
 
 #include "shell/mainwindow.h"
 #include "shell/state.h"
+#include "shell/workbench.h"
 #include "shell/worksession.h"
 
 #include "grid/editstate.h"
@@ -143,7 +144,8 @@ int main(int argc, char **argv)
         }
     }
 
-    shell::WorkSession session;
+    shell::Workbench workbench;
+    shell::WorkSession &session = workbench.startSession();
     session.window()->resize(1200, 800);
     if (!session.open()) {
         print(u"the list cannot be read"_s);

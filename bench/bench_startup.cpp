@@ -15,6 +15,7 @@
 #include "shell/initialmenu.h"
 #include "shell/mainwindow.h"
 #include "shell/state.h"
+#include "shell/workbench.h"
 #include "shell/worksession.h"
 
 #include "grid/grid.h"
@@ -71,7 +72,7 @@ struct Run
 };
 
 // One start of work, from the click to the list painted, then Ctrl+End. Leaves the session open.
-bool startWork(std::unique_ptr<shell::WorkSession> &session, Run &run, QString *position,
+bool startWork(std::unique_ptr<shell::Workbench> &workbench, Run &run, QString *position,
                const std::function<void()> &closeInitialMenu = {})
 {
     shell::app().currentGroup = 1;
@@ -81,7 +82,9 @@ bool startWork(std::unique_ptr<shell::WorkSession> &session, Run &run, QString *
     if (!storage::loadStorageAtStartup())
         return false;
     run.storageMs = timer.nsecsElapsed() / 1e6;
-    session = std::make_unique<shell::WorkSession>();
+    if (!workbench)
+        workbench = std::make_unique<shell::Workbench>();
+    shell::WorkSession *session = &workbench->startSession();
     session->window()->resize(1200, 800);
     if (!session->open(closeInitialMenu))
         return false;
@@ -111,7 +114,8 @@ int child(const QString &data, int pauseMs)
     shell::app().currentGroup = 1;
 
     // The initial menu as the program shows it; finding the common file starts the key derivation.
-    auto menu = std::make_unique<shell::InitialMenu>();
+    std::unique_ptr<shell::Workbench> workbench = std::make_unique<shell::Workbench>();
+    auto menu = std::make_unique<shell::InitialMenu>(workbench->commands());
     if (!menu->probeCommonDatabase())
         return 1;
     menu->show();
@@ -119,11 +123,10 @@ int child(const QString &data, int pauseMs)
         return 1;
     QTest::qWait(pauseMs); // the user reads the menu and clicks
 
-    std::unique_ptr<shell::WorkSession> session;
     QString position;
     Run cold;
     menu->showStarting(shell::StartMode::Start);
-    if (!startWork(session, cold, &position, [&] { menu->hide(); })) {
+    if (!startWork(workbench, cold, &position, [&] { menu->hide(); })) {
         print(u"error the data folder cannot be loaded or the list cannot be read: "_s + data);
         return 1;
     }
@@ -131,11 +134,11 @@ int child(const QString &data, int pauseMs)
     const auto [rss, peak] = memoryKb();
     print(u"cold %1 %2 %3"_s.arg(cold.storageMs).arg(cold.totalMs).arg(cold.endMs));
     print(u"memory %1 %2"_s.arg(rss).arg(peak));
-    print(u"rows %1 %2"_s.arg(session->list()->rowCount()).arg(position));
+    print(u"rows %1 %2"_s.arg(workbench->session().list()->rowCount()).arg(position));
     for (int i = 0; i < kWarmRuns; ++i) {
-        session.reset();
+        workbench.reset();
         Run warm;
-        if (!startWork(session, warm, &position))
+        if (!startWork(workbench, warm, &position))
             return 1;
         print(u"warm %1 %2 %3"_s.arg(warm.storageMs).arg(warm.totalMs).arg(warm.endMs));
     }

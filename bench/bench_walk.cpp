@@ -11,6 +11,7 @@
 
 #include "shell/mainwindow.h"
 #include "shell/state.h"
+#include "shell/workbench.h"
 #include "shell/worksession.h"
 
 #include "grid/editstate.h"
@@ -79,7 +80,8 @@ int main(int argc, char **argv)
         print(u"the data folder cannot be loaded: "_s + data);
         return 1;
     }
-    shell::WorkSession session;
+    shell::Workbench workbench;
+    shell::WorkSession &session = workbench.startSession();
     session.window()->resize(1200, 800);
     if (!session.open()) {
         print(u"the list cannot be read"_s);

@@ -15,6 +15,7 @@
 #include "shell/mainwindow.h"
 #include "shell/selectionwindows.h"
 #include "shell/state.h"
+#include "shell/workbench.h"
 #include "shell/worksession.h"
 
 #include "grid/grid.h"
@@ -72,7 +73,8 @@ int main(int argc, char **argv)
         print(u"cannot load "_s + storage::state().dataFolder);
         return 1;
     }
-    shell::WorkSession session;
+    shell::Workbench workbench;
+    shell::WorkSession &session = workbench.startSession();
     if (!session.open())
         return 1;
     shell::MainWindow *window = session.window();

@@ -7,6 +7,7 @@
 #include "shell/itemmovewindow.h"
 #include "shell/mainwindow.h"
 #include "shell/state.h"
+#include "shell/workbench.h"
 #include "shell/worksession.h"
 
 #include "grid/grid.h"
@@ -47,7 +48,8 @@ int main(int argc, char **argv)
     storage::setConfigurationDefaults();
     if (!storage::loadStorageAtStartup())
         return 1;
-    shell::WorkSession session;
+    shell::Workbench workbench;
+    shell::WorkSession &session = workbench.startSession();
     session.window()->resize(1200, 760);
     session.window()->show();
     session.open();

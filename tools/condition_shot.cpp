@@ -8,6 +8,7 @@
 #include "shell/conditionwindow.h"
 #include "shell/mainwindow.h"
 #include "shell/state.h"
+#include "shell/workbench.h"
 #include "shell/worksession.h"
 
 #include "grid/grid.h"
@@ -54,7 +55,8 @@ int main(int argc, char **argv)
     storage::setConfigurationDefaults();
     if (!storage::loadStorageAtStartup())
         return 1;
-    shell::WorkSession session;
+    shell::Workbench workbench;
+    shell::WorkSession &session = workbench.startSession();
     session.window()->resize(1200, 760);
     session.window()->show();
     session.open();

@@ -6,6 +6,7 @@
 #include "shell/initialmenu.h"
 #include "shell/maintenance.h"
 #include "shell/state.h"
+#include "shell/workbench.h"
 
 #include "platform/filedialogs.h"
 #include "platform/message.h"
@@ -40,7 +41,8 @@ int main(int argc, char **argv)
     if (!storage::loadStorageAtStartup())
         return 1;
 
-    shell::InitialMenu menu;
+    shell::Workbench workbench;
+    shell::InitialMenu menu(workbench.commands());
     menu.probeCommonDatabase();
     menu.show();
     QApplication::processEvents();

@@ -8,6 +8,7 @@
 #include "shell/mainwindow.h"
 #include "shell/state.h"
 #include "shell/versionwindow.h"
+#include "shell/workbench.h"
 #include "shell/worksession.h"
 #include "storage/datastore.h"
 
@@ -47,7 +48,8 @@ int main(int argc, char **argv)
     storage::state().programFolder = folder.path() + u'/';
     storage::state().dataFolder = storage::state().programFolder;
 
-    shell::InitialMenu menu;
+    shell::Workbench workbench;
+    shell::InitialMenu menu(workbench.commands());
     menu.probeCommonDatabase();
     save(menu, out + u"/initial-menu.png"_s);
     menu.showStarting(shell::StartMode::Start);
@@ -74,7 +76,8 @@ int main(int argc, char **argv)
         storage::setConfigurationDefaults();
         if (!storage::loadStorageAtStartup())
             return 1;
-        shell::WorkSession session;
+        shell::Workbench workbench;
+        shell::WorkSession &session = workbench.startSession();
         session.window()->resize(1200, 760);
         session.window()->show();
         session.open();

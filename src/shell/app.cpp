@@ -9,6 +9,7 @@
 #include "paths.h"
 #include "startwork.h"
 #include "state.h"
+#include "workbench.h"
 #include "worksession.h"
 
 #include "platform/errors.h"
@@ -153,15 +154,13 @@ int runProgram(int argc, char **argv)
         return 1;
 
     bool working = false;
-    std::unique_ptr<WorkSession> session;
+    // The composition root: the dispatcher of the whole run, then the session and the features.
+    Workbench workbench;
     {
-        InitialMenu menu;
+        InitialMenu menu(workbench.commands());
         const WorkSteps steps{storage::setConfigurationDefaults, [&menu] { return loadStorageForWork(&menu); },
                               [&menu](const QString &folder) { runConversion(&menu, folder); },
-                              [&session, &menu] {
-                                  session = std::make_unique<WorkSession>();
-                                  return session->open([&menu] { menu.hide(); });
-                              }};
+                              [&workbench, &menu] { return workbench.startSession().open([&menu] { menu.hide(); }); }};
         QObject::connect(&menu, &InitialMenu::startRequested, &menu, [&](StartMode mode, const QString &folder) {
             working = startWork(steps, mode, folder);
             menu.done(working ? QDialog::Accepted : QDialog::Rejected);
@@ -172,9 +171,7 @@ int runProgram(int argc, char **argv)
     }
     if (!working)
         return 0;
-    const int result = application.exec();
-    session.reset();
-    return result;
+    return application.exec();
 }
 
 } // namespace shell

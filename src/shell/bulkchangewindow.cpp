@@ -1,5 +1,6 @@
 #include "bulkchangewindow.h"
 
+#include "commands.h"
 #include "dialogs.h"
 #include "help.h"
 #include "mainwindow.h"
@@ -29,9 +30,10 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -84,13 +86,6 @@ void fitToCells(grid::Grid *g)
     for (int row = 1; row <= g->maxRows(); ++row)
         height += grid::Grid::pointsToPixels(g->rowHeight(row));
     g->setFixedSize(width, height);
-}
-
-// The bulk change window open now, for "chx".
-QPointer<BulkChangeWindow> &openWindow()
-{
-    static QPointer<BulkChangeWindow> window;
-    return window;
 }
 
 } // namespace
@@ -411,7 +406,7 @@ void BulkChangeWindow::showEvent(QShowEvent *event)
 
 // ---- the commands ----
 
-void runBulkChange(WorkSession &session)
+void runBulkChange(WorkSession &session, QPointer<BulkChangeWindow> &open)
 {
     if (!session.conditionSearch().release(search::bulkChangeReleaseLead()))
         return;
@@ -462,16 +457,21 @@ void runBulkChange(WorkSession &session)
     dialog.fill(progress);
     window->clearProgress();
     window->showWaitMessage(false);
-    openWindow() = &dialog;
+    open = &dialog;
     runModalWindow(dialog);
-    openWindow() = nullptr;
+    open = nullptr;
     list->focusGrid();
 }
 
-void runBulkMasterCall(WorkSession &)
+void registerBulkChangeCommands(CommandDispatcher &commands, WorkSession &session)
 {
-    if (BulkChangeWindow *window = openWindow())
-        window->assist();
+    // The window "chg" runs, shared by the two handlers for as long as they are registered.
+    const auto open = std::make_shared<QPointer<BulkChangeWindow>>();
+    commands.setHandler(u"chg"_s, [&session, open](const CommandContext &) { runBulkChange(session, *open); });
+    commands.setHandler(u"chx"_s, [open](const CommandContext &) {
+        if (BulkChangeWindow *window = *open)
+            window->assist();
+    });
 }
 
 } // namespace shell

@@ -6,6 +6,7 @@
 #include "storage/customer.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <functional>
 #include <optional>
@@ -24,6 +25,7 @@ class Grid;
 // by side. Edited rows carry a change marker in the hidden column 1; only they are written.
 namespace shell {
 
+class CommandDispatcher;
 class WorkSession;
 
 // The range as the range dialog hands it on: an empty or non-positive number becomes 1, an end beyond the
@@ -111,9 +113,12 @@ private:
 };
 
 // "chg": releases a set condition search (asking first), asks for the range, fills the window from the
-// list and, when it is decided, writes the changed rows and puts their new lines into the list.
-void runBulkChange(WorkSession &session);
-// "chx": the master call for the string cell at the cursor of the open bulk change window.
-void runBulkMasterCall(WorkSession &session);
+// list and, when it is decided, writes the changed rows and puts their new lines into the list. open
+// points at the window while it runs.
+void runBulkChange(WorkSession &session, QPointer<BulkChangeWindow> &open);
+
+// Registers "chg" and "chx" with the application's dispatcher; "chx" is the master call for the string cell
+// at the cursor of the bulk change window that "chg" opened.
+void registerBulkChangeCommands(CommandDispatcher &commands, WorkSession &session);
 
 } // namespace shell

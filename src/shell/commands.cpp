@@ -24,6 +24,7 @@ struct Row
     Enabling enabling;
     CommandKind kind = CommandKind::Command;
     bool keepsFocus = false;
+    const char16_t *inWindow = nullptr;
 };
 
 using enum MenuId;
@@ -33,6 +34,7 @@ constexpr auto T = true;
 constexpr auto F = false;
 constexpr auto EditKey = CommandKind::Edit;
 constexpr auto InertKey = CommandKind::Inert;
+constexpr auto Cmd = CommandKind::Command;
 
 // Menus in menu order. The buttons of a toolbar follow the table order too.
 const Row kRows[] = {
@@ -141,12 +143,17 @@ const Row kRows[] = {
     {u"prx", NoMenu, F, nullptr, kNoKey, NoToolbar, F, nullptr, nullptr, Always},
     {u"sl1", NoMenu, F, nullptr, kNoKey, NoToolbar, F, nullptr, nullptr, Always},
     {u"slc", NoMenu, F, nullptr, kNoKey, NoToolbar, F, nullptr, nullptr, Always},
-    {u"slh", NoMenu, F, nullptr, kNoKey, NoToolbar, F, nullptr, nullptr, Always},
+    // The condition window's own operations work on its rows and cells, which only the window has: it runs
+    // them itself from its buttons.
+    {u"slh", NoMenu, F, nullptr, kNoKey, NoToolbar, F, nullptr, nullptr, Always, Cmd, F,
+     u"the condition window's item chooser fills the row whose button was pressed"},
     {u"slf", NoMenu, F, nullptr, kNoKey, NoToolbar, F, nullptr, nullptr, Always},
     {u"mxi", NoMenu, F, nullptr, kNoKey, NoToolbar, F, nullptr, nullptr, Always},
     {u"mxo", NoMenu, F, nullptr, kNoKey, NoToolbar, F, nullptr, nullptr, Always},
-    {u"scs", NoMenu, F, nullptr, kNoKey, NoToolbar, F, nullptr, nullptr, Always},
-    {u"scx", NoMenu, F, nullptr, kNoKey, NoToolbar, F, nullptr, nullptr, Always},
+    {u"scs", NoMenu, F, nullptr, kNoKey, NoToolbar, F, nullptr, nullptr, Always, Cmd, F,
+     u"the condition window's editor edits the row whose button was pressed"},
+    {u"scx", NoMenu, F, nullptr, kNoKey, NoToolbar, F, nullptr, nullptr, Always, Cmd, F,
+     u"the editor's master call fills the editor's own text cell"},
     {u"sfp", NoMenu, F, nullptr, kNoKey, NoToolbar, F, nullptr, nullptr, Always},
     {u"sfv", NoMenu, F, nullptr, kNoKey, NoToolbar, F, nullptr, nullptr, Always},
     {u"sfc", NoMenu, F, nullptr, kNoKey, NoToolbar, F, nullptr, nullptr, Always},
@@ -194,6 +201,7 @@ std::vector<CommandInfo> buildTable()
         c.tooltip = text(r.tooltip);
         c.enabling = r.enabling;
         c.keepsFocus = r.keepsFocus;
+        c.inWindow = text(r.inWindow);
         table.push_back(std::move(c));
     }
     return table;
@@ -297,11 +305,11 @@ void CommandDispatcher::setHandler(const QString &code, CommandHandler handler)
         m_handlers.insert(code, std::move(handler));
 }
 
-void CommandDispatcher::dispatch(const QString &code)
+void CommandDispatcher::dispatch(const QString &code, const CommandContext &context)
 {
     const auto it = m_handlers.constFind(code);
     if (it != m_handlers.constEnd() && *it)
-        (*it)();
+        (*it)(context);
 }
 
 } // namespace shell

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QKeyCombination>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -12,9 +13,20 @@
 
 // Command codes: every menu item, toolbar button and screen button names its action by a three-letter
 // code. One table row per code holds everything the menus, toolbars, buttons and their enabling need;
-// the main window builds itself from the table, and the layer that carries a command out registers its
-// handler against the row's code with the window's dispatcher.
+// the main window builds itself from the table, and the feature that carries a command out registers its
+// handler against the row's code with the application's dispatcher.
+class QWidget;
+
+namespace screens {
+class MasterEditDialog;
+} // namespace screens
+namespace storage {
+struct CustomerListEntry;
+} // namespace storage
+
 namespace shell {
+
+struct LayoutJob; // printcommands.h
 
 // The five customer screens. Their codes ("aas", "aab", ...) are also the commands that show them.
 enum class Screen { List, Basic, History, Image, Extended };
@@ -63,6 +75,9 @@ struct CommandInfo
     QString tooltip;            // toolbar, strip and navigation buttons
     Enabling enabling = Enabling::Always;
     bool keepsFocus = false; // runs without moving the focus off the visible screen (help)
+    // Not dispatched: the window whose own operation the code names runs it itself, and this says why.
+    // Every other command code has a handler once the program has registered its commands.
+    QString inWindow;
 };
 
 // Every row, menus in menu order; a toolbar takes its rows in table order.
@@ -76,10 +91,33 @@ bool isCommandCode(const QString &code);
 // Whether a row's items are enabled while the screen is visible.
 bool isEnabledOn(const CommandInfo &command, Screen visible);
 
-using CommandHandler = std::function<void()>;
+// What a command is asked with: the window or dialog that asked, which owns whatever the command shows,
+// and what that window hands over. A handler reads the parts its command needs; the others stay empty.
+// The pointers are the caller's and live as long as the dispatch.
+struct CommandContext
+{
+    QWidget *origin = nullptr;
+    // The customers an extraction window shows ("sfp", "sfv", "sfo", "sfa", "sfd").
+    const QList<storage::CustomerListEntry> *entries = nullptr;
+    // A layout dialog's job with its unsaved layout filled in ("prx").
+    const LayoutJob *layoutJob = nullptr;
+    // The master edit dialog whose entries are read or written ("mxi", "mxo").
+    screens::MasterEditDialog *masterEditor = nullptr;
+    // The class shown when the class chooser opens ("slc").
+    int classNumber = 0;
+    // The font shown when the font chooser opens, and whether the common fonts are offered ("slf").
+    QString font;
+    bool allowCommonFonts = true;
+    // Told what the user chose: the group ("sl1") or the class ("slc"); the font ("slf").
+    std::function<void(int number)> numberChosen;
+    std::function<void(const QString &text)> textChosen;
+};
 
-// The handlers of the main window's commands. A known code without a registered handler does nothing;
-// so does a code that is not in the table.
+using CommandHandler = std::function<void(const CommandContext &context)>;
+
+// The handlers of the program's commands, one dispatcher for the whole run: the application creates it at
+// start-up and hands it to the initial menu, the main window and the windows that run commands. A known
+// code without a registered handler does nothing; so does a code that is not in the table.
 class CommandDispatcher
 {
 public:
@@ -87,8 +125,8 @@ public:
     bool hasHandler(const QString &code) const { return m_handlers.contains(code); }
     void clear() { m_handlers.clear(); }
 
-    // Runs the handler of the code.
-    void dispatch(const QString &code);
+    // Runs the handler of the code with the context.
+    void dispatch(const QString &code, const CommandContext &context = {});
 
 private:
     QHash<QString, CommandHandler> m_handlers;

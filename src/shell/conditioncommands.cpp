@@ -179,11 +179,10 @@ void ExtractionWindow::showEvent(QShowEvent *event)
 
 ConditionCommands::ConditionCommands(WorkSession &session) : m_session(session) {}
 
-void ConditionCommands::registerCommands()
+void ConditionCommands::registerCommands(CommandDispatcher &commands)
 {
-    CommandDispatcher &commands = m_session.window()->commands();
-    commands.setHandler(u"sch"_s, [this] { openConditionWindow(); });
-    commands.setHandler(u"scf"_s, [this] { extract(); });
+    commands.setHandler(u"sch"_s, [this](const CommandContext &) { openConditionWindow(); });
+    commands.setHandler(u"scf"_s, [this](const CommandContext &) { extract(); });
 }
 
 void ConditionCommands::openConditionWindow()
@@ -240,17 +239,21 @@ void ConditionCommands::extract()
         return;
     window->showWaitMessage(true, platform::waitText());
     ExtractionWindow dialog(*list->grid(), std::move(matching), window);
-    QObject::connect(&dialog, &ExtractionWindow::commandRequested, window,
-                     [this](const QString &code, const QString &caption) { runExtractionCommand(code, caption); });
+    QObject::connect(
+        &dialog, &ExtractionWindow::commandRequested, window,
+        [this, &dialog](const QString &code, const QString &caption) { runExtractionCommand(dialog, code, caption); });
     window->showWaitMessage(false);
     runModalWindow(dialog);
 }
 
-void ConditionCommands::runExtractionCommand(const QString &code, const QString &caption)
+void ConditionCommands::runExtractionCommand(ExtractionWindow &window, const QString &code, const QString &caption)
 {
     CommandDispatcher &commands = m_session.window()->commands();
     if (!code.isEmpty() && commands.hasHandler(code)) {
-        commands.dispatch(code);
+        CommandContext context;
+        context.origin = &window;
+        context.entries = &window.entries();
+        commands.dispatch(code, context);
         return;
     }
     // A function this version does not have yet says so rather than doing nothing.

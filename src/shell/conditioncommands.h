@@ -16,6 +16,7 @@ class Grid;
 // preview, copy, text and address-book buttons).
 namespace shell {
 
+class CommandDispatcher;
 class MainWindow;
 class WorkSession;
 
@@ -56,8 +57,8 @@ class ConditionCommands
 public:
     explicit ConditionCommands(WorkSession &session);
 
-    // Registers "sch" and "scf" with the window's dispatcher.
-    void registerCommands();
+    // Registers "sch" and "scf" with the application's dispatcher.
+    void registerCommands(CommandDispatcher &commands);
 
     // "sch": the condition window; a confirmed set is evaluated over every entry, a release unmarks them.
     void openConditionWindow();
@@ -65,7 +66,7 @@ public:
     void extract();
 
 private:
-    void runExtractionCommand(const QString &code, const QString &caption);
+    void runExtractionCommand(ExtractionWindow &window, const QString &code, const QString &caption);
 
     WorkSession &m_session;
 };

@@ -165,18 +165,18 @@ bool chooseGroupFromInitialMenu(QWidget *menu)
 
 FileOperations::FileOperations(WorkSession *session) : m_session(session) {}
 
-void FileOperations::registerCommands()
+void FileOperations::registerCommands(CommandDispatcher &commands)
 {
-    CommandDispatcher &commands = m_session->window()->commands();
     for (const char16_t *code : {u"fcp", u"fmv", u"fdl"})
         commands.setHandler(QString::fromUtf16(code),
-                            [this, c = QString::fromUtf16(code)] { copyMoveDeleteCurrent(c); });
+                            [this, c = QString::fromUtf16(code)](const CommandContext &) { copyMoveDeleteCurrent(c); });
     for (const char16_t *code : {u"fcx", u"fmx", u"fdx"})
-        commands.setHandler(QString::fromUtf16(code),
-                            [this, c = QString::fromUtf16(code)] { copyMoveDeleteSelected(c); });
-    commands.setHandler(u"sfc"_s, [this] { copyExtracted(); });
-    commands.setHandler(u"sl2"_s, [this] { chooseGroup(); });
-    commands.setHandler(u"grp"_s, [this] { showGroupInfo(m_session->window()); });
+        commands.setHandler(QString::fromUtf16(code), [this, c = QString::fromUtf16(code)](const CommandContext &) {
+            copyMoveDeleteSelected(c);
+        });
+    commands.setHandler(u"sfc"_s, [this](const CommandContext &) { copyExtracted(); });
+    commands.setHandler(u"sl2"_s, [this](const CommandContext &) { chooseGroup(); });
+    commands.setHandler(u"grp"_s, [this](const CommandContext &) { showGroupInfo(m_session->window()); });
 }
 
 void FileOperations::copyMoveDeleteCurrent(const QString &code)

@@ -14,6 +14,7 @@ class QWidget;
 // changing the group ("sl2", F2, the list's button) and the group information window ("grp").
 namespace shell {
 
+class CommandDispatcher;
 class WorkSession;
 
 // The group list of the single-select window: one row per group, class name and group name.
@@ -37,8 +38,9 @@ class FileOperations
 public:
     explicit FileOperations(WorkSession *session);
 
-    // Registers the handlers of fcp, fmv, fdl, fcx, fmx, fdx, sfc, sl2 and grp.
-    void registerCommands();
+    // Registers the handlers of fcp, fmv, fdl, fcx, fmx, fdx, sfc, sl2 and grp with the application's
+    // dispatcher.
+    void registerCommands(CommandDispatcher &commands);
 
     void copyMoveDeleteCurrent(const QString &code);
     void copyMoveDeleteSelected(const QString &code);

@@ -34,12 +34,11 @@ void clearWaitTextOnceShown(MainWindow *window)
 
 FindSortCommands::FindSortCommands(WorkSession &session) : m_session(session) {}
 
-void FindSortCommands::registerCommands()
+void FindSortCommands::registerCommands(CommandDispatcher &commands)
 {
-    CommandDispatcher &commands = m_session.window()->commands();
-    commands.setHandler(u"fnd"_s, [this] { find(true); });
-    commands.setHandler(u"fnx"_s, [this] { find(false); });
-    commands.setHandler(u"srt"_s, [this] { sort(); });
+    commands.setHandler(u"fnd"_s, [this](const CommandContext &) { find(true); });
+    commands.setHandler(u"fnx"_s, [this](const CommandContext &) { find(false); });
+    commands.setHandler(u"srt"_s, [this](const CommandContext &) { sort(); });
 }
 
 int FindSortCommands::classNumber() const

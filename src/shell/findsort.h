@@ -12,6 +12,7 @@
 // the installation settings.
 namespace shell {
 
+class CommandDispatcher;
 class WorkSession;
 
 class FindSortCommands
@@ -19,8 +20,8 @@ class FindSortCommands
 public:
     explicit FindSortCommands(WorkSession &session);
 
-    // Registers "fnd", "fnx" and "srt" with the window's dispatcher.
-    void registerCommands();
+    // Registers "fnd", "fnx" and "srt" with the application's dispatcher.
+    void registerCommands(CommandDispatcher &commands);
 
     // "fnd" always asks for the text; "fnx" asks only while none has been confirmed.
     void find(bool askForText);

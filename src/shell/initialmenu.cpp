@@ -1,9 +1,8 @@
 #include "initialmenu.h"
 
-#include "fileoperations.h"
+#include "commands.h"
 #include "gradient.h"
 #include "help.h"
-#include "launching.h"
 #include "limits.h"
 #include "maintenance.h"
 #include "paths.h"
@@ -87,7 +86,7 @@ protected:
     }
 };
 
-InitialMenu::InitialMenu(QWidget *parent) : QDialog(parent)
+InitialMenu::InitialMenu(CommandDispatcher &commands, QWidget *parent) : QDialog(parent), m_commands(commands)
 {
     setObjectName(u"fst"_s);
     setWindowTitle(productVersionTitle() + u" 初期メニュ"_s);
@@ -171,8 +170,9 @@ InitialMenu::InitialMenu(QWidget *parent) : QDialog(parent)
     connect(m_buttons.value(u"exit"_s), &QToolButton::clicked, this, [this] { requestStart(StartMode::Exit); });
     connect(m_buttons.value(u"network"_s), &QToolButton::clicked, this, &InitialMenu::onNetwork);
     connect(m_buttons.value(u"conversion"_s), &QToolButton::clicked, this, &InitialMenu::onConversion);
-    connect(m_buttons.value(u"ver"_s), &QToolButton::clicked, this, [this] { showVersionWindow(this); });
-    connect(m_buttons.value(u"wef"_s), &QToolButton::clicked, this, [] { openMakerSite(); });
+    for (const char16_t *code : {u"ver", u"wef"})
+        connect(m_buttons.value(QString::fromUtf16(code)), &QToolButton::clicked, this,
+                [this, c = QString::fromUtf16(code)] { m_commands.dispatch(c, {this}); });
     connect(m_buttons.value(u"help"_s), &QToolButton::clicked, this, [] { showHelp(u"fst"_s); });
     const StatusText status = [this](const QString &text) { setStatusText(text); };
     connect(m_buttons.value(u"compact"_s), &QToolButton::clicked, this, [status] { optimiseDatabases(status); });
@@ -184,10 +184,10 @@ InitialMenu::InitialMenu(QWidget *parent) : QDialog(parent)
         probeCommonDatabase();
     });
     connect(m_groupButton, &QPushButton::clicked, this, [this] {
-        if (!chooseGroupFromInitialMenu(this))
-            return;
-        m_groupLabel->setText(storage::trimSpacesRight(storage::state().config.group(app().currentGroup).name));
-        storage::prefetchStartupKeys(app().currentGroup);
+        CommandContext context;
+        context.origin = this;
+        context.numberChosen = [this](int group) { onGroupChosen(group); };
+        m_commands.dispatch(u"sl1"_s, context);
     });
 
     m_buttons.value(u"network"_s)->setEnabled(app().installation.mode == OperatingMode::Network);
@@ -283,6 +283,12 @@ QString InitialMenu::askConversionFolder()
                           platform::Buttons::YesNo);
         return go == platform::Answer::Yes ? folder : QString();
     }
+}
+
+void InitialMenu::onGroupChosen(int group)
+{
+    m_groupLabel->setText(storage::trimSpacesRight(storage::state().config.group(group).name));
+    storage::prefetchStartupKeys(group);
 }
 
 void InitialMenu::onNetwork()

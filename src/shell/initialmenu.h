@@ -13,11 +13,15 @@ class QToolButton;
 // database file is open.
 namespace shell {
 
+class CommandDispatcher;
+
 class InitialMenu : public QDialog
 {
     Q_OBJECT
 public:
-    explicit InitialMenu(QWidget *parent = nullptr);
+    // commands: the application's dispatcher, which outlives the menu; the group choice ("sl1"), the web
+    // site ("wef") and the version window ("ver") run through it.
+    explicit InitialMenu(CommandDispatcher &commands, QWidget *parent = nullptr);
 
     // Probes the CommonDatabase and sets the enabling. Returns false when the user chose to end the
     // program in the forced network-folder reset.
@@ -50,9 +54,11 @@ private:
     void requestStart(StartMode mode, const QString &folder = QString());
     void onNetwork();
     void onConversion();
+    void onGroupChosen(int group);
 
     class TitlePanel;
     class ButtonPanel;
+    CommandDispatcher &m_commands;
     ButtonPanel *m_buttonPanel = nullptr;
     QPushButton *m_groupButton = nullptr;
     QLabel *m_groupLabel = nullptr;

@@ -1,5 +1,6 @@
 #include "itemmovewindow.h"
 
+#include "commands.h"
 #include "dialogs.h"
 #include "help.h"
 #include "mainwindow.h"
@@ -317,17 +318,8 @@ void ItemMoveWindow::changeClass()
         if (answer == platform::Answer::No)
             fill(m_class); // the moves are dropped
     }
-    SingleSelectRequest request;
-    request.columns = 1;
-    request.rows = storage::kClasses;
-    request.headings = u"クラス名"_s;
-    for (int cls = 1; cls <= storage::kClasses; ++cls)
-        request.body += storage::state().config.classInfo(cls).name + u"\r\n"_s;
-    request.row = m_class;
-    request.prompt = u" クラスを選択してください。"_s;
-    selectOne(request, this);
-    if (request.chosen && request.row >= 1 && request.row <= storage::kClasses)
-        fill(request.row);
+    if (const int chosen = chooseClass(storage::state().config.classes, m_class, this))
+        fill(chosen);
     m_grid->setFocus(Qt::OtherFocusReason);
 }
 
@@ -390,6 +382,11 @@ void runItemMove(WorkSession &session)
     ItemMoveWindow dialog(session.classNumber(), carryOut, window);
     window->showWaitMessage(false);
     runModalWindow(dialog);
+}
+
+void registerItemMoveCommands(CommandDispatcher &commands, WorkSession &session)
+{
+    commands.setHandler(u"hdm"_s, [&session](const CommandContext &) { runItemMove(session); });
 }
 
 } // namespace shell

@@ -19,6 +19,7 @@ class Grid;
 // owner passes in.
 namespace shell {
 
+class CommandDispatcher;
 class WorkSession;
 
 class ItemMoveWindow : public QDialog
@@ -78,5 +79,8 @@ private:
 // class. Confirmed moves are stored, applied to the definitions in memory and, for the current class, to
 // the screens and the list.
 void runItemMove(WorkSession &session);
+
+// Registers "hdm" with the application's dispatcher.
+void registerItemMoveCommands(CommandDispatcher &commands, WorkSession &session);
 
 } // namespace shell

@@ -96,11 +96,10 @@ void editInitialValues(WorkSession &session)
     runModalWindow(window);
 }
 
-void registerItemSettingsCommands(WorkSession &session)
+void registerItemSettingsCommands(CommandDispatcher &commands, WorkSession &session)
 {
-    CommandDispatcher &commands = session.window()->commands();
-    commands.setHandler(u"hed"_s, [&session] { editItemSettings(session); });
-    commands.setHandler(u"ini"_s, [&session] { editInitialValues(session); });
+    commands.setHandler(u"hed"_s, [&session](const CommandContext &) { editItemSettings(session); });
+    commands.setHandler(u"ini"_s, [&session](const CommandContext &) { editInitialValues(session); });
 }
 
 } // namespace shell

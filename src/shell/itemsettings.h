@@ -8,10 +8,11 @@
 // applies it to the screens.
 namespace shell {
 
+class CommandDispatcher;
 class WorkSession;
 
-// Registers "hed" and "ini" with the session's window.
-void registerItemSettingsCommands(WorkSession &session);
+// Registers "hed" and "ini" with the application's dispatcher.
+void registerItemSettingsCommands(CommandDispatcher &commands, WorkSession &session);
 
 // Stores the item definitions of every class ("hed", with the retry dialog); on success they become
 // current and every screen shows them. False when the user gave up.

@@ -136,20 +136,6 @@ void fillItemRows(grid::Grid *g, int rows, int fullRows)
 
 } // namespace
 
-int chooseClass(const ClassInfoSet &classes, int shownClass, QWidget *owner)
-{
-    SingleSelectRequest request;
-    request.columns = 1;
-    request.rows = storage::kClasses;
-    request.row = shownClass;
-    request.headings = u"クラス名"_s;
-    request.prompt = u" クラスを選択してください。"_s;
-    for (const storage::ClassInfo &c : classes)
-        request.body += c.name + u"\r\n"_s;
-    selectOne(request, owner);
-    return request.chosen && request.row >= 1 && request.row <= storage::kClasses ? request.row : 0;
-}
-
 ItemSettingsWindow::ItemSettingsWindow(const ItemDefinitionsSet &items, const ClassInfoSet &classes, int shownClass,
                                        QWidget *parent)
     : QDialog(parent), m_items(items), m_classes(classes), m_tabs(new QTabWidget(this)), m_classLabel(new QLabel(this)),

@@ -113,8 +113,4 @@ private:
 // The decimal places list of the basic, history and extended tabs: "小数桁０".."小数桁４".
 QStringList decimalPlacesEntries();
 
-// The single-select window over the class names with the shown class preselected: the chosen class,
-// or 0 when none was chosen.
-int chooseClass(const ClassInfoSet &classes, int shownClass, QWidget *owner);
-
 } // namespace shell

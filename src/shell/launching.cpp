@@ -157,16 +157,16 @@ LaunchResult openCustomerPage(const QString &address)
     return openWebPage(u"目的の"_s, trimmed, u"\rＵＲＬ： "_s + trimmed);
 }
 
-void registerLaunchCommands(WorkSession &session)
+void registerLaunchCommands(CommandDispatcher &commands, WorkSession &session)
 {
-    CommandDispatcher &commands = session.window()->commands();
-    commands.setHandler(u"web"_s, [] { openMakerSite(); });
-    commands.setHandler(u"hlp"_s, [&session] { showHelp(screenCode(session.window()->visibleScreen())); });
-    commands.setHandler(u"mil"_s, [&session] {
+    commands.setHandler(u"web"_s, [](const CommandContext &) { openMakerSite(); });
+    commands.setHandler(
+        u"hlp"_s, [&session](const CommandContext &) { showHelp(screenCode(session.window()->visibleScreen())); });
+    commands.setHandler(u"mil"_s, [&session](const CommandContext &) {
         const storage::ItemDefinitions &items = storage::state().config.itemsOfClass(session.classNumber());
         startMailer(stringItemValue(session, items.mailItem));
     });
-    commands.setHandler(u"brw"_s, [&session] {
+    commands.setHandler(u"brw"_s, [&session](const CommandContext &) {
         const storage::ItemDefinitions &items = storage::state().config.itemsOfClass(session.classNumber());
         openCustomerPage(stringItemValue(session, items.urlItem));
     });

@@ -10,6 +10,7 @@
 // cell can only ever become the web or mail address it reads as.
 namespace shell {
 
+class CommandDispatcher;
 class WorkSession;
 
 enum class LaunchResult { Opened, Declined, Failed };
@@ -42,7 +43,7 @@ LaunchResult startMailer(const QString &address, const QString &extra = QString(
 // "brw": the customer's web address in the browser.
 LaunchResult openCustomerPage(const QString &address);
 
-// "web", "hlp", "mil" and "brw" on the main window's dispatcher; the dialogs' help buttons too.
-void registerLaunchCommands(WorkSession &session);
+// "web", "hlp", "mil" and "brw" on the application's dispatcher.
+void registerLaunchCommands(CommandDispatcher &commands, WorkSession &session);
 
 } // namespace shell

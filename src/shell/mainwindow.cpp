@@ -29,7 +29,7 @@ using namespace Qt::StringLiterals;
 
 namespace shell {
 
-MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
+MainWindow::MainWindow(CommandDispatcher &commands, QWidget *parent) : QMainWindow(parent), m_commands(commands)
 {
     setObjectName(u"mainWindow"_s);
     setWindowTitle(productTitle());
@@ -100,7 +100,7 @@ QAction *MainWindow::addCommandAction(QWidget *container, const CommandInfo &com
     if (command.kind == CommandKind::Edit)
         connect(action, &QAction::triggered, this, [this, code] { applyEdit(code); });
     else if (command.keepsFocus)
-        connect(action, &QAction::triggered, this, [this, code] { m_commands.dispatch(code); });
+        connect(action, &QAction::triggered, this, [this, code] { m_commands.dispatch(code, {this}); });
     else
         connect(action, &QAction::triggered, this, [this, code] { runCommandFromMainWindow(code); });
     return action;
@@ -363,7 +363,7 @@ void MainWindow::runCommandFromMainWindow(const QString &code)
 {
     const QPointer<QWidget> focused = commitEdits();
     try {
-        m_commands.dispatch(code);
+        m_commands.dispatch(code, {this});
     } catch (...) {
         // Every operation reports its own failures; nothing may escape into the event loop.
     }

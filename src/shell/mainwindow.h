@@ -27,10 +27,11 @@ class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget *parent = nullptr);
+    // commands: the application's dispatcher, which outlives the window; the menus, toolbars and buttons
+    // run its handlers.
+    explicit MainWindow(CommandDispatcher &commands, QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    // The handlers of the commands that the menus, toolbars and buttons run.
     CommandDispatcher &commands() { return m_commands; }
 
     // Puts a customer screen in place of its empty page.
@@ -43,8 +44,8 @@ public:
     // Enables menu items and buttons for the screen that is visible.
     void setEnablingForScreen(Screen screen);
 
-    // Moves the focus off the visible screen so that a cell edit is committed, runs the command and gives
-    // the focus back. Errors inside the command are swallowed.
+    // Moves the focus off the visible screen so that a cell edit is committed, runs the command with this
+    // window as its origin and gives the focus back. Errors inside the command are swallowed.
     void runCommandFromMainWindow(const QString &code);
 
     // Moves the focus off the visible screen so that a cell edit in progress is committed; returns the
@@ -90,7 +91,7 @@ private:
     void applyEdit(const QString &which);
     void updateStrip();
 
-    CommandDispatcher m_commands;
+    CommandDispatcher &m_commands;
     QStackedWidget *m_stack = nullptr;
     QHash<Screen, QWidget *> m_screens;
     Screen m_visible = Screen::List;

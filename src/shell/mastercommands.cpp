@@ -186,9 +186,21 @@ void editMaster(WorkSession &session)
     });
     QObject::connect(&dialog, &screens::MasterEditDialog::helpRequested, session.window(), &showHelp);
     QObject::connect(&dialog, &screens::MasterEditDialog::textExchangeRequested, session.window(),
-                     [&session](const QString &code, int) { session.window()->commands().dispatch(code); });
+                     [&session, &dialog](const QString &code, int) {
+                         CommandContext context;
+                         context.origin = &dialog;
+                         context.masterEditor = &dialog;
+                         session.window()->commands().dispatch(code, context);
+                     });
     dialog.exec();
     returnToCell(target);
+}
+
+void registerMasterCommands(CommandDispatcher &commands, WorkSession &session)
+{
+    commands.setHandler(u"msc"_s, [&session](const CommandContext &) { callMaster(session); });
+    commands.setHandler(u"msr"_s, [&session](const CommandContext &) { registerMaster(session); });
+    commands.setHandler(u"mse"_s, [&session](const CommandContext &) { editMaster(session); });
 }
 
 } // namespace shell

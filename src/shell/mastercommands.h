@@ -13,6 +13,7 @@ class Grid;
 // the visible input screen.
 namespace shell {
 
+class CommandDispatcher;
 class MainWindow;
 class WorkSession;
 
@@ -32,6 +33,9 @@ MasterTarget masterTarget(WorkSession &session);
 // of `kind`, says so when it has no entry, shows the call window and, after a choice, keeps the learning
 // switch and saves the learned order. Returns the chosen entry, nothing when the user chose none.
 std::optional<QString> chooseMasterEntry(MainWindow *window, int kind, const screens::MasterField &field);
+
+// Registers "msc", "msr" and "mse" with the application's dispatcher.
+void registerMasterCommands(CommandDispatcher &commands, WorkSession &session);
 
 void callMaster(WorkSession &session);
 void registerMaster(WorkSession &session);

@@ -1,5 +1,6 @@
 #include "postalcommands.h"
 
+#include "commands.h"
 #include "mainwindow.h"
 #include "selectionwindows.h"
 #include "state.h"
@@ -162,6 +163,12 @@ void addressToZip(WorkSession &session)
             writeItem(session, p.strings, p.zipRow, chosen.left(8));
     }
     backToTheGrid(p.strings, p.zipRow);
+}
+
+void registerPostalCommands(CommandDispatcher &commands, WorkSession &session)
+{
+    commands.setHandler(u"zp1"_s, [&session](const CommandContext &) { zipToAddress(session); });
+    commands.setHandler(u"zp2"_s, [&session](const CommandContext &) { addressToZip(session); });
 }
 
 } // namespace shell

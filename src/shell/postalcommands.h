@@ -4,7 +4,11 @@
 // postal-code file, and the postal code item from the address item.
 namespace shell {
 
+class CommandDispatcher;
 class WorkSession;
+
+// Registers "zp1" and "zp2" with the application's dispatcher.
+void registerPostalCommands(CommandDispatcher &commands, WorkSession &session);
 
 void zipToAddress(WorkSession &session);
 void addressToZip(WorkSession &session);

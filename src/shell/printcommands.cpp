@@ -2,7 +2,6 @@
 
 #include "infosheetsource.h"
 
-#include "conditioncommands.h"
 #include "help.h"
 #include "limits.h"
 #include "mainwindow.h"
@@ -86,16 +85,20 @@ PrintCommands::PrintCommands(WorkSession &session) : m_session(session) {}
 
 PrintCommands::~PrintCommands() = default;
 
-void PrintCommands::registerCommands()
+void PrintCommands::registerCommands(CommandDispatcher &commands)
 {
-    CommandDispatcher &commands = m_session.window()->commands();
-    for (const QString &code : {u"prn"_s, u"prv"_s, u"sfp"_s, u"sfv"_s})
-        commands.setHandler(code, [this, code] { start(code); });
-    commands.setHandler(u"prz"_s, [this] { printPreviewed(); });
-    commands.setHandler(u"prx"_s, [this] { previewLayout(m_layoutJob); });
+    for (const QString &code : {u"prn"_s, u"prv"_s})
+        commands.setHandler(code, [this, code](const CommandContext &) { start(code); });
+    for (const QString &code : {u"sfp"_s, u"sfv"_s})
+        commands.setHandler(code, [this, code](const CommandContext &c) { start(code, c.entries); });
+    commands.setHandler(u"prz"_s, [this](const CommandContext &) { printPreviewed(); });
+    commands.setHandler(u"prx"_s, [this](const CommandContext &c) {
+        if (c.layoutJob)
+            previewLayout(c.layoutJob->job);
+    });
 }
 
-print::PrintData PrintCommands::dataFor(print::JobSource source) const
+print::PrintData PrintCommands::dataFor(const QList<storage::CustomerListEntry> *extraction) const
 {
     const storage::Configuration &config = storage::state().config;
     const int group = app().currentGroup;
@@ -104,9 +107,7 @@ print::PrintData PrintCommands::dataFor(print::JobSource source) const
     data.className = config.classInfo(classNumber).name;
     data.groupName = config.group(group).name;
     data.items = config.itemsOfClass(classNumber);
-    const ExtractionWindow *extraction =
-        source == print::JobSource::Extraction ? m_session.window()->findChild<ExtractionWindow *>() : nullptr;
-    const QList<storage::CustomerListEntry> &entries = extraction ? extraction->entries() : m_session.list()->entries();
+    const QList<storage::CustomerListEntry> &entries = extraction ? *extraction : m_session.list()->entries();
     data.rows.reserve(size_t(entries.size()));
     for (const storage::CustomerListEntry &e : entries)
         data.rows.push_back(e.listLine);
@@ -124,13 +125,13 @@ bool PrintCommands::prepareInformationSheet(print::PrintJob &job, print::PrintDa
     return data.infoSheet != nullptr;
 }
 
-void PrintCommands::start(const QString &code)
+void PrintCommands::start(const QString &code, const QList<storage::CustomerListEntry> *extractionEntries)
 {
     MainWindow *window = m_session.window();
     const bool extraction = code.startsWith(u"sf"_s);
     const bool preview = code == u"prv" || code == u"sfv";
     // The extraction's commands print the rows of its open window.
-    if (extraction && !window->findChild<ExtractionWindow *>())
+    if (extraction && !extractionEntries)
         return;
     if (!m_session.workspace().confirmUnsaved(false))
         return;
@@ -140,7 +141,7 @@ void PrintCommands::start(const QString &code)
     job.source = extraction ? print::JobSource::Extraction : print::JobSource::CustomerList;
     job.output = preview ? print::JobOutput::Preview : print::JobOutput::Printer;
     job.origin = print::JobOrigin::MainWindow;
-    print::PrintData data = dataFor(job.source);
+    print::PrintData data = dataFor(extraction ? extractionEntries : nullptr);
 
     storage::StorageState &state = storage::state();
     screens::PrintStartOptions options;
@@ -196,7 +197,7 @@ void PrintCommands::previewLayout(const print::PrintJob &prepared)
     job.output = print::JobOutput::Preview;
     job.source = print::JobSource::CustomerList;
     job.origin = print::JobOrigin::LayoutDialog;
-    print::PrintData data = dataFor(job.source);
+    print::PrintData data = dataFor(nullptr);
     if (!prepareInformationSheet(job, data))
         return;
     m_session.window()->showWaitMessage(true, platform::waitText());
@@ -221,7 +222,7 @@ void PrintCommands::preview(print::PrintJob &job, const print::PrintData &data)
     QObject::connect(&previewWindow, &screens::PrintPreviewWindow::helpRequested, &previewWindow,
                      [](const QString &topic) { showHelp(topic); });
     QObject::connect(&previewWindow, &screens::PrintPreviewWindow::printRequested, &previewWindow,
-                     [window] { window->commands().dispatch(u"prz"_s); });
+                     [window, &previewWindow] { window->commands().dispatch(u"prz"_s, {&previewWindow}); });
     Preview open{job, data, &previewWindow};
     m_preview = &open;
     window->showWaitMessage(false);
@@ -269,10 +270,13 @@ bool PrintCommands::print(print::PrintJob &job, const print::PrintData &data, co
     });
 }
 
-void showLayoutPreview(WorkSession &session, const print::PrintJob &job)
+void showLayoutPreview(WorkSession &session, const print::PrintJob &job, QWidget *origin)
 {
-    session.printCommands().setLayoutJob(job);
-    session.window()->commands().dispatch(u"prx"_s);
+    const LayoutJob layout{job};
+    CommandContext context;
+    context.origin = origin ? origin : session.window();
+    context.layoutJob = &layout;
+    session.window()->commands().dispatch(u"prx"_s, context);
 }
 
 } // namespace shell

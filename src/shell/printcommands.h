@@ -1,7 +1,9 @@
 #pragma once
 
 #include "print/printjob.h"
+#include "storage/customer.h"
 
+#include <QList>
 #include <QStringList>
 
 #include <memory>
@@ -9,8 +11,12 @@
 // Printing from the main window and the extraction window: "prn" and "sfp" print, "prv" and "sfv" preview
 // (both through the print start dialog), "prz" prints the job shown in the preview, "prx" previews the
 // unsaved layout of a layout dialog.
+class QWidget;
+
 namespace shell {
 
+class CommandDispatcher;
+struct CommandContext;
 class WorkSession;
 
 // Where printer output goes: the printers of the system, then a PDF file. With PrintToFile in the
@@ -25,30 +31,37 @@ struct PrintDestinations
 PrintDestinations printDestinations();
 QString pdfDestinationName(); // "PDFファイル"
 
+// What a layout dialog hands to "prx": its job (slot, rows, copies, start position and its own unsaved
+// header and element texts).
+struct LayoutJob
+{
+    print::PrintJob job;
+};
+
 class PrintCommands
 {
 public:
     explicit PrintCommands(WorkSession &session);
     ~PrintCommands();
 
-    // Registers "prn", "prv", "sfp", "sfv", "prz" and "prx" with the window's dispatcher.
-    void registerCommands();
+    // Registers "prn", "prv", "sfp", "sfv", "prz" and "prx" with the application's dispatcher.
+    void registerCommands(CommandDispatcher &commands);
 
     // "prn", "prv", "sfp", "sfv": the save question, the print start dialog, then the preview window or the
-    // progress window.
-    void start(const QString &code);
+    // progress window. The extraction's codes print the entries their window hands over, and nothing
+    // without them.
+    void start(const QString &code, const QList<storage::CustomerListEntry> *extraction = nullptr);
     // "prx": the preview of a layout dialog's job (slot, rows, copies, start position and its own unsaved
     // header and element texts already filled in). The preview cannot print; the print settings stay as
     // they are.
     void previewLayout(const print::PrintJob &job);
-    // The job "prx" previews next.
-    void setLayoutJob(const print::PrintJob &job) { m_layoutJob = job; }
     // "prz": prints the job the preview window shows; the preview stays usable afterwards.
     void printPreviewed();
 
 private:
     struct Preview;
-    print::PrintData dataFor(print::JobSource source) const;
+    // The rows of the customer list, or of the extraction when given.
+    print::PrintData dataFor(const QList<storage::CustomerListEntry> *extraction) const;
     bool prepareInformationSheet(print::PrintJob &job, print::PrintData &data);
     void preview(print::PrintJob &job, const print::PrintData &data);
     // Runs the job in the progress window on the destination; false when nothing was printed.
@@ -56,11 +69,11 @@ private:
                int destination);
 
     WorkSession &m_session;
-    print::PrintJob m_layoutJob;  // prepared by a layout dialog for "prx"
     Preview *m_preview = nullptr; // the preview window while it is open
 };
 
-// The entry of the layout dialogs: runs "prx" on their prepared job (the preview of their unsaved layout).
-void showLayoutPreview(WorkSession &session, const print::PrintJob &job);
+// The entry of the layout dialogs: runs "prx" on their prepared job (the preview of their unsaved layout),
+// with the dialog that asked as the origin.
+void showLayoutPreview(WorkSession &session, const print::PrintJob &job, QWidget *origin = nullptr);
 
 } // namespace shell

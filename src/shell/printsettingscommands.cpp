@@ -25,19 +25,11 @@ namespace shell {
 
 namespace {
 
-struct FontRequest
-{
-    QString current;
-    bool allowCommon = true;
-    std::optional<QString> chosen;
-};
-
 struct PrintSettingsSeams
 {
     std::optional<QStringList> fonts;
     std::function<std::optional<QColor>(const QColor &)> colourChooser;
     std::function<void(const print::PrintJob &)> preview;
-    FontRequest fontRequest;
 };
 
 PrintSettingsSeams &seams()
@@ -64,15 +56,19 @@ screens::PrintDialogSeams dialogSeams(WorkSession &session)
     MainWindow *window = session.window();
     screens::PrintDialogSeams s;
     s.chooseFont = [window](const QString &current, bool allowCommon) {
-        FontRequest &request = seams().fontRequest;
-        request = {current, allowCommon, std::nullopt};
-        window->commands().dispatch(u"slf"_s);
-        return request.chosen;
+        std::optional<QString> chosen;
+        CommandContext context;
+        context.origin = window;
+        context.font = current;
+        context.allowCommonFonts = allowCommon;
+        context.textChosen = [&chosen](const QString &font) { chosen = font; };
+        window->commands().dispatch(u"slf"_s, context);
+        return chosen;
     };
     s.chooseColour = [window](const QColor &current) { return selectColour(current, window); };
     s.save = savePrintSettingsAsCurrent;
     s.current = []() -> const storage::PrintSettings & { return storage::state().print; };
-    s.openLayout = [window](int slot) { window->commands().dispatch(u"p"_s + twoDigits(slot)); };
+    s.openLayout = [window](int slot) { window->commands().dispatch(u"p"_s + twoDigits(slot), {window}); };
     return s;
 }
 
@@ -184,24 +180,25 @@ void showLayoutDialog(WorkSession &session, int slot)
     QObject::connect(&dialog, &screens::LayoutDialog::helpRequested, &dialog,
                      [](const QString &topic) { showHelp(topic); });
     QObject::connect(&dialog, &screens::LayoutDialog::previewRequested, &dialog,
-                     [&session](const print::PrintJob &job) {
+                     [&session, &dialog](const print::PrintJob &job) {
                          if (seams().preview)
                              seams().preview(job);
                          else
-                             showLayoutPreview(session, job); // "prx"
+                             showLayoutPreview(session, job, &dialog); // "prx"
                      });
     runModalWindow(dialog);
 }
 
-void registerPrintSettingsCommands(WorkSession &session)
+void registerPrintSettingsCommands(CommandDispatcher &commands, WorkSession &session)
 {
-    CommandDispatcher &commands = session.window()->commands();
-    commands.setHandler(u"prs"_s, [&session] { showPrintSettingsDialog(session); });
+    commands.setHandler(u"prs"_s, [&session](const CommandContext &) { showPrintSettingsDialog(session); });
     for (int slot = 1; slot <= storage::kPrintLayouts; ++slot)
-        commands.setHandler(u"p"_s + twoDigits(slot), [&session, slot] { showLayoutDialog(session, slot); });
-    commands.setHandler(u"slf"_s, [&session] {
-        FontRequest &request = seams().fontRequest;
-        request.chosen = selectFont(session.window(), request.current, request.allowCommon);
+        commands.setHandler(u"p"_s + twoDigits(slot),
+                            [&session, slot](const CommandContext &) { showLayoutDialog(session, slot); });
+    commands.setHandler(u"slf"_s, [&session](const CommandContext &c) {
+        if (const std::optional<QString> chosen = selectFont(session.window(), c.font, c.allowCommonFonts))
+            if (c.textChosen)
+                c.textChosen(*chosen);
     });
 }
 

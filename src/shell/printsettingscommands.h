@@ -17,10 +17,12 @@ class QWidget;
 // that makes edited settings the ones in force.
 namespace shell {
 
+class CommandDispatcher;
 class MainWindow;
 class WorkSession;
 
-void registerPrintSettingsCommands(WorkSession &session);
+// Registers "prs", "p01".."p14" and "slf" with the application's dispatcher.
+void registerPrintSettingsCommands(CommandDispatcher &commands, WorkSession &session);
 
 // "prs": the save question for the current customer file, then the print settings dialog.
 void showPrintSettingsDialog(WorkSession &session);

@@ -233,6 +233,20 @@ void selectOne(SingleSelectRequest &request, QWidget *owner)
 
 // ---- multi select ----
 
+int chooseClass(const std::array<storage::ClassInfo, storage::kClasses> &classes, int shownClass, QWidget *owner)
+{
+    SingleSelectRequest request;
+    request.columns = 1;
+    request.rows = storage::kClasses;
+    request.row = shownClass;
+    request.headings = u"クラス名"_s;
+    request.prompt = u" クラスを選択してください。"_s;
+    for (const storage::ClassInfo &c : classes)
+        request.body += c.name + u"\r\n"_s;
+    selectOne(request, owner);
+    return request.chosen && request.row >= 1 && request.row <= storage::kClasses ? request.row : 0;
+}
+
 QString multiSelectPrompt(const QString &mode)
 {
     QString verb = u" 削除する"_s;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "storage/config.h"
 #include "storage/customer.h"
 #include "storage/customerfiles.h"
 
@@ -47,6 +48,10 @@ struct MultiSelectRequest
 // Opens the single-select window over owner and returns when it closes. A main window as the owner has
 // its wait message cleared once the window has loaded.
 void selectOne(SingleSelectRequest &request, QWidget *owner);
+
+// "slc", and wherever a class is chosen: the single-select window over the class names with the shown class
+// preselected. Returns the chosen class, or 0 when none was chosen.
+int chooseClass(const std::array<storage::ClassInfo, storage::kClasses> &classes, int shownClass, QWidget *owner);
 
 // Opens the multi-select window over the main window, mirroring the list grid (headings, widths, frozen
 // bold columns, cell kinds) with the entries, and returns when it closes. The main window's progress bar

@@ -1,7 +1,6 @@
 #include "textexchange.h"
 
 #include "commands.h"
-#include "conditioncommands.h"
 #include "help.h"
 #include "installation.h"
 #include "mainwindow.h"
@@ -250,18 +249,32 @@ QString addressBookPath()
 
 TextExchangeCommands::TextExchangeCommands(WorkSession &session) : m_session(session) {}
 
-void TextExchangeCommands::registerCommands()
+void TextExchangeCommands::registerCommands(CommandDispatcher &commands)
 {
-    CommandDispatcher &commands = m_session.window()->commands();
-    commands.setHandler(u"io1"_s, [this] { importCustomers(); });
-    commands.setHandler(u"io2"_s, [this] { exportCustomers(); });
-    commands.setHandler(u"io3"_s, [this] { importHistory(); });
-    commands.setHandler(u"io4"_s, [this] { exportHistory(); });
-    commands.setHandler(u"mxi"_s, [this] { importMaster(); });
-    commands.setHandler(u"mxo"_s, [this] { exportMaster(); });
-    commands.setHandler(u"sfo"_s, [this] { exportExtraction(); });
-    commands.setHandler(u"sfa"_s, [this] { exportAddressBook(); });
-    commands.setHandler(u"sfd"_s, [this] { exportVCard(); });
+    commands.setHandler(u"io1"_s, [this](const CommandContext &) { importCustomers(); });
+    commands.setHandler(u"io2"_s, [this](const CommandContext &) { exportCustomers(); });
+    commands.setHandler(u"io3"_s, [this](const CommandContext &) { importHistory(); });
+    commands.setHandler(u"io4"_s, [this](const CommandContext &) { exportHistory(); });
+    commands.setHandler(u"mxi"_s, [this](const CommandContext &c) {
+        if (c.masterEditor)
+            importMaster(*c.masterEditor);
+    });
+    commands.setHandler(u"mxo"_s, [this](const CommandContext &c) {
+        if (c.masterEditor)
+            exportMaster(*c.masterEditor);
+    });
+    commands.setHandler(u"sfo"_s, [this](const CommandContext &c) {
+        if (c.entries)
+            exportExtraction(*c.entries);
+    });
+    commands.setHandler(u"sfa"_s, [this](const CommandContext &c) {
+        if (c.entries)
+            exportAddressBook(*c.entries);
+    });
+    commands.setHandler(u"sfd"_s, [this](const CommandContext &c) {
+        if (c.entries)
+            exportVCard(*c.entries);
+    });
 }
 
 void TextExchangeCommands::importCustomers()
@@ -387,14 +400,11 @@ void TextExchangeCommands::exportHistory()
         reportDone(kIo4);
 }
 
-void TextExchangeCommands::importMaster()
+void TextExchangeCommands::importMaster(screens::MasterEditDialog &dialog)
 {
-    auto *dialog = m_session.window()->findChild<screens::MasterEditDialog *>();
-    if (!dialog)
-        return;
     if (!m_session.conditionSearch().release(search::textExchangeReleaseLead()))
         return;
-    const qsizetype current = dialog->rowsToSave().size();
+    const qsizetype current = dialog.rowsToSave().size();
     if (!roomLeft(kMxi, kMaster, current, storage::kMaxMasterEntries))
         return;
     exchange::TextExchangeOptions options;
@@ -402,7 +412,7 @@ void TextExchangeCommands::importMaster()
         return;
     exchange::DelimitedText text;
     {
-        WaitText wait(m_session.window(), dialog->statusBar());
+        WaitText wait(m_session.window(), dialog.statusBar());
         if (!readWithRetry(kMxi, options, storage::kMaxMasterEntries, 1, text))
             return;
     }
@@ -416,18 +426,15 @@ void TextExchangeCommands::importMaster()
         entries.append(exchange::importedText(text.lines.at(i).value(0), exchange::kMasterEntryBytes, &wasCut));
         cut += wasCut ? 1 : 0;
     }
-    dialog->appendEntries(entries);
+    dialog.appendEntries(entries);
     reportDone(kMxi, cut);
 }
 
-void TextExchangeCommands::exportMaster()
+void TextExchangeCommands::exportMaster(screens::MasterEditDialog &dialog)
 {
-    auto *dialog = m_session.window()->findChild<screens::MasterEditDialog *>();
-    if (!dialog)
-        return;
     if (!m_session.conditionSearch().release(search::textExchangeReleaseLead()))
         return;
-    const QStringList entries = dialog->rowsToSave();
+    const QStringList entries = dialog.rowsToSave();
     exchange::TextExchangeOptions options;
     int start = 0;
     int end = 0;
@@ -436,17 +443,13 @@ void TextExchangeCommands::exportMaster()
     QList<QStringList> rows;
     for (int row = start; row <= end && row <= entries.size(); ++row)
         rows.append({entries.at(row - 1)});
-    WaitText wait(m_session.window(), dialog->statusBar());
+    WaitText wait(m_session.window(), dialog.statusBar());
     if (writeWithRetry(kMxo, options, rows))
         reportDone(kMxo);
 }
 
-void TextExchangeCommands::exportExtraction()
+void TextExchangeCommands::exportExtraction(const QList<storage::CustomerListEntry> &entries)
 {
-    auto *window = m_session.window()->findChild<ExtractionWindow *>();
-    if (!window)
-        return;
-    const QList<storage::CustomerListEntry> &entries = window->entries();
     exchange::TextExchangeOptions options;
     int start = 0;
     int end = 0;
@@ -461,11 +464,8 @@ void TextExchangeCommands::exportExtraction()
         reportDone(kSfo);
 }
 
-void TextExchangeCommands::exportAddressBook()
+void TextExchangeCommands::exportAddressBook(const QList<storage::CustomerListEntry> &entries)
 {
-    auto *window = m_session.window()->findChild<ExtractionWindow *>();
-    if (!window)
-        return;
     const QString path = addressBookPath();
     const int item = exchange::kAddressBookMailItem;
     if (platform::ask(MessageKind::Question, kAddressBookTitle,
@@ -475,7 +475,7 @@ void TextExchangeCommands::exportAddressBook()
         != Answer::Yes)
         return;
     QStringList mails;
-    for (const storage::CustomerListEntry &e : window->entries())
+    for (const storage::CustomerListEntry &e : entries)
         mails.append(storage::splitClip(e.listLine, storage::ClipForm::Row, item).cells.at(item - 1));
     WaitText wait(m_session.window(), nullptr);
     if (exchange::writeAddressBook(path, mails))
@@ -484,11 +484,8 @@ void TextExchangeCommands::exportAddressBook()
         platform::ask(MessageKind::Warning, kAddressBookTitle, u"エラーのため、正常に出力できませんでした。"_s);
 }
 
-void TextExchangeCommands::exportVCard()
+void TextExchangeCommands::exportVCard(const QList<storage::CustomerListEntry> &entries)
 {
-    auto *window = m_session.window()->findChild<ExtractionWindow *>();
-    if (!window)
-        return;
     const QString path =
         platform::chooseSaveFile(platform::titled(kVCardTitle), u"vCardファイル(*.vcf *.VCF);;すべてのファイル(*)"_s,
                                  QDir::homePath() + u"/kuramasu.vcf"_s);
@@ -496,7 +493,7 @@ void TextExchangeCommands::exportVCard()
         return;
     const storage::ItemDefinitions &items = storage::state().config.itemsOfClass(m_session.classNumber());
     QList<QStringList> customers;
-    for (const storage::CustomerListEntry &e : window->entries())
+    for (const storage::CustomerListEntry &e : entries)
         customers.append(storage::splitClip(e.listLine, storage::ClipForm::Row, storage::kBasicItems).cells);
     WaitText wait(m_session.window(), nullptr);
     if (exchange::replaceFile(path, exchange::vcardBytes(customers, exchange::vcardItemsOf(items), items)))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "exchange/textimport.h"
+#include "storage/customer.h"
 
 #include <QList>
 #include <QString>
@@ -9,8 +10,13 @@
 // The text import and export commands ("io1", "io2", "io3", "io4", "mxi", "mxo", "sfo") and the exports of
 // the extraction window: the Becky2 address book ("sfa") and vCard cards ("sfd"). Each runs the options
 // dialog, reads or writes the file with its retry question and reports the outcome.
+namespace screens {
+class MasterEditDialog;
+} // namespace screens
+
 namespace shell {
 
+class CommandDispatcher;
 class WorkSession;
 
 // The remembered options: file name, delimiters and switches from the installation settings file, the
@@ -26,17 +32,20 @@ class TextExchangeCommands
 {
 public:
     explicit TextExchangeCommands(WorkSession &session);
-    void registerCommands();
+    // Registers the codes above with the application's dispatcher. The master codes work on the master
+    // edit dialog that asks, the extraction's codes on the entries its window hands over; without them they
+    // do nothing.
+    void registerCommands(CommandDispatcher &commands);
 
     void importCustomers();
     void exportCustomers();
     void importHistory();
     void exportHistory();
-    void importMaster();
-    void exportMaster();
-    void exportExtraction();
-    void exportAddressBook();
-    void exportVCard();
+    void importMaster(screens::MasterEditDialog &dialog);
+    void exportMaster(screens::MasterEditDialog &dialog);
+    void exportExtraction(const QList<storage::CustomerListEntry> &entries);
+    void exportAddressBook(const QList<storage::CustomerListEntry> &entries);
+    void exportVCard(const QList<storage::CustomerListEntry> &entries);
 
 private:
     WorkSession &m_session;

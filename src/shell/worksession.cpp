@@ -1,23 +1,11 @@
 #include "worksession.h"
 
-#include "bulkchangewindow.h"
 #include "commands.h"
-#include "conditioncommands.h"
 #include "dialogs.h"
-#include "findsort.h"
-#include "itemmovewindow.h"
-#include "itemsettings.h"
-#include "launching.h"
 #include "mainwindow.h"
-#include "mastercommands.h"
 #include "placement.h"
-#include "postalcommands.h"
-#include "printcommands.h"
-#include "printsettingscommands.h"
 #include "shutdown.h"
 #include "state.h"
-#include "textexchange.h"
-#include "versionwindow.h"
 
 #include "grid/grid.h"
 #include "grid/gridconventions.h"
@@ -59,7 +47,7 @@ void paintBeforeWork(QWidget *window)
 
 } // namespace
 
-WorkSession::WorkSession() : m_window(std::make_unique<MainWindow>())
+WorkSession::WorkSession(CommandDispatcher &commands) : m_window(std::make_unique<MainWindow>(commands))
 {
     m_list = new screens::ListScreen;
     m_basic = new screens::BasicScreen(&m_editState);
@@ -98,11 +86,6 @@ WorkSession::WorkSession() : m_window(std::make_unique<MainWindow>())
     };
     steps.shutDown = [this] { shutDown(m_window.get(), [this] { storeColumnWidths(); }); };
     m_workspace = std::make_unique<Workspace>(m_window.get(), this, &m_editState, std::move(steps), &m_conditionSearch);
-    m_findSort = std::make_unique<FindSortCommands>(*this);
-    m_fileOperations = std::make_unique<FileOperations>(this);
-    m_conditionCommands = std::make_unique<ConditionCommands>(*this);
-    m_printCommands = std::make_unique<PrintCommands>(*this);
-    m_textExchange = std::make_unique<TextExchangeCommands>(*this);
     // A released search leaves every customer unmarked.
     m_conditionSearch.setReleaseHandler([this] { showMarks({}); });
 
@@ -168,42 +151,26 @@ WorkSession::~WorkSession()
 void WorkSession::registerCommands()
 {
     m_workspace->registerCommands();
-    m_findSort->registerCommands();
-    m_fileOperations->registerCommands();
-    m_conditionCommands->registerCommands();
-    m_printCommands->registerCommands();
-    m_textExchange->registerCommands();
     CommandDispatcher &commands = m_window->commands();
-    commands.setHandler(u"stt"_s, [this] { start(); });
-    commands.setHandler(u"sve"_s, [this] { saveCurrent(); });
-    commands.setHandler(u"fnw"_s, [this] { createCustomerFile(); });
-    commands.setHandler(u"ver"_s, [this] { showVersionWindow(m_window.get()); });
-    commands.setHandler(u"rin"_s, [this] { m_history->insertRowBeforeActive(); });
-    commands.setHandler(u"rdl"_s, [this] { m_history->deleteActiveRow(); });
-    commands.setHandler(u"rup"_s, [this] { m_history->moveActiveRowUp(); });
-    commands.setHandler(u"rdn"_s, [this] { m_history->moveActiveRowDown(); });
-    commands.setHandler(u"rls"_s, [this] { m_history->goBelowLastUsedRow(); });
+    commands.setHandler(u"stt"_s, [this](const CommandContext &) { start(); });
+    commands.setHandler(u"sve"_s, [this](const CommandContext &) { saveCurrent(); });
+    commands.setHandler(u"fnw"_s, [this](const CommandContext &) { createCustomerFile(); });
+    commands.setHandler(u"rin"_s, [this](const CommandContext &) { m_history->insertRowBeforeActive(); });
+    commands.setHandler(u"rdl"_s, [this](const CommandContext &) { m_history->deleteActiveRow(); });
+    commands.setHandler(u"rup"_s, [this](const CommandContext &) { m_history->moveActiveRowUp(); });
+    commands.setHandler(u"rdn"_s, [this](const CommandContext &) { m_history->moveActiveRowDown(); });
+    commands.setHandler(u"rls"_s, [this](const CommandContext &) { m_history->goBelowLastUsedRow(); });
     for (int step = 1; step <= screens::ImageScreen::kSizeSteps; ++step)
-        commands.setHandler(u"is"_s + QString::number(step), [this, step] { m_image->setSizeStep(step); });
-    commands.setHandler(u"bi1"_s, [this] {
+        commands.setHandler(u"is"_s + QString::number(step),
+                            [this, step](const CommandContext &) { m_image->setSizeStep(step); });
+    commands.setHandler(u"bi1"_s, [this](const CommandContext &) {
         screens::chooseImage(*m_basic->sideGrid(), 1, screens::BasicScreen::PictureRow, &m_editState);
     });
-    commands.setHandler(u"bi2"_s, [this] {
+    commands.setHandler(u"bi2"_s, [this](const CommandContext &) {
         screens::clearImage(*m_basic->sideGrid(), 1, screens::BasicScreen::PictureRow, &m_editState);
         m_basic->sideGrid()->setFocus(Qt::OtherFocusReason);
     });
-    commands.setHandler(u"cal"_s, [this] { pickDate(); });
-    commands.setHandler(u"msc"_s, [this] { callMaster(*this); });
-    commands.setHandler(u"msr"_s, [this] { registerMaster(*this); });
-    commands.setHandler(u"mse"_s, [this] { editMaster(*this); });
-    commands.setHandler(u"zp1"_s, [this] { zipToAddress(*this); });
-    commands.setHandler(u"zp2"_s, [this] { addressToZip(*this); });
-    commands.setHandler(u"chg"_s, [this] { runBulkChange(*this); });
-    commands.setHandler(u"chx"_s, [this] { runBulkMasterCall(*this); });
-    commands.setHandler(u"hdm"_s, [this] { runItemMove(*this); });
-    registerLaunchCommands(*this);
-    registerPrintSettingsCommands(*this);
-    registerItemSettingsCommands(*this);
+    commands.setHandler(u"cal"_s, [this](const CommandContext &) { pickDate(); });
 }
 
 int WorkSession::classNumber() const
@@ -226,7 +193,7 @@ bool WorkSession::open(const std::function<void()> &closeInitialMenu)
     w->activateWindow();
     if (closeInitialMenu)
         closeInitialMenu();
-    m_window->commands().dispatch(u"stt"_s);
+    m_window->commands().dispatch(u"stt"_s, {w});
     return !forcedExitRequested();
 }
 

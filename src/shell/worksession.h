@@ -1,6 +1,5 @@
 #pragma once
 
-#include "fileoperations.h"
 #include "workspace.h"
 
 #include "grid/editstate.h"
@@ -21,20 +20,20 @@ class ListScreen;
 
 // Work in the main window: the screens, the current group's list and the current customer file, and the
 // commands that tie them to storage (start, list load, new customer file, load and save of the current
-// customer, shut-down).
+// customer, shut-down). The features build on the session's public functions and register their commands
+// with the application's dispatcher themselves; the session calls none of them.
 namespace shell {
 
-class ConditionCommands;
-class TextExchangeCommands;
-class FindSortCommands;
+class CommandDispatcher;
 class MainWindow;
-class PrintCommands;
 
 class WorkSession : public QObject, public CustomerCursor
 {
     Q_OBJECT
 public:
-    WorkSession();
+    // commands: the application's dispatcher, which outlives the session; the session registers the
+    // commands of its own screens there.
+    explicit WorkSession(CommandDispatcher &commands);
     ~WorkSession() override;
 
     MainWindow *window() const { return m_window.get(); }
@@ -46,7 +45,6 @@ public:
     screens::ExtendedScreen *extended() const { return m_extended; }
     screens::ImageScreen *image() const { return m_image; }
     Workspace &workspace() { return *m_workspace; }
-    FindSortCommands &findSort() { return *m_findSort; }
     // Whether the current customer file has unsaved edits; the input screens mark it.
     grid::EditState &editState() { return m_editState; }
     const storage::CustomerRecord &currentRecord() const { return m_record; }
@@ -79,11 +77,8 @@ public:
     void applyConfiguration();
     // Keeps the grids' widths under the class they were shown for.
     void storeColumnWidths();
-    FileOperations &fileOperations() { return *m_fileOperations; }
     // The condition search of the current group: the one place that knows whether one is set.
     search::ConditionSearch &conditionSearch() { return m_conditionSearch; }
-    ConditionCommands &conditionCommands() { return *m_conditionCommands; }
-    PrintCommands &printCommands() { return *m_printCommands; }
     // Shows a mark computed for every entry (or Unmarked everywhere) on the list and on basic input.
     void showMarks(const QList<storage::ConditionMark> &marks);
 
@@ -106,11 +101,6 @@ private:
     screens::ExtendedScreen *m_extended = nullptr;
     screens::ImageScreen *m_image = nullptr;
     std::unique_ptr<Workspace> m_workspace;
-    std::unique_ptr<FindSortCommands> m_findSort;
-    std::unique_ptr<FileOperations> m_fileOperations;
-    std::unique_ptr<ConditionCommands> m_conditionCommands;
-    std::unique_ptr<PrintCommands> m_printCommands;
-    std::unique_ptr<TextExchangeCommands> m_textExchange;
     int m_widthsClass = 0; // the class whose remembered column widths the grids show
     storage::CustomerRecord m_record;
     search::ConditionSearch m_conditionSearch;

@@ -180,11 +180,11 @@ void Workspace::registerCommands()
 {
     CommandDispatcher &commands = m_window->commands();
     for (Screen screen : kScreens)
-        commands.setHandler(screenCode(screen), [this, screen] { showScreen(screen); });
+        commands.setHandler(screenCode(screen), [this, screen](const CommandContext &) { showScreen(screen); });
     for (const CommandInfo &command : commandTable())
         if (command.menu == MenuId::Move)
-            commands.setHandler(command.code, [this, code = command.code] { navigate(code); });
-    commands.setHandler(u"upd"_s, [this] { refreshAll(); });
+            commands.setHandler(command.code, [this, code = command.code](const CommandContext &) { navigate(code); });
+    commands.setHandler(u"upd"_s, [this](const CommandContext &) { refreshAll(); });
 }
 
 } // namespace shell

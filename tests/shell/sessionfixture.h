@@ -4,6 +4,7 @@
 #include "shell/dialogs.h"
 #include "shell/mainwindow.h"
 #include "shell/state.h"
+#include "shell/workbench.h"
 #include "shell/worksession.h"
 
 #include "platform/clock.h"
@@ -59,13 +60,17 @@ public:
     bool loaded() const { return m_loaded; }
     QString dataFolder() const { return m_dir.path() + u'/'; }
 
-    // The work session; made on first use, so that a test can prepare stored data before.
-    shell::WorkSession &session()
+    // The program's composition root with its work session; made on first use, so that a test can prepare
+    // stored data before.
+    shell::Workbench &workbench()
     {
-        if (!m_session)
-            m_session = std::make_unique<shell::WorkSession>();
-        return *m_session;
+        if (!m_workbench) {
+            m_workbench = std::make_unique<shell::Workbench>();
+            m_workbench->startSession();
+        }
+        return *m_workbench;
     }
+    shell::WorkSession &session() { return workbench().session(); }
     shell::MainWindow *window() { return session().window(); }
 
     // Starts work in the main window; shown first when asked, so that focus and painting behave as for
@@ -116,5 +121,5 @@ private:
 
     QTemporaryDir m_dir;
     bool m_loaded = false;
-    std::unique_ptr<shell::WorkSession> m_session;
+    std::unique_ptr<shell::Workbench> m_workbench;
 };

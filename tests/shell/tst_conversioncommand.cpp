@@ -1,6 +1,7 @@
 #include "shell/conversioncommand.h"
 #include "shell/initialmenu.h"
 #include "shell/state.h"
+#include "shell/workbench.h"
 
 #include "jetwriter.h"
 #include "previousdata.h"
@@ -46,7 +47,8 @@ private slots:
             previous + u"MLX20_00.MDB"_s, jetfixture::JetVersion::Jet4,
             {jetfixture::groupTable({{u"0000000000000001"_s, 4, u"四番"_s}}), jetfixture::masterTable({})}));
 
-        InitialMenu menu;
+        Workbench workbench;
+        InitialMenu menu(workbench.commands());
         const exchange::ConversionReport report = runConversion(&menu, previous);
         QCOMPARE(report.succeeded, (std::array<bool, 5>{false, true, false, true, true}));
         const QList<platform::Message> shown = platform::testing::shownMessages();

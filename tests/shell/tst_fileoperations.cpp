@@ -11,6 +11,7 @@
 #include "shell/groupinfowindow.h"
 #include "shell/initialmenu.h"
 #include "shell/selectionwindows.h"
+#include "shell/workbench.h"
 #include "storage/customerfiles.h"
 #include "storage/customerstore.h"
 #include "storage/values.h"
@@ -371,7 +372,7 @@ private slots:
         const QList<CustomerListEntry> before = list()->entries();
         platform::testing::scriptAnswers({Answer(answer), Answer::No});
         expectWindow(chooseRow(3));
-        m_fx->session().fileOperations().copyExtracted();
+        m_fx->workbench().fileOperations().copyExtracted();
         const auto shown = platform::testing::shownMessages();
         QCOMPARE(shown[0].title, u"■ 条件抽出コピー ■"_s);
         QCOMPARE(shown[0].text, u"条件抽出した顧客ファイルを、「＜グループ－３＞」にコピーしてよろしいですか？"_s);
@@ -436,7 +437,8 @@ private slots:
     void initialMenuGroupChoice()
     {
         app().currentGroup = 3;
-        InitialMenu menu;
+        Workbench workbench;
+        InitialMenu menu(workbench.commands());
         QString prompt;
         expectWindow(chooseRow(6, &prompt));
         menu.findChild<QPushButton *>(u"sl1"_s)->click();

@@ -217,7 +217,7 @@ private slots:
         });
         QVERIFY(m_fx->run(u"fnx"_s));
         QVERIFY(shown->shown());
-        QVERIFY(!session.findSort().findSettings().isSet());
+        QVERIFY(!m_fx->workbench().findSort().findSettings().isSet());
         QVERIFY(platform::testing::shownMessages().isEmpty());
         QCOMPARE(list->activeRow(), 1);
 
@@ -246,8 +246,8 @@ private slots:
         QCOMPARE(warning.kind, platform::MessageKind::Warning);
         QCOMPARE(QPoint(list->activeCol(), list->activeRow()), QPoint(7, 1));
         // The dialog keeps the last confirmed text and state.
-        QCOMPARE(session.findSort().findSettings().text, u"ﾔﾏﾀﾞ"_s);
-        QVERIFY(!session.findSort().findSettings().fuzzy);
+        QCOMPARE(m_fx->workbench().findSort().findSettings().text, u"ﾔﾏﾀﾞ"_s);
+        QVERIFY(!m_fx->workbench().findSort().findSettings().fuzzy);
     }
 
     // The history screen: columns 4..7 from after the active cell, wrapping round the rows.

@@ -2,6 +2,7 @@
 
 #include "shell/help.h"
 #include "shell/initialmenu.h"
+#include "shell/workbench.h"
 
 #include "grid/grid.h"
 #include "grid/gridconventions.h"
@@ -169,7 +170,8 @@ private slots:
 
     void initialMenuHelpButton()
     {
-        InitialMenu menu;
+        Workbench workbench;
+        InitialMenu menu(workbench.commands());
         QTest::mouseClick(menu.findChild<QToolButton *>(u"help"_s), Qt::LeftButton);
         QVERIFY(testing::helpWindow());
         QCOMPARE(testing::helpWindow()->currentTopic(), u"fst"_s);

@@ -2,6 +2,7 @@
 #include "shell/gradient.h"
 #include "shell/initialmenu.h"
 #include "shell/state.h"
+#include "shell/workbench.h"
 #include "storage/datastore.h"
 #include "storage/keyderivation.h"
 #include "storage/startup.h"
@@ -89,7 +90,8 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, caption);
         QFETCH(QString, tooltip);
-        InitialMenu menu;
+        Workbench workbench;
+        InitialMenu menu(workbench.commands());
         auto *button = menu.findChild<QToolButton *>(name);
         QVERIFY(button);
         QCOMPARE(button->text(), caption);
@@ -117,7 +119,8 @@ private slots:
         if (commonExists)
             touch(storage::state().dataFolder + u"mlx30x00.mdb"_s);
         platform::testing::scriptAnswers({});
-        InitialMenu menu;
+        Workbench workbench;
+        InitialMenu menu(workbench.commands());
         QVERIFY(menu.probeCommonDatabase());
         QCOMPARE(enabled(menu, u"network"_s), network);
         for (const QString &name : {u"compact"_s, u"backup"_s, u"sl1"_s, u"lastGroup"_s})
@@ -137,7 +140,8 @@ private slots:
         app().currentGroup = 4;
         storage::keys::testing::forgetKeys();
         const int before = storage::keys::testing::derivations();
-        InitialMenu menu;
+        Workbench workbench;
+        InitialMenu menu(workbench.commands());
         QVERIFY(menu.probeCommonDatabase());
         storage::keys::testing::waitForPrefetches();
         QCOMPARE(storage::keys::testing::derivations() - before, 2);
@@ -157,7 +161,8 @@ private slots:
         storage::state().programFolder = m_dir->filePath(u"missing-program/"_s);
         storage::state().dataFolder = m_dir->filePath(u"missing-data/"_s);
         platform::testing::scriptAnswers({Answer::No, Answer::Ok, Answer::No, Answer::Ok, Answer::No, Answer::Cancel});
-        InitialMenu menu;
+        Workbench workbench;
+        InitialMenu menu(workbench.commands());
         QSignalSpy started(&menu, &InitialMenu::startRequested);
         QVERIFY(!menu.probeCommonDatabase());
         QCOMPARE(menu.outcome(), StartMode::Exit);
@@ -182,7 +187,8 @@ private slots:
     {
         QFETCH(QString, button);
         QFETCH(int, mode);
-        InitialMenu menu;
+        Workbench workbench;
+        InitialMenu menu(workbench.commands());
         menu.probeCommonDatabase();
         QSignalSpy started(&menu, &InitialMenu::startRequested);
         QTest::mouseClick(menu.findChild<QToolButton *>(button), Qt::LeftButton);
@@ -200,7 +206,8 @@ private slots:
         const QString empty = folder(u"old-empty"_s);
         platform::testing::queuePath(empty);
         platform::testing::scriptAnswers({Answer::No});
-        InitialMenu menu;
+        Workbench workbench;
+        InitialMenu menu(workbench.commands());
         QCOMPARE(menu.askConversionFolder(), QString());
         QCOMPARE(platform::testing::fileDialogRequests().value(0).prompt,
                  u"『クラマス 2.0』（旧『クラマス』）の存在するフォルダを指定してください。\r"
@@ -221,7 +228,8 @@ private slots:
         platform::testing::queuePath(empty);
         platform::testing::queuePath(m_dir->filePath(u"old"_s)); // without separator, as the browser returns it
         platform::testing::scriptAnswers({Answer::Yes, Answer::Yes});
-        InitialMenu menu;
+        Workbench workbench;
+        InitialMenu menu(workbench.commands());
         QSignalSpy started(&menu, &InitialMenu::startRequested);
         QTest::mouseClick(menu.findChild<QToolButton *>(u"conversion"_s), Qt::LeftButton);
         QCOMPARE(started.size(), 1);
@@ -240,7 +248,8 @@ private slots:
         app().installation.mode = OperatingMode::Network;
         const QString shared = folder(u"shared"_s);
         touch(shared + u"mlx30x00.mdb"_s);
-        InitialMenu menu;
+        Workbench workbench;
+        InitialMenu menu(workbench.commands());
         platform::testing::scriptAnswers({Answer::Yes});
         menu.probeCommonDatabase();
         QVERIFY(!enabled(menu, u"backup"_s));

@@ -448,7 +448,8 @@ private slots:
         QCOMPARE(written.imageSizeStep, 6);
         storage::state().installation.imageSizeStep = 1;
         QVERIFY(storage::loadStorageAtStartup({{}, {}, platform::askRetryOnFileError}));
-        WorkSession next;
+        Workbench nextWorkbench;
+        WorkSession &next = nextWorkbench.startSession();
         QVERIFY(next.open());
         QCOMPARE(next.image()->slider()->value(), 6);
         QCOMPARE(next.image()->grid()->colWidth(2), 36.0);

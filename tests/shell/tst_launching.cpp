@@ -2,6 +2,7 @@
 
 #include "shell/initialmenu.h"
 #include "shell/launching.h"
+#include "shell/workbench.h"
 
 #include <QToolButton>
 
@@ -171,7 +172,8 @@ private slots:
     {
         app().installation.webSite = u"https://www.example.jp/"_s;
         {
-            InitialMenu menu;
+            Workbench workbench;
+            InitialMenu menu(workbench.commands());
             platform::testing::scriptAnswers({Answer::Yes});
             QTest::mouseClick(menu.findChild<QToolButton *>(u"wef"_s), Qt::LeftButton);
         }

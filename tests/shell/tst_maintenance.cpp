@@ -1,6 +1,7 @@
 #include "shell/initialmenu.h"
 #include "shell/maintenance.h"
 #include "shell/state.h"
+#include "shell/workbench.h"
 
 #include "platform/errors.h"
 #include "platform/filedialogs.h"
@@ -475,7 +476,8 @@ private slots:
         const QString media = folder(u"media"_s);
         for (const QString &name : filesIn(data()))
             QVERIFY(QFile::rename(data() + name, media + name));
-        InitialMenu menu;
+        Workbench workbench;
+        InitialMenu menu(workbench.commands());
         QVERIFY(menu.probeCommonDatabase());
         QVERIFY(!menu.findChild<QToolButton *>(u"compact"_s)->isEnabled());
         platform::testing::queuePath(media);

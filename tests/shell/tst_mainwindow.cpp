@@ -107,7 +107,8 @@ private slots:
     {
         QFETCH(QString, action);
         QFETCH(QString, enabledOn);
-        MainWindow w;
+        CommandDispatcher commands;
+        MainWindow w(commands);
         const QString letters = u"LBHIE"_s;
         for (int i = 0; i < 5; ++i) {
             w.raiseScreen(kScreens[size_t(i)]);
@@ -118,7 +119,8 @@ private slots:
 
     void wholeMenusOnTheImageScreen()
     {
-        MainWindow w;
+        CommandDispatcher commands;
+        MainWindow w(commands);
         w.raiseScreen(Screen::Image);
         QVERIFY(!w.findChild<QMenu *>(u"menu_edit"_s)->isEnabled());
         QVERIFY(!w.findChild<QMenu *>(u"menu_function"_s)->isEnabled());
@@ -130,7 +132,8 @@ private slots:
 
     void screenStrip()
     {
-        MainWindow w;
+        CommandDispatcher commands;
+        MainWindow w(commands);
         w.raiseScreen(Screen::History);
         for (Screen screen : kScreens) {
             const QString code = screenCode(screen);
@@ -147,7 +150,8 @@ private slots:
 
     void menuCaptionsAndToolbarCaptions()
     {
-        MainWindow w;
+        CommandDispatcher commands;
+        MainWindow w(commands);
         QStringList menus;
         for (QAction *a : w.menuBar()->actions())
             menus << a->text();
@@ -167,9 +171,10 @@ private slots:
     {
         CommandDispatcher commands;
         QStringList ran;
-        commands.setHandler(u"grp"_s, [&] { ran << u"grp"_s; });
-        commands.setHandler(u"xyz"_s, [&] { ran << u"xyz"_s; }); // not a code: never registered
-        commands.setHandler(u"cut"_s, [&] { ran << u"cut"_s; }); // an edit button, not a command
+        commands.setHandler(u"grp"_s, [&](const CommandContext &) { ran << u"grp"_s; });
+        commands.setHandler(u"xyz"_s, [&](const CommandContext &) { ran << u"xyz"_s; }); // not a code: never registered
+        commands.setHandler(u"cut"_s,
+                            [&](const CommandContext &) { ran << u"cut"_s; }); // an edit button, not a command
         commands.dispatch(u"xyz"_s);
         commands.dispatch(u"abc"_s);
         commands.dispatch(u"cut"_s);
@@ -184,7 +189,8 @@ private slots:
     // with the caption, key and tooltip of the row.
     void commandTableBuildsTheWindow()
     {
-        MainWindow w;
+        CommandDispatcher commands;
+        MainWindow w(commands);
         QSet<QString> codes;
         QSet<int> keys;
         for (const CommandInfo &c : commandTable()) {
@@ -223,7 +229,8 @@ private slots:
     // whole menu is off there.
     void enablingFollowsTheTable()
     {
-        MainWindow w;
+        CommandDispatcher commands;
+        MainWindow w(commands);
         for (Screen screen : kScreens) {
             w.raiseScreen(screen);
             for (const CommandInfo &c : commandTable()) {
@@ -243,7 +250,8 @@ private slots:
     // A value typed into a grid cell is committed before the command runs.
     void cellEditCommittedBeforeSave()
     {
-        MainWindow w;
+        CommandDispatcher commands;
+        MainWindow w(commands);
         auto *screen = new QWidget;
         auto *table = new QTableWidget(3, 2, screen);
         (new QVBoxLayout(screen))->addWidget(table);
@@ -259,14 +267,15 @@ private slots:
         QVERIFY(editor);
         QTest::keyClicks(editor, u"A001"_s);
         QString seen;
-        w.commands().setHandler(u"sve"_s, [&] { seen = table->item(0, 0)->text(); });
+        w.commands().setHandler(u"sve"_s, [&](const CommandContext &) { seen = table->item(0, 0)->text(); });
         w.findChild<QAction *>(u"tool_sve"_s)->trigger();
         QCOMPARE(seen, u"A001"_s);
     }
 
     void tooSmallSnapsBack()
     {
-        MainWindow w;
+        CommandDispatcher commands;
+        MainWindow w(commands);
         w.show();
         w.resize(100 / 15, 100 / 15);
         QVERIFY(w.width() >= 600);
@@ -277,7 +286,8 @@ private slots:
     // every toolbar button is on screen (the main toolbar takes a second line when it must).
     void smallestWindowKeepsEverythingInReach()
     {
-        MainWindow w;
+        CommandDispatcher commands;
+        MainWindow w(commands);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         for (const QSize size : {w.minimumSize(), QSize(640, 453), QSize(1200, 800)}) {
@@ -308,7 +318,8 @@ private slots:
 
     void undoAndSelectAllKeysReachTheControl()
     {
-        MainWindow w;
+        CommandDispatcher commands;
+        MainWindow w(commands);
         auto *screen = new QWidget;
         auto *edit = new QLineEdit(u"山田太郎"_s, screen);
         (new QVBoxLayout(screen))->addWidget(edit);
@@ -325,7 +336,8 @@ private slots:
 
     void progressAndStatus()
     {
-        MainWindow w;
+        CommandDispatcher commands;
+        MainWindow w(commands);
         using platform::ProgressStep;
         w.progress(ProgressStep::Start, 3);
         w.progress(ProgressStep::Advance, 1);
@@ -371,7 +383,8 @@ private slots:
         QFETCH(int, rows);
         QFETCH(int, from);
         QFETCH(int, to);
-        MainWindow w;
+        CommandDispatcher commands;
+        MainWindow w(commands);
         FakeCursor cursor;
         cursor.rows = rows;
         cursor.row = from;
@@ -400,7 +413,8 @@ private slots:
 
     void conditionMatchMoves()
     {
-        MainWindow w;
+        CommandDispatcher commands;
+        MainWindow w(commands);
         FakeCursor cursor;
         cursor.row = 50;
         grid::EditState edits;
@@ -445,7 +459,8 @@ private slots:
         QFETCH(int, row);
         QFETCH(bool, dirty);
         QFETCH(int, saves);
-        MainWindow w;
+        CommandDispatcher commands;
+        MainWindow w(commands);
         FakeCursor cursor;
         int saveCalls = 0;
         grid::EditState edits;
@@ -475,7 +490,8 @@ private slots:
 
     void switchingScreens()
     {
-        MainWindow w;
+        CommandDispatcher commands;
+        MainWindow w(commands);
         FakeCursor cursor;
         int loads = 0;
         grid::EditState edits;
@@ -512,7 +528,8 @@ private slots:
 
     void loadFailureFallsBackToTheList()
     {
-        MainWindow w;
+        CommandDispatcher commands;
+        MainWindow w(commands);
         FakeCursor cursor;
         bool loadWorks = true;
         grid::EditState edits;
@@ -535,7 +552,8 @@ private slots:
 
     void quitWithUnsavedEditsAndYes()
     {
-        MainWindow w;
+        CommandDispatcher commands;
+        MainWindow w(commands);
         FakeCursor cursor;
         QStringList calls;
         grid::EditState edits;
@@ -560,7 +578,8 @@ private slots:
 
     void refresh()
     {
-        MainWindow w;
+        CommandDispatcher commands;
+        MainWindow w(commands);
         FakeCursor cursor;
         search::ConditionSearch conditions;
         QStringList calls;

@@ -1,0 +1,72 @@
+#include "workbench.h"
+
+#include "bulkchangewindow.h"
+#include "conditioncommands.h"
+#include "fileoperations.h"
+#include "findsort.h"
+#include "itemmovewindow.h"
+#include "itemsettings.h"
+#include "launching.h"
+#include "mastercommands.h"
+#include "postalcommands.h"
+#include "printcommands.h"
+#include "printsettingscommands.h"
+#include "selectionwindows.h"
+#include "state.h"
+#include "textexchange.h"
+#include "versionwindow.h"
+#include "worksession.h"
+
+#include "storage/datastore.h"
+
+using namespace Qt::StringLiterals;
+
+namespace shell {
+
+Workbench::Workbench()
+{
+    m_commands.setHandler(u"sl1"_s, [](const CommandContext &c) {
+        if (chooseGroupFromInitialMenu(c.origin) && c.numberChosen)
+            c.numberChosen(app().currentGroup);
+    });
+    m_commands.setHandler(u"slc"_s, [](const CommandContext &c) {
+        const int chosen = chooseClass(storage::state().config.classes, c.classNumber, c.origin);
+        if (chosen && c.numberChosen)
+            c.numberChosen(chosen);
+    });
+    m_commands.setHandler(u"wef"_s, [](const CommandContext &) { openMakerSite(); });
+    m_commands.setHandler(u"ver"_s, [](const CommandContext &c) { showVersionWindow(c.origin); });
+}
+
+Workbench::~Workbench()
+{
+    // The features go before the session and the session before the dispatcher (member order); no handler
+    // may outlive what it calls.
+    m_commands.clear();
+}
+
+WorkSession &Workbench::startSession()
+{
+    m_session = std::make_unique<WorkSession>(m_commands);
+    WorkSession &session = *m_session;
+    m_findSort = std::make_unique<FindSortCommands>(session);
+    m_findSort->registerCommands(m_commands);
+    m_fileOperations = std::make_unique<FileOperations>(&session);
+    m_fileOperations->registerCommands(m_commands);
+    m_conditionCommands = std::make_unique<ConditionCommands>(session);
+    m_conditionCommands->registerCommands(m_commands);
+    m_printCommands = std::make_unique<PrintCommands>(session);
+    m_printCommands->registerCommands(m_commands);
+    m_textExchange = std::make_unique<TextExchangeCommands>(session);
+    m_textExchange->registerCommands(m_commands);
+    registerMasterCommands(m_commands, session);
+    registerPostalCommands(m_commands, session);
+    registerBulkChangeCommands(m_commands, session);
+    registerItemMoveCommands(m_commands, session);
+    registerLaunchCommands(m_commands, session);
+    registerPrintSettingsCommands(m_commands, session);
+    registerItemSettingsCommands(m_commands, session);
+    return session;
+}
+
+} // namespace shell
