@@ -308,6 +308,25 @@ private slots:
         QCOMPARE(session().list()->grid()->text(2, 0), u"会員番号"_s);
     }
 
+    // "slc" dispatched from a window: the class chooser over it with the class it hands over preselected; the
+    // chosen class is told back, a cancelled chooser tells nothing.
+    void classChooserThroughTheDispatcher()
+    {
+        QVERIFY(m_fx->open());
+        QList<int> chosen;
+        CommandContext context;
+        context.origin = m_fx->window();
+        context.classNumber = 2;
+        context.numberChosen = [&chosen](int cls) { chosen << cls; };
+        QString shown;
+        expectWindow(chooseClassRow(3, &shown));
+        m_fx->workbench().commands().dispatch(u"slc"_s, context);
+        QCOMPARE(shown, u" クラスを選択してください。|クラス名|＜クラス－３＞|2"_s);
+        expectWindow([](QDialog *d) { d->reject(); });
+        m_fx->workbench().commands().dispatch(u"slc"_s, context);
+        QCOMPARE(chosen, QList<int>{3});
+    }
+
     // Another process holds the CommonDatabase: the save fails, the window stays open with its edits, and
     // 取消 leaves memory and file as they were, the class switched away from included.
     void failedSaveThenCancelChangesNothing()

@@ -412,6 +412,26 @@ private slots:
         QCOMPARE(platform::readSetting(platform::userkeys::kGroup), u"1"_s);
         QVERIFY(!platform::readSetting(platform::userkeys::kWindowState).isEmpty());
     }
+
+    // Every command code of the table either dispatches (the program has registered a handler for it) or is
+    // marked as run by its own window, with the reason; never both. The initial menu's codes dispatch before
+    // work starts.
+    void everyCommandCodeDispatchesOrIsMarked()
+    {
+        Workbench beforeWork;
+        for (const QString &code : {u"sl1"_s, u"slc"_s, u"wef"_s, u"ver"_s})
+            QVERIFY2(beforeWork.commands().hasHandler(code), qPrintable(code));
+        const CommandDispatcher &commands = m_fx->workbench().commands();
+        QStringList marked;
+        for (const CommandInfo &c : commandTable()) {
+            if (c.kind != CommandKind::Command)
+                continue;
+            QVERIFY2(commands.hasHandler(c.code) != !c.inWindow.isEmpty(), qPrintable(c.code));
+            if (!c.inWindow.isEmpty())
+                marked << c.code;
+        }
+        QCOMPARE(marked, (QStringList{u"slh"_s, u"scs"_s, u"scx"_s})); // the condition window's own
+    }
 };
 
 QTEST_MAIN(TestWorkSession)
