@@ -2,15 +2,16 @@
 
 #include "printsettings.h"
 
+#include <array>
 #include <cmath>
+#include <type_traits>
+#include <variant>
 
 using namespace Qt::StringLiterals;
 
 namespace storage {
 
 namespace {
-
-constexpr int kElementFields = 15;
 
 // The text before the first TAB with every LF removed: what the header reading rules look at.
 QString headerReadable(const QString &text)
@@ -28,15 +29,171 @@ int readInt(const QString &text)
     return static_cast<int>(std::lround(readLayoutNumber(text)));
 }
 
-QString realField(double value)
+// The layout texts as field tables: the value at each position of a header, and of an element line, with
+// how it is written and read. Reading and writing both go through the tables, so a position is named once.
+
+// Kept as written.
+template<class R>
+struct TextField
 {
-    return value == -1 ? QString() : formatLayoutNumber(value);
+    QString R::*member;
+};
+// A plain decimal number (formatLayoutNumber); reads as 0 when empty or not a number.
+template<class R>
+struct NumberField
+{
+    double R::*member;
+};
+// A whole number; reads rounded.
+template<class R>
+struct CountField
+{
+    int R::*member;
+};
+// Elements: 1 written as "1", anything else as an empty field.
+template<class R>
+struct FlagField
+{
+    int R::*member;
+};
+// Elements: a real with -1 (not set) written as an empty field.
+template<class R>
+struct RealField
+{
+    double R::*member;
+};
+// Elements: the colour as a whole number.
+template<class R>
+struct ColourField
+{
+    qint64 R::*member;
+};
+// A position written empty and never read.
+struct UnusedField
+{
+};
+
+template<class R>
+using LayoutField =
+    std::variant<TextField<R>, NumberField<R>, CountField<R>, FlagField<R>, RealField<R>, ColourField<R>, UnusedField>;
+
+template<class R>
+QString writeField(const R &record, const LayoutField<R> &field)
+{
+    return std::visit(
+        [&](const auto &f) -> QString {
+            using F = std::decay_t<decltype(f)>;
+            if constexpr (std::is_same_v<F, TextField<R>>)
+                return record.*f.member;
+            else if constexpr (std::is_same_v<F, NumberField<R>>)
+                return formatLayoutNumber(record.*f.member);
+            else if constexpr (std::is_same_v<F, CountField<R>>)
+                return QString::number(record.*f.member);
+            else if constexpr (std::is_same_v<F, FlagField<R>>)
+                return record.*f.member == 1 ? u"1"_s : QString();
+            else if constexpr (std::is_same_v<F, RealField<R>>)
+                return record.*f.member == -1 ? QString() : formatLayoutNumber(record.*f.member);
+            else if constexpr (std::is_same_v<F, ColourField<R>>)
+                return QString::number(record.*f.member);
+            else
+                return QString();
+        },
+        field);
 }
 
-QString flagField(int value)
+template<class R>
+void readField(R &record, const LayoutField<R> &field, const QString &text)
 {
-    return value == 1 ? u"1"_s : QString();
+    std::visit(
+        [&](const auto &f) {
+            using F = std::decay_t<decltype(f)>;
+            if constexpr (std::is_same_v<F, TextField<R>>)
+                record.*f.member = text;
+            else if constexpr (std::is_same_v<F, NumberField<R>> || std::is_same_v<F, RealField<R>>)
+                record.*f.member = readLayoutNumber(text);
+            else if constexpr (std::is_same_v<F, CountField<R>> || std::is_same_v<F, FlagField<R>>)
+                record.*f.member = readInt(text);
+            else if constexpr (std::is_same_v<F, ColourField<R>>)
+                record.*f.member = static_cast<qint64>(std::llround(readLayoutNumber(text)));
+        },
+        field);
 }
+
+template<class R, std::size_t N>
+QStringList writeFields(const R &record, const std::array<LayoutField<R>, N> &fields)
+{
+    QStringList values;
+    values.reserve(qsizetype(N));
+    for (const LayoutField<R> &f : fields)
+        values.append(writeField(record, f));
+    return values;
+}
+
+// values holds at least one text per field.
+template<class R, std::size_t N>
+R readFields(const QStringList &values, const std::array<LayoutField<R>, N> &fields)
+{
+    R record;
+    for (std::size_t i = 0; i < N; ++i)
+        readField(record, fields[i], values[qsizetype(i)]);
+    return record;
+}
+
+using L = ListLayoutHeader;
+const std::array<LayoutField<L>, 8> listHeaderFields = {
+    TextField<L>{&L::memo},      TextField<L>{&L::paper},      NumberField<L>{&L::originX},
+    NumberField<L>{&L::originY}, NumberField<L>{&L::rowPitch}, CountField<L>{&L::customersPerPage},
+    TextField<L>{&L::outerLine}, TextField<L>{&L::innerLine},
+};
+
+using I = InfoLayoutHeader;
+const std::array<LayoutField<I>, 17> infoHeaderFields = {
+    TextField<I>{&I::memo},
+    TextField<I>{&I::paper},
+    NumberField<I>{&I::originX},
+    NumberField<I>{&I::originY},
+    CountField<I>{&I::historyPages},
+    CountField<I>{&I::extendedPages},
+    NumberField<I>{&I::memoPitch},
+    NumberField<I>{&I::historyPitch},
+    CountField<I>{&I::historyRowsPerPage},
+    NumberField<I>{&I::extendedPitch},
+    CountField<I>{&I::extendedRowsPerPage},
+    TextField<I>{&I::outerLine},
+    TextField<I>{&I::innerLine},
+    CountField<I>{&I::basicHeadings},
+    CountField<I>{&I::extendedHeadings},
+    TextField<I>{&I::headingSuffix},
+    NumberField<I>{&I::imageScale},
+};
+
+using B = LabelLayoutHeader;
+const std::array<LayoutField<B>, 12> labelHeaderFields = {
+    TextField<B>{&B::memo},         TextField<B>{&B::paper},         NumberField<B>{&B::originX},
+    NumberField<B>{&B::originY},    CountField<B>{&B::across},       CountField<B>{&B::down},
+    NumberField<B>{&B::labelWidth}, NumberField<B>{&B::labelHeight}, NumberField<B>{&B::gapX},
+    NumberField<B>{&B::gapY},       NumberField<B>{&B::zipFrameX},   NumberField<B>{&B::zipFrameY},
+};
+
+// The 15 TAB-separated fields of an element line.
+using E = PrintElement;
+const std::array<LayoutField<E>, 15> elementFields = {
+    FlagField<E>{&E::print},
+    FlagField<E>{&E::firstPageOnly},
+    RealField<E>{&E::left},
+    RealField<E>{&E::top},
+    RealField<E>{&E::right},
+    RealField<E>{&E::bottom},
+    UnusedField{},
+    UnusedField{},
+    ColourField<E>{&E::colour},
+    TextField<E>{&E::fontName},
+    UnusedField{},
+    RealField<E>{&E::size},
+    FlagField<E>{&E::bold},
+    FlagField<E>{&E::italic},
+    FlagField<E>{&E::underline},
+};
 
 PrintElement baseElement()
 {
@@ -217,11 +374,11 @@ int headerValueCount(LayoutKind kind)
 {
     switch (kind) {
     case LayoutKind::List:
-        return 8;
+        return int(listHeaderFields.size());
     case LayoutKind::Information:
-        return 17;
+        return int(infoHeaderFields.size());
     case LayoutKind::Label:
-        return 12;
+        return int(labelHeaderFields.size());
     }
     return 0;
 }
@@ -276,109 +433,32 @@ QString formatHeader(const QStringList &values)
 
 QStringList ListLayoutHeader::values() const
 {
-    return {memo,
-            paper,
-            formatLayoutNumber(originX),
-            formatLayoutNumber(originY),
-            formatLayoutNumber(rowPitch),
-            QString::number(customersPerPage),
-            outerLine,
-            innerLine};
+    return writeFields(*this, listHeaderFields);
 }
 
 QStringList InfoLayoutHeader::values() const
 {
-    return {memo,
-            paper,
-            formatLayoutNumber(originX),
-            formatLayoutNumber(originY),
-            QString::number(historyPages),
-            QString::number(extendedPages),
-            formatLayoutNumber(memoPitch),
-            formatLayoutNumber(historyPitch),
-            QString::number(historyRowsPerPage),
-            formatLayoutNumber(extendedPitch),
-            QString::number(extendedRowsPerPage),
-            outerLine,
-            innerLine,
-            QString::number(basicHeadings),
-            QString::number(extendedHeadings),
-            headingSuffix,
-            formatLayoutNumber(imageScale)};
+    return writeFields(*this, infoHeaderFields);
 }
 
 QStringList LabelLayoutHeader::values() const
 {
-    return {memo,
-            paper,
-            formatLayoutNumber(originX),
-            formatLayoutNumber(originY),
-            QString::number(across),
-            QString::number(down),
-            formatLayoutNumber(labelWidth),
-            formatLayoutNumber(labelHeight),
-            formatLayoutNumber(gapX),
-            formatLayoutNumber(gapY),
-            formatLayoutNumber(zipFrameX),
-            formatLayoutNumber(zipFrameY)};
+    return writeFields(*this, labelHeaderFields);
 }
 
 ListLayoutHeader parseListHeader(const QString &text)
 {
-    const QStringList v = headerValues(text, headerValueCount(LayoutKind::List));
-    ListLayoutHeader h;
-    h.memo = v[0];
-    h.paper = v[1];
-    h.originX = readLayoutNumber(v[2]);
-    h.originY = readLayoutNumber(v[3]);
-    h.rowPitch = readLayoutNumber(v[4]);
-    h.customersPerPage = readInt(v[5]);
-    h.outerLine = v[6];
-    h.innerLine = v[7];
-    return h;
+    return readFields<ListLayoutHeader>(headerValues(text, int(listHeaderFields.size())), listHeaderFields);
 }
 
 InfoLayoutHeader parseInfoHeader(const QString &text)
 {
-    const QStringList v = headerValues(text, headerValueCount(LayoutKind::Information));
-    InfoLayoutHeader h;
-    h.memo = v[0];
-    h.paper = v[1];
-    h.originX = readLayoutNumber(v[2]);
-    h.originY = readLayoutNumber(v[3]);
-    h.historyPages = readInt(v[4]);
-    h.extendedPages = readInt(v[5]);
-    h.memoPitch = readLayoutNumber(v[6]);
-    h.historyPitch = readLayoutNumber(v[7]);
-    h.historyRowsPerPage = readInt(v[8]);
-    h.extendedPitch = readLayoutNumber(v[9]);
-    h.extendedRowsPerPage = readInt(v[10]);
-    h.outerLine = v[11];
-    h.innerLine = v[12];
-    h.basicHeadings = readInt(v[13]);
-    h.extendedHeadings = readInt(v[14]);
-    h.headingSuffix = v[15];
-    h.imageScale = readLayoutNumber(v[16]);
-    return h;
+    return readFields<InfoLayoutHeader>(headerValues(text, int(infoHeaderFields.size())), infoHeaderFields);
 }
 
 LabelLayoutHeader parseLabelHeader(const QString &text)
 {
-    const QStringList v = headerValues(text, headerValueCount(LayoutKind::Label));
-    LabelLayoutHeader h;
-    h.memo = v[0];
-    h.paper = v[1];
-    h.originX = readLayoutNumber(v[2]);
-    h.originY = readLayoutNumber(v[3]);
-    h.across = readInt(v[4]);
-    h.down = readInt(v[5]);
-    h.labelWidth = readLayoutNumber(v[6]);
-    h.labelHeight = readLayoutNumber(v[7]);
-    h.gapX = readLayoutNumber(v[8]);
-    h.gapY = readLayoutNumber(v[9]);
-    h.zipFrameX = readLayoutNumber(v[10]);
-    h.zipFrameY = readLayoutNumber(v[11]);
-    return h;
+    return readFields<LabelLayoutHeader>(headerValues(text, int(labelHeaderFields.size())), labelHeaderFields);
 }
 
 std::vector<PrintElement> parseElements(const QString &text, int count)
@@ -389,21 +469,9 @@ std::vector<PrintElement> parseElements(const QString &text, int count)
     const QStringList lines = t.split(u'\r');
     for (int n = 0; n < count && n < lines.size(); ++n) {
         QStringList f = lines[n].split(u'\t');
-        while (f.size() < kElementFields)
+        while (f.size() < qsizetype(elementFields.size()))
             f.append(QString());
-        PrintElement &e = out[n];
-        e.print = readInt(f[0]);
-        e.firstPageOnly = readInt(f[1]);
-        e.left = readLayoutNumber(f[2]);
-        e.top = readLayoutNumber(f[3]);
-        e.right = readLayoutNumber(f[4]);
-        e.bottom = readLayoutNumber(f[5]);
-        e.colour = static_cast<qint64>(std::llround(readLayoutNumber(f[8])));
-        e.fontName = f[9];
-        e.size = readLayoutNumber(f[11]);
-        e.bold = readInt(f[12]);
-        e.italic = readInt(f[13]);
-        e.underline = readInt(f[14]);
+        out[n] = readFields<PrintElement>(f, elementFields);
     }
     return out;
 }
@@ -412,22 +480,7 @@ QString formatElements(const std::vector<PrintElement> &elements)
 {
     QString out;
     for (const PrintElement &e : elements) {
-        const QStringList f = {flagField(e.print),
-                               flagField(e.firstPageOnly),
-                               realField(e.left),
-                               realField(e.top),
-                               realField(e.right),
-                               realField(e.bottom),
-                               QString(),
-                               QString(),
-                               QString::number(e.colour),
-                               e.fontName,
-                               QString(),
-                               realField(e.size),
-                               flagField(e.bold),
-                               flagField(e.italic),
-                               flagField(e.underline)};
-        out += f.join(u'\t');
+        out += writeFields(e, elementFields).join(u'\t');
         out += u"\r\n"_s;
     }
     return out;
