@@ -185,7 +185,6 @@ public:
     int selStart() const;
     void setSelStart(int bytes);
     int selLength() const;
-    void setSelLength(int bytes);
     void selectAllText();
     // Applies the cell's rules to the text being edited (number range, complete dates) and, when it
     // changed since the cell was entered, emits changedCellLeft; the cell stays in edit mode.

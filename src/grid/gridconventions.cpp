@@ -346,21 +346,6 @@ bool editCommand(QWidget *focused, EditCommand command)
     return false;
 }
 
-QList<double> columnWidths(const Grid &grid)
-{
-    QList<double> widths;
-    for (int col = 1; col <= grid.maxCols(); ++col)
-        widths.append(grid.colWidth(col));
-    return widths;
-}
-
-void applyColumnWidths(Grid &grid, const QList<double> &widths)
-{
-    const int count = qMin(grid.maxCols(), int(widths.size()));
-    for (int col = 1; col <= count; ++col)
-        grid.setColWidth(col, widths.at(col - 1));
-}
-
 namespace {
 
 struct SavedLabel

@@ -74,9 +74,6 @@ enum class EditCommand { Undo, Cut, Copy, Paste, Delete, SelectAll };
 // box's own operation. Returns false when the focused widget is neither.
 bool editCommand(QWidget *focused, EditCommand command);
 
-// The widths of every column in character widths, and back.
-QList<double> columnWidths(const Grid &grid);
-void applyColumnWidths(Grid &grid, const QList<double> &widths);
 
 // The main window's status label during a long operation: left-aligned, pink (#FFA0FF), shown, with the
 // text of message code 11 (address conversion), 21 (item change) or 31 (font selection). Off restores

@@ -289,16 +289,6 @@ int Grid::selLength() const
     return bytesBefore(t, start + int(m_editor->selectedText().size())) - bytesBefore(t, start);
 }
 
-void Grid::setSelLength(int bytes)
-{
-    if (!m_editing)
-        return;
-    const QString t = m_editor->text();
-    const int start = m_editor->hasSelectedText() ? m_editor->selectionStart() : m_editor->cursorPosition();
-    const int end = charsForBytes(t, bytesBefore(t, start) + qMax(0, bytes));
-    m_editor->setSelection(start, end - start);
-}
-
 void Grid::selectAllText()
 {
     if (m_editing)

@@ -18,7 +18,6 @@ bool isSeparator(QChar c)
 }
 
 // Error numbers and descriptions as the user knows them from the platform's file functions.
-constexpr int kFileNotFound = 53;
 constexpr int kPermissionDenied = 70;
 constexpr int kPathNotFound = 76;
 constexpr int kIoError = 57;
@@ -44,21 +43,6 @@ FolderAndPattern splitPattern(const QString &pathOrPattern)
     if (folder.isEmpty())
         folder = u"/"_s;
     return {folder, pathOrPattern.mid(cut + 1)};
-}
-
-int openError(const QFile &file, QString *description)
-{
-    if (!QFileInfo::exists(file.fileName())) {
-        const QFileInfo info(file.fileName());
-        if (!info.dir().exists()) {
-            *description = u"パスが見つかりません。"_s;
-            return kPathNotFound;
-        }
-        *description = u"ファイルが見つかりません。"_s;
-        return kFileNotFound;
-    }
-    *description = u"書き込みできません。"_s;
-    return kPermissionDenied;
 }
 
 } // namespace
@@ -94,34 +78,6 @@ Probe probeFile(const QString &pathOrPattern)
         }
         if (askRetryOnError(error, description) != RetryAnswer::Retry)
             return {ProbeResult::Failed, QString()};
-    }
-}
-
-std::unique_ptr<QFile> openFileWithRetry(int kind, const QString &path)
-{
-    for (;;) {
-        auto file = std::make_unique<QFile>(path);
-        QIODevice::OpenMode mode;
-        switch (kind) {
-        case OpenTextRead:
-            mode = QIODevice::ReadOnly;
-            break;
-        case OpenTextWrite:
-            mode = QIODevice::WriteOnly | QIODevice::Truncate;
-            break;
-        case OpenTextAppend:
-            mode = QIODevice::WriteOnly | QIODevice::Append;
-            break;
-        default:
-            mode = QIODevice::ReadOnly;
-            break;
-        }
-        if (file->open(mode))
-            return file;
-        QString description;
-        const int error = openError(*file, &description);
-        if (askRetryOnError(error, description) != RetryAnswer::Retry)
-            return nullptr;
     }
 }
 

@@ -23,13 +23,6 @@ struct Probe
 // A missing or unreadable folder is an error: the user may retry; giving up returns Failed.
 Probe probeFile(const QString &pathOrPattern);
 
-// Open kinds of openFileWithRetry.
-enum OpenKind { OpenTextRead = 2, OpenTextWrite = 3, OpenTextAppend = 4 };
-
-// Opens a file: kind 2 reads text, 3 writes (replacing any content), 4 appends, any other value reads raw
-// bytes. Returns nothing when the user gives up after an error.
-std::unique_ptr<QFile> openFileWithRetry(int kind, const QString &path);
-
 // Deletes a file; a missing file counts as deleted.
 bool deleteFileWithRetry(const QString &path);
 

@@ -140,21 +140,4 @@ void centreWindow(QWidget *window, bool resetSize)
     window->move(left, top);
 }
 
-bool copyFilesWithProgress(QWidget *owner, const QString &sourceFolder, const QString &pattern,
-                           const QString &destinationFolder)
-{
-    QProgressDialog dialog(owner);
-    dialog.setWindowTitle(titled(u"コピー"_s));
-    dialog.setCancelButtonText(u"キャンセル"_s);
-    dialog.setMinimumDuration(0);
-    dialog.setWindowModality(Qt::WindowModal);
-    return copyFiles(sourceFolder, pattern, destinationFolder, [&](int done, int total, const QString &name) {
-        dialog.setMaximum(total);
-        dialog.setValue(done);
-        dialog.setLabelText(name);
-        QCoreApplication::processEvents();
-        return !dialog.wasCanceled();
-    });
-}
-
 } // namespace platform

@@ -22,8 +22,4 @@ QRect fullScreen();
 // An edge that would fall below 0 becomes 0.
 void centreWindow(QWidget *window, bool resetSize = false);
 
-// copyFiles with a progress dialog that the user can cancel.
-bool copyFilesWithProgress(QWidget *owner, const QString &sourceFolder, const QString &pattern,
-                           const QString &destinationFolder);
-
 } // namespace platform

@@ -160,11 +160,6 @@ double ImageScreen::scaleOfStep(int step)
     return step >= 1 && step <= kSizeSteps ? factors[step - 1] : 1.0;
 }
 
-int ImageScreen::sizeStep() const
-{
-    return m_slider->value();
-}
-
 void ImageScreen::setSizeStep(int step)
 {
     if (step < 1 || step > kSizeSteps)

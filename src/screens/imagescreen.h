@@ -56,7 +56,6 @@ public:
 
     // The scale factor of a size step 1..7 (0.4 .. 2.0); any other step means step 4.
     static double scaleOfStep(int step);
-    int sizeStep() const;
     // Moves the slider and applies the size: column widths and picture heights follow the step's factor.
     void setSizeStep(int step);
 

@@ -137,14 +137,6 @@ constexpr int kLastImageRowHidden = 89;
 
 } // namespace
 
-QStringList headerCaptions(LayoutKind kind)
-{
-    QStringList captions;
-    for (const HeaderRow &r : headerRows(kind))
-        captions << QString::fromUtf16(r.caption);
-    return captions;
-}
-
 QStringList elementCaptions(LayoutKind kind)
 {
     QStringList c;

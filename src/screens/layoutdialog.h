@@ -119,8 +119,6 @@ private:
     QPushButton *m_help;
 };
 
-// The row captions of the general tab of a layout kind, one per header value.
-QStringList headerCaptions(storage::LayoutKind kind);
 // The row captions of the item tab of a layout kind, one per element.
 QStringList elementCaptions(storage::LayoutKind kind);
 

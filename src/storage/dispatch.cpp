@@ -89,16 +89,6 @@ StoreOperation storeOperation(std::function<bool()> operation)
     return [operation = std::move(operation)] { return operation() ? StoreResult::Success : StoreResult::Failure; };
 }
 
-void registerLoad(const QString &code, StoreOperation operation)
-{
-    registry().loads.insert(code, std::move(operation));
-}
-
-void registerSave(const QString &code, StoreOperation operation)
-{
-    registry().saves.insert(code, std::move(operation));
-}
-
 bool load(const QString &code, const RetryQuestion &retry)
 {
     return run(registry().loads.value(code), u"読込"_s, retry);

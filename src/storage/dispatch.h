@@ -22,10 +22,6 @@ using StoreOperation = std::function<StoreResult()>;
 // failed attempt is final.
 using RetryQuestion = std::function<bool(const QString &verb)>;
 
-// Adds or replaces the load or save of a code.
-void registerLoad(const QString &code, StoreOperation operation);
-void registerSave(const QString &code, StoreOperation operation);
-
 // Runs the operation of the code until it succeeds or retry answers false. Unknown codes fail.
 bool load(const QString &code, const RetryQuestion &retry = {});
 bool save(const QString &code, const RetryQuestion &retry = {});

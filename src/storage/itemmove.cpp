@@ -192,25 +192,6 @@ bool ItemMove::isValid() const
     return isPermutation(strings) && isPermutation(numbers) && isPermutation(dates) && isPermutation(checks);
 }
 
-int ItemMove::formerSlot(ItemKind kind, int slot) const
-{
-    if (slot < 1 || slot > itemCount(kind))
-        return 0;
-    switch (kind) {
-    case ItemKind::String:
-        return strings[size_t(slot - 1)];
-    case ItemKind::Number:
-        return numbers[size_t(slot - 1)];
-    case ItemKind::Date:
-        return dates[size_t(slot - 1)];
-    case ItemKind::Check:
-        return checks[size_t(slot - 1)];
-    case ItemKind::None:
-        break;
-    }
-    return 0;
-}
-
 void ItemMove::setFormerSlot(ItemKind kind, int slot, int former)
 {
     if (slot < 1 || slot > itemCount(kind))

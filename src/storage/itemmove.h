@@ -31,8 +31,6 @@ struct ItemMove
     bool isIdentity() const;
     // Whether every kind is a permutation of its slots.
     bool isValid() const;
-    // The former slot of slot (1-based) of the kind; 0 for no such slot.
-    int formerSlot(ItemKind kind, int slot) const;
     void setFormerSlot(ItemKind kind, int slot, int former);
     bool operator==(const ItemMove &) const = default;
 };
