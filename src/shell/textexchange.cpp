@@ -255,26 +255,21 @@ void TextExchangeCommands::registerCommands(CommandDispatcher &commands)
     commands.setHandler(u"io2"_s, [this](const CommandContext &) { exportCustomers(); });
     commands.setHandler(u"io3"_s, [this](const CommandContext &) { importHistory(); });
     commands.setHandler(u"io4"_s, [this](const CommandContext &) { exportHistory(); });
-    commands.setHandler(u"mxi"_s, [this](const CommandContext &c) {
-        if (c.masterEditor)
-            importMaster(*c.masterEditor);
-    });
-    commands.setHandler(u"mxo"_s, [this](const CommandContext &c) {
-        if (c.masterEditor)
-            exportMaster(*c.masterEditor);
-    });
-    commands.setHandler(u"sfo"_s, [this](const CommandContext &c) {
-        if (c.entries)
-            exportExtraction(*c.entries);
-    });
-    commands.setHandler(u"sfa"_s, [this](const CommandContext &c) {
-        if (c.entries)
-            exportAddressBook(*c.entries);
-    });
-    commands.setHandler(u"sfd"_s, [this](const CommandContext &c) {
-        if (c.entries)
-            exportVCard(*c.entries);
-    });
+    using Master = void (TextExchangeCommands::*)(screens::MasterEditDialog &);
+    for (const auto &[code, run] : {std::pair{u"mxi"_s, Master(&TextExchangeCommands::importMaster)},
+                                    std::pair{u"mxo"_s, Master(&TextExchangeCommands::exportMaster)}})
+        commands.setHandler(code, [this, run](const CommandContext &c) {
+            if (c.masterEditor)
+                (this->*run)(*c.masterEditor);
+        });
+    using Extraction = void (TextExchangeCommands::*)(const QList<storage::CustomerListEntry> &);
+    for (const auto &[code, run] : {std::pair{u"sfo"_s, Extraction(&TextExchangeCommands::exportExtraction)},
+                                    std::pair{u"sfa"_s, Extraction(&TextExchangeCommands::exportAddressBook)},
+                                    std::pair{u"sfd"_s, Extraction(&TextExchangeCommands::exportVCard)}})
+        commands.setHandler(code, [this, run](const CommandContext &c) {
+            if (c.entries)
+                (this->*run)(*c.entries);
+        });
 }
 
 void TextExchangeCommands::importCustomers()

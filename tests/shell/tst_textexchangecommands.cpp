@@ -9,6 +9,7 @@
 #include "platform/settingkeys.h"
 #include "screens/historyscreen.h"
 #include "screens/listscreen.h"
+#include "screens/masterwindows.h"
 #include "screens/textexchangedialog.h"
 #include "shell/conditioncommands.h"
 #include "shell/installation.h"
@@ -317,6 +318,28 @@ private slots:
                                + book + u"」に出力します。\r\rよろしいですか？"_s);
         QCOMPARE(texts[2], u"■ Becky2用アドレス帳出力 ■: 「"_s + book + u"」に正常に出力できました。"_s);
         QCOMPARE(bytesOf(book).count("\r\n"), 21);
+    }
+
+    // "mxo" exports the rows of the master edit dialog that asks; without a dialog it does nothing.
+    void masterExportTakesTheDialogThatAsks()
+    {
+        QVERIFY(m_fx->open());
+        const QString file = filePath(u"master.txt"_s);
+        presetOptions(file, 0, {});
+        screens::MasterEditDialog dialog({u"alpha"_s, u"beta"_s}, {u"会社名"_s, false}, m_fx->window());
+        shell::CommandContext context;
+        context.origin = &dialog;
+        fresh({});
+        m_fx->workbench().commands().dispatch(u"mxo"_s, context);
+        QVERIFY(platform::testing::shownMessages().isEmpty());
+        QVERIFY(!QFile::exists(file));
+
+        context.masterEditor = &dialog;
+        fresh({Answer::Yes, Answer::Ok});
+        DialogWatch options{std::function<void(screens::TextExchangeDialog *)>(clickOk)};
+        m_fx->workbench().commands().dispatch(u"mxo"_s, context);
+        QVERIFY(options.shown());
+        QCOMPARE(bytesOf(file), QByteArray("alpha\r\nbeta\r\n"));
     }
 };
 
