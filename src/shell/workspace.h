@@ -61,7 +61,8 @@ public:
     void refreshAll();
     bool requestQuit();
 
-    // Registers the screen, navigation and refresh commands with the window's dispatcher.
+    // Registers the screen, navigation and refresh commands with the application's dispatcher, which the
+    // window holds.
     void registerCommands();
 
 private:
