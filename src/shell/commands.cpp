@@ -143,8 +143,8 @@ const Row kRows[] = {
     {u"prx", NoMenu, F, nullptr, kNoKey, NoToolbar, F, nullptr, nullptr, Always},
     {u"sl1", NoMenu, F, nullptr, kNoKey, NoToolbar, F, nullptr, nullptr, Always},
     {u"slc", NoMenu, F, nullptr, kNoKey, NoToolbar, F, nullptr, nullptr, Always},
-    // The condition window's own operations work on its rows and cells, which only the window has: it runs
-    // them itself from its buttons.
+    // The condition window's own operations ("slh", "scs", "scx") work on its rows and cells, which only the
+    // window has: it runs them itself from its buttons.
     {u"slh", NoMenu, F, nullptr, kNoKey, NoToolbar, F, nullptr, nullptr, Always, Cmd, F,
      u"the condition window's item chooser fills the row whose button was pressed"},
     {u"slf", NoMenu, F, nullptr, kNoKey, NoToolbar, F, nullptr, nullptr, Always},

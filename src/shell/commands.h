@@ -11,10 +11,6 @@
 #include <optional>
 #include <span>
 
-// Command codes: every menu item, toolbar button and screen button names its action by a three-letter
-// code. One table row per code holds everything the menus, toolbars, buttons and their enabling need;
-// the main window builds itself from the table, and the feature that carries a command out registers its
-// handler against the row's code with the application's dispatcher.
 class QWidget;
 
 namespace screens {
@@ -24,6 +20,10 @@ namespace storage {
 struct CustomerListEntry;
 } // namespace storage
 
+// Command codes: every menu item, toolbar button and screen button names its action by a three-letter
+// code. One table row per code holds everything the menus, toolbars, buttons and their enabling need;
+// the main window builds itself from the table, and the feature that carries a command out registers its
+// handler against the row's code with the application's dispatcher.
 namespace shell {
 
 struct LayoutJob; // printcommands.h
