@@ -187,8 +187,9 @@ public:
     int selLength() const;
     void selectAllText();
     // Applies the cell's rules to the text being edited (number range, complete dates) and, when it
-    // changed since the cell was entered, emits changedCellLeft; the cell stays in edit mode.
-    void commitEdit();
+    // changed since the cell was entered, emits changedCellLeft; the cell stays in edit mode. Invokable so
+    // that a modal window can end the edit on Enter without knowing the grid.
+    Q_INVOKABLE void commitEdit();
     // Empties the active cell as the user's edit (Delete in a number or date cell).
     void clearActiveCellText();
 

@@ -52,14 +52,6 @@ QString withThousands(qint64 value)
     return storage::formatNumber(QString::number(value), storage::screenNumberFormat(0, true));
 }
 
-QPushButton *makeButton(QWidget *parent, const QString &name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
 // A grid of two rows headed 変更開始行 and 変更終了行 with one whole-number cell each.
 grid::Grid *rangeCells(QWidget *parent, const QString &name, int columns)
 {
@@ -108,22 +100,19 @@ std::pair<int, int> normalizedRange(const QString &start, const QString &end, in
 // ---- the range dialog ----
 
 BulkRangeDialog::BulkRangeDialog(int entries, QWidget *parent)
-    : QDialog(parent), m_grid(rangeCells(this, u"rangeGrid"_s, 2)), m_decide(makeButton(this, u"decide"_s, u"決定"_s)),
+    : ModalWindow(parent), m_grid(rangeCells(this, u"rangeGrid"_s, 2)), m_decide(makeDecideButton()),
       m_caption(new QLabel(u"変更する範囲が広いと処理に時間がかかりますので、\n"_s
                            u"必要最低限の範囲を指定されることをおすすめいたします。"_s,
                            this)),
       m_entries(entries)
 {
     setObjectName(u"chgRange"_s);
-    setWindowTitle(platform::titled(kRangeTitle));
+    setTitle(kRangeTitle);
     if (parent)
         setWindowIcon(parent->window()->windowIcon());
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     m_caption->setObjectName(u"caption"_s);
-    auto *cancel = makeButton(this, u"cancel"_s, u"取消"_s);
-    m_decide->setDefault(true);
+    auto *cancel = makeCancelButton();
     connect(m_decide, &QPushButton::clicked, this, &BulkRangeDialog::decide);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     m_grid->setNumberCell(1, -1, 0, false, grid::kNumberMinimum, std::max(entries, 1));
     const QString hint = u"（1～"_s + withThousands(entries) + u"）"_s;
@@ -158,7 +147,7 @@ void BulkRangeDialog::decide()
 
 void BulkRangeDialog::showEvent(QShowEvent *event)
 {
-    QDialog::showEvent(event);
+    ModalWindow::showEvent(event);
     platform::centreWindow(this);
     m_grid->setFocus(Qt::OtherFocusReason);
 }
@@ -168,27 +157,26 @@ void BulkRangeDialog::showEvent(QShowEvent *event)
 BulkChangeWindow::BulkChangeWindow(const grid::Grid &listGrid, const storage::ItemDefinitions &items, int first,
                                    QList<storage::CustomerListEntry> entries, Write write, MasterCall masterCall,
                                    QWidget *parent)
-    : QDialog(parent), m_grid(new grid::Grid(this)), m_range(rangeCells(this, u"rangeGrid"_s, 1)),
+    : ModalWindow(parent), m_grid(new grid::Grid(this)), m_range(rangeCells(this, u"rangeGrid"_s, 1)),
       m_renew(new QCheckBox(u"更新日を更新(&U)"_s, this)), m_first(first), m_entries(std::move(entries)),
       m_write(std::move(write)), m_masterCall(std::move(masterCall))
 {
     setObjectName(u"chg"_s);
-    setWindowTitle(platform::titled(kTitle));
+    setTitle(kTitle);
     if (parent)
         setWindowIcon(parent->window()->windowIcon());
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setHelpTopic(u"chg"_s);
+    connect(this, &ModalWindow::helpRequested, this, &showHelp);
+    setCloseQuestion(u"顧客基本データ"_s, [this] { return m_changed; });
     using platform::pixelsFromTwips;
     setMinimumSize(pixelsFromTwips(kMinWidthTwips), pixelsFromTwips(kMinHeightTwips));
 
-    m_buttons[int(Button::Decide)] = makeButton(this, u"decide"_s, u"決定"_s);
-    m_buttons[int(Button::Cancel)] = makeButton(this, u"cancel"_s, u"取消"_s);
-    m_buttons[int(Button::Assist)] = makeButton(this, u"assist"_s, u"補助(&A)"_s);
-    m_buttons[int(Button::Help)] = makeButton(this, u"help"_s, u"ヘルプ(&H)"_s);
-    button(Button::Decide)->setDefault(true);
+    m_buttons[int(Button::Decide)] = makeDecideButton();
+    m_buttons[int(Button::Cancel)] = makeCancelButton();
+    m_buttons[int(Button::Assist)] = platform::makeButton(u"補助(&A)"_s, u"assist"_s, this);
+    m_buttons[int(Button::Help)] = makeHelpButton();
     connect(button(Button::Decide), &QPushButton::clicked, this, &BulkChangeWindow::decide);
-    connect(button(Button::Cancel), &QPushButton::clicked, this, &BulkChangeWindow::reject);
     connect(button(Button::Assist), &QPushButton::clicked, this, &BulkChangeWindow::assist);
-    connect(button(Button::Help), &QPushButton::clicked, this, [] { showHelp(u"chg"_s); });
     m_renew->setObjectName(u"renewUpdateDate"_s);
     m_renew->setChecked(true);
     auto *caption = new QLabel(u"文字部：マスタ呼出\n日付部：カレンダ"_s, this);
@@ -385,17 +373,9 @@ void BulkChangeWindow::decide()
     accept();
 }
 
-void BulkChangeWindow::reject()
-{
-    if (!confirmCloseWithChanges(
-            this, [this] { return m_changed; }, u"顧客基本データ"_s, kTitle))
-        return;
-    QDialog::reject();
-}
-
 void BulkChangeWindow::showEvent(QShowEvent *event)
 {
-    QDialog::showEvent(event);
+    ModalWindow::showEvent(event);
     platform::centreWindow(this);
     // Laid out only now: the first rows belong in view, with the active cell.
     m_grid->scrollToTop();

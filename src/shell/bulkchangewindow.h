@@ -5,7 +5,8 @@
 #include "storage/config.h"
 #include "storage/customer.h"
 
-#include <QDialog>
+#include "platform/dialogkit.h"
+
 #include <QPointer>
 
 #include <functional>
@@ -33,7 +34,7 @@ class WorkSession;
 std::pair<int, int> normalizedRange(const QString &start, const QString &end, int entries);
 
 // "■ 一覧変更範囲指定 ■": start and end row of the list, each with its hint "（1～n）".
-class BulkRangeDialog : public QDialog
+class BulkRangeDialog : public platform::ModalWindow
 {
     Q_OBJECT
 public:
@@ -58,7 +59,7 @@ private:
 };
 
 // "■ 一覧変更 ■".
-class BulkChangeWindow : public QDialog
+class BulkChangeWindow : public platform::ModalWindow
 {
     Q_OBJECT
 public:
@@ -93,7 +94,6 @@ public:
     // 補助 / F4: the master call in a string column, the calendar in a date column, nothing elsewhere.
     void assist();
     void decide();
-    void reject() override;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -44,13 +44,14 @@ QString withThousands(qint64 value)
 
 ExtractionWindow::ExtractionWindow(const grid::Grid &listGrid, QList<storage::CustomerListEntry> matching,
                                    QWidget *parent)
-    : QDialog(parent), m_grid(new grid::Grid(this)), m_entries(std::move(matching))
+    : ModalWindow(parent), m_grid(new grid::Grid(this)), m_entries(std::move(matching))
 {
     setObjectName(u"scf"_s);
-    setWindowTitle(platform::titled(kExtractTitle));
+    setTitle(kExtractTitle);
     if (parent)
         setWindowIcon(parent->window()->windowIcon());
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setHelpTopic(u"scf"_s);
+    connect(this, &ModalWindow::helpRequested, this, &showHelp);
     using platform::pixelsFromTwips;
     setMinimumSize(pixelsFromTwips(kMinWidthTwips), pixelsFromTwips(kMinHeightTwips));
 
@@ -73,17 +74,15 @@ ExtractionWindow::ExtractionWindow(const grid::Grid &listGrid, QList<storage::Cu
     };
     auto *buttons = new QHBoxLayout;
     for (const ButtonRow &row : rows) {
-        auto *b = new QPushButton(QString::fromUtf16(row.caption), this);
-        b->setObjectName(QString::fromUtf16(row.name));
-        b->setAutoDefault(false);
+        auto *b = platform::makeButton(QString::fromUtf16(row.caption), QString::fromUtf16(row.name), this);
         m_buttons[int(row.which)] = b;
         buttons->addWidget(b);
         if (row.which == Button::Help) {
-            connect(b, &QPushButton::clicked, this, [] { showHelp(u"scf"_s); });
+            connect(b, &QPushButton::clicked, this, &ModalWindow::requestHelp);
             continue;
         }
         if (row.which == Button::Close) {
-            connect(b, &QPushButton::clicked, this, &QDialog::reject);
+            connect(b, &QPushButton::clicked, this, &ModalWindow::reject);
             continue;
         }
         const QString code = QString::fromUtf16(row.code);
@@ -168,7 +167,7 @@ bool ExtractionWindow::onKey(int key, bool ctrl)
 
 void ExtractionWindow::showEvent(QShowEvent *event)
 {
-    QDialog::showEvent(event);
+    ModalWindow::showEvent(event);
     platform::centreWindow(this);
     if (m_grid->activeRow() > 0)
         m_grid->ensureCellVisible(m_grid->activeCol(), m_grid->activeRow());

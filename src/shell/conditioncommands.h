@@ -2,7 +2,7 @@
 
 #include "storage/customer.h"
 
-#include <QDialog>
+#include "platform/dialogkit.h"
 #include <QList>
 
 class QPushButton;
@@ -22,7 +22,7 @@ class WorkSession;
 
 // The extraction window ("■ 条件抽出 ■"): the matching customers' list lines in list order, read-only, in
 // the customer list's columns. It keeps its own copy of the rows.
-class ExtractionWindow : public QDialog
+class ExtractionWindow : public platform::ModalWindow
 {
     Q_OBJECT
 public:

@@ -37,14 +37,6 @@ namespace {
 const QString kTitle = u"条件検索"_s;
 constexpr int kTextCellBytes = 40;
 
-QPushButton *makeButton(QWidget *parent, const QString &name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
 // A grid of one cell, so that the cell follows the same rules as the cells of the screens.
 grid::Grid *oneCell(QWidget *parent, const QString &name, double widthChars)
 {
@@ -94,14 +86,15 @@ QString storedDateText(const QString &stored)
 
 ConditionEditor::ConditionEditor(const search::ConditionRow &row, const storage::ItemDefinitions &items,
                                  MainWindow *main, QWidget *parent)
-    : QDialog(parent), m_row(row), m_kind(search::conditionKind(row.itemCode)), m_main(main),
+    : ModalWindow(parent), m_row(row), m_kind(search::conditionKind(row.itemCode)), m_main(main),
       m_tabs(new QTabWidget(this))
 {
     setObjectName(u"scs"_s);
-    setWindowTitle(platform::titled(u"条件検索設定"_s));
+    setTitle(u"条件検索設定"_s);
     if (parent)
         setWindowIcon(parent->window()->windowIcon());
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setHelpTopic(u"scs"_s);
+    connect(this, &ModalWindow::helpRequested, this, &showHelp);
     m_tabs->setObjectName(u"kindTabs"_s);
     const int code = row.itemCode;
 
@@ -121,7 +114,7 @@ ConditionEditor::ConditionEditor(const search::ConditionRow &row, const storage:
         finishCell(m_text);
         if (m_kind == ConditionKind::Text)
             m_text->setText(1, 1, row.value1);
-        m_buttons[int(Button::Master)] = makeButton(textPage, u"masterButton"_s, u"マスタ呼出"_s);
+        m_buttons[int(Button::Master)] = platform::makeButton(u"マスタ呼出"_s, u"masterButton"_s, textPage);
         m_buttons[int(Button::Master)]->setVisible(code >= 1 && code <= 36);
         auto *layout = new QGridLayout(textPage);
         layout->addWidget(framedName(textPage, row.itemName), 0, 0, 1, 3);
@@ -181,8 +174,8 @@ ConditionEditor::ConditionEditor(const search::ConditionRow &row, const storage:
             m_from->setText(1, 1, storedDateText(row.value1));
             m_to->setText(1, 1, storedDateText(row.value2));
         }
-        m_buttons[int(Button::CalendarFrom)] = makeButton(datePage, u"calendarFrom"_s, u"カレンダ"_s);
-        m_buttons[int(Button::CalendarTo)] = makeButton(datePage, u"calendarTo"_s, u"カレンダ"_s);
+        m_buttons[int(Button::CalendarFrom)] = platform::makeButton(u"カレンダ"_s, u"calendarFrom"_s, datePage);
+        m_buttons[int(Button::CalendarTo)] = platform::makeButton(u"カレンダ"_s, u"calendarTo"_s, datePage);
         auto *layout = new QGridLayout(datePage);
         layout->addWidget(framedName(datePage, row.itemName), 0, 0, 1, 5);
         layout->addWidget(m_from, 1, 0);
@@ -221,11 +214,10 @@ ConditionEditor::ConditionEditor(const search::ConditionRow &row, const storage:
         m_tabs->setTabEnabled(i, i == kindTab);
     m_tabs->setCurrentIndex(kindTab);
 
-    m_buttons[int(Button::Decide)] = makeButton(this, u"decide"_s, u"決定"_s);
-    m_buttons[int(Button::Decide)]->setDefault(true);
-    m_buttons[int(Button::Cancel)] = makeButton(this, u"cancel"_s, u"取消"_s);
-    m_buttons[int(Button::Clear)] = makeButton(this, u"clear"_s, u"クリア(&C)"_s);
-    m_buttons[int(Button::Help)] = makeButton(this, u"help"_s, u"ヘルプ(&H)"_s);
+    m_buttons[int(Button::Decide)] = makeDecideButton();
+    m_buttons[int(Button::Cancel)] = makeCancelButton();
+    m_buttons[int(Button::Clear)] = platform::makeButton(u"クリア(&C)"_s, u"clear"_s, this);
+    m_buttons[int(Button::Help)] = makeHelpButton();
     auto *buttons = new QVBoxLayout;
     for (Button b : {Button::Decide, Button::Cancel, Button::Clear, Button::Help})
         buttons->addWidget(m_buttons[int(b)]);
@@ -235,9 +227,7 @@ ConditionEditor::ConditionEditor(const search::ConditionRow &row, const storage:
     layout->addLayout(buttons);
 
     connect(button(Button::Decide), &QPushButton::clicked, this, &ConditionEditor::decide);
-    connect(button(Button::Cancel), &QPushButton::clicked, this, &QDialog::reject);
     connect(button(Button::Clear), &QPushButton::clicked, this, &ConditionEditor::clearCondition);
-    connect(button(Button::Help), &QPushButton::clicked, this, [] { showHelp(u"scs"_s); });
     connect(button(Button::Master), &QPushButton::clicked, this, &ConditionEditor::callMaster);
     connect(button(Button::CalendarFrom), &QPushButton::clicked, this, [this] { pickDate(1); });
     connect(button(Button::CalendarTo), &QPushButton::clicked, this, [this] { pickDate(2); });
@@ -301,7 +291,7 @@ void ConditionEditor::pickDate(int which)
 
 void ConditionEditor::showEvent(QShowEvent *event)
 {
-    QDialog::showEvent(event);
+    ModalWindow::showEvent(event);
     platform::centreWindow(this);
     switch (m_kind) {
     case ConditionKind::Number:
@@ -323,13 +313,18 @@ void ConditionEditor::showEvent(QShowEvent *event)
 
 ConditionWindow::ConditionWindow(const search::ConditionSet &set, const storage::ItemDefinitions &items,
                                  MainWindow *main, QWidget *parent)
-    : QDialog(parent), m_items(items), m_main(main), m_grid(new grid::Grid(this)), m_combine(new QComboBox(this))
+    : ModalWindow(parent), m_items(items), m_main(main), m_grid(new grid::Grid(this)),
+      m_combine(new QComboBox(this))
 {
     setObjectName(u"sch"_s);
-    setWindowTitle(platform::titled(kTitle));
+    setTitle(kTitle);
     if (parent)
         setWindowIcon(parent->window()->windowIcon());
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setHelpTopic(u"sch"_s);
+    connect(this, &ModalWindow::helpRequested, this, &showHelp);
+    setCloseQuestion(
+        u"条件検索データ"_s, [this] { return m_changed; },
+        [this] { button(Button::Decide)->setFocus(Qt::OtherFocusReason); });
 
     m_combine->setObjectName(u"combine"_s);
     m_combine->addItems({u"ＡＮＤ（すべての条件を満足）"_s, u"ＯＲ（いずれかの条件を満足）"_s});
@@ -380,17 +375,14 @@ ConditionWindow::ConditionWindow(const search::ConditionSet &set, const storage:
         }
     });
 
-    m_buttons[int(Button::Decide)] = makeButton(this, u"decide"_s, u"決定"_s);
-    m_buttons[int(Button::Decide)]->setDefault(true);
-    m_buttons[int(Button::Cancel)] = makeButton(this, u"cancel"_s, u"取消"_s);
-    m_buttons[int(Button::Release)] = makeButton(this, u"release"_s, u"解除(&R)"_s);
-    m_buttons[int(Button::ClearAll)] = makeButton(this, u"clearAll"_s, u"全クリア(&A)"_s);
-    m_buttons[int(Button::Help)] = makeButton(this, u"help"_s, u"ヘルプ(&H)"_s);
+    m_buttons[int(Button::Decide)] = makeDecideButton();
+    m_buttons[int(Button::Cancel)] = makeCancelButton();
+    m_buttons[int(Button::Release)] = platform::makeButton(u"解除(&R)"_s, u"release"_s, this);
+    m_buttons[int(Button::ClearAll)] = platform::makeButton(u"全クリア(&A)"_s, u"clearAll"_s, this);
+    m_buttons[int(Button::Help)] = makeHelpButton();
     connect(button(Button::Decide), &QPushButton::clicked, this, &ConditionWindow::decide);
-    connect(button(Button::Cancel), &QPushButton::clicked, this, &ConditionWindow::reject);
     connect(button(Button::Release), &QPushButton::clicked, this, &ConditionWindow::releaseSearch);
     connect(button(Button::ClearAll), &QPushButton::clicked, this, &ConditionWindow::clearAll);
-    connect(button(Button::Help), &QPushButton::clicked, this, [] { showHelp(u"sch"_s); });
 
     auto *top = new QHBoxLayout;
     top->addWidget(combineLabel);
@@ -572,18 +564,15 @@ void ConditionWindow::releaseSearch()
 
 void ConditionWindow::reject()
 {
-    if (!confirmCloseWithChanges(
-            this, [this] { return m_changed; }, u"条件検索データ"_s, kTitle)) {
-        button(Button::Decide)->setFocus(Qt::OtherFocusReason);
+    if (!mayClose())
         return;
-    }
     m_outcome = Outcome::Cancelled;
     QDialog::reject();
 }
 
 void ConditionWindow::showEvent(QShowEvent *event)
 {
-    QDialog::showEvent(event);
+    ModalWindow::showEvent(event);
     platform::centreWindow(this);
     m_grid->setFocus(Qt::OtherFocusReason);
 }

@@ -3,7 +3,7 @@
 #include "search/conditionset.h"
 #include "storage/config.h"
 
-#include <QDialog>
+#include "platform/dialogkit.h"
 
 class QComboBox;
 class QLabel;
@@ -23,7 +23,7 @@ namespace shell {
 class MainWindow;
 
 // The editor of one row: the tab of the item's kind with its cells, filled from the row's values.
-class ConditionEditor : public QDialog
+class ConditionEditor : public platform::ModalWindow
 {
     Q_OBJECT
 public:
@@ -76,7 +76,7 @@ private:
     search::ConditionValues m_values;
 };
 
-class ConditionWindow : public QDialog
+class ConditionWindow : public platform::ModalWindow
 {
     Q_OBJECT
 public:

@@ -5,7 +5,6 @@
 #include "platform/message.h"
 
 #include <QApplication>
-#include <QPointer>
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
@@ -23,31 +22,6 @@ ExitState &exitState()
     return s;
 }
 } // namespace
-
-QString confirmCloseText(const QString &what)
-{
-    return what + u"が変更されています。\r\rこのまま終了してよろしいですか？"_s;
-}
-
-bool confirmCloseWithChanges(QWidget *dialog, const std::function<bool()> &changed, const QString &what,
-                             const QString &title)
-{
-    // Moving the focus off the control commits a cell or field edit in progress.
-    QPointer<QWidget> focused = dialog ? dialog->focusWidget() : nullptr;
-    if (dialog) {
-        dialog->setFocus(Qt::OtherFocusReason);
-        QCoreApplication::processEvents();
-    }
-    if (!changed())
-        return true;
-    const platform::Answer answer =
-        platform::ask(platform::MessageKind::Question, title, confirmCloseText(what), platform::Buttons::YesNo);
-    if (answer == platform::Answer::Yes)
-        return true;
-    if (focused)
-        focused->setFocus(Qt::OtherFocusReason);
-    return false;
-}
 
 QString forcedExitText()
 {

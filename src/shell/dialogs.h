@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/dialogkit.h"
+
 #include <QString>
 
 #include <functional>
@@ -9,13 +11,9 @@ class QWidget;
 // The shell's standard dialogs: closing a settings dialog with unsaved edits and the forced exit.
 namespace shell {
 
-QString confirmCloseText(const QString &what);
-
-// Commits the edit in progress in the dialog, then asks only when changed() reports an edit.
-// Returns true when the dialog may close (nothing changed, or Yes: the edits are dropped).
-// On No the focus goes back to the control that had it.
-bool confirmCloseWithChanges(QWidget *dialog, const std::function<bool()> &changed, const QString &what,
-                             const QString &title);
+// The question before closing with changes belongs to the dialog kit of the platform.
+using platform::confirmCloseText;
+using platform::confirmCloseWithChanges;
 
 QString forcedExitText();
 

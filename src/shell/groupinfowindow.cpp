@@ -47,11 +47,11 @@ QString groupTotalText(qint64 sum)
 }
 
 GroupInfoWindow::GroupInfoWindow(const std::array<qint64, storage::kGroups> &counts, QWidget *parent)
-    : QDialog(parent), m_total(new QLabel(this)), m_grid(new grid::Grid(this)),
+    : ModalWindow(parent), m_total(new QLabel(this)), m_grid(new grid::Grid(this)),
       m_close(new QPushButton(u"閉じる"_s, this))
 {
     setObjectName(u"grp"_s);
-    setWindowTitle(platform::titled(u"グループ情報表示"_s));
+    setTitle(u"グループ情報表示"_s);
     setWindowIcon(programIcon());
     using platform::pixelsFromTwips;
     setMinimumSize(pixelsFromTwips(kMinWidthTwips), pixelsFromTwips(kMinHeightTwips));
@@ -110,14 +110,14 @@ QString GroupInfoWindow::totalText() const
 
 void GroupInfoWindow::showEvent(QShowEvent *event)
 {
-    QDialog::showEvent(event);
+    ModalWindow::showEvent(event);
     platform::centreWindow(this);
     m_grid->setFocus(Qt::OtherFocusReason);
 }
 
 void GroupInfoWindow::resizeEvent(QResizeEvent *event)
 {
-    QDialog::resizeEvent(event);
+    ModalWindow::resizeEvent(event);
     using platform::pixelsFromTwips;
     const int margin = pixelsFromTwips(kMarginTwips);
     const int labelHeight = m_total->sizeHint().height() + 6;

@@ -2,7 +2,7 @@
 
 #include "storage/config.h"
 
-#include <QDialog>
+#include "platform/dialogkit.h"
 
 #include <array>
 
@@ -24,7 +24,7 @@ QString groupCountText(qint64 count);
 // The total line: " 顧客ファイル数合計： " + sum + " / " + the most all groups may hold + one blank.
 QString groupTotalText(qint64 sum);
 
-class GroupInfoWindow : public QDialog
+class GroupInfoWindow : public platform::ModalWindow
 {
     Q_OBJECT
 public:

@@ -86,12 +86,15 @@ protected:
     }
 };
 
-InitialMenu::InitialMenu(CommandDispatcher &commands, QWidget *parent) : QDialog(parent), m_commands(commands)
+InitialMenu::InitialMenu(CommandDispatcher &commands, QWidget *parent)
+    : ModalWindow(parent, platform::WindowFrame::CloseOnly), m_commands(commands)
 {
     setObjectName(u"fst"_s);
+    // The program's own title, not the "■ … ■" of the other windows.
     setWindowTitle(productVersionTitle() + u" 初期メニュ"_s);
     setWindowIcon(programIcon());
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setHelpTopic(u"fst"_s);
+    connect(this, &ModalWindow::helpRequested, this, &showHelp);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -173,7 +176,7 @@ InitialMenu::InitialMenu(CommandDispatcher &commands, QWidget *parent) : QDialog
     for (const char16_t *code : {u"ver", u"wef"})
         connect(m_buttons.value(QString::fromUtf16(code)), &QToolButton::clicked, this,
                 [this, c = QString::fromUtf16(code)] { m_commands.dispatch(c, {this}); });
-    connect(m_buttons.value(u"help"_s), &QToolButton::clicked, this, [] { showHelp(u"fst"_s); });
+    connect(m_buttons.value(u"help"_s), &QToolButton::clicked, this, &ModalWindow::requestHelp);
     const StatusText status = [this](const QString &text) { setStatusText(text); };
     connect(m_buttons.value(u"compact"_s), &QToolButton::clicked, this, [status] { optimiseDatabases(status); });
     connect(m_buttons.value(u"backup"_s), &QToolButton::clicked, this,
@@ -320,7 +323,7 @@ void InitialMenu::requestStart(StartMode mode, const QString &folder)
 
 void InitialMenu::showEvent(QShowEvent *event)
 {
-    QDialog::showEvent(event);
+    ModalWindow::showEvent(event);
     platform::centreWindow(this);
     if (!m_versionChecked) {
         m_versionChecked = true;

@@ -2,7 +2,7 @@
 
 #include "startwork.h"
 
-#include <QDialog>
+#include "platform/dialogkit.h"
 
 class QLabel;
 class QPushButton;
@@ -15,7 +15,7 @@ namespace shell {
 
 class CommandDispatcher;
 
-class InitialMenu : public QDialog
+class InitialMenu : public platform::ModalWindow
 {
     Q_OBJECT
 public:

@@ -27,14 +27,6 @@ constexpr int kMaxFrozenColumns = 12;
 constexpr int kMaxJumpStep = 1000;
 constexpr int kNoticeEntries = 8; // 当日, １日前 .. ７日前
 
-QPushButton *makeButton(QWidget *parent, const QString &name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
 void setLabel(grid::Grid *g, int col, int row, const QString &text)
 {
     g->setLabelCell(col, row);
@@ -73,20 +65,21 @@ void finishGrid(grid::Grid *g)
 } // namespace
 
 InitialValuesWindow::InitialValuesWindow(const InitialValues &values, QWidget *parent)
-    : QDialog(parent), m_values(values), m_tabs(new QTabWidget(this)), m_status(new QStatusBar(this))
+    : ModalWindow(parent), m_values(values), m_tabs(new QTabWidget(this)), m_status(new QStatusBar(this))
 {
     setObjectName(u"ini"_s);
-    setWindowTitle(platform::titled(kTitle));
+    setTitle(kTitle);
     setWindowIcon(programIcon());
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setHelpTopic(u"ini"_s);
+    connect(this, &ModalWindow::helpRequested, this, &showHelp);
+    setCloseQuestion(
+        u"初期値データ"_s, [this] { return changed(); },
+        [this] { button(Button::Decide)->setFocus(Qt::OtherFocusReason); });
 
-    m_buttons[int(Button::Decide)] = makeButton(this, u"decide"_s, u"決定"_s);
-    m_buttons[int(Button::Decide)]->setDefault(true);
-    m_buttons[int(Button::Cancel)] = makeButton(this, u"cancel"_s, u"取消"_s);
-    m_buttons[int(Button::Help)] = makeButton(this, u"help"_s, u"ヘルプ(&H)"_s);
+    m_buttons[int(Button::Decide)] = makeDecideButton();
+    m_buttons[int(Button::Cancel)] = makeCancelButton();
+    m_buttons[int(Button::Help)] = makeHelpButton();
     connect(button(Button::Decide), &QPushButton::clicked, this, &InitialValuesWindow::decide);
-    connect(button(Button::Cancel), &QPushButton::clicked, this, &InitialValuesWindow::reject);
-    connect(button(Button::Help), &QPushButton::clicked, this, [] { showHelp(u"ini"_s); });
 
     // 一般
     grid::Grid *general = makeGrid(this, u"generalGrid"_s, 2, NoticeRow, &m_changes);
@@ -240,19 +233,9 @@ void InitialValuesWindow::decide()
     accept();
 }
 
-void InitialValuesWindow::reject()
-{
-    if (!confirmCloseWithChanges(
-            this, [this] { return changed(); }, u"初期値データ"_s, kTitle)) {
-        button(Button::Decide)->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    QDialog::reject();
-}
-
 void InitialValuesWindow::showEvent(QShowEvent *event)
 {
-    QDialog::showEvent(event);
+    ModalWindow::showEvent(event);
     const QRect area = platform::workArea();
     resize(std::min(area.width(), platform::pixelsFromTwips(9600)),
            std::min(area.height(), platform::pixelsFromTwips(6000)));

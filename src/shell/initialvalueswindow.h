@@ -4,7 +4,7 @@
 #include "storage/config.h"
 #include "storage/settingsfiles.h"
 
-#include <QDialog>
+#include "platform/dialogkit.h"
 
 #include <array>
 #include <functional>
@@ -32,7 +32,7 @@ struct InitialValues
     bool operator==(const InitialValues &) const = default;
 };
 
-class InitialValuesWindow : public QDialog
+class InitialValuesWindow : public platform::ModalWindow
 {
     Q_OBJECT
 public:
@@ -58,9 +58,6 @@ public:
     InitialValues readBack() const;
     // "決定": reads back and saves; closes only when the save succeeded.
     void decide();
-
-public slots:
-    void reject() override;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -105,14 +105,6 @@ private:
     std::function<bool(int)> m_moved;
 };
 
-QPushButton *makeButton(QWidget *parent, const QString &name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
 } // namespace
 
 int ItemMoveWindow::headingRow(ItemKind kind)
@@ -132,22 +124,22 @@ int ItemMoveWindow::slotRow(ItemKind kind, int slot)
 }
 
 ItemMoveWindow::ItemMoveWindow(int classNumber, CarryOut carryOut, QWidget *parent)
-    : QDialog(parent), m_grid(new grid::Grid(this)), m_label(new QLabel(this)), m_carryOut(std::move(carryOut))
+    : ModalWindow(parent), m_grid(new grid::Grid(this)), m_label(new QLabel(this)), m_carryOut(std::move(carryOut))
 {
     setObjectName(u"hdm"_s);
-    setWindowTitle(platform::titled(kTitle));
+    setTitle(kTitle);
     if (parent)
         setWindowIcon(parent->window()->windowIcon());
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setHelpTopic(u"hdm"_s);
+    connect(this, &ModalWindow::helpRequested, this, &showHelp);
+    setCloseQuestion(
+        kTitle, [this] { return m_changed; }, [this] { button(Button::Decide)->setFocus(Qt::OtherFocusReason); });
 
-    m_buttons[int(Button::Decide)] = makeButton(this, u"decide"_s, u"決定"_s);
-    m_buttons[int(Button::Cancel)] = makeButton(this, u"cancel"_s, u"取消"_s);
-    m_buttons[int(Button::Help)] = makeButton(this, u"help"_s, u"ヘルプ(&H)"_s);
-    m_buttons[int(Button::ClassChange)] = makeButton(this, u"classChange"_s, u"クラス変更(&C)"_s);
-    button(Button::Decide)->setDefault(true);
+    m_buttons[int(Button::Decide)] = makeDecideButton();
+    m_buttons[int(Button::Cancel)] = makeCancelButton();
+    m_buttons[int(Button::Help)] = makeHelpButton();
+    m_buttons[int(Button::ClassChange)] = platform::makeButton(u"クラス変更(&C)"_s, u"classChange"_s, this);
     connect(button(Button::Decide), &QPushButton::clicked, this, &ItemMoveWindow::decide);
-    connect(button(Button::Cancel), &QPushButton::clicked, this, &ItemMoveWindow::reject);
-    connect(button(Button::Help), &QPushButton::clicked, this, [] { showHelp(u"hdm"_s); });
     connect(button(Button::ClassChange), &QPushButton::clicked, this, &ItemMoveWindow::changeClass);
 
     m_label->setObjectName(u"classLabel"_s);
@@ -323,19 +315,9 @@ void ItemMoveWindow::changeClass()
     m_grid->setFocus(Qt::OtherFocusReason);
 }
 
-void ItemMoveWindow::reject()
-{
-    if (!confirmCloseWithChanges(
-            this, [this] { return m_changed; }, kTitle, kTitle)) {
-        button(Button::Decide)->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    QDialog::reject();
-}
-
 void ItemMoveWindow::showEvent(QShowEvent *event)
 {
-    QDialog::showEvent(event);
+    ModalWindow::showEvent(event);
     platform::centreWindow(this);
     // Laid out only now: the first section's heading belongs in view.
     m_grid->scrollToTop();

@@ -2,7 +2,7 @@
 
 #include "storage/itemmove.h"
 
-#include <QDialog>
+#include "platform/dialogkit.h"
 
 #include <functional>
 
@@ -22,7 +22,7 @@ namespace shell {
 class CommandDispatcher;
 class WorkSession;
 
-class ItemMoveWindow : public QDialog
+class ItemMoveWindow : public platform::ModalWindow
 {
     Q_OBJECT
 public:
@@ -57,7 +57,6 @@ public:
 
     void decide();
     void changeClass();
-    void reject() override;
 
 protected:
     void showEvent(QShowEvent *event) override;

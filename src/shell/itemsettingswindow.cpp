@@ -52,14 +52,6 @@ constexpr int kHistoryNumberRow = 8;
 // The default string items of the assignments zip .. URL (rows 5..11), used for stored values outside 1..36.
 constexpr std::array<int, 7> kAssignmentDefaults = {3, 4, 6, 7, 8, 13, 14};
 
-QPushButton *makeButton(QWidget *parent, const QString &name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
 QString numbered(const QString &stem, int n)
 {
     return stem + storage::fullWidthDigits(n);
@@ -138,22 +130,23 @@ void fillItemRows(grid::Grid *g, int rows, int fullRows)
 
 ItemSettingsWindow::ItemSettingsWindow(const ItemDefinitionsSet &items, const ClassInfoSet &classes, int shownClass,
                                        QWidget *parent)
-    : QDialog(parent), m_items(items), m_classes(classes), m_tabs(new QTabWidget(this)), m_classLabel(new QLabel(this)),
-      m_status(new QStatusBar(this))
+    : ModalWindow(parent), m_items(items), m_classes(classes), m_tabs(new QTabWidget(this)),
+      m_classLabel(new QLabel(this)), m_status(new QStatusBar(this))
 {
     setObjectName(u"hed"_s);
-    setWindowTitle(platform::titled(kTitle));
+    setTitle(kTitle);
     setWindowIcon(programIcon());
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setHelpTopic(u"hed"_s);
+    connect(this, &ModalWindow::helpRequested, this, &showHelp);
+    setCloseQuestion(
+        u"項目設定データ"_s, [this] { return changed(); },
+        [this] { button(Button::Decide)->setFocus(Qt::OtherFocusReason); });
 
-    m_buttons[int(Button::Decide)] = makeButton(this, u"decide"_s, u"決定"_s);
-    m_buttons[int(Button::Decide)]->setDefault(true);
-    m_buttons[int(Button::Cancel)] = makeButton(this, u"cancel"_s, u"取消"_s);
-    m_buttons[int(Button::Help)] = makeButton(this, u"help"_s, u"ヘルプ(&H)"_s);
-    m_buttons[int(Button::ChangeClass)] = makeButton(this, u"changeClass"_s, u"クラス変更(&C)"_s);
+    m_buttons[int(Button::Decide)] = makeDecideButton();
+    m_buttons[int(Button::Cancel)] = makeCancelButton();
+    m_buttons[int(Button::Help)] = makeHelpButton();
+    m_buttons[int(Button::ChangeClass)] = platform::makeButton(u"クラス変更(&C)"_s, u"changeClass"_s, this);
     connect(button(Button::Decide), &QPushButton::clicked, this, &ItemSettingsWindow::decide);
-    connect(button(Button::Cancel), &QPushButton::clicked, this, &ItemSettingsWindow::reject);
-    connect(button(Button::Help), &QPushButton::clicked, this, [] { showHelp(u"hed"_s); });
     connect(button(Button::ChangeClass), &QPushButton::clicked, this, &ItemSettingsWindow::changeClass);
 
     m_classLabel->setObjectName(u"className"_s);
@@ -489,16 +482,6 @@ void ItemSettingsWindow::decide()
     accept();
 }
 
-void ItemSettingsWindow::reject()
-{
-    if (!confirmCloseWithChanges(
-            this, [this] { return changed(); }, u"項目設定データ"_s, kTitle)) {
-        button(Button::Decide)->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    QDialog::reject();
-}
-
 void ItemSettingsWindow::focusGrid(Tab tab)
 {
     grid::Grid *g = m_grids[tab];
@@ -507,7 +490,7 @@ void ItemSettingsWindow::focusGrid(Tab tab)
 
 void ItemSettingsWindow::showEvent(QShowEvent *event)
 {
-    QDialog::showEvent(event);
+    ModalWindow::showEvent(event);
     const QRect area = platform::workArea();
     resize(area.width() * 95 / 100, area.height() * 95 / 100);
     platform::centreWindow(this);
@@ -526,7 +509,7 @@ bool ItemSettingsWindow::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    return QDialog::eventFilter(watched, event);
+    return ModalWindow::eventFilter(watched, event);
 }
 
 } // namespace shell

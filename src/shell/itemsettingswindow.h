@@ -3,7 +3,7 @@
 #include "grid/editstate.h"
 #include "storage/config.h"
 
-#include <QDialog>
+#include "platform/dialogkit.h"
 
 #include <array>
 #include <functional>
@@ -28,7 +28,7 @@ namespace shell {
 using ItemDefinitionsSet = std::array<storage::ItemDefinitions, storage::kClasses>;
 using ClassInfoSet = std::array<storage::ClassInfo, storage::kClasses>;
 
-class ItemSettingsWindow : public QDialog
+class ItemSettingsWindow : public platform::ModalWindow
 {
     Q_OBJECT
 public:
@@ -81,9 +81,6 @@ public:
     void changeClass();
     // "決定": reads back and saves; closes only when the save succeeded.
     void decide();
-
-public slots:
-    void reject() override;
 
 protected:
     void showEvent(QShowEvent *event) override;

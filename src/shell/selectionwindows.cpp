@@ -96,26 +96,17 @@ QStatusBar *makeStatusBar(QWidget *parent, const QString &prompt)
     return status;
 }
 
-QPushButton *makeButton(QWidget *parent, const QString &name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
 } // namespace
 
 // ---- single select ----
 
 SingleSelectWindow::SingleSelectWindow(const SingleSelectRequest &request, QWidget *parent)
-    : QDialog(parent), m_grid(new grid::Grid(this)), m_decide(makeButton(this, u"decide"_s, u"決定"_s)),
-      m_cancel(makeButton(this, u"cancel"_s, u"取消"_s)), m_status(makeStatusBar(this, request.prompt))
+    : ModalWindow(parent), m_grid(new grid::Grid(this)), m_decide(makeDecideButton()), m_cancel(makeCancelButton()),
+      m_status(makeStatusBar(this, request.prompt))
 {
     setObjectName(u"selectOne"_s);
-    setWindowTitle(platform::titled(u"単一選択"_s));
+    setTitle(u"単一選択"_s);
     setWindowIcon(programIcon());
-    m_decide->setDefault(true);
     using platform::pixelsFromTwips;
     setMinimumSize(pixelsFromTwips(kSingleMinWidthTwips), pixelsFromTwips(kSingleMinHeightTwips));
 
@@ -169,7 +160,6 @@ SingleSelectWindow::SingleSelectWindow(const SingleSelectRequest &request, QWidg
                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 
     connect(m_decide, &QPushButton::clicked, this, &SingleSelectWindow::decide);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_grid, &grid::Grid::cellDoubleClicked, this, [this](int, int row) {
         if (row >= 1 && row <= m_grid->maxRows())
             decide();
@@ -201,7 +191,7 @@ void SingleSelectWindow::decide()
 
 void SingleSelectWindow::showEvent(QShowEvent *event)
 {
-    QDialog::showEvent(event);
+    ModalWindow::showEvent(event);
     platform::centreWindow(this);
     if (m_grid->activeRow() > 0)
         m_grid->ensureCellVisible(1, m_grid->activeRow());
@@ -210,7 +200,7 @@ void SingleSelectWindow::showEvent(QShowEvent *event)
 
 void SingleSelectWindow::resizeEvent(QResizeEvent *event)
 {
-    QDialog::resizeEvent(event);
+    ModalWindow::resizeEvent(event);
     placeControls(this, m_grid, m_status, {m_decide, m_cancel});
 }
 
@@ -294,14 +284,13 @@ void mirrorListColumns(grid::Grid &target, const grid::Grid &listGrid, bool hide
 MultiSelectWindow::MultiSelectWindow(const QString &mode, const grid::Grid &listGrid,
                                      const QList<storage::CustomerListEntry> &entries,
                                      const std::function<void(platform::ProgressStep, int)> &progress, QWidget *parent)
-    : QDialog(parent), m_grid(new grid::Grid(this)), m_decide(makeButton(this, u"decide"_s, u"決定"_s)),
-      m_cancel(makeButton(this, u"cancel"_s, u"取消"_s)), m_help(makeButton(this, u"help"_s, u"ヘルプ(&H)"_s)),
-      m_status(makeStatusBar(this, multiSelectPrompt(mode)))
+    : ModalWindow(parent), m_grid(new grid::Grid(this)), m_decide(makeDecideButton()), m_cancel(makeCancelButton()),
+      m_help(makeHelpButton()), m_status(makeStatusBar(this, multiSelectPrompt(mode)))
 {
     setObjectName(u"selectMany"_s);
-    setWindowTitle(platform::titled(u"顧客ファイル複数選択"_s));
+    setTitle(u"顧客ファイル複数選択"_s);
     setWindowIcon(programIcon());
-    m_decide->setDefault(true);
+    setHelpTopic(u"flx"_s);
     using platform::pixelsFromTwips;
     setMinimumSize(pixelsFromTwips(kMultiMinWidthTwips), pixelsFromTwips(kMultiMinHeightTwips));
 
@@ -337,8 +326,6 @@ MultiSelectWindow::MultiSelectWindow(const QString &mode, const grid::Grid &list
     resize(std::max(minimumWidth(), area.width() * 95 / 100), std::max(minimumHeight(), area.height() * 95 / 100));
 
     connect(m_decide, &QPushButton::clicked, this, &MultiSelectWindow::decide);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_help, &QPushButton::clicked, this, [this] { emit helpRequested(u"flx"_s); });
 }
 
 int MultiSelectWindow::fillRows(int firstRow, int count)
@@ -388,14 +375,14 @@ void MultiSelectWindow::decide()
 
 void MultiSelectWindow::showEvent(QShowEvent *event)
 {
-    QDialog::showEvent(event);
+    ModalWindow::showEvent(event);
     platform::centreWindow(this);
     m_grid->setFocus(Qt::OtherFocusReason);
 }
 
 void MultiSelectWindow::resizeEvent(QResizeEvent *event)
 {
-    QDialog::resizeEvent(event);
+    ModalWindow::resizeEvent(event);
     placeControls(this, m_grid, m_status, {m_decide, m_cancel, m_help});
 }
 

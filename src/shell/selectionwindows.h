@@ -4,7 +4,7 @@
 #include "storage/customer.h"
 #include "storage/customerfiles.h"
 
-#include <QDialog>
+#include "platform/dialogkit.h"
 #include <QList>
 #include <QString>
 
@@ -59,7 +59,7 @@ int chooseClass(const std::array<storage::ClassInfo, storage::kClasses> &classes
 void selectMany(MultiSelectRequest &request, MainWindow *window, const grid::Grid &listGrid,
                 const QList<storage::CustomerListEntry> &entries);
 
-class SingleSelectWindow : public QDialog
+class SingleSelectWindow : public platform::ModalWindow
 {
     Q_OBJECT
 public:
@@ -87,7 +87,7 @@ private:
     QString m_text;
 };
 
-class MultiSelectWindow : public QDialog
+class MultiSelectWindow : public platform::ModalWindow
 {
     Q_OBJECT
 public:
@@ -101,9 +101,6 @@ public:
     storage::CustomerSelection selection() const;
     // 決定: with nothing selected the warning, the focus back to the grid and the window stays open.
     void decide();
-
-signals:
-    void helpRequested(const QString &topic);
 
 protected:
     void showEvent(QShowEvent *event) override;

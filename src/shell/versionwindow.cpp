@@ -106,12 +106,11 @@ QIcon programIcon()
     return QIcon(pm);
 }
 
-VersionWindow::VersionWindow(OperatingMode mode, QWidget *parent) : QDialog(parent)
+VersionWindow::VersionWindow(OperatingMode mode, QWidget *parent) : ModalWindow(parent)
 {
     setObjectName(u"ver"_s);
-    setWindowTitle(platform::titled(u"バージョン情報"_s));
+    setTitle(u"バージョン情報"_s);
     setWindowIcon(programIcon());
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
     auto *band = new TitleBand(this);
     m_icon = new QLabel(band);
@@ -155,7 +154,7 @@ VersionWindow::VersionWindow(OperatingMode mode, QWidget *parent) : QDialog(pare
 
 void VersionWindow::showEvent(QShowEvent *event)
 {
-    QDialog::showEvent(event);
+    ModalWindow::showEvent(event);
     platform::centreWindow(this);
 }
 
@@ -171,7 +170,7 @@ bool VersionWindow::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    return QDialog::eventFilter(watched, event);
+    return ModalWindow::eventFilter(watched, event);
 }
 
 void showVersionWindow(QWidget *parent)

@@ -2,7 +2,7 @@
 
 #include "limits.h"
 
-#include <QDialog>
+#include "platform/dialogkit.h"
 
 class QLabel;
 
@@ -21,7 +21,7 @@ QString detailedVersionText(const QDateTime &programFileTime);
 // The program's icon, drawn rather than loaded so the program has no image files to lose.
 QIcon programIcon();
 
-class VersionWindow : public QDialog
+class VersionWindow : public platform::ModalWindow
 {
     Q_OBJECT
 public:

@@ -1,0 +1,205 @@
+#include "dialogkit.h"
+
+#include "message.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace platform {
+
+QPushButton *makeButton(const QString &caption, const QString &objectName, QWidget *parent)
+{
+    auto *b = new QPushButton(caption, parent);
+    if (!objectName.isEmpty())
+        b->setObjectName(objectName);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QString confirmCloseText(const QString &what)
+{
+    return what + u"が変更されています。\r\rこのまま終了してよろしいですか？"_s;
+}
+
+bool confirmCloseWithChanges(QWidget *dialog, const std::function<bool()> &changed, const QString &what,
+                             const QString &title)
+{
+    // Moving the focus off the control commits a cell or field edit in progress.
+    QPointer<QWidget> focused = dialog ? dialog->focusWidget() : nullptr;
+    if (dialog) {
+        dialog->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::processEvents();
+    }
+    if (!changed())
+        return true;
+    const Answer answer = ask(MessageKind::Question, title, confirmCloseText(what), Buttons::YesNo);
+    if (answer == Answer::Yes)
+        return true;
+    if (focused)
+        focused->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
+namespace {
+
+Qt::WindowFlags frameFlags(WindowFrame frame, Qt::WindowFlags standard)
+{
+    switch (frame) {
+    case WindowFrame::Standard:
+        return standard & ~Qt::WindowContextHelpButtonHint;
+    case WindowFrame::CloseOnly:
+        return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    case WindowFrame::NoCloseBox:
+        return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    case WindowFrame::Resizable:
+        return Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint
+               | Qt::WindowCloseButtonHint;
+    }
+    return standard;
+}
+
+// The outermost list or table the widget sits in, below its window; nullptr when it sits in none.
+QAbstractItemView *enclosingView(QWidget *widget)
+{
+    QAbstractItemView *view = nullptr;
+    for (QWidget *w = widget; w && !w->isWindow(); w = w->parentWidget())
+        if (auto *v = qobject_cast<QAbstractItemView *>(w))
+            view = v;
+    return view;
+}
+
+bool isReturnKey(const QKeyEvent *event)
+{
+    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
+} // namespace
+
+// Ctrl+Tab and Ctrl+Shift+Tab in a grid: the grid takes every Tab for moving between its cells (and its
+// cell editor sees the key before the window), so the window watches the keys on their way and moves
+// the focus to the next or previous control outside the grid. A separate object, so that a window's own
+// event filter does not see every event of the program.
+class ModalWindow::GridExit : public QObject
+{
+public:
+    explicit GridExit(ModalWindow *window) : QObject(window), m_window(window) { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab)
+            || !key->modifiers().testFlag(Qt::ControlModifier))
+            return false;
+        auto *widget = static_cast<QWidget *>(watched);
+        if (widget->window() != m_window)
+            return false;
+        return leave(widget, key->key() == Qt::Key_Tab && !key->modifiers().testFlag(Qt::ShiftModifier));
+    }
+
+private:
+    bool leave(QWidget *from, bool forward)
+    {
+        QAbstractItemView *view = enclosingView(from);
+        if (!view)
+            return false;
+        for (QWidget *next = forward ? view->nextInFocusChain() : view->previousInFocusChain();
+             next && next != view; next = forward ? next->nextInFocusChain() : next->previousInFocusChain()) {
+            if (view->isAncestorOf(next) || next->window() != m_window || !next->isVisibleTo(m_window)
+                || !next->isEnabled() || !(next->focusPolicy() & Qt::TabFocus) || next->focusProxy())
+                continue;
+            next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+        return false;
+    }
+
+    ModalWindow *m_window;
+};
+
+ModalWindow::ModalWindow(QWidget *parent, WindowFrame frame) : QDialog(parent)
+{
+    setWindowFlags(frameFlags(frame, windowFlags()));
+    new GridExit(this);
+}
+
+void ModalWindow::setTitle(const QString &title)
+{
+    m_title = title;
+    setWindowTitle(titled(title));
+}
+
+QPushButton *ModalWindow::makeDecideButton(const QString &objectName)
+{
+    QPushButton *b = makeButton(u"決定"_s, objectName, this);
+    b->setDefault(true);
+    return b;
+}
+
+QPushButton *ModalWindow::makeCancelButton(const QString &objectName)
+{
+    QPushButton *b = makeButton(u"取消"_s, objectName, this);
+    connect(b, &QPushButton::clicked, this, &ModalWindow::reject);
+    return b;
+}
+
+QPushButton *ModalWindow::makeHelpButton(const QString &objectName)
+{
+    QPushButton *b = makeButton(u"ヘルプ(&H)"_s, objectName, this);
+    connect(b, &QPushButton::clicked, this, &ModalWindow::requestHelp);
+    return b;
+}
+
+void ModalWindow::setCloseQuestion(const QString &what, std::function<bool()> changed, std::function<void()> kept)
+{
+    m_mayClose = [this, what, changed = std::move(changed), kept = std::move(kept)] {
+        if (confirmCloseWithChanges(this, changed, what, m_title))
+            return true;
+        if (kept)
+            kept();
+        return false;
+    };
+}
+
+void ModalWindow::setCloseGuard(std::function<bool()> mayClose)
+{
+    m_mayClose = std::move(mayClose);
+}
+
+bool ModalWindow::mayClose()
+{
+    return !m_mayClose || m_mayClose();
+}
+
+void ModalWindow::requestHelp()
+{
+    emit helpRequested(m_helpTopic);
+}
+
+void ModalWindow::reject()
+{
+    if (mayClose())
+        QDialog::reject();
+}
+
+void ModalWindow::keyPressEvent(QKeyEvent *event)
+{
+    // Enter that a grid left unused ends the cell's edit; it must not press the default button behind it.
+    if (isReturnKey(event)) {
+        if (QAbstractItemView *view = enclosingView(focusWidget())) {
+            QMetaObject::invokeMethod(view, "commitEdit");
+            event->accept();
+            return;
+        }
+    }
+    QDialog::keyPressEvent(event);
+}
+
+} // namespace platform
