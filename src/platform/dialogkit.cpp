@@ -63,14 +63,17 @@ Qt::WindowFlags frameFlags(WindowFrame frame, Qt::WindowFlags standard)
     return standard;
 }
 
-// The outermost list or table the widget sits in, below its window; nullptr when it sits in none.
-QAbstractItemView *enclosingView(QWidget *widget)
+// The program's grid the widget is (or sits in), below its window; nullptr when it sits in none. A grid is
+// a table view that can commit its cell edit (the grid library's Grid); plain lists and tables keep Qt's
+// keys.
+QAbstractItemView *enclosingGrid(QWidget *widget)
 {
-    QAbstractItemView *view = nullptr;
-    for (QWidget *w = widget; w && !w->isWindow(); w = w->parentWidget())
-        if (auto *v = qobject_cast<QAbstractItemView *>(w))
-            view = v;
-    return view;
+    for (QWidget *w = widget; w && !w->isWindow(); w = w->parentWidget()) {
+        auto *view = qobject_cast<QAbstractItemView *>(w);
+        if (view && view->metaObject()->indexOfMethod("commitEdit()") >= 0)
+            return view;
+    }
+    return nullptr;
 }
 
 bool isReturnKey(const QKeyEvent *event)
@@ -107,7 +110,7 @@ protected:
 private:
     bool leave(QWidget *from, bool forward)
     {
-        QAbstractItemView *view = enclosingView(from);
+        QAbstractItemView *view = enclosingGrid(from);
         if (!view)
             return false;
         for (QWidget *next = forward ? view->nextInFocusChain() : view->previousInFocusChain();
@@ -193,7 +196,7 @@ void ModalWindow::keyPressEvent(QKeyEvent *event)
 {
     // Enter that a grid left unused ends the cell's edit; it must not press the default button behind it.
     if (isReturnKey(event)) {
-        if (QAbstractItemView *view = enclosingView(focusWidget())) {
+        if (QAbstractItemView *view = enclosingGrid(focusWidget())) {
             QMetaObject::invokeMethod(view, "commitEdit");
             event->accept();
             return;

@@ -37,10 +37,10 @@ QDate lastDate()
 } // namespace
 
 CalendarDialog::CalendarDialog(const QString &dateText, QWidget *parent)
-    : QDialog(parent), m_calendar(new QCalendarWidget), m_era(new Grid)
+    : ModalWindow(parent), m_calendar(new QCalendarWidget), m_era(new Grid)
 {
     setObjectName(u"cal"_s);
-    setWindowTitle(u"■ カレンダ ■"_s);
+    setTitle(u"カレンダ"_s);
     setModal(true);
 
     m_calendar->setObjectName(u"monthCalendar"_s);
@@ -68,10 +68,8 @@ CalendarDialog::CalendarDialog(const QString &dateText, QWidget *parent)
     eraLabel->setBuddy(m_era);
 
     const char16_t *captions[4] = {u"決定", u"取消", u"今日(&T)", u"クリア(&C)"};
-    for (int i = 0; i < 4; ++i) {
-        m_buttons[i] = new QPushButton(QString::fromUtf16(captions[i]));
-        m_buttons[i]->setAutoDefault(false);
-    }
+    for (int i = 0; i < 4; ++i)
+        m_buttons[i] = platform::makeButton(QString::fromUtf16(captions[i]));
     button(Button::Decide)->setDefault(true);
 
     auto *eraRow = new QHBoxLayout;
@@ -101,7 +99,7 @@ CalendarDialog::CalendarDialog(const QString &dateText, QWidget *parent)
     connect(m_era, &Grid::textChanged, this, &CalendarDialog::onEraTyped);
     // The buttons act on the press, not the release; a keyboard activation presses them too.
     connect(button(Button::Decide), &QPushButton::pressed, this, [this] { finish(true, m_calendar->selectedDate()); });
-    connect(button(Button::Cancel), &QPushButton::pressed, this, &QDialog::reject);
+    connect(button(Button::Cancel), &QPushButton::pressed, this, &ModalWindow::reject);
     connect(button(Button::Today), &QPushButton::pressed, this, [this] { finish(true, platform::today()); });
     connect(button(Button::Clear), &QPushButton::pressed, this, [this] { finish(true, QDate()); });
 

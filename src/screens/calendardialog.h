@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QDate>
-#include <QDialog>
+#include "platform/dialogkit.h"
 
 class QCalendarWidget;
 class QPushButton;
@@ -29,7 +29,7 @@ struct CalendarExchange
 //
 // 決定 (or a double-click on a day) decides the calendar's date, 今日 today, クリア no date; 取消 and closing
 // decide nothing. The buttons act as soon as they are pressed.
-class CalendarDialog : public QDialog
+class CalendarDialog : public platform::ModalWindow
 {
     Q_OBJECT
 public:

@@ -17,14 +17,14 @@ using namespace Qt::StringLiterals;
 namespace screens {
 
 FindDialog::FindDialog(const search::FindSettings &last, bool imeOn, QWidget *parent)
-    : QDialog(parent), m_text(new QLineEdit(this)), m_fuzzy(new QCheckBox(u"あいまい検索(&Z)"_s, this)),
+    : ModalWindow(parent), m_text(new QLineEdit(this)), m_fuzzy(new QCheckBox(u"あいまい検索(&Z)"_s, this)),
       m_ok(new QPushButton(u"決定"_s, this))
 {
     setObjectName(u"fnd"_s);
-    setWindowTitle(platform::titled(u"検索"_s));
+    setTitle(u"検索"_s);
     if (parent)
         setWindowIcon(parent->window()->windowIcon());
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setHelpTopic(u"fnd"_s);
 
     auto *label = new QLabel(u"検索する文字列(&F)："_s, this);
     label->setBuddy(m_text);
@@ -44,12 +44,8 @@ FindDialog::FindDialog(const search::FindSettings &last, bool imeOn, QWidget *pa
 
     m_ok->setObjectName(u"okButton"_s);
     m_ok->setDefault(true);
-    auto *cancel = new QPushButton(u"取消"_s, this);
-    cancel->setObjectName(u"cancelButton"_s);
-    auto *help = new QPushButton(u"ヘルプ(&H)"_s, this);
-    help->setObjectName(u"helpButton"_s);
-    help->setAutoDefault(false);
-    cancel->setAutoDefault(false);
+    auto *cancel = makeCancelButton(u"cancelButton"_s);
+    auto *help = makeHelpButton(u"helpButton"_s);
 
     auto *textRow = new QHBoxLayout;
     textRow->addWidget(label);
@@ -78,8 +74,6 @@ FindDialog::FindDialog(const search::FindSettings &last, bool imeOn, QWidget *pa
         if (!m_text->text().isEmpty())
             accept();
     });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(help, &QPushButton::clicked, this, [this] { emit helpRequested(u"fnd"_s); });
 }
 
 search::FindSettings FindDialog::settings() const
@@ -89,7 +83,7 @@ search::FindSettings FindDialog::settings() const
 
 void FindDialog::showEvent(QShowEvent *event)
 {
-    QDialog::showEvent(event);
+    ModalWindow::showEvent(event);
     platform::centreWindow(this);
     m_text->setFocus(Qt::OtherFocusReason);
     m_text->selectAll();
@@ -111,7 +105,7 @@ bool FindDialog::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    return QDialog::eventFilter(watched, event);
+    return ModalWindow::eventFilter(watched, event);
 }
 
 } // namespace screens

@@ -2,7 +2,7 @@
 
 #include "search/find.h"
 
-#include <QDialog>
+#include "platform/dialogkit.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -13,7 +13,7 @@ class QPushButton;
 // nothing. "ヘルプ(&H)" asks for the help topic "fnd" through helpRequested.
 namespace screens {
 
-class FindDialog : public QDialog
+class FindDialog : public platform::ModalWindow
 {
     Q_OBJECT
 public:
@@ -23,9 +23,6 @@ public:
     search::FindSettings settings() const;
 
     QLineEdit *textBox() const { return m_text; }
-
-signals:
-    void helpRequested(const QString &topic);
 
 protected:
     void showEvent(QShowEvent *event) override;

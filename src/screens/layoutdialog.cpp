@@ -100,13 +100,6 @@ void appendItems(QStringList &list, const QString &prefix)
     appendNumbered(list, prefix, u"チェック"_s, storage::kNumberItems);
 }
 
-QPushButton *makeButton(const QString &caption)
-{
-    auto *b = new QPushButton(caption);
-    b->setAutoDefault(false);
-    return b;
-}
-
 QString raw(const grid::Grid *g, int col, int row)
 {
     return g->gridModel()->rawText(col, row);
@@ -168,21 +161,33 @@ QStringList elementCaptions(LayoutKind kind)
 }
 
 LayoutDialog::LayoutDialog(const LayoutDialogContext &context, PrintDialogSeams seams, QWidget *parent)
-    : QDialog(parent), m_context(context), m_seams(std::move(seams)), m_kind(storage::layoutKind(context.slot)),
+    : ModalWindow(parent), m_context(context), m_seams(std::move(seams)), m_kind(storage::layoutKind(context.slot)),
       m_edits(new grid::EditState(this)), m_general(new grid::Grid), m_elements(new grid::Grid), m_name(new QLabel),
-      m_status(new QLabel), m_tabs(new QTabWidget), m_decide(makeButton(u"決定"_s)), m_cancel(makeButton(u"取消"_s)),
-      m_previewButton(makeButton(u"プレビュ(&V)"_s)), m_help(makeButton(u"ヘルプ(&H)"_s))
+      m_status(new QLabel), m_tabs(new QTabWidget), m_decide(platform::makeButton(u"決定"_s, u"decide"_s)),
+      m_cancel(platform::makeButton(u"取消"_s, u"cancel"_s)),
+      m_previewButton(platform::makeButton(u"プレビュ(&V)"_s, u"preview"_s)),
+      m_help(platform::makeButton(u"ヘルプ(&H)"_s, u"help"_s))
 {
     m_title = m_kind == LayoutKind::List          ? u"印刷値一覧設定"_s
               : m_kind == LayoutKind::Information ? u"印刷値情報設定"_s
                                                   : u"印刷値書式設定"_s;
-    setWindowTitle(platform::titled(m_title));
+    setTitle(m_title);
+    setHelpTopic(m_kind == LayoutKind::List          ? u"px1"_s
+                 : m_kind == LayoutKind::Information ? u"px2"_s
+                                                     : u"px3"_s);
+    // The dialog's own question: it commits its grids itself and keeps the focus where it was.
+    setCloseGuard([this] {
+        m_general->commitEdit();
+        m_elements->commitEdit();
+        return !isChanged()
+               || platform::ask(platform::MessageKind::Question, m_title, platform::confirmCloseText(u"印刷値"_s),
+                                platform::Buttons::YesNo)
+                      == platform::Answer::Yes;
+    });
     setSizeGripEnabled(true);
+    // The buttons join the window through the layout, after the name and the preview rows, which keeps
+    // their place in the Tab order.
     m_decide->setDefault(true);
-    m_decide->setObjectName(u"decide"_s);
-    m_cancel->setObjectName(u"cancel"_s);
-    m_previewButton->setObjectName(u"preview"_s);
-    m_help->setObjectName(u"help"_s);
     m_name->setObjectName(u"layoutName"_s);
     m_status->setObjectName(u"statusLine"_s);
 
@@ -246,9 +251,9 @@ LayoutDialog::LayoutDialog(const LayoutDialogContext &context, PrintDialogSeams 
     layout->addWidget(m_status);
 
     connect(m_decide, &QPushButton::clicked, this, &LayoutDialog::decide);
-    connect(m_cancel, &QPushButton::clicked, this, &LayoutDialog::reject);
+    connect(m_cancel, &QPushButton::clicked, this, &ModalWindow::reject);
     connect(m_previewButton, &QPushButton::clicked, this, &LayoutDialog::preview);
-    connect(m_help, &QPushButton::clicked, this, [this] { emit helpRequested(helpTopic()); });
+    connect(m_help, &QPushButton::clicked, this, &ModalWindow::requestHelp);
     connect(m_elements, &grid::Grid::buttonClicked, this, [this](int col, int row) {
         if (col == ColourButtonCol)
             chooseColour(row);
@@ -261,11 +266,6 @@ LayoutDialog::LayoutDialog(const LayoutDialogContext &context, PrintDialogSeams 
     const QRect area = platform::workArea();
     resize(qMax(minimumWidth(), area.width() * 95 / 100), qMax(minimumHeight(), area.height() * 95 / 100));
     platform::centreWindow(this);
-}
-
-QString LayoutDialog::helpTopic() const
-{
-    return m_kind == LayoutKind::List ? u"px1"_s : m_kind == LayoutKind::Information ? u"px2"_s : u"px3"_s;
 }
 
 void LayoutDialog::buildGeneral()
@@ -556,16 +556,5 @@ void LayoutDialog::preview()
     emit previewRequested(previewJob());
 }
 
-void LayoutDialog::reject()
-{
-    m_general->commitEdit();
-    m_elements->commitEdit();
-    if (isChanged()
-        && platform::ask(platform::MessageKind::Question, m_title,
-                         u"印刷値が変更されています。\r\rこのまま終了してよろしいですか？"_s, platform::Buttons::YesNo)
-               != platform::Answer::Yes)
-        return;
-    QDialog::reject();
-}
 
 } // namespace screens

@@ -6,7 +6,7 @@
 #include "storage/config.h"
 #include "storage/printlayout.h"
 
-#include <QDialog>
+#include "platform/dialogkit.h"
 
 class QLabel;
 class QPushButton;
@@ -29,7 +29,7 @@ struct LayoutDialogContext
     int currentRow = 1;
 };
 
-class LayoutDialog : public QDialog
+class LayoutDialog : public platform::ModalWindow
 {
     Q_OBJECT
 public:
@@ -58,7 +58,6 @@ public:
 
     storage::LayoutKind kind() const { return m_kind; }
     int slot() const { return m_context.slot; }
-    QString helpTopic() const;
     grid::Grid *generalGrid() const { return m_general; }
     grid::Grid *elementGrid() const { return m_elements; }
     // The "プレビュ表示行" grid (from, to); null in the information dialog.
@@ -89,10 +88,6 @@ public:
 
 signals:
     void previewRequested(const print::PrintJob &job);
-    void helpRequested(const QString &topic);
-
-public slots:
-    void reject() override;
 
 private:
     void buildGeneral();

@@ -49,13 +49,6 @@ void placeListWindow(QDialog *dialog)
     platform::centreWindow(dialog);
 }
 
-QPushButton *makeButton(const char16_t *caption)
-{
-    auto *b = new QPushButton(QString::fromUtf16(caption));
-    b->setAutoDefault(false);
-    return b;
-}
-
 // The "並べ替え" frame: the order caption, 昇順 / 降順 and the sort button.
 QGroupBox *sortFrame(const QString &orderCaption, QRadioButton **descending, QPushButton *sortButton)
 {
@@ -109,16 +102,18 @@ QString masterLimitText()
 // ---- master call ----
 
 MasterCallDialog::MasterCallDialog(QStringList entries, const MasterField &field, bool learning, QWidget *parent)
-    : QDialog(parent), m_grid(new Grid), m_learning(new QCheckBox(u"マスタ学習機能(&L)"_s)),
+    : ModalWindow(parent), m_grid(new Grid), m_learning(new QCheckBox(u"マスタ学習機能(&L)"_s)),
       m_learningNote(new QLabel(u"（抽出実行時は機能しません）"_s)), m_keyword(new KeywordEdit),
       m_status(new QStatusBar), m_rows(std::move(entries))
 {
     setObjectName(u"msc"_s);
-    setWindowTitle(u"■ マスタ呼出 ■"_s);
-    const char16_t *captions[5] = {u"決定", u"取消", u"ヘルプ(&H)", u"並替(&S)", u"抽出(&F)"};
-    for (int i = 0; i < 5; ++i)
-        m_buttons[i] = makeButton(captions[i]);
-    button(Button::Decide)->setDefault(true);
+    setTitle(u"マスタ呼出"_s);
+    setHelpTopic(u"msc"_s);
+    m_buttons[int(Button::Decide)] = makeDecideButton(QString());
+    m_buttons[int(Button::Cancel)] = makeCancelButton(QString());
+    m_buttons[int(Button::Help)] = makeHelpButton(QString());
+    m_buttons[int(Button::Sort)] = platform::makeButton(u"並替(&S)"_s);
+    m_buttons[int(Button::Extract)] = platform::makeButton(u"抽出(&F)"_s);
     m_learning->setChecked(learning);
 
     auto *top = new QHBoxLayout;
@@ -184,8 +179,6 @@ MasterCallDialog::MasterCallDialog(QStringList entries, const MasterField &field
     layout->addWidget(m_status);
 
     connect(button(Button::Decide), &QPushButton::clicked, this, &MasterCallDialog::decide);
-    connect(button(Button::Cancel), &QPushButton::clicked, this, &QDialog::reject);
-    connect(button(Button::Help), &QPushButton::clicked, this, [this] { emit helpRequested(u"msc"_s); });
     connect(button(Button::Sort), &QPushButton::clicked, this, &MasterCallDialog::sortRows);
     connect(button(Button::Extract), &QPushButton::clicked, this, &MasterCallDialog::extract);
 
@@ -263,16 +256,19 @@ void MasterCallDialog::decide()
 // ---- master edit ----
 
 MasterEditDialog::MasterEditDialog(const QStringList &entries, const MasterField &field, QWidget *parent)
-    : QDialog(parent), m_grid(new Grid), m_status(new QStatusBar)
+    : ModalWindow(parent), m_grid(new Grid), m_status(new QStatusBar)
 {
     setObjectName(u"mse"_s);
-    setWindowTitle(u"■ マスタ編集 ■"_s);
-    const char16_t *captions[12] = {u"決定",       u"取消",       u"ヘルプ(&H)",       u"並替(&S)",
-                                    u"行挿入(&T)", u"行削除(&D)", u"新規行(&N)",       u"上移動(&U)",
-                                    u"下移動(&W)", u"整理(&A)",   u"テキスト入力(&I)", u"テキスト出力(&O)"};
-    for (int i = 0; i < 12; ++i)
-        m_buttons[i] = makeButton(captions[i]);
-    button(Button::Decide)->setDefault(true);
+    setTitle(u"マスタ編集"_s);
+    setHelpTopic(u"mse"_s);
+    m_buttons[int(Button::Decide)] = makeDecideButton(QString());
+    m_buttons[int(Button::Cancel)] = makeCancelButton(QString());
+    m_buttons[int(Button::Help)] = makeHelpButton(QString());
+    // The other buttons, from 並替 on in the order of Button.
+    const char16_t *captions[9] = {u"並替(&S)",   u"行挿入(&T)", u"行削除(&D)",       u"新規行(&N)",      u"上移動(&U)",
+                                   u"下移動(&W)", u"整理(&A)",   u"テキスト入力(&I)", u"テキスト出力(&O)"};
+    for (int i = 0; i < 9; ++i)
+        m_buttons[int(Button::Sort) + i] = platform::makeButton(QString::fromUtf16(captions[i]));
 
     auto *top = new QHBoxLayout;
     for (Button b : {Button::Decide, Button::Cancel, Button::Help})
@@ -312,8 +308,6 @@ MasterEditDialog::MasterEditDialog(const QStringList &entries, const MasterField
     layout->addWidget(m_status);
 
     connect(button(Button::Decide), &QPushButton::clicked, this, &MasterEditDialog::decide);
-    connect(button(Button::Cancel), &QPushButton::clicked, this, &MasterEditDialog::reject);
-    connect(button(Button::Help), &QPushButton::clicked, this, [this] { emit helpRequested(u"mse"_s); });
     connect(button(Button::Sort), &QPushButton::clicked, this, &MasterEditDialog::sortRows);
     connect(button(Button::Insert), &QPushButton::clicked, this, &MasterEditDialog::insertRow);
     connect(button(Button::Delete), &QPushButton::clicked, this, &MasterEditDialog::deleteRow);
@@ -475,13 +469,6 @@ void MasterEditDialog::decide()
     if (m_saver && !m_saver(rowsToSave()))
         return;
     accept();
-}
-
-void MasterEditDialog::reject()
-{
-    if (m_closeGuard && !m_closeGuard())
-        return;
-    QDialog::reject();
 }
 
 } // namespace screens

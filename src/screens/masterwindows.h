@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "platform/dialogkit.h"
 #include <QStringList>
 
 #include <functional>
@@ -29,7 +29,7 @@ struct MasterField
     bool kanjiInput = false; // the field's kanji-input flag: the windows' text input follows it
 };
 
-class MasterCallDialog : public QDialog
+class MasterCallDialog : public platform::ModalWindow
 {
     Q_OBJECT
 public:
@@ -59,9 +59,6 @@ public:
     // After a decision with learning on: the rows as they are to be stored (the chosen one first).
     std::optional<QStringList> learnedRows() const { return m_learned; }
 
-signals:
-    void helpRequested(const QString &topic);
-
 private:
     void showRows(int activeRow);
 
@@ -78,7 +75,7 @@ private:
     std::optional<QStringList> m_learned;
 };
 
-class MasterEditDialog : public QDialog
+class MasterEditDialog : public platform::ModalWindow
 {
     Q_OBJECT
 public:
@@ -93,8 +90,7 @@ public:
 
     // Saves the rows on "決定"; false keeps the window open with its rows (the save failed).
     void setSaver(std::function<bool(const QStringList &rows)> saver) { m_saver = std::move(saver); }
-    // Asked before the window closes without saving; false keeps it open.
-    void setCloseGuard(std::function<bool()> guard) { m_closeGuard = std::move(guard); }
+    // Asked before the window closes without saving (setCloseGuard): false keeps it open.
 
     bool isChanged() const { return m_changed; }
     // Every row as it stands, the trailing empty row included.
@@ -115,12 +111,8 @@ public:
     void decide();
 
 signals:
-    void helpRequested(const QString &topic);
     // "テキスト入力(&I)" ("mxi", with the rows to the last one with text) and "テキスト出力(&O)" ("mxo").
     void textExchangeRequested(const QString &code, int rows);
-
-protected:
-    void reject() override;
 
 private:
     void setRows(const QStringList &rows, int activeRow);
@@ -133,7 +125,6 @@ private:
     QPushButton *m_buttons[12];
     bool m_changed = false;
     std::function<bool(const QStringList &)> m_saver;
-    std::function<bool()> m_closeGuard;
 };
 
 // The limit message of both windows and of registering.

@@ -90,17 +90,16 @@ private:
 
 PrintPreviewWindow::PrintPreviewWindow(const print::RecordingEngine *document, bool canPrint, int zoomIndex,
                                        QWidget *parent)
-    : QDialog(parent), m_document(document), m_back(new QToolBar(this)), m_forward(new QToolBar(this)),
+    : ModalWindow(parent, platform::WindowFrame::Resizable), m_document(document), m_back(new QToolBar(this)), m_forward(new QToolBar(this)),
       m_pageLabel(new QLabel(this)), m_zoom(new QComboBox(this)), m_close(new QPushButton(u"閉じる"_s, this)),
       m_print(new QPushButton(u"印刷(&P)"_s, this)), m_help(new QPushButton(u"ヘルプ(&H)"_s, this)),
       m_scroll(new QScrollArea(this)), m_view(new PreviewPage(document, nullptr))
 {
     setObjectName(u"prv"_s);
-    setWindowTitle(platform::titled(u"印刷プレビュ"_s));
+    setTitle(u"印刷プレビュ"_s);
     if (parent)
         setWindowIcon(parent->window()->windowIcon());
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint
-                   | Qt::WindowCloseButtonHint);
+    setHelpTopic(u"prv"_s);
     setSizeGripEnabled(true);
 
     // The page buttons, back and forward, with the page label between them.
@@ -153,9 +152,9 @@ PrintPreviewWindow::PrintPreviewWindow(const print::RecordingEngine *document, b
     layout->addLayout(row);
     layout->addWidget(m_scroll, 1);
 
-    connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_close, &QPushButton::clicked, this, &ModalWindow::reject);
     connect(m_print, &QPushButton::clicked, this, &PrintPreviewWindow::printRequested);
-    connect(m_help, &QPushButton::clicked, this, [this] { emit helpRequested(u"prv"_s); });
+    connect(m_help, &QPushButton::clicked, this, &ModalWindow::requestHelp);
 
     setMinimumSize(platform::pixelsFromTwips(kMinWidthTwips), platform::pixelsFromTwips(kMinHeightTwips));
     const QRect area = platform::workArea();
@@ -241,14 +240,14 @@ void PrintPreviewWindow::applyZoom()
 
 void PrintPreviewWindow::resizeEvent(QResizeEvent *event)
 {
-    QDialog::resizeEvent(event);
+    ModalWindow::resizeEvent(event);
     if (m_zoom->currentIndex() == 0)
         applyZoom();
 }
 
 void PrintPreviewWindow::showEvent(QShowEvent *event)
 {
-    QDialog::showEvent(event);
+    ModalWindow::showEvent(event);
     applyZoom();
 }
 

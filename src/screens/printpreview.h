@@ -3,7 +3,7 @@
 #include "print/printjob.h"
 #include "print/recordingengine.h"
 
-#include <QDialog>
+#include "platform/dialogkit.h"
 
 class QAction;
 class QComboBox;
@@ -31,7 +31,7 @@ print::JobHooks previewJobHooks();
 
 class PreviewPage; // the painted page
 
-class PrintPreviewWindow : public QDialog
+class PrintPreviewWindow : public platform::ModalWindow
 {
     Q_OBJECT
 public:
@@ -62,7 +62,6 @@ public:
 
 signals:
     void printRequested();
-    void helpRequested(const QString &topic);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -25,15 +25,16 @@ QString stopPrintQuestion()
 }
 
 PrintProgressWindow::PrintProgressWindow(print::PrintJob &job, QWidget *parent)
-    : QDialog(parent), m_job(job), m_message(new QLabel(u"印刷中です・・・"_s, this)),
-      m_stop(new QPushButton(u"印刷中止(&S)"_s, this)), m_bar(new QProgressBar(this))
+    : ModalWindow(parent, platform::WindowFrame::NoCloseBox), m_job(job),
+      m_message(new QLabel(u"印刷中です・・・"_s, this)), m_stop(new QPushButton(u"印刷中止(&S)"_s, this)),
+      m_bar(new QProgressBar(this))
 {
     setObjectName(u"printProgress"_s);
-    setWindowTitle(platform::titled(kTitle));
+    setTitle(kTitle);
     if (parent)
         setWindowIcon(parent->window()->windowIcon());
-    // A title without a close box; the window keeps its size.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // A title without a close box (the frame), the window keeps its size; Escape does not end a running job.
+    setCloseGuard([this] { return !m_running; });
     m_message->setAlignment(Qt::AlignCenter);
     QFont f = m_message->font();
     f.setPointSizeF(f.pointSizeF() * 1.2);
@@ -58,20 +59,6 @@ void PrintProgressWindow::askStop()
         m_job.continueFlag = false;
     else
         m_stop->setFocus();
-}
-
-void PrintProgressWindow::closeEvent(QCloseEvent *event)
-{
-    if (m_running)
-        event->ignore();
-    else
-        QDialog::closeEvent(event);
-}
-
-void PrintProgressWindow::reject()
-{
-    if (!m_running) // Escape does not end a running job
-        QDialog::reject();
 }
 
 bool PrintProgressWindow::run(const std::function<bool(const print::JobHooks &hooks)> &work)

@@ -2,7 +2,7 @@
 
 #include "print/printjob.h"
 
-#include <QDialog>
+#include "platform/dialogkit.h"
 
 #include <functional>
 
@@ -16,7 +16,7 @@ namespace screens {
 
 QString stopPrintQuestion();
 
-class PrintProgressWindow : public QDialog
+class PrintProgressWindow : public platform::ModalWindow
 {
     Q_OBJECT
 public:
@@ -29,10 +29,6 @@ public:
     QPushButton *stopButton() const { return m_stop; }
     QProgressBar *progressBar() const { return m_bar; }
     QLabel *messageLabel() const { return m_message; }
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
-    void reject() override;
 
 private:
     void askStop();

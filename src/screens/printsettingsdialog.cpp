@@ -30,13 +30,6 @@ QString fullWidthNumber(int n)
     return s;
 }
 
-QPushButton *makeButton(const QString &caption)
-{
-    auto *b = new QPushButton(caption);
-    b->setAutoDefault(false);
-    return b;
-}
-
 } // namespace
 
 QString layoutRowCaption(int slot)
@@ -68,15 +61,21 @@ void limitCellChars(grid::Grid *grid, std::function<int(int col, int row)> limit
 }
 
 PrintSettingsDialog::PrintSettingsDialog(int slotCount, PrintDialogSeams seams, QWidget *parent)
-    : QDialog(parent), m_seams(std::move(seams)), m_slots(qBound(1, slotCount, storage::kPrintLayouts)),
+    : ModalWindow(parent), m_seams(std::move(seams)), m_slots(qBound(1, slotCount, storage::kPrintLayouts)),
       m_edits(new grid::EditState(this)), m_common(new grid::Grid), m_layouts(new grid::Grid), m_tabs(new QTabWidget),
-      m_decide(makeButton(u"決定"_s)), m_cancel(makeButton(u"取消"_s)), m_help(makeButton(u"ヘルプ(&H)"_s))
+      m_decide(makeDecideButton()), m_cancel(makeCancelButton()), m_help(makeHelpButton())
 {
-    setWindowTitle(platform::titled(kTitle));
-    m_decide->setDefault(true);
-    m_decide->setObjectName(u"decide"_s);
-    m_cancel->setObjectName(u"cancel"_s);
-    m_help->setObjectName(u"help"_s);
+    setTitle(kTitle);
+    setHelpTopic(u"prs"_s);
+    // The dialog's own question: it commits both grids itself and keeps the focus where it was.
+    setCloseGuard([this] {
+        m_common->commitEdit();
+        m_layouts->commitEdit();
+        return !isChanged()
+               || platform::ask(platform::MessageKind::Question, kTitle, platform::confirmCloseText(u"印刷値データ"_s),
+                                platform::Buttons::YesNo)
+                      == platform::Answer::Yes;
+    });
 
     // 共通設定: one value per row in column 1, the font's "選択" and the switches' captions in column 2.
     m_common->setObjectName(u"commonGrid"_s);
@@ -150,8 +149,6 @@ PrintSettingsDialog::PrintSettingsDialog(int slotCount, PrintDialogSeams seams, 
     layout->addWidget(m_tabs, 1);
 
     connect(m_decide, &QPushButton::clicked, this, &PrintSettingsDialog::decide);
-    connect(m_cancel, &QPushButton::clicked, this, &PrintSettingsDialog::reject);
-    connect(m_help, &QPushButton::clicked, this, [this] { emit helpRequested(u"prs"_s); });
     connect(m_common, &grid::Grid::buttonClicked, this, [this](int col, int row) {
         if (col == 2 && row == FontRow)
             chooseCommonFont();
@@ -277,17 +274,5 @@ void PrintSettingsDialog::decide()
     accept();
 }
 
-void PrintSettingsDialog::reject()
-{
-    m_common->commitEdit();
-    m_layouts->commitEdit();
-    if (isChanged()
-        && platform::ask(platform::MessageKind::Question, kTitle,
-                         u"印刷値データが変更されています。\r\rこのまま終了してよろしいですか？"_s,
-                         platform::Buttons::YesNo)
-               != platform::Answer::Yes)
-        return;
-    QDialog::reject();
-}
 
 } // namespace screens

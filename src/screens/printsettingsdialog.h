@@ -3,7 +3,7 @@
 #include "storage/printsettings.h"
 
 #include <QColor>
-#include <QDialog>
+#include "platform/dialogkit.h"
 #include <QString>
 
 #include <functional>
@@ -44,7 +44,7 @@ struct PrintDialogSeams
 inline constexpr int kCommonFontChars = 12;
 inline constexpr int kNameChars = 40;
 
-class PrintSettingsDialog : public QDialog
+class PrintSettingsDialog : public platform::ModalWindow
 {
     Q_OBJECT
 public:
@@ -71,12 +71,6 @@ public:
     void openDetails(int row);
     // "決定": collect and save; closes only when the save succeeded.
     void decide();
-
-signals:
-    void helpRequested(const QString &topic);
-
-public slots:
-    void reject() override;
 
 private:
     void fill();

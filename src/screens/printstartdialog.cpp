@@ -80,16 +80,16 @@ QString informationSheetQuestion(const QString &layoutName, int currentRow)
 }
 
 PrintStartDialog::PrintStartDialog(const PrintStartOptions &options, QWidget *parent)
-    : QDialog(parent), m_options(options), m_outputLabel(new QLabel(this)), m_kinds(new QListWidget(this)),
+    : ModalWindow(parent), m_options(options), m_outputLabel(new QLabel(this)), m_kinds(new QListWidget(this)),
       m_settings(new QTableWidget(SettingRows, 2, this)), m_paper(new QCheckBox(u"個別の設定値を無視"_s)),
       m_decide(new QPushButton(u"決定"_s, this)), m_cancel(new QPushButton(u"取消"_s, this)),
       m_help(new QPushButton(u"ヘルプ(&H)"_s, this))
 {
     setObjectName(u"pra"_s);
-    setWindowTitle(platform::titled(kTitle));
+    setTitle(kTitle);
     if (parent)
         setWindowIcon(parent->window()->windowIcon());
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setHelpTopic(u"pra"_s);
 
     // Which output: red for the printer, blue for the preview.
     m_outputLabel->setObjectName(u"outputLabel"_s);
@@ -197,8 +197,8 @@ PrintStartDialog::PrintStartDialog(const PrintStartOptions &options, QWidget *pa
 
     m_decide->setDefault(true);
     connect(m_decide, &QPushButton::clicked, this, [this] { decide(); });
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_help, &QPushButton::clicked, this, [this] { emit helpRequested(u"pra"_s); });
+    connect(m_cancel, &QPushButton::clicked, this, &ModalWindow::reject);
+    connect(m_help, &QPushButton::clicked, this, &ModalWindow::requestHelp);
     m_kinds->setFocus();
 }
 

@@ -2,7 +2,7 @@
 
 #include "print/printjob.h"
 
-#include <QDialog>
+#include "platform/dialogkit.h"
 #include <QStringList>
 
 class QCheckBox;
@@ -32,7 +32,7 @@ struct PrintStartOptions
 // The question shown when the information layout is chosen.
 QString informationSheetQuestion(const QString &layoutName, int currentRow);
 
-class PrintStartDialog : public QDialog
+class PrintStartDialog : public platform::ModalWindow
 {
     Q_OBJECT
 public:
@@ -56,9 +56,6 @@ public:
     QPushButton *decideButton() const { return m_decide; }
     QPushButton *cancelButton() const { return m_cancel; }
     QPushButton *helpButton() const { return m_help; }
-
-signals:
-    void helpRequested(const QString &topic);
 
 private:
     void decide();

@@ -69,14 +69,14 @@ void fillKeys(QComboBox *key, const QStringList &names, int stored)
 } // namespace
 
 SortDialog::SortDialog(const QStringList &keyNames, const search::SortKeys &stored, QWidget *parent)
-    : QDialog(parent), m_key1(new QComboBox(this)), m_order1(new QComboBox(this)), m_key2(new QComboBox(this)),
+    : ModalWindow(parent), m_key1(new QComboBox(this)), m_order1(new QComboBox(this)), m_key2(new QComboBox(this)),
       m_order2(new QComboBox(this))
 {
     setObjectName(u"srt"_s);
-    setWindowTitle(platform::titled(u"並べ替え"_s));
+    setTitle(u"並べ替え"_s);
     if (parent)
         setWindowIcon(parent->window()->windowIcon());
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setHelpTopic(u"srt"_s);
 
     m_key1->setObjectName(u"sortKey1"_s);
     m_order1->setObjectName(u"sortOrder1"_s);
@@ -93,15 +93,9 @@ SortDialog::SortDialog(const QStringList &keyNames, const search::SortKeys &stor
         keyFrame(u"次に優先の列"_s, u"並べ替える列(&D)："_s, u"並べ替える順序(&R)："_s, m_key2, m_order2, this);
     second->setObjectName(u"secondKeyFrame"_s);
 
-    auto *ok = new QPushButton(u"決定"_s, this);
-    ok->setObjectName(u"okButton"_s);
-    ok->setDefault(true);
-    auto *cancel = new QPushButton(u"取消"_s, this);
-    cancel->setObjectName(u"cancelButton"_s);
-    cancel->setAutoDefault(false);
-    auto *help = new QPushButton(u"ヘルプ(&H)"_s, this);
-    help->setObjectName(u"helpButton"_s);
-    help->setAutoDefault(false);
+    auto *ok = makeDecideButton(u"okButton"_s);
+    auto *cancel = makeCancelButton(u"cancelButton"_s);
+    auto *help = makeHelpButton(u"helpButton"_s);
 
     auto *frames = new QVBoxLayout;
     frames->addWidget(first);
@@ -118,8 +112,6 @@ SortDialog::SortDialog(const QStringList &keyNames, const search::SortKeys &stor
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(help, &QPushButton::clicked, this, [this] { emit helpRequested(u"srt"_s); });
 }
 
 search::SortKeys SortDialog::keys() const
@@ -130,7 +122,7 @@ search::SortKeys SortDialog::keys() const
 
 void SortDialog::showEvent(QShowEvent *event)
 {
-    QDialog::showEvent(event);
+    ModalWindow::showEvent(event);
     platform::centreWindow(this);
     m_key1->setFocus(Qt::OtherFocusReason);
 }

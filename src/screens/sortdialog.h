@@ -3,7 +3,7 @@
 #include "search/sortkeys.h"
 #include "storage/config.h"
 
-#include <QDialog>
+#include "platform/dialogkit.h"
 #include <QStringList>
 
 class QComboBox;
@@ -20,7 +20,7 @@ QStringList listSortKeyNames(const storage::ItemDefinitions &items);
 // The key names of the history rows: the class's headings of history columns 1, 2, 4, 5, 6, 7 and 8.
 QStringList historySortKeyNames(const storage::ItemDefinitions &items);
 
-class SortDialog : public QDialog
+class SortDialog : public platform::ModalWindow
 {
     Q_OBJECT
 public:
@@ -31,9 +31,6 @@ public:
 
     QComboBox *keyList(int which) const { return which == 1 ? m_key1 : m_key2; }
     QComboBox *orderList(int which) const { return which == 1 ? m_order1 : m_order2; }
-
-signals:
-    void helpRequested(const QString &topic);
 
 protected:
     void showEvent(QShowEvent *event) override;

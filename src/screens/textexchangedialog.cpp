@@ -50,13 +50,13 @@ QPoint TextExchangeDialog::switchCell(int basicItem)
 
 TextExchangeDialog::TextExchangeDialog(const TextExchangeSetup &setup, const exchange::TextExchangeOptions &options,
                                        QWidget *parent)
-    : QDialog(parent), m_setup(setup), m_options(new grid::Grid(this))
+    : ModalWindow(parent), m_setup(setup), m_options(new grid::Grid(this))
 {
     setObjectName(u"tio"_s);
-    setWindowTitle(platform::titled(kTitle));
+    setTitle(kTitle);
     if (parent)
         setWindowIcon(parent->window()->windowIcon());
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setHelpTopic(u"tio"_s);
 
     auto *operation = new QLabel(setup.operationName, this);
     operation->setObjectName(u"operationLabel"_s);
@@ -139,18 +139,10 @@ TextExchangeDialog::TextExchangeDialog(const TextExchangeSetup &setup, const exc
         grid::attachConventions(m_itemGrid);
     }
 
-    auto *ok = new QPushButton(u"決定"_s, this);
-    ok->setObjectName(u"okButton"_s);
-    ok->setDefault(true);
-    auto *cancel = new QPushButton(u"取消"_s, this);
-    cancel->setObjectName(u"cancelButton"_s);
-    cancel->setAutoDefault(false);
-    auto *help = new QPushButton(u"ヘルプ(&H)"_s, this);
-    help->setObjectName(u"helpButton"_s);
-    help->setAutoDefault(false);
+    auto *ok = makeDecideButton(u"okButton"_s);
+    auto *cancel = makeCancelButton(u"cancelButton"_s);
+    auto *help = makeHelpButton(u"helpButton"_s);
     connect(ok, &QPushButton::clicked, this, &TextExchangeDialog::decide);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(help, &QPushButton::clicked, this, [this] { emit helpRequested(u"tio"_s); });
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -263,7 +255,7 @@ void TextExchangeDialog::decide()
 
 void TextExchangeDialog::showEvent(QShowEvent *event)
 {
-    QDialog::showEvent(event);
+    ModalWindow::showEvent(event);
     platform::centreWindow(this);
     grid::setActiveCell(*m_options, 1, FileRow);
     m_options->setFocus(Qt::OtherFocusReason);

@@ -3,7 +3,7 @@
 #include "exchange/textimport.h"
 #include "storage/config.h"
 
-#include <QDialog>
+#include "platform/dialogkit.h"
 #include <QString>
 
 class QLabel;
@@ -28,7 +28,7 @@ struct TextExchangeSetup
     storage::ItemDefinitions items;
 };
 
-class TextExchangeDialog : public QDialog
+class TextExchangeDialog : public platform::ModalWindow
 {
     Q_OBJECT
 public:
@@ -55,9 +55,6 @@ public:
     // "決定": the checks and questions; accepts when they pass.
     void decide();
     void browse();
-
-signals:
-    void helpRequested(const QString &topic);
 
 protected:
     void showEvent(QShowEvent *event) override;
