@@ -190,6 +190,13 @@ public:
     // changed since the cell was entered, emits changedCellLeft; the cell stays in edit mode. Invokable so
     // that a modal window can end the edit on Enter without knowing the grid.
     Q_INVOKABLE void commitEdit();
+    // Whether Escape has something to take back in the active cell: its text changed since the cell was
+    // entered or last committed. Invokable so that in a modal window an Escape with nothing to take back
+    // runs 取消.
+    Q_INVOKABLE bool hasEditToRevert() const
+    {
+        return m_editing && m_model->rawText(m_activeCol, m_activeRow) != m_textAtEntry;
+    }
     // Empties the active cell as the user's edit (Delete in a number or date cell).
     void clearActiveCellText();
 

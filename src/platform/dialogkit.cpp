@@ -83,31 +83,45 @@ bool isReturnKey(const QKeyEvent *event)
 
 } // namespace
 
-// Ctrl+Tab and Ctrl+Shift+Tab in a grid: the grid takes every Tab for moving between its cells (and its
-// cell editor sees the key before the window), so the window watches the keys on their way and moves
-// the focus to the next or previous control outside the grid. A separate object, so that a window's own
-// event filter does not see every event of the program.
-class ModalWindow::GridExit : public QObject
+// The keys of a grid that the window takes over. The grid's cell editor sees a key before the window
+// does, so the window watches the keys on their way:
+// - Ctrl+Tab and Ctrl+Shift+Tab move the focus to the next or previous control outside the grid (the grid
+//   takes every Tab for moving between its cells);
+// - Escape with nothing to take back in the cell runs 取消 (an edit to take back is the grid's own).
+// A separate object, so that a window's own event filter does not see every event of the program.
+class ModalWindow::GridKeys : public QObject
 {
 public:
-    explicit GridExit(ModalWindow *window) : QObject(window), m_window(window) { qApp->installEventFilter(this); }
+    explicit GridKeys(ModalWindow *window) : QObject(window), m_window(window) { qApp->installEventFilter(this); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
             return false;
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if ((key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab)
-            || !key->modifiers().testFlag(Qt::ControlModifier))
-            return false;
         auto *widget = static_cast<QWidget *>(watched);
         if (widget->window() != m_window)
             return false;
-        return leave(widget, key->key() == Qt::Key_Tab && !key->modifiers().testFlag(Qt::ShiftModifier));
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier)
+            return cancel(widget);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            && key->modifiers().testFlag(Qt::ControlModifier))
+            return leave(widget, key->key() == Qt::Key_Tab && !key->modifiers().testFlag(Qt::ShiftModifier));
+        return false;
     }
 
 private:
+    bool cancel(QWidget *from)
+    {
+        QAbstractItemView *view = enclosingGrid(from);
+        bool revert = false;
+        if (!view || !QMetaObject::invokeMethod(view, "hasEditToRevert", Q_RETURN_ARG(bool, revert)) || revert)
+            return false;
+        m_window->reject();
+        return true;
+    }
+
     bool leave(QWidget *from, bool forward)
     {
         QAbstractItemView *view = enclosingGrid(from);
@@ -130,7 +144,7 @@ private:
 ModalWindow::ModalWindow(QWidget *parent, WindowFrame frame) : QDialog(parent)
 {
     setWindowFlags(frameFlags(frame, windowFlags()));
-    new GridExit(this);
+    new GridKeys(this);
 }
 
 void ModalWindow::setTitle(const QString &title)

@@ -9,9 +9,10 @@ class QPushButton;
 
 // What every modal window of the program shares: the "■ … ■" title, the frame, the help topic behind the
 // ヘルプ(&H) button, the 決定 / 取消 / ヘルプ buttons, the question before closing with changes, and the
-// keyboard: Escape and the close box run 取消, Enter in a grid cell stays in the grid, and Ctrl+Tab /
-// Ctrl+Shift+Tab take the focus out of a grid to the window's other controls (Tab alone moves between
-// the cells, as it always has).
+// keyboard: Escape and the close box run 取消 (in a grid cell Escape first takes back the cell's edit, as
+// the grid does everywhere), Enter in a grid cell commits the cell and never presses the default button,
+// and Ctrl+Tab / Ctrl+Shift+Tab take the focus out of a grid to the window's other controls (Tab alone
+// moves between the cells, as it always has).
 namespace platform {
 
 // A push button with a caption and, when given, an object name; never an automatic default button, so
@@ -80,7 +81,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    class GridExit;
+    class GridKeys;
 
     QString m_title;
     QString m_helpTopic;

@@ -1,0 +1,277 @@
+#include "sessionfixture.h"
+
+#include "grid/grid.h"
+#include "grid/gridconventions.h"
+#include "platform/dialogkit.h"
+#include "print/recordingengine.h"
+#include "screens/calendardialog.h"
+#include "screens/finddialog.h"
+#include "screens/layoutdialog.h"
+#include "screens/listscreen.h"
+#include "screens/masterwindows.h"
+#include "screens/printpreview.h"
+#include "screens/printprogress.h"
+#include "screens/printsettingsdialog.h"
+#include "screens/printstartdialog.h"
+#include "screens/sortdialog.h"
+#include "screens/textexchangedialog.h"
+#include "shell/bulkchangewindow.h"
+#include "shell/conditioncommands.h"
+#include "shell/conditionwindow.h"
+#include "shell/groupinfowindow.h"
+#include "shell/initialmenu.h"
+#include "shell/initialvalueswindow.h"
+#include "shell/itemmovewindow.h"
+#include "shell/itemsettingswindow.h"
+#include "shell/selectionwindows.h"
+#include "shell/versionwindow.h"
+#include "storage/config.h"
+#include "storage/printsettings.h"
+
+#include <QDialog>
+#include <QTest>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Factory = std::function<std::unique_ptr<QDialog>()>;
+
+// Every modal window of the program, made with the least each one needs. A new window belongs here.
+class Windows
+{
+public:
+    Windows()
+    {
+        m_list.applyItemDefinitions(storage::defaultItemDefinitions(1), 1);
+        m_preview.beginDocument();
+        m_preview.drawText(QPointF(10, 10), u"頁"_s, Qt::black);
+        m_preview.endDocument();
+        m_seams.chooseFont = [](const QString &, bool) { return std::optional<QString>(); };
+        m_seams.chooseColour = [](const QColor &) { return std::optional<QColor>(); };
+        m_seams.save = [](const storage::PrintSettings &) { return true; };
+        m_seams.current = [this]() -> const storage::PrintSettings & { return m_settings; };
+    }
+
+    const std::map<QString, Factory> &all()
+    {
+        if (!m_factories.empty())
+            return m_factories;
+        const storage::ItemDefinitions items = storage::defaultItemDefinitions(1);
+        const storage::Configuration config = storage::defaultConfiguration();
+        const grid::Grid &list = *m_list.grid();
+        auto add = [this](const QString &name, Factory make) { m_factories.emplace(name, std::move(make)); };
+        add(u"InitialValuesWindow"_s, [config] {
+            return std::make_unique<shell::InitialValuesWindow>(
+                shell::InitialValues{storage::GeneralSettings{}, config.classes, config.groups});
+        });
+        add(u"ConditionEditor"_s, [items] {
+            return std::make_unique<shell::ConditionEditor>(search::ConditionRow{1, u"名前"_s, {}, {}, {}}, items,
+                                                            nullptr);
+        });
+        add(u"ConditionWindow"_s,
+            [items] { return std::make_unique<shell::ConditionWindow>(search::ConditionSet{}, items, nullptr); });
+        add(u"ExtractionWindow"_s,
+            [&list] { return std::make_unique<shell::ExtractionWindow>(list, QList<storage::CustomerListEntry>()); });
+        add(u"InitialMenu"_s, [] { return std::make_unique<shell::InitialMenu>(); });
+        add(u"ItemSettingsWindow"_s, [config] {
+            shell::ItemDefinitionsSet sets;
+            for (int cls = 1; cls <= storage::kClasses; ++cls)
+                sets[size_t(cls - 1)] = storage::defaultItemDefinitions(cls);
+            return std::make_unique<shell::ItemSettingsWindow>(sets, config.classes, 1);
+        });
+        add(u"VersionWindow"_s, [] { return std::make_unique<shell::VersionWindow>(shell::OperatingMode::Standalone); });
+        add(u"ItemMoveWindow"_s, [] {
+            return std::make_unique<shell::ItemMoveWindow>(
+                1, [](int, const storage::ItemMove &, QLabel *) { return true; });
+        });
+        add(u"SingleSelectWindow"_s, [] {
+            shell::SingleSelectRequest request;
+            request.rows = 2;
+            request.headings = u"クラス名"_s;
+            request.body = u"クラス1\r\nクラス2"_s;
+            return std::make_unique<shell::SingleSelectWindow>(request);
+        });
+        add(u"MultiSelectWindow"_s, [&list] {
+            return std::make_unique<shell::MultiSelectWindow>(u"fmx"_s, list, QList<storage::CustomerListEntry>(),
+                                                              nullptr);
+        });
+        add(u"GroupInfoWindow"_s,
+            [] { return std::make_unique<shell::GroupInfoWindow>(std::array<qint64, storage::kGroups>{}); });
+        add(u"BulkRangeDialog"_s, [] { return std::make_unique<shell::BulkRangeDialog>(10); });
+        add(u"BulkChangeWindow"_s, [&list, items] {
+            return std::make_unique<shell::BulkChangeWindow>(
+                list, items, 1, QList<storage::CustomerListEntry>(),
+                [](const QList<storage::BulkChangeRow> &, bool) { return true; },
+                [](int) { return std::optional<QString>(); });
+        });
+        add(u"PrintProgressWindow"_s, [this] { return std::make_unique<screens::PrintProgressWindow>(m_job); });
+        add(u"PrintStartDialog"_s, [] {
+            screens::PrintStartOptions options;
+            options.layoutNames = {u"一覧"_s, u"情報"_s, u"宛名"_s};
+            options.rowCount = 10;
+            return std::make_unique<screens::PrintStartDialog>(options);
+        });
+        add(u"FindDialog"_s, [] { return std::make_unique<screens::FindDialog>(search::FindSettings{}, false); });
+        add(u"MasterCallDialog"_s, [] {
+            return std::make_unique<screens::MasterCallDialog>(QStringList{u"東京"_s, u"大阪"_s},
+                                                               screens::MasterField{u"住所"_s, true}, false);
+        });
+        add(u"MasterEditDialog"_s, [] {
+            return std::make_unique<screens::MasterEditDialog>(QStringList{u"東京"_s},
+                                                               screens::MasterField{u"住所"_s, true});
+        });
+        add(u"TextExchangeDialog"_s, [] {
+            screens::TextExchangeSetup setup;
+            setup.operationName = u"「一覧選択」テキスト入力"_s;
+            return std::make_unique<screens::TextExchangeDialog>(setup, exchange::TextExchangeOptions{});
+        });
+        add(u"PrintPreviewWindow"_s,
+            [this] { return std::make_unique<screens::PrintPreviewWindow>(&m_preview, true, 0); });
+        add(u"SortDialog"_s, [] {
+            return std::make_unique<screens::SortDialog>(QStringList{u"作成順"_s, u"名前"_s},
+                                                         search::SortKeys{1, 1, 1, 1});
+        });
+        add(u"CalendarDialog"_s, [] { return std::make_unique<screens::CalendarDialog>(u"20040501"_s); });
+        add(u"PrintSettingsDialog"_s, [this] { return std::make_unique<screens::PrintSettingsDialog>(3, m_seams); });
+        add(u"LayoutDialog"_s, [this, items] {
+            return std::make_unique<screens::LayoutDialog>(screens::LayoutDialogContext{3, items, 5, 1}, m_seams);
+        });
+        return m_factories;
+    }
+
+private:
+    screens::ListScreen m_list;
+    print::PrintJob m_job;
+    print::RecordingEngine m_preview;
+    storage::PrintSettings m_settings;
+    screens::PrintDialogSeams m_seams;
+    std::map<QString, Factory> m_factories;
+};
+
+// The first visible grid of a window with a text or number cell that takes typing; that cell is made
+// active.
+grid::Grid *editableGrid(QDialog *window)
+{
+    for (grid::Grid *g : window->findChildren<grid::Grid *>()) {
+        if (!g->isVisibleTo(window) || !g->isEditable())
+            continue;
+        for (int row = 1; row <= std::min(g->maxRows(), 20); ++row)
+            for (int col = 1; col <= g->maxCols(); ++col) {
+                const grid::CellKind kind = g->cellKind(col, row);
+                if ((kind == grid::CellKind::Text || kind == grid::CellKind::Number) && !g->isLocked(col, row)
+                    && !g->isColHidden(col) && !g->isRowHidden(row)) {
+                    grid::setActiveCell(*g, col, row);
+                    return g;
+                }
+            }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestModalWindows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        m_fx = std::make_unique<SessionFixture>();
+        QVERIFY(m_fx->loaded());
+        m_windows = std::make_unique<Windows>();
+    }
+
+    void cleanupTestCase()
+    {
+        m_windows.reset();
+        m_fx.reset();
+    }
+
+    void everyWindowIsOnTheKit_data()
+    {
+        QTest::addColumn<QString>("window");
+        for (const auto &[name, make] : m_windows->all())
+            QTest::newRow(qPrintable(name)) << name;
+    }
+
+    // Each modal window derives from the kit, so it has the kit's title, frame, buttons and keys.
+    void everyWindowIsOnTheKit()
+    {
+        QFETCH(QString, window);
+        std::unique_ptr<QDialog> w = m_windows->all().at(window)();
+        auto *kit = qobject_cast<platform::ModalWindow *>(w.get());
+        QVERIFY2(kit, qPrintable(window + u" is not a platform::ModalWindow"_s));
+        QVERIFY(!(kit->windowFlags() & Qt::WindowContextHelpButtonHint));
+        if (!kit->title().isEmpty())
+            QCOMPARE(kit->windowTitle(), platform::titled(kit->title()));
+    }
+
+    void escapeRunsCancel_data()
+    {
+        QTest::addColumn<QString>("window");
+        for (const char *name : {"InitialValuesWindow", "ConditionWindow", "ItemSettingsWindow", "BulkRangeDialog",
+                                 "BulkChangeWindow", "SingleSelectWindow", "FindDialog", "SortDialog",
+                                 "MasterEditDialog", "TextExchangeDialog", "PrintSettingsDialog", "LayoutDialog",
+                                 "CalendarDialog", "PrintPreviewWindow", "VersionWindow"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+
+    // Escape where the window put the focus closes the unchanged window as 取消 does, asking nothing.
+    void escapeRunsCancel()
+    {
+        QFETCH(QString, window);
+        std::unique_ptr<QDialog> w = m_windows->all().at(window)();
+        bool cancelled = false;
+        connect(w.get(), &QDialog::rejected, this, [&cancelled] { cancelled = true; });
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QWidget *focused = w->focusWidget() ? w->focusWidget() : w.get();
+        QTest::keyClick(focused, Qt::Key_Escape);
+        QTRY_VERIFY(cancelled);
+        QVERIFY(!w->isVisible());
+        QCOMPARE(w->result(), int(QDialog::Rejected));
+        QCOMPARE(platform::testing::unexpectedQuestions(), 0);
+    }
+
+    void enterInAGridCellKeepsTheWindow_data()
+    {
+        QTest::addColumn<QString>("window");
+        for (const char *name : {"InitialValuesWindow", "ItemSettingsWindow", "BulkRangeDialog", "ConditionEditor",
+                                 "TextExchangeDialog", "MasterEditDialog", "PrintSettingsDialog", "LayoutDialog",
+                                 "CalendarDialog"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+
+    // Enter while typing in a cell ends the cell's edit; it does not press the window's default button.
+    void enterInAGridCellKeepsTheWindow()
+    {
+        QFETCH(QString, window);
+        std::unique_ptr<QDialog> w = m_windows->all().at(window)();
+        bool accepted = false;
+        connect(w.get(), &QDialog::accepted, this, [&accepted] { accepted = true; });
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        grid::Grid *g = editableGrid(w.get());
+        QVERIFY(g);
+        g->setFocus(Qt::OtherFocusReason);
+        QTest::keyClicks(g, u"1"_s);
+        QTest::keyClick(w->focusWidget(), Qt::Key_Return);
+        QTest::qWait(10);
+        QVERIFY(!accepted);
+        QVERIFY(w->isVisible());
+        QVERIFY(g->isAncestorOf(w->focusWidget()) || w->focusWidget() == g);
+    }
+
+private:
+    std::unique_ptr<SessionFixture> m_fx;
+    std::unique_ptr<Windows> m_windows;
+};
+
+QTEST_MAIN(TestModalWindows)
+#include "tst_modalwindows.moc"
