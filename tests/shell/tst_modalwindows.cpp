@@ -77,7 +77,7 @@ public:
             [items] { return std::make_unique<shell::ConditionWindow>(search::ConditionSet{}, items, nullptr); });
         add(u"ExtractionWindow"_s,
             [&list] { return std::make_unique<shell::ExtractionWindow>(list, QList<storage::CustomerListEntry>()); });
-        add(u"InitialMenu"_s, [] { return std::make_unique<shell::InitialMenu>(); });
+        add(u"InitialMenu"_s, [this] { return std::make_unique<shell::InitialMenu>(m_commands); });
         add(u"ItemSettingsWindow"_s, [config] {
             shell::ItemDefinitionsSet sets;
             for (int cls = 1; cls <= storage::kClasses; ++cls)
@@ -145,6 +145,7 @@ public:
     }
 
 private:
+    shell::CommandDispatcher m_commands;
     screens::ListScreen m_list;
     print::PrintJob m_job;
     print::RecordingEngine m_preview;
