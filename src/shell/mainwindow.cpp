@@ -4,6 +4,7 @@
 #include "limits.h"
 #include "versionwindow.h"
 
+#include "platform/log.h"
 #include "platform/twips.h"
 
 #include <QAbstractItemView>
@@ -24,6 +25,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <exception>
 
 using namespace Qt::StringLiterals;
 
@@ -364,8 +366,12 @@ void MainWindow::runCommandFromMainWindow(const QString &code)
     const QPointer<QWidget> focused = commitEdits();
     try {
         m_commands.dispatch(code, {this});
+    } catch (const std::exception &e) {
+        // Every operation reports its own failures; nothing may escape into the event loop. What still
+        // escaped is a fault of the program: it goes to the log for support.
+        platform::logFailure(u"command "_s + code, QString(), QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        // Every operation reports its own failures; nothing may escape into the event loop.
+        platform::logFailure(u"command "_s + code, QString(), u"an exception that is no std::exception"_s);
     }
     restoreFocus(focused);
 }
