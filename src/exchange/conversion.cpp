@@ -2,6 +2,7 @@
 
 #include "conversionsettings.h"
 #include "jetreader.h"
+#include "platform/retry.h"
 
 #include "storage/access.h"
 #include "storage/configstore.h"
@@ -434,9 +435,11 @@ bool convertCustomers(const QString &folder, const ConversionHooks &hooks, Conve
                 continue;
             }
             QString id;
-            while ((id = storage::nextBulkRecordId(previousId, isTaken)).isEmpty())
-                if (!hooks.retry || !hooks.retry(u"処理"_s))
-                    return fail(error, u"no new record identifier: "_s + db.errorText());
+            if (!platform::withRetry(u"処理"_s, hooks.retry, [&] {
+                    id = storage::nextBulkRecordId(previousId, isTaken);
+                    return !id.isEmpty();
+                }))
+                return fail(error, u"no new record identifier: "_s + db.errorText());
             if (!db.insertRow(schema, kCustomerTable, fields, convertedRow(row, id, items, cut)))
                 return fail(error, db.errorText());
             previousId = id;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/retry.h"
+
 #include <QString>
 
 #include <array>
@@ -27,7 +29,7 @@ struct ConversionHooks
     // Shows a status text (the running step, the running customer count).
     std::function<void(const QString &text)> status;
     // Asked when no new record identifier can be made ("処理"); true tries again.
-    std::function<bool(const QString &verb)> retry;
+    platform::RetryQuestion retry;
 };
 
 struct ConversionReport

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "retry.h"
+
 #include <QString>
 
-#include <utility>
-
-// The standard error dialogs and the retry loop that wraps every file and database operation.
+// The standard error dialogs, and the questions of the retry loop (retry.h) that wraps every file and
+// database operation.
 namespace platform {
 
 // Shown in the status bar while longer work runs.
@@ -17,21 +18,8 @@ QString generalErrorText(const QString &description);
 RetryAnswer askRetryOnError(int errorNumber, const QString &description);
 
 // Failures of the database and settings-file layer; verb is "稼動", "読込", "保存", "削除", "最適化"
-// or any other (the program uses "処理").
+// or any other (the program uses "処理"). The question of withRetry (retry.h) in the user interface.
 QString fileErrorText(const QString &verb);
 bool askRetryOnFileError(const QString &verb);
-
-// Performs op until it reports success or the user gives up in the file-error dialog. There is no limit
-// on the number of retries; the user ends the loop.
-template<typename Operation>
-bool withRetry(const QString &verb, Operation &&op)
-{
-    for (;;) {
-        if (op())
-            return true;
-        if (!askRetryOnFileError(verb))
-            return false;
-    }
-}
 
 } // namespace platform

@@ -54,10 +54,13 @@ Probe probeFile(const QString &pathOrPattern)
         return {ProbeResult::NotFound, QString()};
 
     const FolderAndPattern fp = splitPattern(trimmed);
-    for (;;) {
+    Probe found;
+    int error = 0;
+    QString description;
+    const auto attempt = [&] {
         const QFileInfo folderInfo(fp.folder);
-        int error = 0;
-        QString description;
+        error = 0;
+        description.clear();
         if (!folderInfo.exists() || !folderInfo.isDir()) {
             error = kPathNotFound;
             description = u"パスが見つかりません。"_s;
@@ -72,29 +75,29 @@ Probe probeFile(const QString &pathOrPattern)
             dir.setFilter(QDir::Files | QDir::NoDotAndDotDot);
             dir.setSorting(QDir::Name | QDir::IgnoreCase);
             const QStringList names = dir.entryList();
-            if (names.isEmpty())
-                return {ProbeResult::NotFound, QString()};
-            return {ProbeResult::Found, names.first().trimmed()};
+            found = names.isEmpty() ? Probe{ProbeResult::NotFound, QString()}
+                                    : Probe{ProbeResult::Found, names.first().trimmed()};
+            return true;
         }
-        if (askRetryOnError(error, description) != RetryAnswer::Retry)
-            return {ProbeResult::Failed, QString()};
-    }
+        return false;
+    };
+    if (!retryUntil(attempt, [&] { return askRetryOnError(error, description) == RetryAnswer::Retry; }))
+        return {ProbeResult::Failed, QString()};
+    return found;
 }
 
 bool deleteFileWithRetry(const QString &path)
 {
-    for (;;) {
-        const Probe probe = probeFile(path);
-        if (probe.result == ProbeResult::NotFound)
-            return true;
-        if (probe.result == ProbeResult::Failed)
-            return false;
-        QFile file(path);
-        if (file.remove())
-            return true;
-        if (askRetryOnError(kPermissionDenied, u"書き込みできません。"_s) != RetryAnswer::Retry)
-            return false;
-    }
+    return retryUntil(
+        [&] {
+            const Probe probe = probeFile(path);
+            if (probe.result == ProbeResult::NotFound)
+                return Attempt::Done;
+            if (probe.result == ProbeResult::Failed)
+                return Attempt::Final; // the probe asked already
+            return attemptOf(QFile(path).remove());
+        },
+        [] { return askRetryOnError(kPermissionDenied, u"書き込みできません。"_s) == RetryAnswer::Retry; });
 }
 
 QString pickFolder(const QString &prompt, const QString &startPath)
@@ -163,19 +166,21 @@ bool copyFiles(const QString &sourceFolder, const QString &pattern, const QStrin
         const QString from = source.filePath(names.at(i));
         const QString to = destination + names.at(i);
         const QString partial = to + u".part"_s;
-        for (;;) {
+        const auto copy = [&] {
             QFile::remove(partial);
             // Copy beside the target first so that a failed copy never leaves a half-written file
             // under the real name.
             if (QFile::copy(from, partial)) {
                 QFile::remove(to);
                 if (QFile::rename(partial, to))
-                    break;
+                    return true;
             }
             QFile::remove(partial);
-            if (askRetryOnError(kIoError, u"デバイス I/O エラーです。"_s) != RetryAnswer::Retry)
-                return false;
-        }
+            return false;
+        };
+        if (!retryUntil(copy,
+                        [] { return askRetryOnError(kIoError, u"デバイス I/O エラーです。"_s) == RetryAnswer::Retry; }))
+            return false;
     }
     if (progress)
         progress(int(names.size()), int(names.size()), QString());

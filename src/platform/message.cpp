@@ -57,6 +57,11 @@ Answer ask(MessageKind kind, const QString &title, const QString &text, Buttons 
     return ask(Message{kind, titled(title), text, buttons, defaultAnswer});
 }
 
+Answer askMessage(const Message &message)
+{
+    return ask(message);
+}
+
 Answer ask(const Message &message)
 {
     Script &s = script();

@@ -35,6 +35,12 @@ Answer ask(MessageKind kind, const QString &title, const QString &text, Buttons 
 Answer ask(MessageKind kind, const QString &title, const QString &text, Buttons buttons, Answer defaultAnswer);
 Answer ask(const Message &message);
 
+// How a core operation puts a message or question to the user: it builds the Message and its caller, the
+// user-interface layer, decides who answers (askMessage shows it the usual way).
+using Ask = std::function<Answer(const Message &)>;
+// ask(message) under a name of its own, to be passed where an Ask is wanted.
+Answer askMessage(const Message &message);
+
 using MessagePresenter = std::function<Answer(const Message &)>;
 // Installs the function that really shows messages (the widget layer does this at start-up).
 void setMessagePresenter(MessagePresenter presenter);

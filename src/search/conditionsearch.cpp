@@ -1,7 +1,7 @@
 #include "conditionsearch.h"
 
-#include "platform/errors.h"
 #include "platform/message.h"
+#include "platform/retry.h"
 #include "storage/access.h"
 #include "storage/datastore.h"
 
@@ -105,18 +105,20 @@ QString releaseQuestionText(const QString &lead)
 }
 
 bool ConditionSearch::confirm(const ConditionSet &set, int group, const QList<storage::CustomerListEntry> &entries,
-                              QList<storage::ConditionMark> &marks, const platform::ProgressCallback &progress)
+                              QList<storage::ConditionMark> &marks, const platform::ProgressCallback &progress,
+                              const RetryQuestion &retry)
 {
     const ConditionSet previous = m_set;
     m_set = set;
-    if (evaluateAll(group, entries, marks, progress))
+    if (evaluateAll(group, entries, marks, progress, retry))
         return true;
     m_set = previous;
     return false;
 }
 
 bool ConditionSearch::evaluateAll(int group, const QList<storage::CustomerListEntry> &entries,
-                                  QList<storage::ConditionMark> &marks, const platform::ProgressCallback &progress)
+                                  QList<storage::ConditionMark> &marks, const platform::ProgressCallback &progress,
+                                  const RetryQuestion &retry)
 {
     marks.clear();
     const QString query = conditionQuery(m_set);
@@ -124,7 +126,7 @@ bool ConditionSearch::evaluateAll(int group, const QList<storage::CustomerListEn
         return false;
     EvaluatingScope running(m_evaluating);
     QStringList ids;
-    if (!platform::withRetry(u"処理"_s,
+    if (!platform::withRetry(u"処理"_s, retry,
                              [&] { return matchingRecordIds(group, query, {}, storage::kMaxCustomersPerGroup, ids); }))
         return false;
     const QSet<QString> matching(ids.cbegin(), ids.cend());
@@ -139,14 +141,15 @@ storage::ConditionMark ConditionSearch::evaluateRecord(const storage::CustomerRe
     return recordMatches(m_set, saved) ? storage::ConditionMark::Match : storage::ConditionMark::NoMatch;
 }
 
-bool ConditionSearch::release(const QString &lead)
+bool ConditionSearch::release(const QString &lead, const platform::Ask &ask)
 {
     if (!isSet())
         return true;
     if (!lead.isEmpty()
-        && platform::ask(platform::MessageKind::Question, u"条件検索解除"_s, releaseQuestionText(lead),
-                         platform::Buttons::YesNo)
-               != platform::Answer::Yes)
+        && (!ask
+            || ask({platform::MessageKind::Question, platform::titled(u"条件検索解除"_s), releaseQuestionText(lead),
+                    platform::Buttons::YesNo, platform::firstButton(platform::Buttons::YesNo)})
+                   != platform::Answer::Yes))
         return false;
     m_set = ConditionSet();
     if (m_released)

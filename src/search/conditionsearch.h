@@ -2,7 +2,9 @@
 
 #include "conditionset.h"
 
+#include "platform/message.h"
 #include "platform/progress.h"
+#include "platform/retry.h"
 #include "storage/customer.h"
 
 #include <QList>
@@ -18,6 +20,8 @@
 //
 // The set lives in memory only and belongs to the current group: a new list forgets it (forget()).
 namespace search {
+
+using platform::RetryQuestion;
 
 // The matching record identifiers of a group's file for a query of conditionQuery (at most `limit`, in
 // the query's order). False when the file or the query failed; error says why.
@@ -47,27 +51,29 @@ public:
     // True while an evaluation (with its retries) runs; commands that read the marks do nothing meanwhile.
     bool isEvaluating() const { return m_evaluating; }
 
-    // Stores a confirmed set and evaluates every entry. When the evaluation cannot run and the user gives
-    // up retrying, the previous set comes back (with its snapshot), marks stays empty and the result is
-    // false: the marks on the list always belong to the conditions shown.
+    // Stores a confirmed set and evaluates every entry. When the evaluation cannot run and retry gives up,
+    // the previous set comes back (with its snapshot), marks stays empty and the result is false: the marks
+    // on the list always belong to the conditions shown.
     bool confirm(const ConditionSet &set, int group, const QList<storage::CustomerListEntry> &entries,
-                 QList<storage::ConditionMark> &marks, const platform::ProgressCallback &progress = {});
+                 QList<storage::ConditionMark> &marks, const platform::ProgressCallback &progress = {},
+                 const RetryQuestion &retry = {});
 
-    // Runs the query of the set on the group's file with the file-error retry ("処理") and computes each
-    // entry's mark. False (marks empty) when nothing is set or the user gave up.
+    // Runs the query of the set on the group's file and computes each entry's mark; a failed query is
+    // tried again while retry (asked with "処理"; the shell asks the file-error question) answers true.
+    // False (marks empty) when nothing is set or retry gave up; without a question a failure is final.
     bool evaluateAll(int group, const QList<storage::CustomerListEntry> &entries, QList<storage::ConditionMark> &marks,
-                     const platform::ProgressCallback &progress = {});
+                     const platform::ProgressCallback &progress = {}, const RetryQuestion &retry = {});
 
     // The mark of one record just saved, from the values the save wrote (the record as saveCustomer leaves
     // it): the verdict the query gives for that row, without reading the whole file again. Unmarked when
     // nothing is set.
     storage::ConditionMark evaluateRecord(const storage::CustomerRecord &saved) const;
 
-    // When a search is set: with a lead text, asks (Yes/No) lead + "条件検索を解除してよろしいですか？"; No
-    // keeps everything and returns false. Otherwise (and without a lead text) the set is emptied, the
-    // release handler runs (every mark back to Unmarked) and the result is true. With nothing set: true at
-    // once, no question.
-    bool release(const QString &lead);
+    // When a search is set: with a lead text, puts the question (Yes/No, title "条件検索解除") lead +
+    // "条件検索を解除してよろしいですか？" through ask; an answer other than Yes keeps everything and returns
+    // false. Otherwise (and without a lead text) the set is emptied, the release handler runs (every mark
+    // back to Unmarked) and the result is true. With nothing set: true at once, no question.
+    bool release(const QString &lead, const platform::Ask &ask);
 
     // The list was read again (a new group, a refresh): nothing is set any more, no question, no handler.
     void forget();

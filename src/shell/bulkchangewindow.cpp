@@ -388,7 +388,7 @@ void BulkChangeWindow::showEvent(QShowEvent *event)
 
 void runBulkChange(WorkSession &session, QPointer<BulkChangeWindow> &open)
 {
-    if (!session.conditionSearch().release(search::bulkChangeReleaseLead()))
+    if (!session.conditionSearch().release(search::bulkChangeReleaseLead(), platform::askMessage))
         return;
     MainWindow *window = session.window();
     screens::ListScreen *list = session.list();
@@ -408,7 +408,7 @@ void runBulkChange(WorkSession &session, QPointer<BulkChangeWindow> &open)
         storage::BulkChangeResult result = storage::BulkChangeResult::Failed;
         QList<storage::BulkWrittenRow> written;
         QString duplicate;
-        const bool tried = platform::withRetry(u"保存"_s, [&] {
+        const bool tried = platform::withRetry(u"保存"_s, platform::askRetryOnFileError, [&] {
             result = storage::writeBulkChange(group, rows, renew, written, &duplicate, progress);
             return result != storage::BulkChangeResult::Failed;
         });

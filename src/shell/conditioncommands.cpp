@@ -200,14 +200,15 @@ void ConditionCommands::openConditionWindow()
     case ConditionWindow::Outcome::Cancelled:
         break;
     case ConditionWindow::Outcome::Released:
-        conditions.release(QString()); // asked in the window already
+        conditions.release(QString(), {}); // asked in the window already
         break;
     case ConditionWindow::Outcome::Confirmed: {
         window->showWaitMessage(true, platform::waitText());
         QList<storage::ConditionMark> marks;
         const auto progress = [window](platform::ProgressStep step, int value) { window->progress(step, value); };
         // Given up: the previous set and its marks stay, so the marks shown always belong to the set.
-        if (conditions.confirm(dialog.currentSet(), group, m_session.list()->entries(), marks, progress))
+        if (conditions.confirm(dialog.currentSet(), group, m_session.list()->entries(), marks, progress,
+                               platform::askRetryOnFileError))
             m_session.showMarks(marks);
         window->clearProgress();
         window->showWaitMessage(false);

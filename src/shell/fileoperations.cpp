@@ -301,7 +301,7 @@ bool FileOperations::run(Operation operation, int target, storage::CustomerSelec
     const auto progress = [window](platform::ProgressStep step, int value) { window->progress(step, value); };
     storage::CustomerSelection written;
     bool committed = false;
-    for (;;) {
+    platform::withRetry(u"処理"_s, platform::askRetryOnFileError, [&] {
         bool ok = true;
         bool declined = false;
         storage::CustomerSelection attempt = selection;
@@ -320,11 +320,9 @@ bool FileOperations::run(Operation operation, int target, storage::CustomerSelec
             window->clearProgress();
             committed = ok;
         }
-        if (ok || declined)
-            break;
-        if (!platform::askRetryOnFileError(u"処理"_s))
-            break;
-    }
+        // A declined limit is the user's answer already: no retry question.
+        return declined ? platform::Attempt::Final : platform::attemptOf(ok);
+    });
     if (committed)
         updateList(operation, target, written);
     // The list is redrawn whatever happened: the cursor keeps its row (lowered to the last row), the top
@@ -362,7 +360,7 @@ void FileOperations::updateList(Operation operation, int target, const storage::
 void FileOperations::chooseGroup()
 {
     MainWindow *window = m_session->window();
-    if (!m_session->conditionSearch().release(search::groupChangeReleaseLead()))
+    if (!m_session->conditionSearch().release(search::groupChangeReleaseLead(), platform::askMessage))
         return;
     int group = 0;
     if (!chooseFromGroups(u" グループを選択してください。"_s, group, window))

@@ -113,7 +113,7 @@ void FindSortCommands::sort()
     const Screen screen = window->visibleScreen();
     if (screen != Screen::List && screen != Screen::History)
         return;
-    if (!m_session.conditionSearch().release(search::sortReleaseLead()))
+    if (!m_session.conditionSearch().release(search::sortReleaseLead(), platform::askMessage))
         return;
     const search::SortTarget target = screen == Screen::List ? search::SortTarget::List : search::SortTarget::History;
     const int cls = classNumber();

@@ -137,7 +137,8 @@ void showGroupInfo(MainWindow *window)
 {
     window->showWaitMessage(true, platform::waitText());
     std::array<qint64, storage::kGroups> counts{};
-    const bool counted = platform::withRetry(u"読込"_s, [&] { return storage::countAllGroups(counts); });
+    const bool counted =
+        platform::withRetry(u"読込"_s, platform::askRetryOnFileError, [&] { return storage::countAllGroups(counts); });
     if (!counted) {
         window->showWaitMessage(false);
         return;

@@ -328,7 +328,7 @@ void ItemMoveWindow::showEvent(QShowEvent *event)
 
 void runItemMove(WorkSession &session)
 {
-    if (!session.conditionSearch().release(search::itemMoveReleaseLead()))
+    if (!session.conditionSearch().release(search::itemMoveReleaseLead(), platform::askMessage))
         return;
     MainWindow *window = session.window();
     const auto carryOut = [&session, window](int cls, const storage::ItemMove &move, QLabel *label) {
@@ -340,7 +340,8 @@ void runItemMove(WorkSession &session)
         grid::busyLabelOn(label, 21);
         label->repaint();
         const auto progress = [window](platform::ProgressStep step, int value) { window->progress(step, value); };
-        const bool ok = platform::withRetry(u"保存"_s, [&] { return storage::moveItems(cls, move, progress); });
+        const bool ok = platform::withRetry(u"保存"_s, platform::askRetryOnFileError,
+                                            [&] { return storage::moveItems(cls, move, progress); });
         window->clearProgress();
         if (ok) {
             storage::applyItemMove(storage::state().config.items[size_t(cls - 1)], move);

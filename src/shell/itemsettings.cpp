@@ -33,7 +33,8 @@ void applyToScreens(WorkSession &session)
 
 bool storeItemSettings(WorkSession &session, const ItemDefinitionsSet &items)
 {
-    if (!platform::withRetry(u"保存"_s, [&] { return storage::writeItemDefinitions(items); }))
+    if (!platform::withRetry(u"保存"_s, platform::askRetryOnFileError,
+                             [&] { return storage::writeItemDefinitions(items); }))
         return false;
     storage::state().config.items = items;
     applyToScreens(session);
@@ -42,7 +43,7 @@ bool storeItemSettings(WorkSession &session, const ItemDefinitionsSet &items)
 
 bool storeInitialValues(WorkSession &session, const InitialValues &values)
 {
-    if (!platform::withRetry(u"保存"_s, [&] {
+    if (!platform::withRetry(u"保存"_s, platform::askRetryOnFileError, [&] {
             return storage::saveInitialValues(storage::generalSettingsPath(), values.general, values.classes,
                                               values.groups);
         }))

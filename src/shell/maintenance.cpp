@@ -179,23 +179,25 @@ CopyOutcome copyDataFiles(QWidget *owner, const QString &title, const QString &f
         window.setLabelText(name + u" をコピーしています…（"_s + QString::number(i + 1) + u"/"_s
                             + QString::number(names.size()) + u"）"_s);
         const qint64 before = done;
-        for (;;) {
+        FileCopy result = FileCopy::Failed;
+        const auto copy = [&] {
             done = before;
-            const FileCopy result =
-                copyOneFile(source.filePath(name), target.filePath(targetName(name)), [&](qint64 bytes) {
-                    done += bytes;
-                    window.setValue(int(std::min(total, done) / kUnit));
-                    QCoreApplication::processEvents();
-                    return !window.wasCanceled();
-                });
-            if (result == FileCopy::Done)
-                break;
-            if (result == FileCopy::Cancelled)
-                return CopyOutcome::Cancelled;
-            platform::logFailure(u"copy of data files"_s, source.filePath(name), u"to "_s + to);
-            if (platform::askRetryOnError(57, u"デバイス I/O エラーです。"_s) != platform::RetryAnswer::Retry)
-                return CopyOutcome::Failed;
-        }
+            result = copyOneFile(source.filePath(name), target.filePath(targetName(name)), [&](qint64 bytes) {
+                done += bytes;
+                window.setValue(int(std::min(total, done) / kUnit));
+                QCoreApplication::processEvents();
+                return !window.wasCanceled();
+            });
+            if (result == FileCopy::Failed)
+                platform::logFailure(u"copy of data files"_s, source.filePath(name), u"to "_s + to);
+            return result == FileCopy::Done        ? platform::Attempt::Done
+                   : result == FileCopy::Cancelled ? platform::Attempt::Final
+                                                   : platform::Attempt::Failed;
+        };
+        if (!platform::retryUntil(copy, [] {
+                return platform::askRetryOnError(57, u"デバイス I/O エラーです。"_s) == platform::RetryAnswer::Retry;
+            }))
+            return result == FileCopy::Cancelled ? CopyOutcome::Cancelled : CopyOutcome::Failed;
     }
     window.setValue(window.maximum());
     return CopyOutcome::Copied;
@@ -209,7 +211,7 @@ bool settleDatabaseFiles()
         const QString path = storage::databasePath(i);
         if (!QFileInfo(path).isFile())
             continue;
-        const bool ok = platform::withRetry(u"処理"_s, [&] {
+        const bool ok = platform::withRetry(u"処理"_s, platform::askRetryOnFileError, [&] {
             storage::Database db;
             if (db.open(path, storage::Access::Exclusive, storage::state().password))
                 return true;
@@ -239,10 +241,10 @@ bool compactOneFile(const QString &path, const QString &password)
     if (probe.result == platform::ProbeResult::Failed)
         return false;
     const QString temporary = compactionTemporaryPath(path);
-    for (;;) {
+    return platform::withRetry(u"最適化"_s, platform::askRetryOnFileError, [&] {
         // A temporary file left by an interrupted compaction is only ever a partial copy.
         if (!platform::deleteFileWithRetry(temporary))
-            return false;
+            return platform::Attempt::Final;
         QString error;
         QElapsedTimer painted;
         painted.start();
@@ -254,11 +256,10 @@ bool compactOneFile(const QString &path, const QString &password)
             }
         };
         if (storage::compactDatabaseFileInPlace(path, temporary, password, &error, {}, paint))
-            return true;
+            return platform::Attempt::Done;
         platform::logFailure(u"compaction"_s, path, error);
-        if (!platform::askRetryOnFileError(u"最適化"_s))
-            return false;
-    }
+        return platform::Attempt::Failed;
+    });
 }
 
 void optimiseDatabases(const StatusText &status)

@@ -35,14 +35,16 @@ const storage::ItemDefinitions &items(WorkSession &session)
 bool readMaster(MainWindow *window, int kind, QStringList &entries)
 {
     window->showWaitMessage(true, platform::waitText());
-    const bool ok = platform::withRetry(u"読込"_s, [&] { return storage::loadMaster(kind, entries); });
+    const bool ok = platform::withRetry(u"読込"_s, platform::askRetryOnFileError,
+                                        [&] { return storage::loadMaster(kind, entries); });
     window->showWaitMessage(false);
     return ok;
 }
 
 bool writeMaster(int kind, const QStringList &entries)
 {
-    return platform::withRetry(u"保存"_s, [&] { return storage::saveMaster(kind, entries); });
+    return platform::withRetry(u"保存"_s, platform::askRetryOnFileError,
+                               [&] { return storage::saveMaster(kind, entries); });
 }
 
 void returnToCell(const MasterTarget &target)

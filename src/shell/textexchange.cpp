@@ -274,7 +274,7 @@ void TextExchangeCommands::registerCommands(CommandDispatcher &commands)
 
 void TextExchangeCommands::importCustomers()
 {
-    if (!m_session.conditionSearch().release(search::textExchangeReleaseLead()))
+    if (!m_session.conditionSearch().release(search::textExchangeReleaseLead(), platform::askMessage))
         return;
     screens::ListScreen *list = m_session.list();
     const qint64 maximum = storage::kMaxCustomersPerGroup;
@@ -298,11 +298,11 @@ void TextExchangeCommands::importCustomers()
     exchange::CustomerImport result;
     {
         WaitText wait(window, nullptr);
-        while (
-            !exchange::importCustomerLines(group, lines, text.fieldCount, options.items, result, progressOf(window))) {
-            if (!platform::askRetryOnFileError(u"処理"_s))
-                return;
-        }
+        if (!platform::withRetry(u"処理"_s, platform::askRetryOnFileError, [&] {
+                return exchange::importCustomerLines(group, lines, text.fieldCount, options.items, result,
+                                                     progressOf(window));
+            }))
+            return;
     }
     QList<storage::CustomerListEntry> entries = list->entries();
     entries.append(result.added);
@@ -313,7 +313,7 @@ void TextExchangeCommands::importCustomers()
 
 void TextExchangeCommands::exportCustomers()
 {
-    if (!m_session.conditionSearch().release(search::textExchangeReleaseLead()))
+    if (!m_session.conditionSearch().release(search::textExchangeReleaseLead(), platform::askMessage))
         return;
     screens::ListScreen *list = m_session.list();
     exchange::TextExchangeOptions options;
@@ -333,7 +333,7 @@ void TextExchangeCommands::exportCustomers()
 
 void TextExchangeCommands::importHistory()
 {
-    if (!m_session.conditionSearch().release(search::textExchangeReleaseLead()))
+    if (!m_session.conditionSearch().release(search::textExchangeReleaseLead(), platform::askMessage))
         return;
     screens::HistoryScreen *history = m_session.history();
     const int used = history->lastUsedRow();
@@ -371,7 +371,7 @@ void TextExchangeCommands::importHistory()
 
 void TextExchangeCommands::exportHistory()
 {
-    if (!m_session.conditionSearch().release(search::textExchangeReleaseLead()))
+    if (!m_session.conditionSearch().release(search::textExchangeReleaseLead(), platform::askMessage))
         return;
     screens::HistoryScreen *history = m_session.history();
     exchange::TextExchangeOptions options;
@@ -397,7 +397,7 @@ void TextExchangeCommands::exportHistory()
 
 void TextExchangeCommands::importMaster(screens::MasterEditDialog &dialog)
 {
-    if (!m_session.conditionSearch().release(search::textExchangeReleaseLead()))
+    if (!m_session.conditionSearch().release(search::textExchangeReleaseLead(), platform::askMessage))
         return;
     const qsizetype current = dialog.rowsToSave().size();
     if (!roomLeft(kMxi, kMaster, current, storage::kMaxMasterEntries))
@@ -427,7 +427,7 @@ void TextExchangeCommands::importMaster(screens::MasterEditDialog &dialog)
 
 void TextExchangeCommands::exportMaster(screens::MasterEditDialog &dialog)
 {
-    if (!m_session.conditionSearch().release(search::textExchangeReleaseLead()))
+    if (!m_session.conditionSearch().release(search::textExchangeReleaseLead(), platform::askMessage))
         return;
     const QStringList entries = dialog.rowsToSave();
     exchange::TextExchangeOptions options;

@@ -234,7 +234,8 @@ bool WorkSession::loadList()
     QList<storage::CustomerListEntry> entries;
     const int group = app().currentGroup;
     const auto progress = [this](platform::ProgressStep step, int value) { m_window->progress(step, value); };
-    const bool ok = platform::withRetry(u"読込"_s, [&] { return storage::loadCustomerList(group, progress, entries); });
+    const bool ok = platform::withRetry(u"読込"_s, platform::askRetryOnFileError,
+                                        [&] { return storage::loadCustomerList(group, progress, entries); });
     m_window->clearProgress();
     m_window->showWaitMessage(false);
     if (!ok) {
@@ -294,9 +295,10 @@ void WorkSession::createCustomerFile()
     storage::CustomerRecord created;
     const int group = app().currentGroup;
     bool full = false;
-    const bool ok = platform::withRetry(
-                        u"処理"_s, [&] { return storage::createCustomerFile(group, created, nullptr, &full) || full; })
-                    && !full;
+    const bool ok =
+        platform::withRetry(u"処理"_s, platform::askRetryOnFileError,
+                            [&] { return storage::createCustomerFile(group, created, nullptr, &full) || full; })
+        && !full;
     if (full) // another installation filled the group meanwhile
         platform::ask(platform::MessageKind::Warning, u"最大１グループ保存数オーバー"_s,
                       u"これ以上新規作成できません。"_s);
@@ -320,7 +322,7 @@ bool WorkSession::loadCurrentCustomer()
     const int group = app().currentGroup;
     const QString id = m_list->entry(row).id;
     storage::CustomerLoad result;
-    const bool ok = platform::withRetry(u"読込"_s, [&] {
+    const bool ok = platform::withRetry(u"読込"_s, platform::askRetryOnFileError, [&] {
         result = storage::loadCustomer(group, id, loaded);
         return result != storage::CustomerLoad::Failed;
     });
@@ -363,7 +365,7 @@ bool WorkSession::checkAndSaveCurrent()
     // The unique item first: a value another customer file holds is not written.
     storage::UniqueCheck check = storage::UniqueCheck::NotChecked;
     QString duplicate;
-    if (!platform::withRetry(u"処理"_s, [&] {
+    if (!platform::withRetry(u"処理"_s, platform::askRetryOnFileError, [&] {
             check = storage::checkUniqueValue(group, m_record, &duplicate);
             return check != storage::UniqueCheck::NotChecked;
         }))
@@ -372,7 +374,8 @@ bool WorkSession::checkAndSaveCurrent()
         platform::ask(platform::MessageKind::Error, u"重複禁止"_s, duplicate);
         return false;
     }
-    if (!platform::withRetry(u"保存"_s, [&] { return storage::saveCustomer(group, m_record, options); }))
+    if (!platform::withRetry(u"保存"_s, platform::askRetryOnFileError,
+                             [&] { return storage::saveCustomer(group, m_record, options); }))
         return false;
     m_editState.setModified(false);
     m_list->replaceEntryLine(cursorRow(), m_record.qClpAas);

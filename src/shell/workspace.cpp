@@ -144,7 +144,7 @@ void Workspace::navigate(const QString &code)
 
 void Workspace::refreshAll()
 {
-    if (m_conditionSearch && !m_conditionSearch->release(search::refreshReleaseLead()))
+    if (m_conditionSearch && !m_conditionSearch->release(search::refreshReleaseLead(), platform::askMessage))
         return;
     const platform::Answer answer = platform::ask(
         platform::MessageKind::Question, u"最新の情報に更新"_s,

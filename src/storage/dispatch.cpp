@@ -66,23 +66,23 @@ Registry &registry()
 
 bool run(const StoreOperation &operation, const QString &verb, const RetryQuestion &retry)
 {
-    if (!operation)
-        return false;
-    for (;;) {
-        switch (operation()) {
-        case StoreResult::Success:
-            return true;
-        case StoreResult::Final:
-            return false;
-        case StoreResult::Failure:
-            break;
-        }
-        if (!retry || !retry(verb))
-            return false;
-    }
+    return operation && platform::withRetry(verb, retry, operation);
 }
 
 } // namespace
+
+platform::Attempt attemptOf(StoreResult result)
+{
+    switch (result) {
+    case StoreResult::Success:
+        return platform::Attempt::Done;
+    case StoreResult::Final:
+        return platform::Attempt::Final;
+    case StoreResult::Failure:
+        break;
+    }
+    return platform::Attempt::Failed;
+}
 
 StoreOperation storeOperation(std::function<bool()> operation)
 {
@@ -97,11 +97,6 @@ bool load(const QString &code, const RetryQuestion &retry)
 bool save(const QString &code, const RetryQuestion &retry)
 {
     return run(registry().saves.value(code), u"保存"_s, retry);
-}
-
-bool runWithRetry(const QString &verb, const RetryQuestion &retry, const std::function<bool()> &op)
-{
-    return run(storeOperation(op), verb, retry);
 }
 
 } // namespace storage

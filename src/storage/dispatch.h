@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/retry.h"
+
 #include <QString>
 
 #include <functional>
@@ -20,14 +22,14 @@ using StoreOperation = std::function<StoreResult()>;
 
 // Asked after a failed attempt with the verb of the operation; true tries again. Without a question a
 // failed attempt is final.
-using RetryQuestion = std::function<bool(const QString &verb)>;
+using platform::RetryQuestion;
+
+// How the retry loop reads a StoreResult.
+platform::Attempt attemptOf(StoreResult result);
 
 // Runs the operation of the code until it succeeds or retry answers false. Unknown codes fail.
 bool load(const QString &code, const RetryQuestion &retry = {});
 bool save(const QString &code, const RetryQuestion &retry = {});
-
-// Runs op until it succeeds or retry answers false.
-bool runWithRetry(const QString &verb, const RetryQuestion &retry, const std::function<bool()> &op);
 
 // Wraps a plain success flag.
 StoreOperation storeOperation(std::function<bool()> operation);

@@ -35,7 +35,7 @@ bool loadSettingsFile(const QString &path, const QString &code, const RetryQuest
 // Creates a database file, asking ("稼動") whether to try again while creation fails.
 bool createWithRetry(const std::function<bool()> &create, const RetryQuestion &retry)
 {
-    return runWithRetry(u"稼動"_s, retry, create);
+    return platform::withRetry(u"稼動"_s, retry, create);
 }
 
 // A database file that cannot hold a table yet: smaller than three pages of the engine's 1024 bytes (the

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/retry.h"
+
 #include <QString>
 
 #include <functional>
@@ -13,7 +15,7 @@ struct StartupStatus
     std::function<QString()> current;          // the status text shown now
     std::function<void(const QString &)> show; // shows a status text
     // Asked after a failed load or creation ("読込", "保存", "稼動"); true tries again.
-    std::function<bool(const QString &verb)> retry;
+    platform::RetryQuestion retry;
 };
 
 // Why the start of work could not load storage, beyond a failure the user did not retry.

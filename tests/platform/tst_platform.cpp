@@ -125,7 +125,7 @@ private slots:
         for (int i = 0; i < 10; ++i)
             testing::queueAnswer(Answer::Yes);
         int attempts = 0;
-        QVERIFY(withRetry(u"保存"_s, [&] { return ++attempts == 11; }));
+        QVERIFY(withRetry(u"保存"_s, askRetryOnFileError, [&] { return ++attempts == 11; }));
         QCOMPARE(attempts, 11);
         QCOMPARE(testing::pendingAnswers(), 0);
         QCOMPARE(testing::unexpectedQuestions(), 0);
@@ -134,7 +134,7 @@ private slots:
     {
         testing::scriptAnswers({Answer::Yes, Answer::No});
         int attempts = 0;
-        QVERIFY(!withRetry(u"読込"_s, [&] { return ++attempts < 0; }));
+        QVERIFY(!withRetry(u"読込"_s, askRetryOnFileError, [&] { return ++attempts < 0; }));
         QCOMPARE(attempts, 2);
     }
 

@@ -2,6 +2,7 @@
 #include "search/conditionset.h"
 
 #include "platform/clock.h"
+#include "platform/errors.h"
 #include "platform/message.h"
 #include "storage/customerstore.h"
 #include "storage/datastore.h"
@@ -360,7 +361,7 @@ private slots:
         platform::testing::queueAnswer(Answer::Yes); // retry once
         platform::testing::queueAnswer(Answer::No);  // then give up
         ConditionSet second = setOf(Combine::And, {row(2, textCondition(u"x"_s))});
-        QVERIFY(!search.confirm(second, 1, entries, marks));
+        QVERIFY(!search.confirm(second, 1, entries, marks, {}, platform::askRetryOnFileError));
         QVERIFY(marks.isEmpty());
         QCOMPARE(search.conditions(), first);
         QCOMPARE(platform::testing::shownMessages().size(), 2);
@@ -372,12 +373,13 @@ private slots:
         ConditionSearch search;
         int released = 0;
         search.setReleaseHandler([&] { ++released; });
-        QVERIFY(search.release(u"並べ替え処理には、条件検索を解除する必要があります。"_s)); // nothing set
+        QVERIFY(search.release(u"並べ替え処理には、条件検索を解除する必要があります。"_s,
+                               platform::askMessage)); // nothing set
         QVERIFY(platform::testing::shownMessages().isEmpty());
         search.setConditions(setOf(Combine::Or, {row(1, textCondition(u"a"_s))}));
         QVERIFY(search.isSet());
         platform::testing::queueAnswer(Answer::No);
-        QVERIFY(!search.release(u"グループ変更には、条件検索を解除する必要があります。"_s));
+        QVERIFY(!search.release(u"グループ変更には、条件検索を解除する必要があります。"_s, platform::askMessage));
         QVERIFY(search.isSet());
         QCOMPARE(released, 0);
         const platform::Message asked = platform::testing::shownMessages().value(0);
@@ -386,12 +388,12 @@ private slots:
         QCOMPARE(asked.text,
                  u"グループ変更には、条件検索を解除する必要があります。\r\r条件検索を解除してよろしいですか？"_s);
         platform::testing::queueAnswer(Answer::Yes);
-        QVERIFY(search.release(u"x"_s));
+        QVERIFY(search.release(u"x"_s, platform::askMessage));
         QVERIFY(!search.isSet());
         QCOMPARE(search.conditions(), ConditionSet());
         QCOMPARE(released, 1);
         search.setConditions(setOf(Combine::Or, {row(1, textCondition(u"a"_s))}));
-        QVERIFY(search.release(QString())); // no lead: no question
+        QVERIFY(search.release(QString(), platform::askMessage)); // no lead: no question
         QCOMPARE(platform::testing::shownMessages().size(), 2);
         QCOMPARE(released, 2);
     }
