@@ -12,6 +12,7 @@
 
 #include "platform/files.h"
 #include "platform/message.h"
+#include "platform/version.h"
 #include "platform/widgets.h"
 #include "storage/datastore.h"
 #include "storage/startup.h"
@@ -138,8 +139,9 @@ InitialMenu::InitialMenu(CommandDispatcher &commands, QWidget *parent)
         {u"exit", u"『クラマス』終了(&X)", u"『クラマス』を稼動せずに終了します", 2, 0, QStyle::SP_DialogCloseButton},
         {u"network", u"ネットワーク設定(&N)", u"ネットワークのパスを設定及び変更します", 0, 1, QStyle::SP_DriveNetIcon},
         {u"conversion", u"コンバージョン(&V)",
-         u"『クラマス 2.0』のデータを『クラマス 3.0』のデータに変換して取り込み、その後『クラマス』を稼動します", 2, 1,
-         QStyle::SP_BrowserReload},
+         u"『クラマス 2.0』のデータを『クラマス " KURAMASU_VERSION_TITLE
+         "』のデータに変換して取り込み、その後『クラマス』を稼動します",
+         2, 1, QStyle::SP_BrowserReload},
         {u"compact", u"ＤＢ最適化(&C)", u"ＤＢ（データベース）ファイルのパフォーマンスを向上させるよう最適化します", 0,
          2, QStyle::SP_DriveHDIcon},
         {u"backup", u"一括バックアップ(&B)",

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/version.h"
 #include "storage/conditionmark.h"
 
 #include <QString>
@@ -32,12 +33,13 @@ inline QString productTitle()
 
 inline QString productVersionTitle()
 {
-    return QStringLiteral("『クラマス 3.0』");
+    return QStringLiteral("『クラマス " KURAMASU_VERSION_TITLE "』");
 }
 
 inline QString detailedVersion()
 {
-    return QStringLiteral("3.0.1.3.b");
+    // The build letter follows the four numbers of the version.
+    return QStringLiteral(KURAMASU_VERSION ".b");
 }
 
 enum class OperatingMode { Standalone, Network };

@@ -5,6 +5,8 @@
 #include "schema.h"
 #include "values.h"
 
+#include "platform/version.h"
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -358,7 +360,7 @@ QString customerNotFoundText()
     return u"顧客データが見つかりません。\r\r"_s
            u"（原因としては、他のプロセスにより目的の顧客データが削除されている可能性があります）\r\r"_s
            u"対策方法としましては、「最新の情報に更新」機能を実行するか、必要ならば一度"_s
-           u"『クラマス 3.0』"_s
+           u"『クラマス " KURAMASU_VERSION_TITLE "』"_s
            u"を終了して再起動してください。"_s;
 }
 
