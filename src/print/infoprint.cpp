@@ -1,5 +1,6 @@
 #include "infosheet.h"
 
+#include "storage/capacity.h"
 #include "storage/values.h"
 
 using namespace Qt::StringLiterals;
@@ -10,8 +11,8 @@ namespace {
 
 using storage::PrintElement;
 
-constexpr int kHistoryRowsAtMost = 300;
-constexpr int kExtendedRows = 20;
+constexpr int kHistoryRowsAtMost = storage::kLimits.maxHistoryRows;
+constexpr int kExtendedRows = storage::kLimits.maxExtendedRows;
 constexpr int kBasicFields = 75;
 
 // Elements of slot 2, numbered from 1 as the layout lists them.

@@ -3,6 +3,7 @@
 #include "engine.h"
 
 #include "platform/progress.h"
+#include "storage/capacity.h"
 #include "storage/config.h"
 #include "storage/printlayout.h"
 #include "storage/printsettings.h"
@@ -72,7 +73,7 @@ struct JobHooks
 bool runPrintJob(PrintJob &job, PrintEngine &engine, const PrintData &data, storage::PrintSettings &settings,
                  const JobHooks &hooks = {});
 
-inline constexpr int kMaxPrintPages = 500;
+inline constexpr int kMaxPrintPages = storage::kLimits.maxPrintPages;
 
 // The messages of a job run.
 QString pageLimitText(int limit);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "storage/capacity.h"
 #include "storage/customer.h"
 
 #include <QSize>
@@ -43,7 +44,7 @@ public:
     static constexpr int kColumns = 3;
     static constexpr int kBlockRows = 6;
     static constexpr int kRows = 17;
-    static constexpr int kBlocksInUse = 1;
+    static constexpr int kBlocksInUse = storage::kLimits.imageRows;
     static constexpr int kSizeSteps = 7;
     static constexpr double kColumnChars = 24;    // at size step 4
     static constexpr double kPicturePoints = 120; // at size step 4

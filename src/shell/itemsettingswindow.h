@@ -1,6 +1,7 @@
 #pragma once
 
 #include "grid/editstate.h"
+#include "storage/capacity.h"
 #include "storage/config.h"
 
 #include "platform/dialogkit.h"
@@ -49,7 +50,7 @@ public:
         UrlRow,
         ScheduleRow
     };
-    static constexpr int kExtendedRows = 20;
+    static constexpr int kExtendedRows = storage::kLimits.maxExtendedRows;
 
     // Stores the definitions of every class and makes them current; false when the save failed (the user
     // gave up retrying).

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/version.h"
+#include "storage/capacity.h"
 #include "storage/conditionmark.h"
 
 #include <QString>
@@ -9,22 +10,9 @@
 // They are set once and never change while the program runs.
 namespace shell {
 
-struct CapacityLimits
-{
-    int maxClasses = 3;
-    int maxGroups = 10;
-    int maxCustomersPerGroup = 20000;
-    int maxHistoryRows = 300;
-    int imageRows = 1; // rows of three images, plus the one image of basic input
-    int maxExtendedRows = 20;
-    int maxMasterEntries = 50000; // per master kind
-    int maxPrintSettings = 10;
-    int maxPrintPages = 500;
-
-    constexpr int maxCustomersInAll() const { return maxGroups * maxCustomersPerGroup; }
-};
-
-inline constexpr CapacityLimits kLimits{};
+// The capacity limits belong to storage, where every layer can read them.
+using storage::CapacityLimits;
+using storage::kLimits;
 
 inline QString productTitle()
 {

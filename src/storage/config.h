@@ -1,5 +1,7 @@
 #pragma once
 
+#include "capacity.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -10,8 +12,8 @@
 // 49..60 dates, 61..72 checks.
 namespace storage {
 
-inline constexpr int kClasses = 3;
-inline constexpr int kGroups = 10;
+inline constexpr int kClasses = kLimits.maxClasses;
+inline constexpr int kGroups = kLimits.maxGroups;
 inline constexpr int kStringItems = 36;
 inline constexpr int kNumberItems = 12;
 inline constexpr int kDateItems = 12;

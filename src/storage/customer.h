@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capacity.h"
 #include "conditionmark.h"
 #include "config.h"
 
@@ -16,9 +17,9 @@
 // fields and the list line from them, so that both are always written from the same values.
 namespace storage {
 
-inline constexpr int kMaxCustomersPerGroup = 20000;
-inline constexpr int kHistoryRows = 300;
-inline constexpr int kExtendedRows = 20;
+inline constexpr int kMaxCustomersPerGroup = kLimits.maxCustomersPerGroup;
+inline constexpr int kHistoryRows = kLimits.maxHistoryRows;
+inline constexpr int kExtendedRows = kLimits.maxExtendedRows;
 inline constexpr int kImageRows = 3;
 inline constexpr int kHistoryStringColumns = 4;
 inline constexpr int kListLineCells = 75; // 72 basic items, update date, history rows, history total

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "capacity.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -8,7 +10,7 @@
 // file and shared by every group and class.
 namespace storage {
 
-inline constexpr int kMaxMasterEntries = 50000;
+inline constexpr int kMaxMasterEntries = kLimits.maxMasterEntries;
 
 // The entries of a stored master: the stored count, but never more than the lines present or the limit,
 // so a damaged count cannot size anything.
