@@ -54,18 +54,24 @@ int basicItemNumber(ItemKind kind, int index)
 
 ListColumn listColumn(int column)
 {
+    // The columns that are no item carry their kind alone.
+    const auto ofKind = [](ListColumnKind kind) {
+        ListColumn c;
+        c.kind = kind;
+        return c;
+    };
     if (column == 1)
-        return {ListColumnKind::CreationOrder};
+        return ofKind(ListColumnKind::CreationOrder);
     const int item = column - 1;
     if (item >= 1 && item <= kBasicItems)
         return {ListColumnKind::Item, item, itemSlot(item)};
     switch (column - kBasicItems - 1) {
     case 1:
-        return {ListColumnKind::UpdateDate};
+        return ofKind(ListColumnKind::UpdateDate);
     case 2:
-        return {ListColumnKind::HistoryRows};
+        return ofKind(ListColumnKind::HistoryRows);
     case 3:
-        return {ListColumnKind::HistoryTotal};
+        return ofKind(ListColumnKind::HistoryTotal);
     default:
         return {};
     }
