@@ -93,7 +93,8 @@ bool isEnabledOn(const CommandInfo &command, Screen visible);
 
 // What a command is asked with: the window or dialog that asked, which owns whatever the command shows,
 // and what that window hands over. A handler reads the parts its command needs; the others stay empty.
-// The pointers are the caller's and live as long as the dispatch.
+// The pointers are the caller's and live as long as the dispatch. Every member has an initialiser of its own, so
+// that {window} leaves the rest empty without a missing-initializer warning.
 struct CommandContext
 {
     QWidget *origin = nullptr;
@@ -106,11 +107,11 @@ struct CommandContext
     // The class shown when the class chooser opens ("slc").
     int classNumber = 0;
     // The font shown when the font chooser opens, and whether the common fonts are offered ("slf").
-    QString font;
+    QString font{};
     bool allowCommonFonts = true;
     // Told what the user chose: the group ("sl1") or the class ("slc"); the font ("slf").
-    std::function<void(int number)> numberChosen;
-    std::function<void(const QString &text)> textChosen;
+    std::function<void(int number)> numberChosen{};
+    std::function<void(const QString &text)> textChosen{};
 };
 
 using CommandHandler = std::function<void(const CommandContext &context)>;
