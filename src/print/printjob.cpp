@@ -17,6 +17,13 @@ namespace {
 
 const QString kJobTitle = u"印刷／印刷プレビュ"_s;
 
+// Hands a message of the job to the user interface, which shows it while the job goes on.
+void notify(const JobHooks &hooks, platform::MessageKind kind, const QString &title, const QString &text)
+{
+    if (hooks.notify)
+        hooks.notify({kind, platform::titled(title), text, platform::Buttons::Ok, platform::Answer::Ok});
+}
+
 // Rows of the source that a list or label job prints, clamped to the rows there are.
 void clampRows(PrintJob &job, int rows)
 {
@@ -194,7 +201,7 @@ bool runPrintJob(PrintJob &job, PrintEngine &engine, const PrintData &data, stor
             job.pageCount = labelPageCount(rows, job.startPosition, labelHeader);
         }
         if (job.pageCount > kMaxPrintPages) {
-            platform::ask(platform::MessageKind::Warning, kJobTitle, pageLimitText(kMaxPrintPages));
+            notify(hooks, platform::MessageKind::Warning, kJobTitle, pageLimitText(kMaxPrintPages));
             job.pageCount = kMaxPrintPages;
         }
     }
@@ -212,7 +219,7 @@ bool runPrintJob(PrintJob &job, PrintEngine &engine, const PrintData &data, stor
     }
 
     if (!target.beginDocument()) {
-        platform::ask(platform::MessageKind::Error, u"プリンタエラー"_s, printerErrorText());
+        notify(hooks, platform::MessageKind::Error, u"プリンタエラー"_s, printerErrorText());
         return false;
     }
     Composer composer(target, job, hooks, settings.commonFont);
@@ -231,15 +238,15 @@ bool runPrintJob(PrintJob &job, PrintEngine &engine, const PrintData &data, stor
     }
     if (!target.endDocument()) {
         if (job.output == JobOutput::Printer)
-            platform::ask(platform::MessageKind::Error, u"プリンタエラー"_s, printerErrorText());
+            notify(hooks, platform::MessageKind::Error, u"プリンタエラー"_s, printerErrorText());
         return false;
     }
     if (job.output == JobOutput::Printer && !buffer.replay(engine)) {
-        platform::ask(platform::MessageKind::Error, u"プリンタエラー"_s, printerErrorText());
+        notify(hooks, platform::MessageKind::Error, u"プリンタエラー"_s, printerErrorText());
         return false;
     }
     if (target.pageCount() != job.pageCount)
-        platform::ask(platform::MessageKind::Warning, kJobTitle, pageCountWarningText());
+        notify(hooks, platform::MessageKind::Warning, kJobTitle, pageCountWarningText());
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine.h"
 
+#include "platform/message.h"
 #include "platform/progress.h"
 #include "storage/capacity.h"
 #include "storage/config.h"
@@ -64,11 +65,14 @@ struct JobHooks
     // passed since the last yield: a window repaints and a click arrives as promptly, without paying for
     // an event-loop pass per element. The continue flag is read after every element either way.
     int yieldIntervalMs = 0;
+    // The job's messages (the page limit, a printer error, a page count that came out differently), in the
+    // order they arise; the user interface shows them (platform::askMessage). Without it they are dropped.
+    platform::Ask notify;
 };
 
 // Runs a whole job on `engine`. Printer output is composed into a recording first and handed to the engine
 // only when composition finished, so a cancelled job prints nothing. Unreadable layout texts are replaced
-// by the slot's defaults in the job and in `settings`. Messages are shown through platform::ask.
+// by the slot's defaults in the job and in `settings`. Messages go to hooks.notify; the job shows nothing.
 // Returns true when the document was completed (false: cancelled, printer error, or no such layout).
 bool runPrintJob(PrintJob &job, PrintEngine &engine, const PrintData &data, storage::PrintSettings &settings,
                  const JobHooks &hooks = {});

@@ -34,6 +34,7 @@ print::JobHooks previewJobHooks()
     print::JobHooks hooks;
     hooks.yield = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
     hooks.yieldIntervalMs = 10;
+    hooks.notify = platform::askMessage;
     return hooks;
 }
 

@@ -77,6 +77,7 @@ bool PrintProgressWindow::run(const std::function<bool(const print::JobHooks &ho
     // The window is modal: what the user can reach while the job yields is its stop button.
     hooks.yield = [] { QCoreApplication::processEvents(); };
     hooks.yieldIntervalMs = 10;
+    hooks.notify = platform::askMessage;
     hooks.progress = [this](platform::ProgressStep step, int value) {
         switch (step) {
         case platform::ProgressStep::Start:

@@ -97,6 +97,14 @@ QStringList rowNumbers(int first, int last)
 
 } // namespace
 
+// The job's messages shown through the platform seam, where the tests read them back.
+print::JobHooks showingMessages()
+{
+    print::JobHooks hooks;
+    hooks.notify = platform::askMessage;
+    return hooks;
+}
+
 class TestInfoPrint : public QObject
 {
     Q_OBJECT
@@ -159,7 +167,7 @@ private slots:
         layout.header.extendedRowsPerPage = extendedPerPage;
         RecordingEngine engine;
         PrintJob job = jobFor(layout);
-        QVERIFY(runPrintJob(job, engine, dataFor(customer(historyRows)), m_settings));
+        QVERIFY(runPrintJob(job, engine, dataFor(customer(historyRows)), m_settings, showingMessages()));
         const int n = int(titles.size());
         QCOMPARE(job.pageCount, n);
         QCOMPARE(engine.pageCount(), n);
@@ -224,7 +232,7 @@ private slots:
         RecordingEngine engine;
         PrintJob job = jobFor(layout);
         PrintData data = dataFor(customer(2, u"最初の行\r\n次の行\r\n"_s));
-        QVERIFY(runPrintJob(job, engine, data, m_settings));
+        QVERIFY(runPrintJob(job, engine, data, m_settings, showingMessages()));
 
         const QString heading1 = data.items.heading(1);
         QVERIFY(findText(engine, heading1 + u"：山田太郎"_s));
@@ -256,7 +264,7 @@ private slots:
         layout.header.extendedRowsPerPage = 2;
         RecordingEngine engine;
         PrintJob job = jobFor(layout);
-        QVERIFY(runPrintJob(job, engine, dataFor(customer(1)), m_settings));
+        QVERIFY(runPrintJob(job, engine, dataFor(customer(1)), m_settings, showingMessages()));
         QVERIFY(findText(engine, u"山田太郎"_s));
         QVERIFY(findText(engine, u"1行"_s));
         const std::vector<DrawnItem> historyPage = engine.itemsOnPage(2);
@@ -284,7 +292,7 @@ private slots:
         layout.header.imageScale = 0.5;
         RecordingEngine engine;
         PrintJob job = jobFor(layout);
-        QVERIFY(runPrintJob(job, engine, dataFor(r), m_settings));
+        QVERIFY(runPrintJob(job, engine, dataFor(r), m_settings, showingMessages()));
         std::vector<QPointF> at;
         for (const DrawnItem &item : engine.items())
             if (item.kind == DrawnItem::Kind::Picture) {
@@ -308,7 +316,7 @@ private slots:
         const QString file = dir.filePath(u"情報.pdf"_s);
         PdfEngine engine(file);
         PrintJob job = jobFor(Layout());
-        QVERIFY(runPrintJob(job, engine, dataFor(customer(20, u"覚書の一行目"_s)), m_settings));
+        QVERIFY(runPrintJob(job, engine, dataFor(customer(20, u"覚書の一行目"_s)), m_settings, showingMessages()));
         QProcess p;
         p.start(u"pdftotext"_s, {file, u"-"_s});
         QVERIFY(p.waitForFinished(60000));

@@ -85,6 +85,14 @@ bool near(const QPointF &a, const QPointF &b)
 
 } // namespace
 
+// The job's messages shown through the platform seam, where the tests read them back.
+print::JobHooks showingMessages()
+{
+    print::JobHooks hooks;
+    hooks.notify = platform::askMessage;
+    return hooks;
+}
+
 class TestLabelPrint : public QObject
 {
     Q_OBJECT
@@ -127,7 +135,7 @@ private slots:
         QFETCH(int, lastSheetLabels);
         RecordingEngine engine;
         PrintJob job = labelJob(3, rows, start);
-        QVERIFY(runPrintJob(job, engine, numbered(rows), m_settings));
+        QVERIFY(runPrintJob(job, engine, numbered(rows), m_settings, showingMessages()));
         QCOMPARE(job.pageCount, sheets);
         QCOMPARE(engine.pageCount(), sheets);
         QCOMPARE(platform::testing::shownMessages().size(), 0);
@@ -162,7 +170,7 @@ private slots:
         RecordingEngine engine;
         PrintJob job = labelJob(3, 3);
         job.elementText = storage::formatElements(e);
-        QVERIFY(runPrintJob(job, engine, data, m_settings));
+        QVERIFY(runPrintJob(job, engine, data, m_settings, showingMessages()));
         QVERIFY(findText(engine, u"東西商事御中"_s));
         QVERIFY(findText(engine, u"山田殿"_s));
         QVERIFY(findText(engine, u"南北工業 御中"_s));
@@ -197,7 +205,8 @@ private slots:
         m_settings.zipDigitsOnly = qint16(digitsOnly);
         RecordingEngine engine;
         PrintJob job = labelJob(slot, 1);
-        QVERIFY(runPrintJob(job, engine, customers({{u"〒１２３－4567"_s, u"東西商事"_s, QString()}}), m_settings));
+        QVERIFY(runPrintJob(job, engine, customers({{u"〒１２３－4567"_s, u"東西商事"_s, QString()}}), m_settings,
+                            showingMessages()));
         QVERIFY2(findText(engine, printed), qPrintable(engine.texts().front().text));
     }
 
@@ -232,7 +241,7 @@ private slots:
         RecordingEngine engine;
         const int rows = slot == 6 ? 1 : 2;
         PrintJob job = labelJob(slot, rows, 1, preview ? JobOutput::Preview : JobOutput::Printer);
-        QVERIFY(runPrintJob(job, engine, numbered(rows), m_settings));
+        QVERIFY(runPrintJob(job, engine, numbered(rows), m_settings, showingMessages()));
         QCOMPARE(engine.state(), RecordingEngine::State::Ended);
         QVERIFY(findText(engine, slot == 6 ? u"1000001"_s : u"100-0001"_s));
 
@@ -286,7 +295,7 @@ private slots:
             const QString path = dir.filePath(u"slot%1.pdf"_s.arg(slot));
             PdfEngine pdf(path);
             PrintJob job = labelJob(slot, 3, slot == 3 ? 2 : 1, JobOutput::Printer);
-            QVERIFY(runPrintJob(job, pdf, data, m_settings));
+            QVERIFY(runPrintJob(job, pdf, data, m_settings, showingMessages()));
             const auto words = pdftools::words(QStringLiteral(PDFTOTEXT), path);
             for (const Expect &e : expected) {
                 const pdftools::Word *found = nullptr;

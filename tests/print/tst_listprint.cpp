@@ -82,6 +82,14 @@ const DrawnItem *findText(const RecordingEngine &engine, const QString &text)
 
 } // namespace
 
+// The job's messages shown through the platform seam, where the tests read them back.
+print::JobHooks showingMessages()
+{
+    print::JobHooks hooks;
+    hooks.notify = platform::askMessage;
+    return hooks;
+}
+
 class TestListPrint : public QObject
 {
     Q_OBJECT
@@ -101,7 +109,7 @@ private slots:
     {
         RecordingEngine engine;
         PrintJob job = listJob(1, 7);
-        QVERIFY(runPrintJob(job, engine, customers(7), m_settings));
+        QVERIFY(runPrintJob(job, engine, customers(7), m_settings, showingMessages()));
         QCOMPARE(job.pageCount, 4);
         QCOMPARE(engine.pageCount(), 4);
         QCOMPARE(engine.state(), RecordingEngine::State::Ended);
@@ -136,7 +144,7 @@ private slots:
     {
         RecordingEngine engine;
         PrintJob job = listJob(0, 99999);
-        QVERIFY(runPrintJob(job, engine, customers(150), m_settings));
+        QVERIFY(runPrintJob(job, engine, customers(150), m_settings, showingMessages()));
         QCOMPARE(job.firstRow, 1);
         QCOMPARE(job.lastRow, 150);
         QCOMPARE(job.pageCount, 75);
@@ -150,7 +158,7 @@ private slots:
     {
         RecordingEngine engine;
         PrintJob job = listJob(1, 1200);
-        QVERIFY(runPrintJob(job, engine, customers(1200), m_settings));
+        QVERIFY(runPrintJob(job, engine, customers(1200), m_settings, showingMessages()));
         QCOMPARE(job.pageCount, 500);
         QCOMPARE(engine.pageCount(), 500);
         const auto shown = platform::testing::shownMessages();
@@ -179,7 +187,7 @@ private slots:
         RecordingEngine engine;
         PrintJob job = listJob(1, 2);
         job.elementText = elementsWith([&](std::vector<PrintElement> &e) { e[3].print = heading ? 1 : 0; });
-        QVERIFY(runPrintJob(job, engine, customers(2), m_settings));
+        QVERIFY(runPrintJob(job, engine, customers(2), m_settings, showingMessages()));
         const DrawnItem *first = findText(engine, u"顧客1"_s);
         QVERIFY(first);
         QCOMPARE(first->from, QPointF(25, firstRowTop));
@@ -242,7 +250,7 @@ private slots:
             e[41].bold = 1;   // number 1, right edge 40
             e[42].right = -1; // number 2 without a right edge: ends at the page origin
         });
-        QVERIFY(runPrintJob(job, engine, customers(1), m_settings));
+        QVERIFY(runPrintJob(job, engine, customers(1), m_settings, showingMessages()));
         const DrawnItem *number = findText(engine, u"1,234.50"_s);
         QVERIFY(number);
         QVERIFY(number->font.bold);
@@ -268,7 +276,7 @@ private slots:
         cells[0] = u"a"_s;
         cells[1] = u"b"_s;
         data.rows[0] = storage::buildListLine(cells, 0, 0, QString());
-        QVERIFY(runPrintJob(job, engine, data, m_settings));
+        QVERIFY(runPrintJob(job, engine, data, m_settings, showingMessages()));
         QCOMPARE(findText(engine, u"a"_s)->font, (PrintFont{u"ＭＳ 明朝"_s, 10}));
         QCOMPARE(findText(engine, u"b"_s)->font, (PrintFont{u"ＭＳ ゴシック"_s, 14, false, true}));
     }
@@ -283,7 +291,7 @@ private slots:
         PrintJob job = listJob(1, 3);
         job.headerText.clear();
         job.elementText.clear();
-        QVERIFY(runPrintJob(job, engine, customers(3), m_settings));
+        QVERIFY(runPrintJob(job, engine, customers(3), m_settings, showingMessages()));
         QCOMPARE(job.pageCount, 2);
         QCOMPARE(m_settings.layouts[0].headerText, storage::defaultHeaderText(1));
         QCOMPARE(m_settings.layouts[0].elementText, storage::defaultElementText(1));
@@ -295,7 +303,7 @@ private slots:
         fromDialog.origin = JobOrigin::LayoutDialog;
         fromDialog.elementText.clear();
         RecordingEngine preview;
-        QVERIFY(runPrintJob(fromDialog, preview, customers(1), untouched));
+        QVERIFY(runPrintJob(fromDialog, preview, customers(1), untouched, showingMessages()));
         QCOMPARE(fromDialog.elementText, storage::defaultElementText(1));
         QVERIFY(untouched.layouts[0].elementText.isEmpty());
 
@@ -303,7 +311,7 @@ private slots:
             RecordingEngine one;
             PrintJob single = listJob(1, 3);
             single.headerText = headerWith(perPage);
-            QVERIFY(runPrintJob(single, one, customers(3), m_settings));
+            QVERIFY(runPrintJob(single, one, customers(3), m_settings, showingMessages()));
             QCOMPARE(single.pageCount, 3);
             QCOMPARE(one.pageCount(), 3);
             QCOMPARE(findText(one, u"【3】"_s)->page, 3);
@@ -315,7 +323,7 @@ private slots:
         RecordingEngine engine;
         PrintJob job = listJob(1, 4);
         job.elementText = elementsWith([](std::vector<PrintElement> &e) { e[0].firstPageOnly = 1; });
-        QVERIFY(runPrintJob(job, engine, customers(4), m_settings));
+        QVERIFY(runPrintJob(job, engine, customers(4), m_settings, showingMessages()));
         const QStringList titles = textsStarting(engine, u"【 一 覧"_s);
         QCOMPARE(titles.size(), 1);
         QCOMPARE(textsStarting(engine, u" Page:"_s).size(), 2);
@@ -327,7 +335,7 @@ private slots:
         RecordingEngine engine;
         PrintJob job = listJob(1, 2);
         job.elementText = elementsWith([](std::vector<PrintElement> &e) { e[5].top = 250; });
-        QVERIFY(runPrintJob(job, engine, customers(2), m_settings));
+        QVERIFY(runPrintJob(job, engine, customers(2), m_settings, showingMessages()));
         const auto shown = platform::testing::shownMessages();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].title, u"■ 印刷／印刷プレビュ ■"_s);
@@ -346,7 +354,7 @@ private slots:
         job.copies = 2;
         QList<QPair<int, int>> steps;
         int paused = 0;
-        JobHooks hooks;
+        JobHooks hooks = showingMessages();
         hooks.progress = [&](platform::ProgressStep step, int value) { steps.append({int(step), value}); };
         hooks.pause = [&](int ms) { paused += ms; };
         QVERIFY(runPrintJob(job, printer, customers(7), m_settings, hooks));
@@ -364,7 +372,7 @@ private slots:
         RecordingEngine printer;
         PrintJob job = listJob(1, 7, JobOutput::Printer);
         int pages = 0;
-        JobHooks hooks;
+        JobHooks hooks = showingMessages();
         hooks.progress = [&](platform::ProgressStep step, int) {
             if (step == platform::ProgressStep::Advance)
                 ++pages;
@@ -394,7 +402,7 @@ private slots:
     void yieldInterval()
     {
         int yields = 0;
-        JobHooks hooks;
+        JobHooks hooks = showingMessages();
         hooks.yield = [&] { ++yields; };
         RecordingEngine every;
         PrintJob job = listJob(1, 2);
@@ -430,7 +438,7 @@ private slots:
 
         RecordingEngine engine;
         PrintJob job = listJob(1, 1);
-        JobHooks hooks;
+        JobHooks hooks = showingMessages();
         Composer c(engine, job, hooks, m_settings.commonFont);
         c.originX = 5;
         c.originY = 10;
@@ -469,7 +477,7 @@ private slots:
     {
         PdfEngine broken(u"/nonexistent-folder/list.pdf"_s);
         PrintJob job = listJob(1, 2, JobOutput::Printer);
-        QVERIFY(!runPrintJob(job, broken, customers(2), m_settings));
+        QVERIFY(!runPrintJob(job, broken, customers(2), m_settings, showingMessages()));
         const auto shown = platform::testing::shownMessages();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].title, u"■ プリンタエラー ■"_s);
@@ -487,7 +495,7 @@ private slots:
         const QString path = dir.filePath(u"list.pdf"_s);
         PdfEngine pdf(path);
         PrintJob job = listJob(1, 7);
-        QVERIFY(runPrintJob(job, pdf, customers(7), m_settings));
+        QVERIFY(runPrintJob(job, pdf, customers(7), m_settings, showingMessages()));
         const QString info = pdftools::run(QStringLiteral(PDFINFO), {path});
         QVERIFY2(info.contains(u"Pages:           4"_s), qPrintable(info));
         QVERIFY2(info.contains(u"841.89 x 595.276 pts"_s) || info.contains(u"842 x 595 pts"_s), qPrintable(info));

@@ -10,6 +10,14 @@
 using namespace Qt::StringLiterals;
 using namespace print;
 
+// The job's messages shown through the platform seam, where the tests read them back.
+print::JobHooks showingMessages()
+{
+    print::JobHooks hooks;
+    hooks.notify = platform::askMessage;
+    return hooks;
+}
+
 class TestPrinterEngine : public QObject
 {
     Q_OBJECT
@@ -31,7 +39,7 @@ private slots:
         job.headerText = settings.layouts[0].headerText;
         job.elementText = settings.layouts[0].elementText;
         PrinterEngine printer;
-        QVERIFY(!runPrintJob(job, printer, data, settings));
+        QVERIFY(!runPrintJob(job, printer, data, settings, showingMessages()));
         const auto shown = platform::testing::shownMessages();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].title, u"■ プリンタエラー ■"_s);
