@@ -7,6 +7,7 @@
 #include "mastercommands.h"
 #include "selectionwindows.h"
 #include "state.h"
+#include "waitmessage.h"
 #include "worksession.h"
 
 #include "grid/grid.h"
@@ -404,7 +405,7 @@ void runBulkChange(WorkSession &session, QPointer<BulkChangeWindow> &open)
     const auto progress = [window](platform::ProgressStep step, int value) { window->progress(step, value); };
 
     const auto write = [&, group](const QList<storage::BulkChangeRow> &rows, bool renew) {
-        window->showWaitMessage(true, platform::waitText());
+        WaitMessage wait(window);
         storage::BulkChangeResult result = storage::BulkChangeResult::Failed;
         QList<storage::BulkWrittenRow> written;
         QString duplicate;
@@ -413,7 +414,7 @@ void runBulkChange(WorkSession &session, QPointer<BulkChangeWindow> &open)
             return result != storage::BulkChangeResult::Failed;
         });
         window->clearProgress();
-        window->showWaitMessage(false);
+        wait.done();
         if (!tried)
             return false;
         if (result == storage::BulkChangeResult::Duplicate) {
@@ -431,12 +432,12 @@ void runBulkChange(WorkSession &session, QPointer<BulkChangeWindow> &open)
                                  {items.stringHeadings[size_t(item - 1)], items.stringIme[size_t(item - 1)]});
     };
 
-    window->showWaitMessage(true, platform::waitText());
+    WaitMessage wait(window);
     BulkChangeWindow dialog(*list->grid(), items, first, list->entries().mid(first - 1, last - first + 1), write,
                             masterCall, window);
     dialog.fill(progress);
     window->clearProgress();
-    window->showWaitMessage(false);
+    wait.done();
     open = &dialog;
     runModalWindow(dialog);
     open = nullptr;

@@ -6,6 +6,7 @@
 #include "mainwindow.h"
 #include "selectionwindows.h"
 #include "state.h"
+#include "waitmessage.h"
 #include "worksession.h"
 
 #include "grid/grid.h"
@@ -192,9 +193,9 @@ void ConditionCommands::openConditionWindow()
         return;
     const int group = app().currentGroup;
     const storage::ItemDefinitions &items = storage::state().config.itemsOfGroup(group);
-    window->showWaitMessage(true, platform::waitText());
+    WaitMessage wait(window);
     ConditionWindow dialog(conditions.conditions(), items, window, window);
-    window->showWaitMessage(false);
+    wait.done();
     runModalWindow(dialog);
     switch (dialog.outcome()) {
     case ConditionWindow::Outcome::Cancelled:
@@ -203,7 +204,7 @@ void ConditionCommands::openConditionWindow()
         conditions.release(QString(), {}); // asked in the window already
         break;
     case ConditionWindow::Outcome::Confirmed: {
-        window->showWaitMessage(true, platform::waitText());
+        WaitMessage confirming(window);
         QList<storage::ConditionMark> marks;
         const auto progress = [window](platform::ProgressStep step, int value) { window->progress(step, value); };
         // Given up: the previous set and its marks stay, so the marks shown always belong to the set.
@@ -211,7 +212,6 @@ void ConditionCommands::openConditionWindow()
                                platform::askRetryOnFileError))
             m_session.showMarks(marks);
         window->clearProgress();
-        window->showWaitMessage(false);
         break;
     }
     }
@@ -237,12 +237,12 @@ void ConditionCommands::extract()
                       platform::Buttons::YesNo)
         != platform::Answer::Yes)
         return;
-    window->showWaitMessage(true, platform::waitText());
+    WaitMessage wait(window);
     ExtractionWindow dialog(*list->grid(), std::move(matching), window);
     QObject::connect(
         &dialog, &ExtractionWindow::commandRequested, window,
         [this, &dialog](const QString &code, const QString &caption) { runExtractionCommand(dialog, code, caption); });
-    window->showWaitMessage(false);
+    wait.done();
     runModalWindow(dialog);
 }
 

@@ -5,6 +5,7 @@
 #include "selectionwindows.h"
 #include "state.h"
 #include "versionwindow.h"
+#include "waitmessage.h"
 #include "worksession.h"
 
 #include "grid/grid.h"
@@ -215,11 +216,11 @@ void FileOperations::copyMoveDeleteSelected(const QString &code)
                      + u"よろしいですか？"_s,
                  false))
         return;
-    window->showWaitMessage(true, platform::waitText());
+    WaitMessage wait(window);
     MultiSelectRequest request;
     request.mode = code;
     selectMany(request, window, *list->grid(), list->entries());
-    window->showWaitMessage(false);
+    wait.done();
     if (!request.chosen)
         return;
     int target = app().currentGroup;
@@ -292,7 +293,7 @@ bool FileOperations::run(Operation operation, int target, storage::CustomerSelec
     screens::ListScreen *list = m_session->list();
     grid::Grid *grid = list->grid();
     const int current = app().currentGroup;
-    window->showWaitMessage(true, platform::waitText());
+    WaitMessage wait(window);
     const int topValue = grid->verticalScrollBar()->value();
 
     // A move within the current group changes no count; every other copy or move is checked against the
@@ -331,7 +332,6 @@ bool FileOperations::run(Operation operation, int target, storage::CustomerSelec
     list->setListSizeAndPosition();
     grid->verticalScrollBar()->setValue(topValue);
     window->setPositionText(list->positionText());
-    window->showWaitMessage(false);
     return committed;
 }
 

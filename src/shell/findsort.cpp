@@ -3,6 +3,7 @@
 #include "help.h"
 #include "mainwindow.h"
 #include "state.h"
+#include "waitmessage.h"
 #include "worksession.h"
 
 #include "grid/editstate.h"
@@ -49,12 +50,12 @@ int FindSortCommands::classNumber() const
 bool FindSortCommands::askFindText()
 {
     MainWindow *window = m_session.window();
-    window->showWaitMessage(true, platform::waitText());
+    WaitMessage wait(window);
     screens::FindDialog dialog(m_find, storage::state().general.findImeOn != 0, window);
     QObject::connect(&dialog, &screens::FindDialog::helpRequested, window, &showHelp);
     clearWaitTextOnceShown(window);
     const bool confirmed = dialog.exec() == QDialog::Accepted;
-    window->showWaitMessage(false);
+    wait.done();
     if (confirmed)
         m_find = dialog.settings();
     return confirmed;
@@ -65,7 +66,7 @@ void FindSortCommands::find(bool askForText)
     if ((askForText || !m_find.isSet()) && !askFindText())
         return;
     MainWindow *window = m_session.window();
-    window->showWaitMessage(true, platform::waitText());
+    WaitMessage wait(window);
     const search::TextFinder finder(m_find);
     search::CellHit hit;
     switch (window->visibleScreen()) {
@@ -78,7 +79,7 @@ void FindSortCommands::find(bool askForText)
     default:
         break; // nothing to search: reported as not found
     }
-    window->showWaitMessage(false);
+    wait.done();
     if (!hit.found())
         platform::ask(platform::MessageKind::Warning, u"検索"_s, u"検索文字列が見つかりません。"_s);
 }
@@ -120,14 +121,14 @@ void FindSortCommands::sort()
     const storage::ItemDefinitions &items = storage::state().config.itemsOfClass(cls);
     storage::InstallationSettings &settings = storage::state().installation;
 
-    window->showWaitMessage(true, platform::waitText());
+    WaitMessage wait(window);
     screens::SortDialog dialog(target == search::SortTarget::List ? screens::listSortKeyNames(items)
                                                                   : screens::historySortKeyNames(items),
                                search::storedSortKeys(settings, target, cls), window);
     QObject::connect(&dialog, &screens::SortDialog::helpRequested, window, &showHelp);
     clearWaitTextOnceShown(window);
     const bool confirmed = dialog.exec() == QDialog::Accepted;
-    window->showWaitMessage(false);
+    wait.done();
     if (!confirmed)
         return;
     const search::SortKeys keys = dialog.keys();

@@ -3,6 +3,7 @@
 #include "mainwindow.h"
 #include "selectionwindows.h"
 #include "versionwindow.h"
+#include "waitmessage.h"
 
 #include "grid/grid.h"
 #include "grid/gridconventions.h"
@@ -135,16 +136,14 @@ void GroupInfoWindow::resizeEvent(QResizeEvent *event)
 
 void showGroupInfo(MainWindow *window)
 {
-    window->showWaitMessage(true, platform::waitText());
+    WaitMessage wait(window);
     std::array<qint64, storage::kGroups> counts{};
     const bool counted =
         platform::withRetry(u"読込"_s, platform::askRetryOnFileError, [&] { return storage::countAllGroups(counts); });
-    if (!counted) {
-        window->showWaitMessage(false);
+    if (!counted)
         return;
-    }
     GroupInfoWindow dialog(counts, window);
-    window->showWaitMessage(false);
+    wait.done();
     runModalWindow(dialog);
 }
 

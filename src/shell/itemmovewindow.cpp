@@ -6,6 +6,7 @@
 #include "mainwindow.h"
 #include "selectionwindows.h"
 #include "state.h"
+#include "waitmessage.h"
 #include "worksession.h"
 
 #include "grid/grid.h"
@@ -332,7 +333,7 @@ void runItemMove(WorkSession &session)
         return;
     MainWindow *window = session.window();
     const auto carryOut = [&session, window](int cls, const storage::ItemMove &move, QLabel *label) {
-        window->showWaitMessage(true, platform::waitText());
+        WaitMessage wait(window);
         screens::ListScreen *list = session.list();
         const bool current = cls == session.classNumber();
         if (current)
@@ -358,12 +359,11 @@ void runItemMove(WorkSession &session)
         }
         grid::busyLabelOff(label);
         list->grid()->show();
-        window->showWaitMessage(false);
         return ok;
     };
-    window->showWaitMessage(true, platform::waitText());
+    WaitMessage wait(window);
     ItemMoveWindow dialog(session.classNumber(), carryOut, window);
-    window->showWaitMessage(false);
+    wait.done();
     runModalWindow(dialog);
 }
 

@@ -3,6 +3,7 @@
 #include "mainwindow.h"
 #include "selectionwindows.h"
 #include "state.h"
+#include "waitmessage.h"
 #include "worksession.h"
 
 #include "grid/grid.h"
@@ -78,10 +79,10 @@ bool storeInitialValues(WorkSession &session, const InitialValues &values)
 void editItemSettings(WorkSession &session)
 {
     MainWindow *main = session.window();
-    main->showWaitMessage(true, platform::waitText());
+    WaitMessage wait(main);
     const storage::Configuration &config = storage::state().config;
     ItemSettingsWindow window(config.items, config.classes, session.classNumber(), main);
-    main->showWaitMessage(false);
+    wait.done();
     window.setSaver([&session](const ItemDefinitionsSet &items) { return storeItemSettings(session, items); });
     runModalWindow(window);
 }
@@ -89,10 +90,10 @@ void editItemSettings(WorkSession &session)
 void editInitialValues(WorkSession &session)
 {
     MainWindow *main = session.window();
-    main->showWaitMessage(true, platform::waitText());
+    WaitMessage wait(main);
     const storage::StorageState &s = storage::state();
     InitialValuesWindow window({s.general, s.config.classes, s.config.groups}, main);
-    main->showWaitMessage(false);
+    wait.done();
     window.setSaver([&session](const InitialValues &values) { return storeInitialValues(session, values); });
     runModalWindow(window);
 }

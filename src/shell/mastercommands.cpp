@@ -5,6 +5,7 @@
 #include "help.h"
 #include "mainwindow.h"
 #include "state.h"
+#include "waitmessage.h"
 #include "worksession.h"
 
 #include "grid/editstate.h"
@@ -34,11 +35,9 @@ const storage::ItemDefinitions &items(WorkSession &session)
 // Reads the master with the wait text and the retry question; false when the user gave up.
 bool readMaster(MainWindow *window, int kind, QStringList &entries)
 {
-    window->showWaitMessage(true, platform::waitText());
-    const bool ok = platform::withRetry(u"読込"_s, platform::askRetryOnFileError,
-                                        [&] { return storage::loadMaster(kind, entries); });
-    window->showWaitMessage(false);
-    return ok;
+    WaitMessage wait(window);
+    return platform::withRetry(u"読込"_s, platform::askRetryOnFileError,
+                               [&] { return storage::loadMaster(kind, entries); });
 }
 
 bool writeMaster(int kind, const QStringList &entries)

@@ -4,6 +4,7 @@
 #include "mainwindow.h"
 #include "selectionwindows.h"
 #include "state.h"
+#include "waitmessage.h"
 #include "worksession.h"
 
 #include "exchange/postal.h"
@@ -109,11 +110,11 @@ void zipToAddress(WorkSession &session)
         return;
     }
     MainWindow *window = session.window();
-    window->showWaitMessage(true, platform::waitText());
+    WaitMessage wait(window);
     QStringList addresses;
     const bool ok = exchange::addressesForZip(postalFile(), app().installation.postalPassword, zip,
                                               storage::state().general.addPrefecture != 0, addresses);
-    window->showWaitMessage(false);
+    wait.done();
     if (!ok) {
         tellFileError(title, u"ファイルエラーのため、住所変換できません。"_s);
     } else if (addresses.isEmpty()) {
@@ -146,13 +147,13 @@ void addressToZip(WorkSession &session)
         return;
     }
     MainWindow *window = session.window();
-    window->showWaitMessage(true, platform::waitText());
+    WaitMessage wait(window);
     window->showNotice(u" 変換中です（処理にしばらく時間がかかります）・・・"_s);
     QStringList entries;
     const bool ok = exchange::zipsForAddress(postalFile(), app().installation.postalPassword, part,
                                              storage::state().general.fullWidthZip != 0, u"  "_s, entries);
     window->showNotice(QString());
-    window->showWaitMessage(false);
+    wait.done();
     if (!ok) {
         tellFileError(title, u"ファイルエラーのため、郵便番号変換できません。"_s);
     } else if (entries.isEmpty()) {

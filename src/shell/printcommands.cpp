@@ -7,6 +7,7 @@
 #include "mainwindow.h"
 #include "selectionwindows.h"
 #include "state.h"
+#include "waitmessage.h"
 #include "worksession.h"
 
 #include "platform/errors.h"
@@ -135,7 +136,7 @@ void PrintCommands::start(const QString &code, const QList<storage::CustomerList
         return;
     if (!m_session.workspace().confirmUnsaved(false))
         return;
-    window->showWaitMessage(true, platform::waitText());
+    WaitMessage wait(window);
     print::PrintJob job;
     job.continueFlag = false;
     job.source = extraction ? print::JobSource::Extraction : print::JobSource::CustomerList;
@@ -162,10 +163,8 @@ void PrintCommands::start(const QString &code, const QList<storage::CustomerList
     screens::PrintStartDialog dialog(options, window);
     QObject::connect(&dialog, &screens::PrintStartDialog::helpRequested, &dialog,
                      [](const QString &topic) { showHelp(topic); });
-    if (runModalWindow(dialog) != QDialog::Accepted || dialog.chosenKind() < 1) {
-        window->showWaitMessage(false);
+    if (runModalWindow(dialog) != QDialog::Accepted || dialog.chosenKind() < 1)
         return;
-    }
     state.installation.printOutputKind = dialog.chosenKind();
     state.installation.ignoreIndividualSettings = dialog.ignorePaper() ? -1 : 0;
     dialog.fillJob(job);
@@ -175,10 +174,8 @@ void PrintCommands::start(const QString &code, const QList<storage::CustomerList
                                                        ? destinations.printers[d]
                                                        : userkeys::kPdfPrinter.toString());
     }
-    if (!prepareInformationSheet(job, data)) {
-        window->showWaitMessage(false);
+    if (!prepareInformationSheet(job, data))
         return;
-    }
     const storage::PrintLayout &layout = state.print.layouts[size_t(job.slot - 1)];
     job.headerText = layout.headerText;
     job.elementText = layout.elementText;
@@ -186,7 +183,7 @@ void PrintCommands::start(const QString &code, const QList<storage::CustomerList
         this->preview(job, data);
     else
         print(job, data, destinations, dialog.destination());
-    window->showWaitMessage(false);
+    wait.done();
     window->clearProgress();
 }
 
@@ -200,9 +197,8 @@ void PrintCommands::previewLayout(const print::PrintJob &prepared)
     print::PrintData data = dataFor(nullptr);
     if (!prepareInformationSheet(job, data))
         return;
-    m_session.window()->showWaitMessage(true, platform::waitText());
+    WaitMessage wait(m_session.window());
     preview(job, data);
-    m_session.window()->showWaitMessage(false);
 }
 
 void PrintCommands::preview(print::PrintJob &job, const print::PrintData &data)

@@ -6,6 +6,7 @@
 #include "printcommands.h"
 #include "selectionwindows.h"
 #include "state.h"
+#include "waitmessage.h"
 #include "worksession.h"
 
 #include "platform/errors.h"
@@ -106,21 +107,20 @@ QStringList printerFontNames()
 
 std::optional<QString> selectFont(MainWindow *window, const QString &current, bool allowCommon)
 {
-    if (window) {
+    if (window)
         window->showNotice(u" フォント選択中です・・・"_s);
-        window->showWaitMessage(true, platform::waitText());
+    WaitMessage wait(window);
+    if (window)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }
     QStringList entries;
     for (const QString &name : printerFontNames()) {
         // The common font is stored in 12 characters; a shortened name would be another font.
         if (allowCommon || name.size() <= screens::kCommonFontChars)
             entries << name;
     }
-    if (window) {
+    if (window)
         window->showNotice(QString());
-        window->showWaitMessage(false);
-    }
+    wait.done();
     if (entries.isEmpty()) {
         platform::ask(platform::MessageKind::Error, u"プリンタエラー"_s,
                       u"プリンタエラーが発生しました。\r\rプリンタの設定及びプリンタの状態等をご確認ください。"_s);

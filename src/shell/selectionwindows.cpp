@@ -3,6 +3,7 @@
 #include "help.h"
 #include "mainwindow.h"
 #include "versionwindow.h"
+#include "waitmessage.h"
 
 #include "grid/grid.h"
 #include "grid/gridconventions.h"
@@ -207,12 +208,9 @@ void SingleSelectWindow::resizeEvent(QResizeEvent *event)
 void selectOne(SingleSelectRequest &request, QWidget *owner)
 {
     // Over the main window the wait message shows while the window loads, and goes once it is there.
-    auto *main = qobject_cast<MainWindow *>(owner);
-    if (main)
-        main->showWaitMessage(true, platform::waitText());
+    WaitMessage wait(qobject_cast<MainWindow *>(owner));
     SingleSelectWindow window(request, owner);
-    if (main)
-        main->showWaitMessage(false);
+    wait.done();
     runModalWindow(window);
     request.chosen = window.chosen();
     if (window.chosen()) {

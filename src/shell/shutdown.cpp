@@ -3,6 +3,7 @@
 #include "mainwindow.h"
 #include "placement.h"
 #include "state.h"
+#include "waitmessage.h"
 
 #include "platform/errors.h"
 #include "platform/settingsstore.h"
@@ -17,13 +18,13 @@ namespace shell {
 
 void shutDown(MainWindow *window, const std::function<void()> &storeColumnWidths)
 {
-    window->showWaitMessage(true, platform::waitText());
+    WaitMessage wait(window);
     if (storeColumnWidths)
         storeColumnWidths();
     platform::writeSetting(platform::userkeys::kGroup, QString::number(app().currentGroup));
     storage::saveInstallationSettings(storage::installationSettingsPath(), storage::state().installation);
     saveWindowPlacement(window);
-    window->showWaitMessage(false);
+    wait.done();
     // Every other window closes first; the main window closes itself after this returns.
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w != window && w->isVisible())

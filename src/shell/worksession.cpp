@@ -6,6 +6,7 @@
 #include "placement.h"
 #include "shutdown.h"
 #include "state.h"
+#include "waitmessage.h"
 
 #include "grid/grid.h"
 #include "grid/gridconventions.h"
@@ -229,7 +230,7 @@ bool WorkSession::loadList()
     m_list->setGroupName(groupName());
     updateSortLabel(Screen::List);
     m_list->grid()->hide();
-    m_window->showWaitMessage(true, platform::waitText());
+    WaitMessage wait(m_window.get());
     paintBeforeWork(m_window.get());
     QList<storage::CustomerListEntry> entries;
     const int group = app().currentGroup;
@@ -237,7 +238,7 @@ bool WorkSession::loadList()
     const bool ok = platform::withRetry(u"読込"_s, platform::askRetryOnFileError,
                                         [&] { return storage::loadCustomerList(group, progress, entries); });
     m_window->clearProgress();
-    m_window->showWaitMessage(false);
+    wait.done();
     if (!ok) {
         forcedExit();
         return false;
@@ -291,7 +292,7 @@ void WorkSession::createCustomerFile()
     }
     if (!m_workspace->confirmUnsaved(true))
         return;
-    m_window->showWaitMessage(true, platform::waitText());
+    WaitMessage wait(m_window.get());
     storage::CustomerRecord created;
     const int group = app().currentGroup;
     bool full = false;
@@ -310,7 +311,6 @@ void WorkSession::createCustomerFile()
         if (m_window->visibleScreen() != Screen::List)
             m_workspace->loadCurrentCustomer();
     }
-    m_window->showWaitMessage(false);
 }
 
 bool WorkSession::loadCurrentCustomer()
@@ -393,9 +393,8 @@ void WorkSession::saveCurrent()
 {
     if (m_window->visibleScreen() == Screen::List)
         return;
-    m_window->showWaitMessage(true, platform::waitText());
+    WaitMessage wait(m_window.get());
     checkAndSaveCurrent();
-    m_window->showWaitMessage(false);
 }
 
 void WorkSession::updateSortLabel(Screen screen)

@@ -1,3 +1,4 @@
+#include "waitmessage.h"
 #include "workspace.h"
 
 #include "grid/editstate.h"
@@ -80,9 +81,9 @@ void Workspace::showScreen(Screen screen)
 
 bool Workspace::loadCurrentCustomer()
 {
-    m_window->showWaitMessage(true, platform::waitText());
+    WaitMessage wait(m_window);
     const bool ok = !m_steps.loadCurrentCustomer || m_steps.loadCurrentCustomer();
-    m_window->showWaitMessage(false);
+    wait.done();
     if (!ok && m_window->visibleScreen() != Screen::List) {
         platform::ask(platform::MessageKind::Error, u"ファイルエラー"_s, moveFailedText());
         // The list is shown without a question: the record on screen could not be replaced.
@@ -155,9 +156,9 @@ void Workspace::refreshAll()
         forcedExit();
         return;
     }
-    m_window->showWaitMessage(true, platform::waitText());
+    WaitMessage wait(m_window);
     const bool ok = !m_steps.reloadConfiguration || m_steps.reloadConfiguration();
-    m_window->showWaitMessage(false);
+    wait.done();
     if (!ok) {
         forcedExit();
         return;
