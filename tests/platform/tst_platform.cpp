@@ -138,6 +138,24 @@ private slots:
         QCOMPARE(attempts, 2);
     }
 
+    // A final attempt ends the loop without a question; a failed one asks first. Without a question every
+    // failure is final.
+    void retryLoopStopsAtAFinalAttempt()
+    {
+        testing::scriptAnswers({Answer::Yes});
+        int attempts = 0;
+        QVERIFY(!withRetry(u"読込"_s, askRetryOnFileError,
+                           [&] { return ++attempts == 1 ? Attempt::Failed : Attempt::Final; }));
+        QCOMPARE(attempts, 2);
+        QCOMPARE(testing::shownMessages().size(), 1);
+        QCOMPARE(testing::shownMessages().value(0).text, fileErrorText(u"読込"_s));
+        QCOMPARE(testing::unexpectedQuestions(), 0);
+        attempts = 0;
+        QVERIFY(!withRetry(u"保存"_s, RetryQuestion(), [&] { return ++attempts > 5; }));
+        QCOMPARE(attempts, 1);
+        QCOMPARE(testing::shownMessages().size(), 1);
+    }
+
     void probeFileResults()
     {
         QTemporaryDir dir;

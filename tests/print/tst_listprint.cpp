@@ -140,6 +140,17 @@ private slots:
         QCOMPARE(engine.itemsOnPage(1).back().from.y(), 195.0); // two rows: 15 + 3 × 60
     }
 
+    // The job shows nothing itself: without a caller to hand them to, its messages go nowhere.
+    void messagesOnlyThroughTheCaller()
+    {
+        RecordingEngine engine;
+        PrintJob job = listJob(1, 1200);
+        QVERIFY(runPrintJob(job, engine, customers(1200), m_settings));
+        QCOMPARE(job.pageCount, 500);
+        QCOMPARE(platform::testing::shownMessages().size(), 0);
+        QCOMPARE(platform::testing::unexpectedQuestions(), 0);
+    }
+
     void rowsAreClamped()
     {
         RecordingEngine engine;

@@ -4,20 +4,24 @@
 #include "shell/state.h"
 #include "shell/workspace.h"
 
+#include "platform/log.h"
 #include "platform/message.h"
 #include "search/conditionsearch.h"
 #include "storage/datastore.h"
 
 #include <QAction>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 using namespace shell;
@@ -270,6 +274,27 @@ private slots:
         w.commands().setHandler(u"sve"_s, [&](const CommandContext &) { seen = table->item(0, 0)->text(); });
         w.findChild<QAction *>(u"tool_sve"_s)->trigger();
         QCOMPARE(seen, u"A001"_s);
+    }
+
+    // An exception that escapes a command does not reach the event loop: it goes to the log, and the next
+    // command runs as usual.
+    void escapedExceptionIsLogged()
+    {
+        QTemporaryDir dir;
+        platform::setLogFolder(dir.path());
+        CommandDispatcher commands;
+        MainWindow w(commands);
+        commands.setHandler(u"sve"_s, [](const CommandContext &) { throw std::runtime_error("the disk went away"); });
+        w.runCommandFromMainWindow(u"sve"_s);
+        bool ran = false;
+        commands.setHandler(u"sve"_s, [&](const CommandContext &) { ran = true; });
+        w.runCommandFromMainWindow(u"sve"_s);
+        QVERIFY(ran);
+        QFile log(platform::logFilePath());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString logged = QString::fromUtf8(log.readAll());
+        platform::setLogFolder(QString());
+        QVERIFY(logged.contains(u"\tcommand sve\t\tthe disk went away\n"_s));
     }
 
     void tooSmallSnapsBack()
