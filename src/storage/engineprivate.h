@@ -119,6 +119,9 @@ struct Database::Private
     // few statements again and again.
     std::unordered_map<QString, std::unique_ptr<detail::Statement>> rowStatements;
     detail::Statement *rowStatement(const QString &sql);
+    // Runs a statement that changes rows: Found when it changed any, NotFound when none, Failed (with the
+    // error) when it failed. The statement is reset afterwards.
+    SeekResult changeRows(detail::Statement &s);
     // Whether a row of schema.table has keyField in the comparison ("=", ">") with key.
     SeekResult seekKey(const QString &schema, const QString &table, const QString &keyField, const QString &comparison,
                        const QVariant &key);

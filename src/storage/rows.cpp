@@ -28,6 +28,18 @@ Statement *Database::Private::rowStatement(const QString &sql)
     return it->second.get();
 }
 
+SeekResult Database::Private::changeRows(Statement &s)
+{
+    const int rc = s.step();
+    const bool changed = rc == SQLITE_DONE && sqlite3_changes(db) > 0;
+    if (rc != SQLITE_DONE)
+        failRc(rc);
+    s.reset();
+    if (rc != SQLITE_DONE)
+        return SeekResult::Failed;
+    return changed ? SeekResult::Found : SeekResult::NotFound;
+}
+
 QStringList Database::Private::columnNames(const QString &schema, const QString &table)
 {
     Statement s(db, u"PRAGMA "_s + dialect::quoteName(schema) + u".table_info("_s + dialect::quoteName(table) + u')');
@@ -154,15 +166,7 @@ SeekResult Database::updateRow(const QString &schema, const QString &table, cons
         s->bind(int(i + 1), stored);
     }
     s->bind(int(fields.size() + 1), key);
-    const int rc = s->step();
-    if (rc != SQLITE_DONE) {
-        d->failRc(rc);
-        s->reset();
-        return SeekResult::Failed;
-    }
-    const bool changed = sqlite3_changes(d->db) > 0;
-    s->reset();
-    return changed ? SeekResult::Found : SeekResult::NotFound;
+    return d->changeRows(*s);
 }
 
 qint64 Database::rowCount(const QString &schema, const QString &table)
@@ -255,12 +259,7 @@ SeekResult Database::copyRow(const QString &fromSchema, const QString &toSchema,
         d->fail(u"a key cannot be bound"_s);
         return SeekResult::Failed;
     }
-    const int rc = s->step();
-    if (rc != SQLITE_DONE) {
-        d->failRc(rc);
-        return SeekResult::Failed;
-    }
-    return sqlite3_changes(d->db) > 0 ? SeekResult::Found : SeekResult::NotFound;
+    return d->changeRows(*s);
 }
 
 bool Database::insertRow(const QString &schema, const QString &table, const QList<Field> &fields,
@@ -310,11 +309,6 @@ SeekResult Database::removeKey(const QString &schema, const QString &table, cons
                                    + u" WHERE "_s + dialect::quoteName(keyField) + u" = ?1"_s);
     if (!s || !s->bind(1, key))
         return SeekResult::Failed;
-    const int rc = s->step();
-    if (rc != SQLITE_DONE) {
-        d->failRc(rc);
-        return SeekResult::Failed;
-    }
-    return sqlite3_changes(d->db) > 0 ? SeekResult::Found : SeekResult::NotFound;
+    return d->changeRows(*s);
 }
 } // namespace storage
