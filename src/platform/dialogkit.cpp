@@ -26,6 +26,11 @@ QString confirmCloseText(const QString &what)
     return what + u"が変更されています。\r\rこのまま終了してよろしいですか？"_s;
 }
 
+bool confirmClose(const QString &title, const QString &what)
+{
+    return ask(MessageKind::Question, title, confirmCloseText(what), Buttons::YesNo) == Answer::Yes;
+}
+
 bool confirmCloseWithChanges(QWidget *dialog, const std::function<bool()> &changed, const QString &what,
                              const QString &title)
 {
@@ -37,8 +42,7 @@ bool confirmCloseWithChanges(QWidget *dialog, const std::function<bool()> &chang
     }
     if (!changed())
         return true;
-    const Answer answer = ask(MessageKind::Question, title, confirmCloseText(what), Buttons::YesNo);
-    if (answer == Answer::Yes)
+    if (confirmClose(title, what))
         return true;
     if (focused)
         focused->setFocus(Qt::OtherFocusReason);

@@ -22,6 +22,9 @@ QPushButton *makeButton(const QString &caption, const QString &objectName = QStr
 // "<what>が変更されています。\r\rこのまま終了してよろしいですか？"
 QString confirmCloseText(const QString &what);
 
+// Asks confirmCloseText(what) under the title with Yes and No; true on Yes (the edits are dropped).
+bool confirmClose(const QString &title, const QString &what);
+
 // Commits the edit in progress in the dialog, then asks only when changed() reports an edit.
 // Returns true when the dialog may close (nothing changed, or Yes: the edits are dropped).
 // On No the focus goes back to the control that had it.
@@ -31,7 +34,7 @@ bool confirmCloseWithChanges(QWidget *dialog, const std::function<bool()> &chang
 // The frames a modal window can have.
 enum class WindowFrame {
     Standard,   // Qt's dialog frame: title, system menu and close box, no context-help button
-    CloseOnly,  // title and close box only, no system menu
+    CloseOnly,  // a customised frame with the title and the close box only
     NoCloseBox, // title only: the window ends through its own buttons
     Resizable   // system menu, maximise and close boxes: a window that shows a page
 };

@@ -179,14 +179,11 @@ LayoutDialog::LayoutDialog(const LayoutDialogContext &context, PrintDialogSeams 
     setCloseGuard([this] {
         m_general->commitEdit();
         m_elements->commitEdit();
-        return !isChanged()
-               || platform::ask(platform::MessageKind::Question, m_title, platform::confirmCloseText(u"印刷値"_s),
-                                platform::Buttons::YesNo)
-                      == platform::Answer::Yes;
+        return !isChanged() || platform::confirmClose(m_title, u"印刷値"_s);
     });
     setSizeGripEnabled(true);
-    // The buttons join the window through the layout, after the name and the preview rows, which keeps
-    // their place in the Tab order.
+    // Made without a parent (not with makeDecideButton and the others): they join the window through the
+    // layout, after the name and the preview rows, which keeps their place in the Tab order.
     m_decide->setDefault(true);
     m_name->setObjectName(u"layoutName"_s);
     m_status->setObjectName(u"statusLine"_s);

@@ -71,10 +71,7 @@ PrintSettingsDialog::PrintSettingsDialog(int slotCount, PrintDialogSeams seams, 
     setCloseGuard([this] {
         m_common->commitEdit();
         m_layouts->commitEdit();
-        return !isChanged()
-               || platform::ask(platform::MessageKind::Question, kTitle, platform::confirmCloseText(u"印刷値データ"_s),
-                                platform::Buttons::YesNo)
-                      == platform::Answer::Yes;
+        return !isChanged() || platform::confirmClose(kTitle, u"印刷値データ"_s);
     });
 
     // 共通設定: one value per row in column 1, the font's "選択" and the switches' captions in column 2.

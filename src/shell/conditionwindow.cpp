@@ -2,7 +2,6 @@
 
 #include "help.h"
 
-#include "dialogs.h"
 #include "mainwindow.h"
 #include "mastercommands.h"
 #include "selectionwindows.h"

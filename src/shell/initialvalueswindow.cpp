@@ -1,6 +1,5 @@
 #include "initialvalueswindow.h"
 
-#include "dialogs.h"
 #include "help.h"
 #include "versionwindow.h"
 

@@ -1,7 +1,6 @@
 #include "itemmovewindow.h"
 
 #include "commands.h"
-#include "dialogs.h"
 #include "help.h"
 #include "mainwindow.h"
 #include "selectionwindows.h"

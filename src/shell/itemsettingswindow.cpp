@@ -1,6 +1,5 @@
 #include "itemsettingswindow.h"
 
-#include "dialogs.h"
 #include "help.h"
 #include "selectionwindows.h"
 #include "versionwindow.h"
