@@ -27,13 +27,13 @@ using bench::print;
 
 namespace {
 
-QByteArray rawKeyOf(const QString &path)
+QByteArray rawKeyOf(storage::DataFolder &store, const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {};
     const QByteArray salt = f.read(keys::saltSize);
-    return "x'" + keys::fileKey(state().password.toUtf8(), salt).toHex() + salt.toHex() + "'";
+    return "x'" + keys::fileKey(store.password.toUtf8(), salt).toHex() + salt.toHex() + "'";
 }
 
 struct Case
@@ -48,13 +48,13 @@ search::ConditionRow row(int code, const search::ConditionValues &v)
     return {code, QString(), v.description, v.value1, v.value2};
 }
 
-double ours(search::ConditionSearch &search, const search::ConditionSet &set, const QList<CustomerListEntry> &entries,
-            int &matches)
+double ours(storage::DataFolder &store, search::ConditionSearch &search, const search::ConditionSet &set,
+            const QList<CustomerListEntry> &entries, int &matches)
 {
     QList<ConditionMark> marks;
     QElapsedTimer t;
     t.start();
-    const bool ok = search.confirm(set, 1, entries, marks);
+    const bool ok = search.confirm(set, store.database(1), entries, marks);
     const double ms = double(t.nsecsElapsed()) / 1e6;
     matches = ok ? int(marks.count(ConditionMark::Match)) : -1;
     return ms;
@@ -85,6 +85,7 @@ double bare(const QString &path, const QByteArray &key, const QString &sql, int 
 
 int main(int argc, char **argv)
 {
+    storage::DataFolder store; // the data folder the benchmark works on
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2) {
@@ -93,17 +94,17 @@ int main(int argc, char **argv)
     }
     const int runs = args.size() > 2 ? std::max(1, args[2].toInt()) : 5;
     const QString data = QDir(args[1]).absolutePath() + u'/';
-    state().dataFolder = data;
-    state().programFolder = data;
-    setConfigurationDefaults();
+    store.dataFolder = data;
+    store.programFolder = data;
+    store.setConfigurationDefaults();
     bench::answerQuestionsByGivingUp(u"question: "_s);
     QList<CustomerListEntry> entries;
-    if (!loadCustomerList(1, {}, entries)) {
+    if (!loadCustomerList(store, 1, {}, entries)) {
         print(u"cannot read group 1 of "_s + data);
         return 1;
     }
-    const QString path = databasePath(1);
-    const QByteArray key = rawKeyOf(path);
+    const QString path = store.databasePath(1);
+    const QByteArray key = rawKeyOf(store, path);
 
     QList<Case> cases;
     {
@@ -131,7 +132,7 @@ int main(int argc, char **argv)
         QList<double> oursMs, bareMs;
         int oursMatches = 0, bareMatches = 0;
         for (int run = 0; run < runs; ++run) {
-            oursMs.append(ours(search, c.set, entries, oursMatches));
+            oursMs.append(ours(store, search, c.set, entries, oursMatches));
             bareMs.append(bare(path, key, c.bareSql, bareMatches));
         }
         print(u"  %1: %2 matches (bare %3)"_s.arg(c.name).arg(oursMatches).arg(bareMatches));
@@ -146,7 +147,7 @@ int main(int argc, char **argv)
         QList<double> oneMs;
         for (int run = 0; run < runs; ++run) {
             CustomerRecord saved;
-            if (loadCustomer(1, entries.at((run * 7919) % entries.size()).id, saved) != CustomerLoad::Loaded)
+            if (loadCustomer(store, 1, entries.at((run * 7919) % entries.size()).id, saved) != CustomerLoad::Loaded)
                 return 1;
             QElapsedTimer t;
             t.start();

@@ -80,13 +80,13 @@ QList<jetfixture::PreviousCustomer> generate(int count)
     return list;
 }
 
-QByteArray rawKeyOf(const QString &path)
+QByteArray rawKeyOf(storage::DataFolder &store, const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {};
     const QByteArray salt = f.read(storage::keys::saltSize);
-    return "x'" + storage::keys::fileKey(storage::state().password.toUtf8(), salt).toHex() + salt.toHex() + "'";
+    return "x'" + storage::keys::fileKey(store.password.toUtf8(), salt).toHex() + salt.toHex() + "'";
 }
 
 // libmdb alone: every column of every row bound as text, as the conversion reads them.
@@ -118,11 +118,11 @@ double bareRead(const QString &path, qint64 &rows)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-QList<QVariantList> storedRows(const QString &path, const QList<storage::Field> &fields)
+QList<QVariantList> storedRows(storage::DataFolder &store, const QString &path, const QList<storage::Field> &fields)
 {
     QList<QVariantList> rows;
     storage::Database db;
-    if (!db.open(path, storage::Access::SharedReadOnly, storage::state().password))
+    if (!db.open(path, storage::Access::SharedReadOnly, store.password))
         return rows;
     storage::Cursor *c = db.openTable(u"TblCst"_s);
     if (!c || !c->setIndex(u"qIduIDX"_s))
@@ -137,9 +137,10 @@ QList<QVariantList> storedRows(const QString &path, const QList<storage::Field> 
 }
 
 // SQLCipher alone: the same rows into an empty group file, one transaction.
-double bareInsert(const QString &path, const QList<storage::Field> &fields, const QList<QVariantList> &rows)
+double bareInsert(storage::DataFolder &store, const QString &path, const QList<storage::Field> &fields,
+                  const QList<QVariantList> &rows)
 {
-    const QByteArray key = rawKeyOf(path);
+    const QByteArray key = rawKeyOf(store, path);
     QStringList names, marks;
     for (int i = 0; i < fields.size(); ++i) {
         names << u'"' + fields[i].name + u'"';
@@ -183,6 +184,7 @@ double bareInsert(const QString &path, const QList<storage::Field> &fields, cons
 
 int main(int argc, char **argv)
 {
+    storage::DataFolder store; // the data folder the benchmark works on
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int customers = args.size() > 1 ? args[1].toInt() : 20000;
@@ -204,14 +206,14 @@ int main(int argc, char **argv)
     print(u"previous group file: %1 customers, %2 MB, written in %3 ms"_s.arg(customers)
               .arg(QFileInfo(previous + u"mlx20_01.mdb"_s).size() / 1e6, 0, 'f', 1)
               .arg(t.elapsed()));
-    storage::state().dataFolder = empty;
-    storage::state().programFolder = empty;
-    storage::setConfigurationDefaults();
-    if (!storage::loadStorageAtStartup()) {
+    store.dataFolder = empty;
+    store.programFolder = empty;
+    store.setConfigurationDefaults();
+    if (!storage::loadStorageAtStartup(store)) {
         print(u"the data folder could not be made"_s);
         return 1;
     }
-    const QString emptyGroup = storage::databasePath(1);
+    const QString emptyGroup = store.databasePath(1);
     const QString work = dir.filePath(u"work/"_s);
     const QList<storage::Field> fields = storage::tblCst().fields;
 
@@ -222,25 +224,25 @@ int main(int argc, char **argv)
         QDir().mkpath(work);
         for (const QString &file : QDir(empty).entryList(QDir::Files))
             QFile::copy(empty + file, work + file);
-        storage::state().dataFolder = work;
+        store.dataFolder = work;
         exchange::ConversionReport report;
         QString error;
         t.start();
-        const bool ok = exchange::convertCustomers(previous, {}, report, &error);
+        const bool ok = exchange::convertCustomers(store, previous, {}, report, &error);
         ours << double(t.nsecsElapsed()) / 1e6;
         if (!ok || report.customers != customers) {
             print(u"conversion failed: "_s + error);
             return 1;
         }
         if (rows.isEmpty())
-            rows = storedRows(storage::databasePath(1), fields);
+            rows = storedRows(store, store.databasePath(1), fields);
 
         qint64 readRows = 0;
         read << bareRead(previous + u"mlx20_01.mdb"_s, readRows);
         const QString target = dir.filePath(u"bare.mdb"_s);
         QFile::remove(target);
         QFile::copy(emptyGroup, target);
-        insert << bareInsert(target, fields, rows);
+        insert << bareInsert(store, target, fields, rows);
         if (readRows != customers || insert.last() < 0) {
             print(u"the bare side failed"_s);
             return 1;

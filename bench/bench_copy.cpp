@@ -41,13 +41,13 @@ QString recordIdOfNowNumber()
     return QString::number(recordIdOfNow().toLongLong());
 }
 
-QByteArray rawKeyOf(const QString &path)
+QByteArray rawKeyOf(storage::DataFolder &store, const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {};
     const QByteArray salt = f.read(keys::saltSize);
-    return "x'" + keys::fileKey(state().password.toUtf8(), salt).toHex() + salt.toHex() + "'";
+    return "x'" + keys::fileKey(store.password.toUtf8(), salt).toHex() + salt.toHex() + "'";
 }
 
 bool rawExec(sqlite3 *db, const QString &sql)
@@ -96,21 +96,21 @@ bool freshCopies(const QString &sourceTemplate, const QString &targetTemplate, c
     return QFile::copy(sourceTemplate, scratch.source) && QFile::copy(targetTemplate, scratch.target);
 }
 
-double ours(const CustomerSelection &selection, int &copied)
+double ours(storage::DataFolder &store, const CustomerSelection &selection, int &copied)
 {
     CustomerSelection written;
     QElapsedTimer t;
     t.start();
-    const bool ok = transferCustomerFiles(Transfer::Copy, 1, 2, selection, written);
+    const bool ok = transferCustomerFiles(store, Transfer::Copy, 1, 2, selection, written);
     const double ms = double(t.nsecsElapsed()) / 1e6;
     copied = ok ? int(written.size()) : -1;
     return ms;
 }
 
-double bare(const Scratch &scratch, int &copied)
+double bare(storage::DataFolder &store, const Scratch &scratch, int &copied)
 {
-    const QByteArray sourceKey = rawKeyOf(scratch.source);
-    const QByteArray targetKey = rawKeyOf(scratch.target);
+    const QByteArray sourceKey = rawKeyOf(store, scratch.source);
+    const QByteArray targetKey = rawKeyOf(store, scratch.target);
     QElapsedTimer t;
     t.start();
     sqlite3 *db = nullptr;
@@ -129,13 +129,13 @@ double bare(const Scratch &scratch, int &copied)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-double shell(const QString &program, const Scratch &scratch, bool copy)
+double shell(storage::DataFolder &store, const QString &program, const Scratch &scratch, bool copy)
 {
     QProcess p;
     QElapsedTimer t;
     t.start();
     p.start(program, {scratch.source});
-    const QString key = state().password;
+    const QString key = store.password;
     QString script = u"PRAGMA key = '"_s + key + u"';\nATTACH DATABASE '"_s + scratch.target + u"' AS other KEY '"_s
                      + key + u"';\n"_s;
     script += copy ? u"BEGIN IMMEDIATE;\n"_s + copyStatement(u"other"_s) + u"\nCOMMIT;\n"_s
@@ -153,6 +153,7 @@ double shell(const QString &program, const Scratch &scratch, bool copy)
 
 int main(int argc, char **argv)
 {
+    storage::DataFolder store; // the data folder the benchmark works on
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2) {
@@ -162,25 +163,25 @@ int main(int argc, char **argv)
     const int runs = args.size() > 2 ? std::max(1, args[2].toInt()) : 5;
     const QString data = QDir(args[1]).absolutePath() + u'/';
     QTemporaryDir scratchDir;
-    state().dataFolder = data;
-    state().programFolder = data;
-    setConfigurationDefaults();
-    const QString sourceTemplate = databasePath(1);
+    store.dataFolder = data;
+    store.programFolder = data;
+    store.setConfigurationDefaults();
+    const QString sourceTemplate = store.databasePath(1);
     const QString targetTemplate = scratchDir.filePath(u"empty.mdb"_s);
-    if (!createGroupDatabase(targetTemplate, state().password)) {
+    if (!createGroupDatabase({targetTemplate, store.password})) {
         print(u"cannot make an empty group file"_s);
         return 1;
     }
     QList<CustomerListEntry> entries;
-    if (!loadCustomerList(1, {}, entries)) {
+    if (!loadCustomerList(store, 1, {}, entries)) {
         print(u"cannot read group 1 of "_s + data);
         return 1;
     }
     CustomerSelection selection;
     for (int i = 0; i < entries.size(); ++i)
         selection.append({i + 1, entries.at(i).id});
-    state().dataFolder = scratchDir.path() + u'/';
-    const Scratch scratch{databasePath(1), databasePath(2)};
+    store.dataFolder = scratchDir.path() + u'/';
+    const Scratch scratch{store.databasePath(1), store.databasePath(2)};
     const QString shellProgram = QStandardPaths::findExecutable(u"sqlcipher"_s);
 
     print(u"bench_copy: %1 customer files of group 1 to an empty group, %2 runs, load %3"_s.arg(selection.size())
@@ -191,10 +192,10 @@ int main(int argc, char **argv)
         int copiedOurs = 0, copiedBare = 0;
         if (!freshCopies(sourceTemplate, targetTemplate, scratch))
             return 1;
-        oursMs.append(ours(selection, copiedOurs));
+        oursMs.append(ours(store, selection, copiedOurs));
         if (!freshCopies(sourceTemplate, targetTemplate, scratch))
             return 1;
-        bareMs.append(bare(scratch, copiedBare));
+        bareMs.append(bare(store, scratch, copiedBare));
         if (copiedOurs != selection.size() || copiedBare != selection.size()) {
             print(u"copied %1 (ours) and %2 (bare) of %3"_s.arg(copiedOurs).arg(copiedBare).arg(selection.size()));
             return 1;
@@ -205,8 +206,8 @@ int main(int argc, char **argv)
         if (!shellProgram.isEmpty()) {
             if (!freshCopies(sourceTemplate, targetTemplate, scratch))
                 return 1;
-            shellMs.append(shell(shellProgram, scratch, true));
-            shellOpenMs.append(shell(shellProgram, scratch, false));
+            shellMs.append(shell(store, shellProgram, scratch, true));
+            shellOpenMs.append(shell(store, shellProgram, scratch, false));
             line +=
                 u"  shell %1 ms (open only %2 ms)"_s.arg(shellMs.last(), 0, 'f', 1).arg(shellOpenMs.last(), 0, 'f', 1);
         }

@@ -78,14 +78,14 @@ int japanese(void *, int lengthA, const void *a, int lengthB, const void *b)
 
 // Opens the file with the key SQLCipher needs (derived once per run, like the engine does) and the
 // Japanese collation the system's queries sort with.
-sqlite3 *rawOpen(const QString &path, bool write)
+sqlite3 *rawOpen(storage::DataFolder &store, const QString &path, bool write)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return nullptr;
     const QByteArray salt = f.read(keys::saltSize);
     f.close();
-    const QByteArray key = keys::fileKey(state().password.toUtf8(), salt);
+    const QByteArray key = keys::fileKey(store.password.toUtf8(), salt);
     const QByteArray rawKey = "x'" + key.toHex() + salt.toHex() + "'";
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, write ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY,
@@ -110,10 +110,10 @@ QString text(sqlite3_stmt *s, int i)
 }
 
 // The list: identifier and list line of every row in the order of the identifier index.
-int rawList(const QString &path, QList<QPair<QString, QString>> &out)
+int rawList(storage::DataFolder &store, const QString &path, QList<QPair<QString, QString>> &out)
 {
     out.clear();
-    sqlite3 *db = rawOpen(path, false);
+    sqlite3 *db = rawOpen(store, path, false);
     sqlite3_stmt *s = nullptr;
     if (!db
         || sqlite3_prepare_v2(db, "SELECT \"qIdu\", \"qClpAas\" FROM \"TblCst\" ORDER BY \"qIdu\"", -1, &s, nullptr)
@@ -129,10 +129,10 @@ int rawList(const QString &path, QList<QPair<QString, QString>> &out)
 }
 
 // One record: every field of the row with the identifier.
-bool rawLoad(const QString &path, const QString &id, QVariantList &out)
+bool rawLoad(storage::DataFolder &store, const QString &path, const QString &id, QVariantList &out)
 {
     out.clear();
-    sqlite3 *db = rawOpen(path, false);
+    sqlite3 *db = rawOpen(store, path, false);
     sqlite3_stmt *s = nullptr;
     bool ok =
         db && sqlite3_prepare_v2(db, "SELECT * FROM \"TblCst\" WHERE \"qIdu\" = ?1", -1, &s, nullptr) == SQLITE_OK;
@@ -203,10 +203,10 @@ bool bindAll(sqlite3_stmt *s, const QVariantList &values)
     return true;
 }
 
-QStringList columnNames(const QString &path)
+QStringList columnNames(storage::DataFolder &store, const QString &path)
 {
     QStringList names;
-    sqlite3 *db = rawOpen(path, false);
+    sqlite3 *db = rawOpen(store, path, false);
     sqlite3_stmt *s = nullptr;
     if (db && sqlite3_prepare_v2(db, "PRAGMA table_info(\"TblCst\")", -1, &s, nullptr) == SQLITE_OK)
         while (sqlite3_step(s) == SQLITE_ROW)
@@ -218,9 +218,10 @@ QStringList columnNames(const QString &path)
 
 // One exclusive transaction that changes every field of the row, or adds the row after probing that its
 // identifier is free (as a new record's identifier is found).
-bool rawWrite(const QString &path, const QStringList &columns, const QVariantList &values, bool add)
+bool rawWrite(storage::DataFolder &store, const QString &path, const QStringList &columns, const QVariantList &values,
+              bool add)
 {
-    sqlite3 *db = rawOpen(path, true);
+    sqlite3 *db = rawOpen(store, path, true);
     // The engine holds an exclusive open in SQLite's exclusive locking mode; so does the raw write.
     if (!db || !rawExec(db, "PRAGMA locking_mode = EXCLUSIVE") || !rawExec(db, "BEGIN EXCLUSIVE")) {
         sqlite3_close(db);
@@ -261,6 +262,7 @@ bool rawWrite(const QString &path, const QStringList &columns, const QVariantLis
 
 int main(int argc, char **argv)
 {
+    storage::DataFolder store; // the data folder the benchmark works on
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2) {
@@ -274,10 +276,10 @@ int main(int argc, char **argv)
     constexpr int creations = 1000;
 
     platform::testing::scriptAnswers(); // no dialog: a failure shows in the figures
-    state().dataFolder = source;
-    state().programFolder = source;
-    setConfigurationDefaults();
-    const QString path = databasePath(group);
+    store.dataFolder = source;
+    store.programFolder = source;
+    store.setConfigurationDefaults();
+    const QString path = store.databasePath(group);
     print(u"load average before: "_s + bench::loadAverage());
     print(u"SQLCipher %1, group file %2 (%3 MB)"_s.arg(QString::fromUtf8(sqlite3_libversion()), path)
               .arg(QFileInfo(path).size() / 1e6, 0, 'f', 1));
@@ -285,31 +287,31 @@ int main(int argc, char **argv)
     // The key derivation of the file is paid once per run, by both sides alike.
     QList<QPair<QString, QString>> rawRows;
     QList<CustomerListEntry> list;
-    if (rawList(path, rawRows) < 0 || !loadCustomerList(group, {}, list)) {
+    if (rawList(store, path, rawRows) < 0 || !loadCustomerList(store, group, {}, list)) {
         print(u"the group file cannot be read"_s);
         return 1;
     }
 
     // 1. The list, taking turns: ours without progress, ours with progress, raw.
-    const InstallationSettings &sorting = state().installation;
-    const int cls = state().config.group(group).classNumber;
+    const InstallationSettings &sorting = store.installation;
+    const int cls = store.config.group(group).classNumber;
     print(u"list sort keys of class %1: %2 (key 1 is the identifier: %3)"_s.arg(cls)
-              .arg(listOrderClauseOfGroup(group))
+              .arg(listOrderClauseOfGroup(store, group))
               .arg(sorting.listSortKeys[cls - 1][0] == 1 ? u"yes"_s : u"NO, the raw side does not sort alike"_s));
     QList<double> oursList, oursProgress, rawListMs;
     int reports = 0;
     for (int r = 0; r < listRuns; ++r) {
         // Every other round the raw side goes first, so that neither side always follows the other.
         if (r % 2 == 1)
-            rawListMs << timeMs([&] { rawList(path, rawRows); });
-        oursList << timeMs([&] { loadCustomerList(group, {}, list); });
+            rawListMs << timeMs([&] { rawList(store, path, rawRows); });
+        oursList << timeMs([&] { loadCustomerList(store, group, {}, list); });
         reports = 0;
         oursProgress << timeMs([&] {
             loadCustomerList(
-                group, [&](ListProgressStep, int) { ++reports; }, list);
+                store, group, [&](ListProgressStep, int) { ++reports; }, list);
         });
         if (r % 2 == 0)
-            rawListMs << timeMs([&] { rawList(path, rawRows); });
+            rawListMs << timeMs([&] { rawList(store, path, rawRows); });
     }
     bool same = list.size() == rawRows.size();
     for (qsizetype i = 0; same && i < list.size(); ++i)
@@ -333,28 +335,28 @@ int main(int argc, char **argv)
     for (const QString &id : std::as_const(ids)) {
         CustomerRecord r;
         QVariantList values;
-        oursLoad << timeMs([&] { loadCustomer(group, id, r); });
-        rawLoadMs << timeMs([&] { rawLoad(path, id, values); });
+        oursLoad << timeMs([&] { loadCustomer(store, group, id, r); });
+        rawLoadMs << timeMs([&] { rawLoad(store, path, id, values); });
     }
     row(u"loadCustomer, median of %1"_s.arg(ids.size()), median(oursLoad), median(rawLoadMs));
     row(u"loadCustomer, 99th percentile"_s, percentile(oursLoad, 0.99), percentile(rawLoadMs, 0.99));
 
     // Saves and creations on a scratch copy.
     QTemporaryDir scratch;
-    state().dataFolder = scratch.path() + u'/';
-    const QString copy = databasePath(group);
+    store.dataFolder = scratch.path() + u'/';
+    const QString copy = store.databasePath(group);
     if (!QFile::copy(path, copy)) {
         print(u"no scratch copy of the group file"_s);
         return 1;
     }
-    const QStringList columns = columnNames(copy);
+    const QStringList columns = columnNames(store, copy);
 
     // 3. Saving one record: one cell changed, then the whole row written.
     QList<double> oursSave, rawSave;
     int failures = 0;
     for (const QString &id : std::as_const(ids)) {
         CustomerRecord r;
-        if (loadCustomer(group, id, r) != CustomerLoad::Loaded) {
+        if (loadCustomer(store, group, id, r) != CustomerLoad::Loaded) {
             ++failures;
             continue;
         }
@@ -362,10 +364,10 @@ int main(int argc, char **argv)
         strings[14] = u"保存テスト"_s;
         r.qClpAabStr = joinClip(strings, ClipForm::Column);
         bool ok = false;
-        oursSave << timeMs([&] { ok = saveCustomer(group, r); });
+        oursSave << timeMs([&] { ok = saveCustomer(store, group, r); });
         const QVariantList values = rowValues(r);
         bool rawOk = false;
-        rawSave << timeMs([&] { rawOk = rawWrite(copy, columns, values, false); });
+        rawSave << timeMs([&] { rawOk = rawWrite(store, copy, columns, values, false); });
         failures += !ok + !rawOk;
     }
     row(u"saveCustomer, median of %1"_s.arg(oursSave.size()), median(oursSave), median(rawSave));
@@ -380,7 +382,7 @@ int main(int argc, char **argv)
             platform::testing::setNow(clock);
             CustomerRecord r;
             bool ok = false;
-            oursCreate << timeMs([&] { ok = createCustomerFile(group, r); });
+            oursCreate << timeMs([&] { ok = createCustomerFile(store, group, r); });
             failures += !ok;
         }
     });
@@ -394,7 +396,7 @@ int main(int argc, char **argv)
                                + u"00"_s;
             const QVariantList values = rowValues(newCustomerRecord(id));
             bool ok = false;
-            rawCreate << timeMs([&] { ok = rawWrite(copy, columns, values, true); });
+            rawCreate << timeMs([&] { ok = rawWrite(store, copy, columns, values, true); });
             failures += !ok;
         }
     });

@@ -78,12 +78,12 @@ struct ShellRun
     qint64 characters = -1;
 };
 
-ShellRun shellSorted(const QString &shell, const QString &file, const QString &orderBy)
+ShellRun shellSorted(shell::AppSession &appSession, const QString &shell, const QString &file, const QString &orderBy)
 {
     ShellRun r;
     QProcess p;
     p.start(shell, {u"-batch"_s, file});
-    p.write((u"PRAGMA key = '"_s + storage::state().password
+    p.write((u"PRAGMA key = '"_s + appSession.data.password
              + u"';\nSELECT count(*) FROM sqlite_master;\n.timer on\n"
                u"SELECT sum(length(qIdu) + length(qClpAas)) FROM (SELECT qIdu, qClpAas FROM TblCst ORDER BY "_s
              + orderBy + u");\n"_s)
@@ -106,6 +106,7 @@ ShellRun shellSorted(const QString &shell, const QString &file, const QString &o
 
 int main(int argc, char **argv)
 {
+    shell::AppSession appSession; // the data folder, installation and current group of the run
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2 || args.size() > 3) {
@@ -117,17 +118,17 @@ int main(int argc, char **argv)
     platform::setSettingsFile(user.filePath(u"user.ini"_s));
     bench::answerQuestionsByGivingUp(u"message "_s);
     const QString data = QDir(args[1]).absolutePath() + u'/';
-    storage::state().dataFolder = data;
-    storage::state().programFolder = user.path() + u'/'; // the installation settings stay the defaults
-    shell::app().currentGroup = 1;
-    storage::setConfigurationDefaults();
-    if (!storage::loadStorageAtStartup()) {
+    appSession.data.dataFolder = data;
+    appSession.data.programFolder = user.path() + u'/'; // the installation settings stay the defaults
+    appSession.currentGroup = 1;
+    appSession.data.setConfigurationDefaults();
+    if (!storage::loadStorageAtStartup(appSession.data)) {
         print(u"the data folder cannot be loaded: "_s + data);
         return 1;
     }
     print(u"load average before: "_s + bench::loadAverage());
 
-    shell::Workbench workbench;
+    shell::Workbench workbench(appSession);
     shell::WorkSession &session = workbench.startSession();
     session.window()->resize(1200, 800);
     if (!session.open())
@@ -192,8 +193,8 @@ int main(int argc, char **argv)
     QList<double> sortMs;
     for (int r = 0; r < runs; ++r) {
         // Every run sorts from creation order, so the list really changes.
-        storage::state().installation.listSortKeys[0] = {1, 2};
-        storage::state().installation.listSortOrders[0] = {1, 1};
+        appSession.data.installation.listSortKeys[0] = {1, 2};
+        appSession.data.installation.listSortOrders[0] = {1, 1};
         session.loadList();
         QApplication::processEvents();
         whenShown<screens::SortDialog>([](screens::SortDialog *d) {
@@ -223,7 +224,8 @@ int main(int argc, char **argv)
         QList<double> statement;
         qint64 shellChars = 0;
         for (int r = 0; r < runs; ++r) {
-            const ShellRun s = shellSorted(shell, storage::databasePath(1), u"dAahSum DESC, qIdu ASC"_s);
+            const ShellRun s =
+                shellSorted(appSession, shell, appSession.data.databasePath(1), u"dAahSum DESC, qIdu ASC"_s);
             statement << s.statementMs;
             shellChars = s.characters;
         }

@@ -99,6 +99,7 @@ double decodeBare(const QStringList &files, QSize largest, int quality = -1)
 
 int main(int argc, char **argv)
 {
+    shell::AppSession appSession; // the data folder, installation and current group of the run
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int customers = std::max(4, args.size() > 1 ? args[1].toInt() : 200) / 2 * 2;
@@ -109,11 +110,11 @@ int main(int argc, char **argv)
     const QString data = dir.path() + u'/';
     platform::setSettingsFile(dir.filePath(u"user.ini"_s));
     platform::testing::scriptAnswers(); // nothing may wait for a person
-    storage::state().dataFolder = data;
-    storage::state().programFolder = data;
-    shell::app().currentGroup = 1;
-    storage::setConfigurationDefaults();
-    if (!storage::loadStorageAtStartup()) {
+    appSession.data.dataFolder = data;
+    appSession.data.programFolder = data;
+    appSession.currentGroup = 1;
+    appSession.data.setConfigurationDefaults();
+    if (!storage::loadStorageAtStartup(appSession.data)) {
         print(u"the data folder cannot be made"_s);
         return 1;
     }
@@ -125,7 +126,7 @@ int main(int argc, char **argv)
     }
     {
         storage::CustomerWriter writer;
-        if (!writer.open(1)) {
+        if (!writer.open(appSession.data, 1)) {
             print(u"the group file cannot be opened"_s);
             return 1;
         }
@@ -144,7 +145,7 @@ int main(int argc, char **argv)
         }
     }
 
-    shell::Workbench workbench;
+    shell::Workbench workbench(appSession);
     shell::WorkSession &session = workbench.startSession();
     session.window()->resize(1200, 800);
     if (!session.open()) {

@@ -44,13 +44,13 @@ using bench::print;
 
 namespace {
 
-QByteArray rawKeyOf(const QString &path)
+QByteArray rawKeyOf(storage::DataFolder &store, const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {};
     const QByteArray salt = f.read(keys::saltSize);
-    return "x'" + keys::fileKey(state().password.toUtf8(), salt).toHex() + salt.toHex() + "'";
+    return "x'" + keys::fileKey(store.password.toUtf8(), salt).toHex() + salt.toHex() + "'";
 }
 
 bool rawExec(sqlite3 *db, const std::string &sql)
@@ -70,9 +70,9 @@ std::string numbered(const char *stem, int n)
     return buf;
 }
 
-sqlite3 *openRaw(const QString &path)
+sqlite3 *openRaw(storage::DataFolder &store, const QString &path)
 {
-    const QByteArray key = rawKeyOf(path);
+    const QByteArray key = rawKeyOf(store, path);
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
         || sqlite3_key(db, key.constData(), int(key.size())) != SQLITE_OK
@@ -129,17 +129,17 @@ constexpr int swapped(int i)
     return i == 0 ? 1 : i == 1 ? 0 : i;
 }
 
-double bareItemMove(int groups, int &rewritten)
+double bareItemMove(storage::DataFolder &store, int groups, int &rewritten)
 {
     rewritten = 0;
     QElapsedTimer t;
     t.start();
-    sqlite3 *db = openRaw(databasePath(0));
+    sqlite3 *db = openRaw(store, store.databasePath(0));
     bool ok = db != nullptr;
     for (int group = 1; ok && group <= kGroups; ++group) {
-        const QString path = databasePath(group);
+        const QString path = store.databasePath(group);
         ok = rawExec(db, std::string("ATTACH DATABASE '") + path.toStdString() + "' AS g" + std::to_string(group)
-                             + " KEY \"" + rawKeyOf(path).toStdString() + "\"");
+                             + " KEY \"" + rawKeyOf(store, path).toStdString() + "\"");
     }
     ok = ok && rawExec(db, "BEGIN IMMEDIATE");
     std::string hed = "UPDATE main.TblHed SET ";
@@ -239,12 +239,12 @@ long dateOf(const std::string &cell)
     return std::sscanf(cell.c_str(), "%d/%d/%d", &y, &m, &d) == 3 ? long(y) * 10000 + m * 100 + d : 0;
 }
 
-double bareBulkChange(const QList<BulkChangeRow> &rows, int &written)
+double bareBulkChange(storage::DataFolder &store, const QList<BulkChangeRow> &rows, int &written)
 {
     written = 0;
     QElapsedTimer t;
     t.start();
-    sqlite3 *db = openRaw(databasePath(1));
+    sqlite3 *db = openRaw(store, store.databasePath(1));
     bool ok = db != nullptr && rawExec(db, "BEGIN IMMEDIATE");
     std::string update = "UPDATE TblCst SET qClpAas = ?1";
     int param = 2;
@@ -349,6 +349,7 @@ void report(const QString &what, const QList<double> &oursMs, const QList<double
 
 int main(int argc, char **argv)
 {
+    storage::DataFolder store; // the data folder the benchmark works on
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2) {
@@ -358,21 +359,21 @@ int main(int argc, char **argv)
     const int runs = args.size() > 2 ? std::max(1, args[2].toInt()) : 3;
     const int groups = args.size() > 3 ? std::clamp(args[3].toInt(), 1, int(kGroups)) : int(kGroups);
     const QString data = QDir(args[1]).absolutePath() + u'/';
-    state().dataFolder = data;
-    state().programFolder = data;
-    setConfigurationDefaults();
+    store.dataFolder = data;
+    store.programFolder = data;
+    store.setConfigurationDefaults();
     bench::answerQuestionsByGivingUp(u"question: "_s);
-    if (!loadStorageAtStartup()) {
+    if (!loadStorageAtStartup(store)) {
         print(u"cannot load "_s + data);
         return 1;
     }
     platform::testing::setNow(QDateTime(QDate(2026, 12, 1), QTime(10, 0)));
     for (int group = 1; group <= kGroups; ++group)
-        state().config.groups[size_t(group - 1)].classNumber = group <= groups ? 1 : 2;
+        store.config.groups[size_t(group - 1)].classNumber = group <= groups ? 1 : 2;
     qint64 records = 0;
     for (int group = 1; group <= kGroups; ++group) {
         QList<CustomerListEntry> entries;
-        if (state().config.group(group).classNumber == 1 && loadCustomerList(group, {}, entries))
+        if (store.config.group(group).classNumber == 1 && loadCustomerList(store, group, {}, entries))
             records += entries.size();
     }
     ItemMove move = ItemMove::identity();
@@ -387,13 +388,13 @@ int main(int argc, char **argv)
         QElapsedTimer t;
         t.start();
         QString error;
-        if (!moveItems(1, move, {}, &error)) {
+        if (!moveItems(store, 1, move, {}, &error)) {
             print(u"ours failed: "_s + error);
             return 1;
         }
         oursMs.append(double(t.nsecsElapsed()) / 1e6);
         int rewritten = 0;
-        bareMs.append(bareItemMove(groups, rewritten));
+        bareMs.append(bareItemMove(store, groups, rewritten));
         if (rewritten != records) {
             print(u"bare rewrote %1 of %2"_s.arg(rewritten).arg(records));
             return 1;
@@ -405,10 +406,10 @@ int main(int argc, char **argv)
     report(u"item move"_s, oursMs, bareMs);
     print(u"peak memory of the process after the item moves: "_s + peakMemory());
     if (runs % 2 == 1) // ours ran once more than an even count: bring the data back
-        moveItems(1, move);
+        moveItems(store, 1, move);
 
     QList<CustomerListEntry> entries;
-    if (!loadCustomerList(1, {}, entries)) {
+    if (!loadCustomerList(store, 1, {}, entries)) {
         print(u"cannot read group 1"_s);
         return 1;
     }
@@ -425,14 +426,14 @@ int main(int argc, char **argv)
         QElapsedTimer t;
         t.start();
         QString error;
-        if (writeBulkChange(1, rows, true, written, nullptr, {}, &error) != BulkChangeResult::Written
+        if (writeBulkChange(store, 1, rows, true, written, nullptr, {}, &error) != BulkChangeResult::Written
             || written.size() != rows.size()) {
             print(u"ours failed: "_s + error);
             return 1;
         }
         oursMs.append(double(t.nsecsElapsed()) / 1e6);
         int bareWritten = 0;
-        bareMs.append(bareBulkChange(rows, bareWritten));
+        bareMs.append(bareBulkChange(store, rows, bareWritten));
         if (bareWritten != rows.size()) {
             print(u"bare wrote %1 of %2"_s.arg(bareWritten).arg(rows.size()));
             return 1;

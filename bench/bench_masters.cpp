@@ -56,14 +56,14 @@ QStringList makeEntries(int count)
 
 // The same row written with the SQLCipher C API alone: the key as the engine derives it, one UPDATE in a
 // transaction.
-sqlite3 *rawOpen(const QString &path, int flags)
+sqlite3 *rawOpen(storage::DataFolder &store, const QString &path, int flags)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return nullptr;
     const QByteArray salt = f.read(storage::keys::saltSize);
     f.close();
-    const QByteArray key = storage::keys::fileKey(storage::state().password.toUtf8(), salt);
+    const QByteArray key = storage::keys::fileKey(store.password.toUtf8(), salt);
     const QByteArray rawKey = "x'" + key.toHex() + salt.toHex() + "'";
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr) != SQLITE_OK
@@ -75,9 +75,9 @@ sqlite3 *rawOpen(const QString &path, int flags)
 }
 
 // The stored text of a kind read with the C API alone.
-QString rawRead(const QString &path, int kind)
+QString rawRead(storage::DataFolder &store, const QString &path, int kind)
 {
-    sqlite3 *db = rawOpen(path, SQLITE_OPEN_READONLY);
+    sqlite3 *db = rawOpen(store, path, SQLITE_OPEN_READONLY);
     sqlite3_stmt *s = nullptr;
     QString packed;
     if (db
@@ -91,9 +91,9 @@ QString rawRead(const QString &path, int kind)
     return packed;
 }
 
-bool rawUpdate(const QString &path, const QString &packed, int count, int kind)
+bool rawUpdate(storage::DataFolder &store, const QString &path, const QString &packed, int count, int kind)
 {
-    sqlite3 *db = rawOpen(path, SQLITE_OPEN_READWRITE);
+    sqlite3 *db = rawOpen(store, path, SQLITE_OPEN_READWRITE);
     bool ok = db && sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_stmt *s = nullptr;
     ok = ok
@@ -117,20 +117,21 @@ double elapsedMs(const QElapsedTimer &t)
 
 int main(int argc, char **argv)
 {
+    storage::DataFolder store; // the data folder the benchmark works on
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 5;
     platform::testing::scriptAnswers();
     QTemporaryDir dir;
-    storage::state().dataFolder = dir.path() + u'/';
-    storage::state().programFolder = storage::state().dataFolder;
-    storage::setConfigurationDefaults();
-    if (!storage::createCommonDatabase(storage::databasePath(0), storage::state().password)) {
+    store.dataFolder = dir.path() + u'/';
+    store.programFolder = store.dataFolder;
+    store.setConfigurationDefaults();
+    if (!storage::createCommonDatabase({store.databasePath(0), store.password})) {
         print(u"the common file cannot be made"_s);
         return 1;
     }
     constexpr int kKind = 101;
     const QStringList entries = makeEntries(storage::kMaxMasterEntries);
-    if (!storage::saveMaster(kKind, entries)) {
+    if (!storage::saveMaster(store.database(0), kKind, entries)) {
         print(u"the master cannot be written"_s);
         return 1;
     }
@@ -143,7 +144,7 @@ int main(int argc, char **argv)
         QElapsedTimer t;
         t.start();
         QStringList read;
-        if (!storage::loadMaster(kKind, read))
+        if (!storage::loadMaster(store.database(0), kKind, read))
             return 1;
         auto dialog = std::make_unique<screens::MasterCallDialog>(read, field, true);
         dialog->show();
@@ -151,7 +152,7 @@ int main(int argc, char **argv)
         open << elapsedMs(t);
 
         t.restart();
-        QStringList bare = rawRead(storage::databasePath(0), kKind).split(u"\r\n"_s);
+        QStringList bare = rawRead(store, store.databasePath(0), kKind).split(u"\r\n"_s);
         bare.removeLast();
         openBare << elapsedMs(t);
 
@@ -169,14 +170,14 @@ int main(int argc, char **argv)
         t.restart();
         dialog->grid()->setActiveCell(1, int(dialog->rows().size()));
         dialog->decide();
-        if (!storage::saveMaster(kKind, *dialog->learnedRows()))
+        if (!storage::saveMaster(store.database(0), kKind, *dialog->learnedRows()))
             return 1;
         learn << elapsedMs(t);
 
         t.restart();
         bare.move(bare.size() - 1, 0);
         const QString joined = bare.join(u"\r\n"_s) + u"\r\n"_s;
-        if (!rawUpdate(storage::databasePath(0), joined, int(bare.size()), kKind))
+        if (!rawUpdate(store, store.databasePath(0), joined, int(bare.size()), kKind))
             return 1;
         learnBare << elapsedMs(t);
 

@@ -104,7 +104,6 @@ int main(int argc, char **argv)
     const int count = args.size() > 1 ? std::max(100, args[1].toInt()) : 120000;
     const int runs = args.size() > 2 ? std::max(1, args[2].toInt()) : 5;
     QTemporaryDir dir;
-    storage::state().privateFiles = false;
     const QByteArray list = generateList(count);
     const QString file = dir.filePath(u"zip23.mde"_s);
 

@@ -72,18 +72,18 @@ struct Run
 };
 
 // One start of work, from the click to the list painted, then Ctrl+End. Leaves the session open.
-bool startWork(std::unique_ptr<shell::Workbench> &workbench, Run &run, QString *position,
+bool startWork(shell::AppSession &appSession, std::unique_ptr<shell::Workbench> &workbench, Run &run, QString *position,
                const std::function<void()> &closeInitialMenu = {})
 {
-    shell::app().currentGroup = 1;
+    appSession.currentGroup = 1;
     QElapsedTimer timer;
     timer.start();
-    storage::setConfigurationDefaults();
-    if (!storage::loadStorageAtStartup())
+    appSession.data.setConfigurationDefaults();
+    if (!storage::loadStorageAtStartup(appSession.data))
         return false;
     run.storageMs = timer.nsecsElapsed() / 1e6;
     if (!workbench)
-        workbench = std::make_unique<shell::Workbench>();
+        workbench = std::make_unique<shell::Workbench>(appSession);
     shell::WorkSession *session = &workbench->startSession();
     session->window()->resize(1200, 800);
     if (!session->open(closeInitialMenu))
@@ -104,18 +104,18 @@ bool startWork(std::unique_ptr<shell::Workbench> &workbench, Run &run, QString *
 }
 
 // The measured process: prints "cold", "memory", "warm" and "rows" lines for the parent.
-int child(const QString &data, int pauseMs)
+int child(shell::AppSession &appSession, const QString &data, int pauseMs)
 {
     QTemporaryDir user;
     platform::setSettingsFile(user.filePath(u"user.ini"_s));
     bench::answerQuestionsByGivingUp(u"message "_s); // nothing may wait for a person
-    storage::state().dataFolder = data;
-    storage::state().programFolder = data;
-    shell::app().currentGroup = 1;
+    appSession.data.dataFolder = data;
+    appSession.data.programFolder = data;
+    appSession.currentGroup = 1;
 
     // The initial menu as the program shows it; finding the common file starts the key derivation.
-    std::unique_ptr<shell::Workbench> workbench = std::make_unique<shell::Workbench>();
-    auto menu = std::make_unique<shell::InitialMenu>(workbench->commands());
+    std::unique_ptr<shell::Workbench> workbench = std::make_unique<shell::Workbench>(appSession);
+    auto menu = std::make_unique<shell::InitialMenu>(appSession, workbench->commands());
     if (!menu->probeCommonDatabase())
         return 1;
     menu->show();
@@ -126,7 +126,7 @@ int child(const QString &data, int pauseMs)
     QString position;
     Run cold;
     menu->showStarting(shell::StartMode::Start);
-    if (!startWork(workbench, cold, &position, [&] { menu->hide(); })) {
+    if (!startWork(appSession, workbench, cold, &position, [&] { menu->hide(); })) {
         print(u"error the data folder cannot be loaded or the list cannot be read: "_s + data);
         return 1;
     }
@@ -138,7 +138,7 @@ int child(const QString &data, int pauseMs)
     for (int i = 0; i < kWarmRuns; ++i) {
         workbench.reset();
         Run warm;
-        if (!startWork(workbench, warm, &position))
+        if (!startWork(appSession, workbench, warm, &position))
             return 1;
         print(u"warm %1 %2 %3"_s.arg(warm.storageMs).arg(warm.totalMs).arg(warm.endMs));
     }
@@ -149,10 +149,11 @@ int child(const QString &data, int pauseMs)
 
 int main(int argc, char **argv)
 {
+    shell::AppSession appSession; // the data folder, installation and current group of the run
     QApplication app(argc, argv);
     QStringList args = app.arguments();
     if (args.size() >= 4 && args[1] == u"--child")
-        return child(QDir(args[2]).absolutePath() + u'/', args[3].toInt());
+        return child(appSession, QDir(args[2]).absolutePath() + u'/', args[3].toInt());
     bool ok = args.size() >= 2 && args.size() <= 4 && !args[1].startsWith(u'-');
     const int processes = args.size() > 2 ? args[2].toInt(&ok) : 5;
     bool pauseOk = true;

@@ -54,10 +54,10 @@ double cpuMs(int who)
            + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
 
-double oursExport(const QList<CustomerListEntry> &entries, const QString &path)
+double oursExport(storage::DataFolder &store, const QList<CustomerListEntry> &entries, const QString &path)
 {
     const exchange::ItemSelection all = exchange::TextExchangeOptions::allItems();
-    const ItemDefinitions &items = state().config.itemsOfGroup(1);
+    const ItemDefinitions &items = store.config.itemsOfGroup(1);
     QElapsedTimer t;
     t.start();
     QList<QStringList> rows;
@@ -85,7 +85,7 @@ double bareExport(const QList<CustomerListEntry> &entries, const QString &path)
     return msSince(t);
 }
 
-double oursImport(const QString &file, int &added)
+double oursImport(storage::DataFolder &store, const QString &file, int &added)
 {
     QElapsedTimer t;
     t.start();
@@ -94,7 +94,7 @@ double oursImport(const QString &file, int &added)
                                      text))
         return -1;
     exchange::CustomerImport result;
-    if (!exchange::importCustomerLines(2, text.lines, text.fieldCount, exchange::TextExchangeOptions::allItems(),
+    if (!exchange::importCustomerLines(store, 2, text.lines, text.fieldCount, exchange::TextExchangeOptions::allItems(),
                                        result))
         return -1;
     added = int(result.added.size());
@@ -103,7 +103,8 @@ double oursImport(const QString &file, int &added)
 
 // The shell: .import into a bare table, then one INSERT … SELECT into TblCst with identifiers of the
 // current second counted up.
-double shellImport(const QString &program, const QString &target, const QString &file, int &added)
+double shellImport(storage::DataFolder &store, const QString &program, const QString &target, const QString &file,
+                   int &added)
 {
     QStringList columns, values;
     for (int i = 1; i <= kBasicItems; ++i)
@@ -136,7 +137,7 @@ double shellImport(const QString &program, const QString &target, const QString 
             << packed(kStringItems + kNumberItems + kDateItems + 1, kCheckItems, crlf, crlf)
             << packed(1, kBasicItems, u"char(9)"_s, u"'2026/12/15' || char(9) || '0' || char(9) || '0' || "_s + crlf)
             << QString::number(storedToday());
-    const QString script = u"PRAGMA key = '"_s + state().password + u"';\n"_s + u"CREATE TEMP TABLE t("_s
+    const QString script = u"PRAGMA key = '"_s + store.password + u"';\n"_s + u"CREATE TEMP TABLE t("_s
                            + columns.join(u", "_s) + u");\n.mode csv\n.import '"_s + file + u"' t\n"_s
                            + u"BEGIN IMMEDIATE;\nINSERT INTO TblCst ("_s + targets.join(u", "_s) + u") SELECT "_s
                            + sources.join(u", "_s) + u" FROM t;\nCOMMIT;\nSELECT count(*) FROM TblCst;\n"_s;
@@ -161,6 +162,7 @@ double shellImport(const QString &program, const QString &target, const QString 
 
 int main(int argc, char **argv)
 {
+    storage::DataFolder store; // the data folder the benchmark works on
     QCoreApplication app(argc, argv);
     bench::answerQuestionsByGivingUp(u"question: "_s);
     const QStringList args = app.arguments();
@@ -171,21 +173,21 @@ int main(int argc, char **argv)
     const int runs = args.size() > 2 ? std::max(1, args[2].toInt()) : 5;
     const QString data = QDir(args[1]).absolutePath() + u'/';
     QTemporaryDir scratchDir;
-    state().dataFolder = data;
-    state().programFolder = data;
-    setConfigurationDefaults();
+    store.dataFolder = data;
+    store.programFolder = data;
+    store.setConfigurationDefaults();
     QList<CustomerListEntry> entries;
-    if (!loadCustomerList(1, {}, entries)) {
+    if (!loadCustomerList(store, 1, {}, entries)) {
         print(u"cannot read group 1 of "_s + data);
         return 1;
     }
     const QString emptyGroup = scratchDir.filePath(u"empty.mdb"_s);
-    if (!createGroupDatabase(emptyGroup, state().password)) {
+    if (!createGroupDatabase({emptyGroup, store.password})) {
         print(u"cannot make an empty group file"_s);
         return 1;
     }
-    state().dataFolder = scratchDir.path() + u'/';
-    const QString target = databasePath(2);
+    store.dataFolder = scratchDir.path() + u'/';
+    const QString target = store.databasePath(2);
     const QString ourFile = scratchDir.filePath(u"ours.csv"_s);
     const QString bareFile = scratchDir.filePath(u"bare.csv"_s);
     const QString shellProgram = QStandardPaths::findExecutable(u"sqlcipher"_s);
@@ -195,14 +197,14 @@ int main(int argc, char **argv)
               .arg(bench::loadAverage()));
     QList<double> exportOurs, exportBare, importOurs, importShell, importOursCpu, importShellCpu;
     for (int run = 0; run < runs; ++run) {
-        exportOurs.append(oursExport(entries, ourFile));
+        exportOurs.append(oursExport(store, entries, ourFile));
         exportBare.append(bareExport(entries, bareFile));
         QFile::remove(target);
         if (!QFile::copy(emptyGroup, target))
             return 1;
         int addedOurs = 0, addedShell = 0;
         const double cpu0 = cpuMs(RUSAGE_SELF);
-        importOurs.append(oursImport(ourFile, addedOurs));
+        importOurs.append(oursImport(store, ourFile, addedOurs));
         importOursCpu.append(cpuMs(RUSAGE_SELF) - cpu0);
         QString line = u"run %1: export ours %2 ms  bare %3 ms;  import ours %4 ms (%5 rows)"_s.arg(run + 1)
                            .arg(exportOurs.last(), 0, 'f', 1)
@@ -214,7 +216,7 @@ int main(int argc, char **argv)
             if (!QFile::copy(emptyGroup, target))
                 return 1;
             const double child0 = cpuMs(RUSAGE_CHILDREN);
-            importShell.append(shellImport(shellProgram, target, ourFile, addedShell));
+            importShell.append(shellImport(store, shellProgram, target, ourFile, addedShell));
             importShellCpu.append(cpuMs(RUSAGE_CHILDREN) - child0);
             line +=
                 u"  shell %1 ms (%2 rows);  processor time ours %3 ms  shell %4 ms"_s.arg(importShell.last(), 0, 'f', 1)

@@ -59,6 +59,7 @@ double walk(shell::WorkSession &session, shell::Screen screen, int steps)
 
 int main(int argc, char **argv)
 {
+    shell::AppSession appSession; // the data folder, installation and current group of the run
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2) {
@@ -72,15 +73,15 @@ int main(int argc, char **argv)
     platform::setSettingsFile(user.filePath(u"user.ini"_s));
     platform::testing::scriptAnswers(); // nothing may wait for a person
 
-    storage::state().dataFolder = data;
-    storage::state().programFolder = data;
-    shell::app().currentGroup = 1;
-    storage::setConfigurationDefaults();
-    if (!storage::loadStorageAtStartup()) {
+    appSession.data.dataFolder = data;
+    appSession.data.programFolder = data;
+    appSession.currentGroup = 1;
+    appSession.data.setConfigurationDefaults();
+    if (!storage::loadStorageAtStartup(appSession.data)) {
         print(u"the data folder cannot be loaded: "_s + data);
         return 1;
     }
-    shell::Workbench workbench;
+    shell::Workbench workbench(appSession);
     shell::WorkSession &session = workbench.startSession();
     session.window()->resize(1200, 800);
     if (!session.open()) {

@@ -55,6 +55,7 @@ void showAndPaint(QWidget *w)
 
 int main(int argc, char **argv)
 {
+    shell::AppSession appSession; // the data folder, installation and current group of the run
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2) {
@@ -65,15 +66,15 @@ int main(int argc, char **argv)
     QTemporaryDir settings;
     platform::setSettingsFile(settings.filePath(u"user.ini"_s));
     bench::answerQuestionsByGivingUp(u"bench_windows: "_s);
-    storage::state().dataFolder = QDir(args[1]).absolutePath() + u'/';
-    storage::state().programFolder = storage::state().dataFolder;
-    storage::setConfigurationDefaults();
-    shell::app().currentGroup = 1;
-    if (!storage::loadStorageAtStartup()) {
-        print(u"cannot load "_s + storage::state().dataFolder);
+    appSession.data.dataFolder = QDir(args[1]).absolutePath() + u'/';
+    appSession.data.programFolder = appSession.data.dataFolder;
+    appSession.data.setConfigurationDefaults();
+    appSession.currentGroup = 1;
+    if (!storage::loadStorageAtStartup(appSession.data)) {
+        print(u"cannot load "_s + appSession.data.dataFolder);
         return 1;
     }
-    shell::Workbench workbench;
+    shell::Workbench workbench(appSession);
     shell::WorkSession &session = workbench.startSession();
     if (!session.open())
         return 1;
@@ -109,7 +110,7 @@ int main(int argc, char **argv)
             t.start();
             screens::ListScreen other;
             other.resize(size);
-            const storage::StorageState &s = storage::state();
+            const storage::DataFolder &s = appSession.data;
             other.applyItemDefinitions(s.config.itemsOfGroup(1), s.general.frozenColumns);
             screens::restoreColumnWidths(s.installation, s.config.group(1).classNumber, other.grid(), nullptr, nullptr);
             other.setEntries(entries);
@@ -122,11 +123,11 @@ int main(int argc, char **argv)
             QElapsedTimer t;
             t.start();
             std::array<qint64, storage::kGroups> counts{};
-            if (!storage::countAllGroups(counts)) {
+            if (!storage::countAllGroups(appSession.data, counts)) {
                 print(u"the groups cannot be counted"_s);
                 return 1;
             }
-            shell::GroupInfoWindow w(counts, window);
+            shell::GroupInfoWindow w(appSession.data.config, counts, window);
             showAndPaint(&w);
             infoMs.append(msSince(t));
             if (run == 0)

@@ -335,6 +335,7 @@ std::optional<qint64> number(const QString &text, qint64 low, qint64 high)
 
 int main(int argc, char **argv)
 {
+    storage::DataFolder store; // the data folder the data is generated in
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.contains(u"--help"_s) || args.contains(u"-h"_s)) {
@@ -363,11 +364,11 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    state().dataFolder = folder;
-    state().programFolder = folder;
-    setConfigurationDefaults();
+    store.dataFolder = folder;
+    store.programFolder = folder;
+    store.setConfigurationDefaults();
     bench::answerQuestionsByGivingUp(u"bench_generate: "_s);
-    if (!loadStorageAtStartup()) {
+    if (!loadStorageAtStartup(store)) {
         print(u"the data folder could not be set up: "_s + folder);
         return 1;
     }
@@ -376,7 +377,7 @@ int main(int argc, char **argv)
     total.start();
     for (int group = 1; group <= groups; ++group) {
         QList<CustomerListEntry> existing;
-        if (!loadCustomerList(group, {}, existing)) {
+        if (!loadCustomerList(store, group, {}, existing)) {
             print(u"group %1: the file cannot be read"_s.arg(group));
             return 1;
         }
@@ -387,12 +388,12 @@ int main(int argc, char **argv)
         QElapsedTimer t;
         t.start();
         QRandomGenerator rng(seed * 1000 + quint32(group));
-        const ItemDefinitions &items = state().config.itemsOfGroup(group);
+        const ItemDefinitions &items = store.config.itemsOfGroup(group);
         // Customers arrive over the years, one every few hours; the identifiers follow the clock.
         QDateTime clock(QDate(2004, 5, 1), QTime(9, 0, 0));
         const QDate lastDay(2024, 12, 31);
         CustomerWriter writer;
-        if (!writer.open(group)) {
+        if (!writer.open(store, group)) {
             print(u"group %1: %2"_s.arg(group).arg(writer.errorText()));
             return 1;
         }
@@ -412,7 +413,7 @@ int main(int argc, char **argv)
         print(u"group %1: %2 customers in %3 s, file %4 MB"_s.arg(group)
                   .arg(customers)
                   .arg(t.elapsed() / 1000.0, 0, 'f', 1)
-                  .arg(QFileInfo(databasePath(group)).size() / 1e6, 0, 'f', 1));
+                  .arg(QFileInfo(store.databasePath(group)).size() / 1e6, 0, 'f', 1));
     }
     print(u"done in %1 s"_s.arg(total.elapsed() / 1000.0, 0, 'f', 1));
     return 0;

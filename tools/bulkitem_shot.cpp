@@ -34,6 +34,7 @@ static void save(QWidget &w, const QString &path)
 
 int main(int argc, char **argv)
 {
+    shell::AppSession appSession; // the data folder, installation and current group of the run
     QApplication app(argc, argv);
     if (argc < 3)
         return 2;
@@ -43,18 +44,18 @@ int main(int argc, char **argv)
     QTemporaryDir folder;
     platform::setSettingsFile(folder.filePath(u"user.ini"_s));
     const QString data = QDir(QString::fromLocal8Bit(argv[2])).absolutePath() + u'/';
-    storage::state().dataFolder = data;
-    storage::state().programFolder = data;
-    storage::setConfigurationDefaults();
-    if (!storage::loadStorageAtStartup())
+    appSession.data.dataFolder = data;
+    appSession.data.programFolder = data;
+    appSession.data.setConfigurationDefaults();
+    if (!storage::loadStorageAtStartup(appSession.data))
         return 1;
-    shell::Workbench workbench;
+    shell::Workbench workbench(appSession);
     shell::WorkSession &session = workbench.startSession();
     session.window()->resize(1200, 760);
     session.window()->show();
     session.open();
 
-    shell::ItemMoveWindow move(session.classNumber(), {}, session.window());
+    shell::ItemMoveWindow move(appSession.data.config, session.classNumber(), {}, session.window());
     move.resize(move.width(), 760);
     move.moveUp(4);
     move.moveUp(3);
@@ -65,9 +66,8 @@ int main(int argc, char **argv)
     save(range, out + u"/bulk-range.png"_s);
 
     const int rows = std::min(40, session.list()->rowCount());
-    shell::BulkChangeWindow bulk(*session.list()->grid(),
-                                 storage::state().config.itemsOfGroup(shell::app().currentGroup), 1,
-                                 session.list()->entries().mid(0, rows), {}, {}, session.window());
+    shell::BulkChangeWindow bulk(*session.list()->grid(), appSession.data.config.itemsOfGroup(appSession.currentGroup),
+                                 1, session.list()->entries().mid(0, rows), {}, {}, session.window());
     bulk.fill();
     bulk.resize(1200, 700);
     grid::setActiveCell(*bulk.grid(), 3, 2);

@@ -41,6 +41,7 @@ static search::ConditionRow conditionRow(const storage::ItemDefinitions &items, 
 
 int main(int argc, char **argv)
 {
+    shell::AppSession appSession; // the data folder, installation and current group of the run
     QApplication app(argc, argv);
     if (argc < 3)
         return 2;
@@ -50,17 +51,17 @@ int main(int argc, char **argv)
     QTemporaryDir folder;
     platform::setSettingsFile(folder.filePath(u"user.ini"_s));
     const QString data = QDir(QString::fromLocal8Bit(argv[2])).absolutePath() + u'/';
-    storage::state().dataFolder = data;
-    storage::state().programFolder = data;
-    storage::setConfigurationDefaults();
-    if (!storage::loadStorageAtStartup())
+    appSession.data.dataFolder = data;
+    appSession.data.programFolder = data;
+    appSession.data.setConfigurationDefaults();
+    if (!storage::loadStorageAtStartup(appSession.data))
         return 1;
-    shell::Workbench workbench;
+    shell::Workbench workbench(appSession);
     shell::WorkSession &session = workbench.startSession();
     session.window()->resize(1200, 760);
     session.window()->show();
     session.open();
-    const storage::ItemDefinitions &items = storage::state().config.itemsOfGroup(shell::app().currentGroup);
+    const storage::ItemDefinitions &items = appSession.data.config.itemsOfGroup(appSession.currentGroup);
 
     // A set as the window confirms it: written into a window first, so that the snapshot is the window's.
     search::ConditionSet set;
@@ -78,7 +79,7 @@ int main(int argc, char **argv)
     set.snapshot = snapshot;
     set.activeCount = set.setRowCount();
 
-    shell::ConditionWindow window(set, items, session.window(), session.window());
+    shell::ConditionWindow window(set, items, appSession.data, session.window(), session.window());
     save(window, out + u"/condition-window.png"_s);
 
     const search::ConditionRow editorRows[] = {
@@ -89,15 +90,16 @@ int main(int argc, char **argv)
     };
     const char16_t *names[] = {u"/editor-text.png", u"/editor-number.png", u"/editor-date.png", u"/editor-check.png"};
     for (int i = 0; i < 4; ++i) {
-        shell::ConditionEditor editor(editorRows[i], items, session.window(), &window);
+        shell::ConditionEditor editor(editorRows[i], items, appSession.data, session.window(), &window);
         save(editor, out + QString::fromUtf16(names[i]));
     }
-    shell::ConditionEditor master(conditionRow(items, 1, search::textCondition(u"山"_s)), items, session.window(),
-                                  &window);
+    shell::ConditionEditor master(conditionRow(items, 1, search::textCondition(u"山"_s)), items, appSession.data,
+                                  session.window(), &window);
     save(master, out + u"/editor-text-master.png"_s);
 
     QList<storage::ConditionMark> marks;
-    if (!session.conditionSearch().confirm(set, shell::app().currentGroup, session.list()->entries(), marks))
+    if (!session.conditionSearch().confirm(set, appSession.data.database(appSession.currentGroup),
+                                           session.list()->entries(), marks))
         return 1;
     session.showMarks(marks);
     session.window()->grab().save(out + u"/list-marked.png"_s);

@@ -24,6 +24,7 @@ using namespace Qt::StringLiterals;
 
 int main(int argc, char **argv)
 {
+    shell::AppSession appSession; // the data folder, installation and current group of the run
     QApplication app(argc, argv);
     if (argc < 2)
         return 2;
@@ -35,21 +36,21 @@ int main(int argc, char **argv)
     const QString media = folder.filePath(u"media"_s);
     QDir().mkpath(data);
     QDir().mkpath(media);
-    storage::state().dataFolder = data;
-    storage::state().programFolder = data;
-    storage::setConfigurationDefaults();
-    if (!storage::loadStorageAtStartup())
+    appSession.data.dataFolder = data;
+    appSession.data.programFolder = data;
+    appSession.data.setConfigurationDefaults();
+    if (!storage::loadStorageAtStartup(appSession.data))
         return 1;
 
-    shell::Workbench workbench;
-    shell::InitialMenu menu(workbench.commands());
+    shell::Workbench workbench(appSession);
+    shell::InitialMenu menu(appSession, workbench.commands());
     menu.probeCommonDatabase();
     menu.show();
     QApplication::processEvents();
 
     platform::testing::scriptAnswers({platform::Answer::Yes});
     bool taken = false;
-    shell::optimiseDatabases([&](const QString &text) {
+    shell::optimiseDatabases(appSession, [&](const QString &text) {
         menu.setStatusText(text);
         if (text.contains(u"（2/11）"_s) && !taken) {
             QApplication::processEvents();
@@ -62,7 +63,7 @@ int main(int argc, char **argv)
     platform::testing::queuePath(media);
     taken = false;
     shell::backupOrRestore(
-        &menu,
+        appSession, &menu,
         [&](const QString &text) {
             menu.setStatusText(text);
             if (!text.isEmpty()) {

@@ -40,16 +40,17 @@ static void save(QWidget &w, const QString &path)
 
 int main(int argc, char **argv)
 {
+    shell::AppSession appSession; // the data folder, installation and current group of the run
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : u"shots"_s;
     QDir().mkpath(out);
     platform::testing::scriptAnswers(); // nothing may block on a question
     QTemporaryDir folder;
-    storage::state().programFolder = folder.path() + u'/';
-    storage::state().dataFolder = storage::state().programFolder;
+    appSession.data.programFolder = folder.path() + u'/';
+    appSession.data.dataFolder = appSession.data.programFolder;
 
-    shell::Workbench workbench;
-    shell::InitialMenu menu(workbench.commands());
+    shell::Workbench workbench(appSession);
+    shell::InitialMenu menu(appSession, workbench.commands());
     menu.probeCommonDatabase();
     save(menu, out + u"/initial-menu.png"_s);
     menu.showStarting(shell::StartMode::Start);
@@ -70,13 +71,13 @@ int main(int argc, char **argv)
 
     if (argc > 2) {
         const QString data = QDir(QString::fromLocal8Bit(argv[2])).absolutePath() + u'/';
-        storage::state().dataFolder = data;
-        storage::state().programFolder = data;
+        appSession.data.dataFolder = data;
+        appSession.data.programFolder = data;
         platform::setSettingsFile(folder.filePath(u"user.ini"_s));
-        storage::setConfigurationDefaults();
-        if (!storage::loadStorageAtStartup())
+        appSession.data.setConfigurationDefaults();
+        if (!storage::loadStorageAtStartup(appSession.data))
             return 1;
-        shell::Workbench workbench;
+        shell::Workbench workbench(appSession);
         shell::WorkSession &session = workbench.startSession();
         session.window()->resize(1200, 760);
         session.window()->show();

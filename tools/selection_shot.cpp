@@ -36,6 +36,7 @@ static void save(QWidget &w, const QString &path)
 
 int main(int argc, char **argv)
 {
+    shell::AppSession appSession; // the data folder, installation and current group of the run
     QApplication app(argc, argv);
     if (argc < 3)
         return 2;
@@ -45,12 +46,12 @@ int main(int argc, char **argv)
     QTemporaryDir folder;
     platform::setSettingsFile(folder.filePath(u"user.ini"_s));
     const QString data = QDir(QString::fromLocal8Bit(argv[2])).absolutePath() + u'/';
-    storage::state().dataFolder = data;
-    storage::state().programFolder = data;
-    storage::setConfigurationDefaults();
-    if (!storage::loadStorageAtStartup())
+    appSession.data.dataFolder = data;
+    appSession.data.programFolder = data;
+    appSession.data.setConfigurationDefaults();
+    if (!storage::loadStorageAtStartup(appSession.data))
         return 1;
-    shell::Workbench workbench;
+    shell::Workbench workbench(appSession);
     shell::WorkSession &session = workbench.startSession();
     session.window()->resize(1200, 760);
     session.window()->show();
@@ -60,7 +61,7 @@ int main(int argc, char **argv)
     request.columns = 2;
     request.rows = storage::kGroups;
     request.headings = shell::groupListHeadings();
-    request.body = shell::groupListBody();
+    request.body = shell::groupListBody(appSession.data.config);
     request.row = 3;
     request.prompt = shell::targetGroupPrompt(u"fcx"_s);
     shell::SingleSelectWindow single(request, session.window());
@@ -74,8 +75,8 @@ int main(int argc, char **argv)
     save(many, out + u"/select-many.png"_s);
 
     std::array<qint64, storage::kGroups> counts{};
-    storage::countAllGroups(counts);
-    shell::GroupInfoWindow info(counts, session.window());
+    storage::countAllGroups(appSession.data, counts);
+    shell::GroupInfoWindow info(appSession.data.config, counts, session.window());
     save(info, out + u"/group-info.png"_s);
     return 0;
 }

@@ -244,24 +244,24 @@ QString conversionStepName(ConversionStep step)
     return {};
 }
 
-bool convertGeneralSettings(const QString &folder, QString *error)
+bool convertGeneralSettings(storage::DataFolder &data, const QString &folder, QString *error)
 {
     PreviousSettings previous;
     if (!readPreviousSettings(folder, previous, error))
         return false;
-    storage::GeneralSettings general = storage::state().general;
+    storage::GeneralSettings general = data.general;
     general.frozenColumns = previous.frozenColumns;
     general.jumpStep = previous.jumpStep;
     general.addPrefecture = previous.addPrefecture ? -1 : 0;
     // Values out of range become what a settings file gives for them.
     general = storage::decodeGeneralSettings(storage::encodeGeneralSettings(general));
-    if (!storage::saveGeneralSettings(storage::generalSettingsPath(), general))
+    if (!storage::saveGeneralSettings(data.generalSettingsPath(), general))
         return fail(error, storage::generalSettingsFileName() + u" cannot be written"_s);
-    storage::state().general = general;
+    data.general = general;
     return true;
 }
 
-bool convertGroupNames(const QString &folder, ConversionReport &report, QString *error)
+bool convertGroupNames(storage::DataFolder &data, const QString &folder, ConversionReport &report, QString *error)
 {
     JetRows grp;
     if (!readPreviousTable(folder, commonFileName(), u"grp"_s, {u"qIdn"_s, u"lGrp"_s, u"qGrp"_s}, grp, error))
@@ -276,7 +276,7 @@ bool convertGroupNames(const QString &folder, ConversionReport &report, QString 
         names[size_t(group - 1)] = row[2].toString();
     }
     storage::TableSession s;
-    if (!s.openTable(storage::databasePath(0), storage::AccessMode::ExclusiveReadWrite, u"TblGrp"_s, true))
+    if (!s.openTable(data.database(0), storage::AccessMode::ExclusiveReadWrite, u"TblGrp"_s, true))
         return fail(error, s.errorText());
     std::array<bool, storage::kGroups> changed{};
     qint64 cut = 0;
@@ -298,17 +298,17 @@ bool convertGroupNames(const QString &folder, ConversionReport &report, QString 
         return fail(error, u"the group names could not be committed"_s);
     for (int n = 1; n <= storage::kGroups; ++n)
         if (changed[size_t(n - 1)])
-            storage::state().config.groups[size_t(n - 1)].name = names[size_t(n - 1)];
+            data.config.groups[size_t(n - 1)].name = names[size_t(n - 1)];
     report.valuesCut += cut;
     return true;
 }
 
-bool convertItemSettings(const QString &folder, QString *error)
+bool convertItemSettings(storage::DataFolder &data, const QString &folder, QString *error)
 {
     PreviousSettings p;
     if (!readPreviousSettings(folder, p, error))
         return false;
-    storage::ItemDefinitions d = storage::state().config.items[0];
+    storage::ItemDefinitions d = data.config.items[0];
     std::copy(p.stringHeadings.begin(), p.stringHeadings.end(), d.stringHeadings.begin());
     d.numberHeadings = p.numberHeadings;
     d.dateHeadings = p.dateHeadings;
@@ -335,16 +335,16 @@ bool convertItemSettings(const QString &folder, QString *error)
             storage::joinClip(QStringList(p.extendedHeadings[column].begin(), p.extendedHeadings[column].end()),
                               storage::ClipForm::Column);
 
-    const storage::ItemDefinitions before = storage::state().config.items[0];
-    storage::state().config.items[0] = d;
-    if (!storage::saveItemDefinitions()) {
-        storage::state().config.items[0] = before;
+    // The definitions in force change only once the copy is stored.
+    auto items = data.config.items;
+    items[0] = d;
+    if (!storage::writeItemDefinitions(data.database(0), items))
         return fail(error, u"the item settings could not be written"_s);
-    }
+    data.config.items[0] = d;
     return true;
 }
 
-bool convertMasters(const QString &folder, ConversionReport &report, QString *error)
+bool convertMasters(const storage::DataFolder &data, const QString &folder, ConversionReport &report, QString *error)
 {
     JetRows mas;
     if (!readPreviousTable(folder, commonFileName(), u"mas"_s, {u"qIdn"_s, u"lKnd"_s, u"qStr"_s}, mas, error))
@@ -356,7 +356,7 @@ bool convertMasters(const QString &folder, ConversionReport &report, QString *er
         entries[(*it)[1].toLongLong()].append((*it)[2].toString());
 
     storage::TableSession s;
-    if (!s.openTable(storage::databasePath(0), storage::AccessMode::ExclusiveReadWrite, u"TblMas"_s, true))
+    if (!s.openTable(data.database(0), storage::AccessMode::ExclusiveReadWrite, u"TblMas"_s, true))
         return fail(error, s.errorText());
     qint64 over = 0;
     for (const auto &[previousKind, kind] : masterKinds()) {
@@ -383,7 +383,8 @@ bool convertMasters(const QString &folder, ConversionReport &report, QString *er
     return true;
 }
 
-bool convertCustomers(const QString &folder, const ConversionHooks &hooks, ConversionReport &report, QString *error)
+bool convertCustomers(const storage::DataFolder &data, const QString &folder, const ConversionHooks &hooks,
+                      ConversionReport &report, QString *error)
 {
     QList<int> groups;
     QStringList files;
@@ -400,12 +401,12 @@ bool convertCustomers(const QString &folder, const ConversionHooks &hooks, Conve
     // One connection over every group file that receives customers, attached in the order of their
     // numbers; one transaction over all of them.
     storage::TableSession session;
-    if (!session.openFile(storage::databasePath(groups.first()), storage::AccessMode::ExclusiveReadWrite))
+    if (!session.openFile(data.database(groups.first()), storage::AccessMode::ExclusiveReadWrite))
         return fail(error, session.errorText());
     storage::Database &db = session.database();
     auto schemaOf = [&](int i) { return i == 0 ? u"main"_s : u"g"_s + twoDigits(groups[i]); };
     for (int i = 1; i < groups.size(); ++i)
-        if (!db.attach(storage::databasePath(groups[i]), schemaOf(i), storage::state().password))
+        if (!db.attach(data.databasePath(groups[i]), schemaOf(i), data.password))
             return fail(error, db.errorText());
     if (!db.beginTransaction())
         return fail(error, db.errorText());
@@ -424,7 +425,7 @@ bool convertCustomers(const QString &folder, const ConversionHooks &hooks, Conve
         const qint64 present = db.rowCount(schema, kCustomerTable);
         if (present < 0)
             return fail(error, db.errorText());
-        const storage::ItemDefinitions &items = storage::state().config.itemsOfGroup(groups[i]);
+        const storage::ItemDefinitions &items = data.config.itemsOfGroup(groups[i]);
         const storage::RecordIdLookup isTaken = [&](const QString &id) {
             return db.findKey(schema, kCustomerTable, u"qIdu"_s, id);
         };
@@ -457,7 +458,7 @@ bool convertCustomers(const QString &folder, const ConversionHooks &hooks, Conve
     return true;
 }
 
-ConversionReport convertPreviousVersion(const QString &folder, const ConversionHooks &hooks)
+ConversionReport convertPreviousVersion(storage::DataFolder &data, const QString &folder, const ConversionHooks &hooks)
 {
     ConversionReport report;
     for (int i = 0; i < kConversionSteps; ++i) {
@@ -471,19 +472,19 @@ ConversionReport convertPreviousVersion(const QString &folder, const ConversionH
         bool ok = false;
         switch (step) {
         case ConversionStep::General:
-            ok = convertGeneralSettings(folder, &error);
+            ok = convertGeneralSettings(data, folder, &error);
             break;
         case ConversionStep::Groups:
-            ok = convertGroupNames(folder, report, &error);
+            ok = convertGroupNames(data, folder, report, &error);
             break;
         case ConversionStep::Items:
-            ok = convertItemSettings(folder, &error);
+            ok = convertItemSettings(data, folder, &error);
             break;
         case ConversionStep::Masters:
-            ok = convertMasters(folder, report, &error);
+            ok = convertMasters(data, folder, report, &error);
             break;
         case ConversionStep::Customers:
-            ok = convertCustomers(folder, hooks, report, &error);
+            ok = convertCustomers(data, folder, hooks, report, &error);
             break;
         }
         report.succeeded[size_t(i)] = ok;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/retry.h"
+#include "storage/datastore.h"
 
 #include <QString>
 
@@ -12,8 +13,8 @@
 // previous files are only read: "mlx20.pub" (conversionsettings.h), "mlx20_00.mdb" (tables grp and mas)
 // and "mlx20_NN.mdb" (table cst of group NN); their names are matched ignoring case.
 //
-// The current files must exist (the start of work makes them) and the configuration in memory
-// (storage::state()) must be loaded; the steps update both. Each step stands alone: a failed step changes
+// The current files are those of the data folder given (`data`); they must exist (the start of work makes
+// them) and its configuration must be loaded; the steps update both. Each step stands alone: a failed step changes
 // nothing and the next one runs. Every database write is one transaction, the customer step one
 // transaction over all group files.
 namespace exchange {
@@ -43,18 +44,21 @@ struct ConversionReport
 };
 
 // Runs the five steps in order.
-ConversionReport convertPreviousVersion(const QString &folder, const ConversionHooks &hooks = {});
+ConversionReport convertPreviousVersion(storage::DataFolder &data, const QString &folder,
+                                        const ConversionHooks &hooks = {});
 
 // The text of the report shown after the conversion.
 QString conversionReportText(const ConversionReport &report);
 
 // The steps one by one; false and error on failure (nothing changed), the report's counts on success.
-bool convertGeneralSettings(const QString &folder, QString *error = nullptr);
-bool convertGroupNames(const QString &folder, ConversionReport &report, QString *error = nullptr);
-bool convertItemSettings(const QString &folder, QString *error = nullptr);
-bool convertMasters(const QString &folder, ConversionReport &report, QString *error = nullptr);
-bool convertCustomers(const QString &folder, const ConversionHooks &hooks, ConversionReport &report,
-                      QString *error = nullptr);
+bool convertGeneralSettings(storage::DataFolder &data, const QString &folder, QString *error = nullptr);
+bool convertGroupNames(storage::DataFolder &data, const QString &folder, ConversionReport &report,
+                       QString *error = nullptr);
+bool convertItemSettings(storage::DataFolder &data, const QString &folder, QString *error = nullptr);
+bool convertMasters(const storage::DataFolder &data, const QString &folder, ConversionReport &report,
+                    QString *error = nullptr);
+bool convertCustomers(const storage::DataFolder &data, const QString &folder, const ConversionHooks &hooks,
+                      ConversionReport &report, QString *error = nullptr);
 
 // The byte limit (code page 932) of the cells that receive the previous text items and group names.
 inline constexpr int kConvertedTextBytes = 40;

@@ -136,13 +136,14 @@ storage::CustomerRecord customerOfCells(const QStringList &cells, storage::Custo
     return record;
 }
 
-bool importCustomerLines(int group, const QList<QStringList> &lines, int fieldCount, const ItemSelection &selection,
-                         CustomerImport &result, const platform::ProgressCallback &progress)
+bool importCustomerLines(const storage::DataFolder &data, int group, const QList<QStringList> &lines, int fieldCount,
+                         const ItemSelection &selection, CustomerImport &result,
+                         const platform::ProgressCallback &progress)
 {
     result = CustomerImport();
-    const storage::ItemDefinitions items = storage::state().config.itemsOfGroup(group);
+    const storage::ItemDefinitions items = data.config.itemsOfGroup(group);
     storage::CustomerWriter writer;
-    if (!writer.open(group)) {
+    if (!writer.open(data, group)) {
         result.error = writer.errorText();
         return false;
     }

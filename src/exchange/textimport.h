@@ -2,6 +2,7 @@
 
 #include "storage/config.h"
 #include "storage/customer.h"
+#include "storage/datastore.h"
 
 #include "platform/progress.h"
 
@@ -70,10 +71,11 @@ struct CustomerImport
     QString error;
 };
 
-// Adds one customer file per line to the group in one transaction: all lines are stored or none. The
+// Adds one customer file per line to the group of the data folder in one transaction: all lines are stored or none. The
 // identifiers follow on from the current time without waiting for the clock.
-bool importCustomerLines(int group, const QList<QStringList> &lines, int fieldCount, const ItemSelection &selection,
-                         CustomerImport &result, const platform::ProgressCallback &progress = {});
+bool importCustomerLines(const storage::DataFolder &data, int group, const QList<QStringList> &lines, int fieldCount,
+                         const ItemSelection &selection, CustomerImport &result,
+                         const platform::ProgressCallback &progress = {});
 
 // One export line of a customer list line: the selected items in item order; texts as stored, numbers with
 // the item's decimal places and no separators (empty stays empty), dates yyyy/mm/dd, checks "1" or "0".

@@ -9,7 +9,7 @@ struct BeepState
     int count = 0;
 };
 
-BeepState &state()
+BeepState &beepSeams()
 {
     static BeepState s;
     return s;
@@ -19,7 +19,7 @@ BeepState &state()
 
 void beep()
 {
-    BeepState &s = state();
+    BeepState &s = beepSeams();
     ++s.count;
     if (s.beeper)
         s.beeper();
@@ -27,19 +27,19 @@ void beep()
 
 void setBeeper(Beeper beeper)
 {
-    state().beeper = std::move(beeper);
+    beepSeams().beeper = std::move(beeper);
 }
 
 namespace testing {
 
 int beepCount()
 {
-    return state().count;
+    return beepSeams().count;
 }
 
 void resetBeepCount()
 {
-    state().count = 0;
+    beepSeams().count = 0;
 }
 
 } // namespace testing

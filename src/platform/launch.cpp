@@ -13,7 +13,7 @@ struct State
     bool recordedOpen = true;
     QStringList opened;
 };
-State &state()
+State &launchSeams()
 {
     static State s;
     return s;
@@ -22,7 +22,7 @@ State &state()
 
 bool openUrl(const QString &address)
 {
-    State &s = state();
+    State &s = launchSeams();
     static const QRegularExpression handled(u"^(https?://|mailto:)"_s, QRegularExpression::CaseInsensitiveOption);
     if (!handled.match(address).hasMatch())
         return false;
@@ -35,19 +35,19 @@ bool openUrl(const QString &address)
 
 void setUrlOpener(UrlOpener opener)
 {
-    state().opener = std::move(opener);
+    launchSeams().opener = std::move(opener);
 }
 
 namespace testing {
 void recordUrls(bool opened)
 {
-    state().recording = true;
-    state().recordedOpen = opened;
-    state().opened.clear();
+    launchSeams().recording = true;
+    launchSeams().recordedOpen = opened;
+    launchSeams().opened.clear();
 }
 QStringList openedUrls()
 {
-    return state().opened;
+    return launchSeams().opened;
 }
 } // namespace testing
 

@@ -3,7 +3,6 @@
 #include "platform/message.h"
 #include "platform/retry.h"
 #include "storage/access.h"
-#include "storage/datastore.h"
 
 using namespace Qt::StringLiterals;
 
@@ -25,8 +24,8 @@ private:
 
 } // namespace
 
-bool matchingRecordIds(int group, const QString &query, const QVariantList &values, int limit, QStringList &ids,
-                       QString *error)
+bool matchingRecordIds(const storage::DatabaseFile &groupFile, const QString &query, const QVariantList &values,
+                       int limit, QStringList &ids, QString *error)
 {
     ids.clear();
     storage::TableSession session;
@@ -36,7 +35,7 @@ bool matchingRecordIds(int group, const QString &query, const QVariantList &valu
         ids.clear();
         return false;
     };
-    if (!session.openFile(storage::databasePath(group), storage::AccessMode::SharedReadOnly))
+    if (!session.openFile(groupFile, storage::AccessMode::SharedReadOnly))
         return fail(session.errorText());
     storage::RowReader *reader = session.database().readQuery(query, values);
     if (!reader)
@@ -104,19 +103,20 @@ QString releaseQuestionText(const QString &lead)
     return lead + u"\r\r条件検索を解除してよろしいですか？"_s;
 }
 
-bool ConditionSearch::confirm(const ConditionSet &set, int group, const QList<storage::CustomerListEntry> &entries,
-                              QList<storage::ConditionMark> &marks, const platform::ProgressCallback &progress,
-                              const RetryQuestion &retry)
+bool ConditionSearch::confirm(const ConditionSet &set, const storage::DatabaseFile &groupFile,
+                              const QList<storage::CustomerListEntry> &entries, QList<storage::ConditionMark> &marks,
+                              const platform::ProgressCallback &progress, const RetryQuestion &retry)
 {
     const ConditionSet previous = m_set;
     m_set = set;
-    if (evaluateAll(group, entries, marks, progress, retry))
+    if (evaluateAll(groupFile, entries, marks, progress, retry))
         return true;
     m_set = previous;
     return false;
 }
 
-bool ConditionSearch::evaluateAll(int group, const QList<storage::CustomerListEntry> &entries,
+bool ConditionSearch::evaluateAll(const storage::DatabaseFile &groupFile,
+                                  const QList<storage::CustomerListEntry> &entries,
                                   QList<storage::ConditionMark> &marks, const platform::ProgressCallback &progress,
                                   const RetryQuestion &retry)
 {
@@ -126,8 +126,9 @@ bool ConditionSearch::evaluateAll(int group, const QList<storage::CustomerListEn
         return false;
     EvaluatingScope running(m_evaluating);
     QStringList ids;
-    if (!platform::withRetry(u"処理"_s, retry,
-                             [&] { return matchingRecordIds(group, query, {}, storage::kMaxCustomersPerGroup, ids); }))
+    if (!platform::withRetry(u"処理"_s, retry, [&] {
+            return matchingRecordIds(groupFile, query, {}, storage::kMaxCustomersPerGroup, ids);
+        }))
         return false;
     const QSet<QString> matching(ids.cbegin(), ids.cend());
     marks = marksOf(entries, matching, progress);

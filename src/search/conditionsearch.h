@@ -5,6 +5,7 @@
 #include "platform/message.h"
 #include "platform/progress.h"
 #include "platform/retry.h"
+#include "storage/access.h"
 #include "storage/customer.h"
 
 #include <QList>
@@ -23,10 +24,10 @@ namespace search {
 
 using platform::RetryQuestion;
 
-// The matching record identifiers of a group's file for a query of conditionQuery (at most `limit`, in
+// The matching record identifiers of a group's file (groupFile) for a query of conditionQuery (at most `limit`, in
 // the query's order). False when the file or the query failed; error says why.
-bool matchingRecordIds(int group, const QString &query, const QVariantList &values, int limit, QStringList &ids,
-                       QString *error = nullptr);
+bool matchingRecordIds(const storage::DatabaseFile &groupFile, const QString &query, const QVariantList &values,
+                       int limit, QStringList &ids, QString *error = nullptr);
 
 // Each entry's verdict: Match when its identifier is among the matching ones, otherwise NoMatch.
 QList<storage::ConditionMark> marksOf(const QList<storage::CustomerListEntry> &entries, const QSet<QString> &matching,
@@ -54,15 +55,16 @@ public:
     // Stores a confirmed set and evaluates every entry. When the evaluation cannot run and retry gives up,
     // the previous set comes back (with its snapshot), marks stays empty and the result is false: the marks
     // on the list always belong to the conditions shown.
-    bool confirm(const ConditionSet &set, int group, const QList<storage::CustomerListEntry> &entries,
-                 QList<storage::ConditionMark> &marks, const platform::ProgressCallback &progress = {},
-                 const RetryQuestion &retry = {});
+    bool confirm(const ConditionSet &set, const storage::DatabaseFile &groupFile,
+                 const QList<storage::CustomerListEntry> &entries, QList<storage::ConditionMark> &marks,
+                 const platform::ProgressCallback &progress = {}, const RetryQuestion &retry = {});
 
     // Runs the query of the set on the group's file and computes each entry's mark; a failed query is
     // tried again while retry (asked with "処理"; the shell asks the file-error question) answers true.
     // False (marks empty) when nothing is set or retry gave up; without a question a failure is final.
-    bool evaluateAll(int group, const QList<storage::CustomerListEntry> &entries, QList<storage::ConditionMark> &marks,
-                     const platform::ProgressCallback &progress = {}, const RetryQuestion &retry = {});
+    bool evaluateAll(const storage::DatabaseFile &groupFile, const QList<storage::CustomerListEntry> &entries,
+                     QList<storage::ConditionMark> &marks, const platform::ProgressCallback &progress = {},
+                     const RetryQuestion &retry = {});
 
     // The mark of one record just saved, from the values the save wrote (the record as saveCustomer leaves
     // it): the verdict the query gives for that row, without reading the whole file again. Unmarked when

@@ -1,8 +1,8 @@
 #include "app.h"
-#include "storage/datastore.h"
 
 #include "conversioncommand.h"
 #include "dialogs.h"
+#include "help.h"
 #include "initialmenu.h"
 #include "installation.h"
 #include "limits.h"
@@ -86,32 +86,33 @@ QString passwordDoesNotFitText(const QString &file)
            + u" を正しく設定してから、もう一度稼動してください。"_s;
 }
 
-std::unique_ptr<QLockFile> startUp(const StartOptions &options)
+std::unique_ptr<QLockFile> startUp(const StartOptions &options, AppSession &app)
 {
     if (!options.settingsFile.isEmpty())
         platform::setSettingsFile(options.settingsFile);
-    AppState &a = app();
-    storage::state().programFolder =
-        resolveProgramFolder(options.programFolder, QCoreApplication::applicationDirPath());
+    storage::DataFolder &data = app.data;
+    data.programFolder = resolveProgramFolder(options.programFolder, QCoreApplication::applicationDirPath());
+    setHelpProgramFolder(data.programFolder);
 
-    auto lock = acquireSingleInstance(storage::state().programFolder);
+    auto lock = acquireSingleInstance(data.programFolder);
     if (!lock)
         return nullptr;
-    a.installation = loadInstallationConfig(storage::state().programFolder);
-    storage::state().password = a.installation.databasePassword;
-    storage::state().privateFiles = a.installation.mode == OperatingMode::Standalone;
-    if (!resolveDataFolder())
+    app.installation = loadInstallationConfig(data.programFolder);
+    data.password = app.installation.databasePassword;
+    data.privateFiles = app.installation.mode == OperatingMode::Standalone;
+    if (!resolveDataFolder(app))
         return nullptr;
-    platform::writeSetting(platform::userkeys::kProgramFolder, storage::state().programFolder);
-    deleteTemporaryFiles(storage::state().programFolder);
-    a.currentGroup = parseGroupNumber(platform::readSetting(platform::userkeys::kGroup));
+    platform::writeSetting(platform::userkeys::kProgramFolder, data.programFolder);
+    deleteTemporaryFiles(data.programFolder);
+    app.currentGroup = parseGroupNumber(platform::readSetting(platform::userkeys::kGroup));
     return lock;
 }
 
-bool loadStorageForWork(InitialMenu *menu)
+bool loadStorageForWork(storage::DataFolder &data, InitialMenu *menu)
 {
     storage::StartupProblem problem;
-    const bool ok = storage::loadStorageAtStartup({[menu] { return menu ? menu->statusText() : QString(); },
+    const bool ok = storage::loadStorageAtStartup(data,
+                                                  {[menu] { return menu ? menu->statusText() : QString(); },
                                                    [menu](const QString &text) {
                                                        if (menu)
                                                            menu->setStatusText(text);
@@ -149,17 +150,20 @@ int runProgram(int argc, char **argv)
     loadQtTranslation();
     platform::installWidgetPresenters();
 
-    const auto lock = startUp(parseArguments(QApplication::arguments()));
+    // The one AppSession of the run: the initial menu and the work session are handed it.
+    AppSession app;
+    const auto lock = startUp(parseArguments(QApplication::arguments()), app);
     if (!lock)
         return 1;
 
     bool working = false;
     // The composition root: the dispatcher of the whole run, then the session and the features.
-    Workbench workbench;
+    Workbench workbench(app);
     {
-        InitialMenu menu(workbench.commands());
-        const WorkSteps steps{storage::setConfigurationDefaults, [&menu] { return loadStorageForWork(&menu); },
-                              [&menu](const QString &folder) { runConversion(&menu, folder); },
+        InitialMenu menu(app, workbench.commands());
+        const WorkSteps steps{[&app] { app.data.setConfigurationDefaults(); },
+                              [&app, &menu] { return loadStorageForWork(app.data, &menu); },
+                              [&app, &menu](const QString &folder) { runConversion(app.data, &menu, folder); },
                               [&workbench, &menu] { return workbench.startSession().open([&menu] { menu.hide(); }); }};
         QObject::connect(&menu, &InitialMenu::startRequested, &menu, [&](StartMode mode, const QString &folder) {
             working = startWork(steps, mode, folder);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -28,17 +30,18 @@ QString passwordDoesNotFitText(const QString &file);
 std::unique_ptr<QLockFile> acquireSingleInstance(const QString &programFolder);
 
 // Start-up up to the initial menu: instance check, operating mode, folders, temporary files, current
-// group. Returns the lock to hold for the whole run, or nothing when the program must end.
-std::unique_ptr<QLockFile> startUp(const StartOptions &options);
+// group, all filled into app. Returns the lock to hold for the whole run, or nothing when the program
+// must end.
+std::unique_ptr<QLockFile> startUp(const StartOptions &options, AppSession &app);
 
 // Loads Qt's Japanese translation into the application; false when it is not installed.
 bool loadQtTranslation();
 
 class InitialMenu;
-// The start of work's loading of storage, with the status texts on the initial menu (when given) and the
-// retry questions. A password that does not fit the data files is said in one message and ends the
-// program through the forced exit.
-bool loadStorageForWork(InitialMenu *menu);
+// The start of work's loading of storage into the data folder, with the status texts on the initial menu (when given)
+// and the retry questions. A password that does not fit the data files is said in one message and ends the program
+// through the forced exit.
+bool loadStorageForWork(storage::DataFolder &data, InitialMenu *menu);
 
 // Runs the program: start-up, the initial menu, work in the main window.
 int runProgram(int argc, char **argv);

@@ -399,8 +399,9 @@ void runBulkChange(WorkSession &session, QPointer<BulkChangeWindow> &open)
     if (runModalWindow(rangeDialog) != QDialog::Accepted)
         return;
     const auto [first, last] = rangeDialog.range();
-    const int group = app().currentGroup;
-    const storage::ItemDefinitions items = storage::state().config.itemsOfGroup(group);
+    const int group = session.appSession().currentGroup;
+    storage::DataFolder &data = session.dataFolder();
+    const storage::ItemDefinitions items = data.config.itemsOfGroup(group);
     const auto progress = [window](platform::ProgressStep step, int value) { window->progress(step, value); };
 
     const auto write = [&, group](const QList<storage::BulkChangeRow> &rows, bool renew) {
@@ -409,7 +410,7 @@ void runBulkChange(WorkSession &session, QPointer<BulkChangeWindow> &open)
         QList<storage::BulkWrittenRow> written;
         QString duplicate;
         const bool tried = platform::withRetry(u"保存"_s, platform::askRetryOnFileError, [&] {
-            result = storage::writeBulkChange(group, rows, renew, written, &duplicate, progress);
+            result = storage::writeBulkChange(data, group, rows, renew, written, &duplicate, progress);
             return result != storage::BulkChangeResult::Failed;
         });
         window->clearProgress();
@@ -426,8 +427,8 @@ void runBulkChange(WorkSession &session, QPointer<BulkChangeWindow> &open)
         list->replaceEntryLines(lines);
         return true;
     };
-    const auto masterCall = [window, &items](int item) {
-        return chooseMasterEntry(window, 100 + item,
+    const auto masterCall = [&data, window, &items](int item) {
+        return chooseMasterEntry(data, window, 100 + item,
                                  {items.stringHeadings[size_t(item - 1)], items.stringIme[size_t(item - 1)]});
     };
 

@@ -191,10 +191,11 @@ void ConditionCommands::openConditionWindow()
     search::ConditionSearch &conditions = m_session.conditionSearch();
     if (conditions.isEvaluating())
         return;
-    const int group = app().currentGroup;
-    const storage::ItemDefinitions &items = storage::state().config.itemsOfGroup(group);
+    const int group = m_session.appSession().currentGroup;
+    storage::DataFolder &data = m_session.dataFolder();
+    const storage::ItemDefinitions &items = data.config.itemsOfGroup(group);
     WaitMessage wait(window);
-    ConditionWindow dialog(conditions.conditions(), items, window, window);
+    ConditionWindow dialog(conditions.conditions(), items, data, window, window);
     wait.done();
     runModalWindow(dialog);
     switch (dialog.outcome()) {
@@ -208,7 +209,7 @@ void ConditionCommands::openConditionWindow()
         QList<storage::ConditionMark> marks;
         const auto progress = [window](platform::ProgressStep step, int value) { window->progress(step, value); };
         // Given up: the previous set and its marks stay, so the marks shown always belong to the set.
-        if (conditions.confirm(dialog.currentSet(), group, m_session.list()->entries(), marks, progress,
+        if (conditions.confirm(dialog.currentSet(), data.database(group), m_session.list()->entries(), marks, progress,
                                platform::askRetryOnFileError))
             m_session.showMarks(marks);
         window->clearProgress();

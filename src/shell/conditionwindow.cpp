@@ -84,8 +84,8 @@ QString storedDateText(const QString &stored)
 // ---- the editor ----
 
 ConditionEditor::ConditionEditor(const search::ConditionRow &row, const storage::ItemDefinitions &items,
-                                 MainWindow *main, QWidget *parent)
-    : ModalWindow(parent), m_row(row), m_kind(search::conditionKind(row.itemCode)), m_main(main),
+                                 storage::DataFolder &data, MainWindow *main, QWidget *parent)
+    : ModalWindow(parent), m_row(row), m_kind(search::conditionKind(row.itemCode)), m_data(data), m_main(main),
       m_tabs(new QTabWidget(this))
 {
     setObjectName(u"scs"_s);
@@ -273,7 +273,7 @@ void ConditionEditor::callMaster()
 {
     if (m_row.itemCode < 1 || m_row.itemCode > 36)
         return;
-    if (const auto chosen = chooseMasterEntry(m_main, 100 + m_row.itemCode, {m_row.itemName, m_kanji}))
+    if (const auto chosen = chooseMasterEntry(m_data, m_main, 100 + m_row.itemCode, {m_row.itemName, m_kanji}))
         m_text->setText(1, 1, *chosen); // the cell's byte limit applies
     m_text->setFocus(Qt::OtherFocusReason);
 }
@@ -311,8 +311,8 @@ void ConditionEditor::showEvent(QShowEvent *event)
 // ---- the window ----
 
 ConditionWindow::ConditionWindow(const search::ConditionSet &set, const storage::ItemDefinitions &items,
-                                 MainWindow *main, QWidget *parent)
-    : ModalWindow(parent), m_items(items), m_main(main), m_grid(new grid::Grid(this)),
+                                 storage::DataFolder &data, MainWindow *main, QWidget *parent)
+    : ModalWindow(parent), m_items(items), m_data(data), m_main(main), m_grid(new grid::Grid(this)),
       m_combine(new QComboBox(this))
 {
     setObjectName(u"sch"_s);
@@ -496,7 +496,7 @@ void ConditionWindow::editRow(int row)
     }
     search::ConditionRow current{code, m_grid->text(NameCol, row), m_grid->text(DescriptionCol, row),
                                  m_grid->text(Value1Col, row), m_grid->text(Value2Col, row)};
-    ConditionEditor editor(current, m_items, m_main, this);
+    ConditionEditor editor(current, m_items, m_data, m_main, this);
     runModalWindow(editor);
     if (editor.outcome() != ConditionEditor::Outcome::Cancelled) {
         const search::ConditionValues v = editor.values();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "search/conditionset.h"
-#include "storage/config.h"
+#include "storage/datastore.h"
 
 #include "platform/dialogkit.h"
 
@@ -30,9 +30,10 @@ public:
     enum class Button { Decide, Cancel, Clear, Help, Master, CalendarFrom, CalendarTo };
     enum class Outcome { Cancelled, Decided, Cleared };
 
-    // main: the window the master call and the help run over (may be null in tests of the editor alone).
-    ConditionEditor(const search::ConditionRow &row, const storage::ItemDefinitions &items, MainWindow *main,
-                    QWidget *parent = nullptr);
+    // main: the window the master call and the help run over (may be null in tests of the editor alone);
+    // the master call reads and learns in data.
+    ConditionEditor(const search::ConditionRow &row, const storage::ItemDefinitions &items, storage::DataFolder &data,
+                    MainWindow *main, QWidget *parent = nullptr);
 
     QTabWidget *tabs() const { return m_tabs; }
     QPushButton *button(Button which) const;
@@ -61,6 +62,7 @@ protected:
 private:
     search::ConditionRow m_row;
     search::ConditionKind m_kind;
+    storage::DataFolder &m_data;
     MainWindow *m_main;
     QTabWidget *m_tabs;
     grid::Grid *m_text = nullptr;
@@ -85,8 +87,9 @@ public:
     enum class Button { Decide, Cancel, Release, ClearAll, Help };
     enum class Outcome { Cancelled, Confirmed, Released };
 
-    ConditionWindow(const search::ConditionSet &set, const storage::ItemDefinitions &items, MainWindow *main,
-                    QWidget *parent = nullptr);
+    // The master calls of the rows read and learn in data.
+    ConditionWindow(const search::ConditionSet &set, const storage::ItemDefinitions &items, storage::DataFolder &data,
+                    MainWindow *main, QWidget *parent = nullptr);
 
     grid::Grid *grid() const { return m_grid; }
     QComboBox *combineList() const { return m_combine; }
@@ -117,6 +120,7 @@ private:
     void restore(const QString &snapshot);
 
     storage::ItemDefinitions m_items;
+    storage::DataFolder &m_data;
     MainWindow *m_main;
     grid::Grid *m_grid;
     QComboBox *m_combine;

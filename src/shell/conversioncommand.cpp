@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 
 namespace shell {
 
-exchange::ConversionReport runConversion(InitialMenu *menu, const QString &folder)
+exchange::ConversionReport runConversion(storage::DataFolder &data, InitialMenu *menu, const QString &folder)
 {
     exchange::ConversionHooks hooks;
     hooks.status = [menu](const QString &text) {
@@ -23,7 +23,7 @@ exchange::ConversionReport runConversion(InitialMenu *menu, const QString &folde
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
     hooks.retry = platform::askRetryOnFileError;
-    const exchange::ConversionReport report = exchange::convertPreviousVersion(folder, hooks);
+    const exchange::ConversionReport report = exchange::convertPreviousVersion(data, folder, hooks);
     for (int i = 0; i < exchange::kConversionSteps; ++i)
         if (!report.succeeded[size_t(i)])
             platform::logFailure(u"conversion: "_s + exchange::conversionStepName(exchange::ConversionStep(i)), folder,

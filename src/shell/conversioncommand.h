@@ -10,8 +10,8 @@ namespace shell {
 
 class InitialMenu;
 
-// Runs the conversion from the folder (ending with a separator) into the loaded storage, shows the
+// Runs the conversion from the folder (ending with a separator) into the loaded data folder (data), shows the
 // report "■ コンバージョン ■" and then the start text on the menu (when given). Returns the report.
-exchange::ConversionReport runConversion(InitialMenu *menu, const QString &folder);
+exchange::ConversionReport runConversion(storage::DataFolder &data, InitialMenu *menu, const QString &folder);
 
 } // namespace shell

@@ -12,7 +12,6 @@
 #include "platform/errors.h"
 #include "platform/message.h"
 #include "screens/listscreen.h"
-#include "storage/datastore.h"
 #include "storage/dispatch.h"
 #include "storage/values.h"
 
@@ -24,14 +23,14 @@ using namespace Qt::StringLiterals;
 namespace shell {
 namespace {
 
-QString groupName(int group)
+QString groupName(const AppSession &app, int group)
 {
-    return storage::trimSpacesRight(storage::state().config.group(group).name);
+    return storage::trimSpacesRight(app.data.config.group(group).name);
 }
 
-int classOfGroup(int group)
+int classOfGroup(const AppSession &app, int group)
 {
-    return storage::state().config.group(group).classNumber;
+    return app.data.config.group(group).classNumber;
 }
 
 // The busy pointer for the length of a scope.
@@ -77,17 +76,17 @@ bool isCopy(const QString &code)
 }
 
 // Two line breaks and the warning, when the target group's class is not the current group's.
-QString crossClassWarning(const QString &code, int target)
+QString crossClassWarning(const AppSession &app, const QString &code, int target)
 {
-    if (classOfGroup(target) == classOfGroup(app().currentGroup))
+    if (classOfGroup(app, target) == classOfGroup(app, app.currentGroup))
         return QString();
     return u"\r\r◆警告： 違うクラスに"_s + (isCopy(code) ? u"コピー"_s : u"移動"_s) + u"しようとしています！◆"_s;
 }
 
 // The ending of a copy or move question: the target group and the verb, then the warning.
-QString targetEnding(const QString &code, int target, const QString &warning)
+QString targetEnding(const AppSession &app, const QString &code, int target, const QString &warning)
 {
-    return u"「"_s + groupName(target)
+    return u"「"_s + groupName(app, target)
            + (isCopy(code) ? u"」にコピーしてよろしいですか？"_s : u"」に移動してよろしいですか？"_s) + warning;
 }
 
@@ -105,9 +104,8 @@ QString groupListHeadings()
     return u"クラス名\tグループ名"_s;
 }
 
-QString groupListBody()
+QString groupListBody(const storage::Configuration &config)
 {
-    const storage::Configuration &config = storage::state().config;
     QString body;
     for (int group = 1; group <= storage::kGroups; ++group) {
         const storage::GroupInfo &g = config.group(group);
@@ -125,14 +123,14 @@ QString targetGroupPrompt(const QString &code)
 
 namespace {
 
-bool chooseFromGroups(const QString &prompt, int &group, QWidget *owner)
+bool chooseFromGroups(const AppSession &app, const QString &prompt, int &group, QWidget *owner)
 {
     SingleSelectRequest request;
     request.columns = 2;
     request.rows = storage::kGroups;
     request.headings = groupListHeadings();
-    request.body = groupListBody();
-    request.row = app().currentGroup;
+    request.body = groupListBody(app.data.config);
+    request.row = app.currentGroup;
     request.prompt = prompt;
     selectOne(request, owner);
     if (!request.chosen || request.row < 1 || request.row > storage::kGroups)
@@ -143,28 +141,28 @@ bool chooseFromGroups(const QString &prompt, int &group, QWidget *owner)
 
 } // namespace
 
-bool chooseTargetGroup(const QString &code, int &target, QWidget *owner)
+bool chooseTargetGroup(const AppSession &app, const QString &code, int &target, QWidget *owner)
 {
-    return chooseFromGroups(targetGroupPrompt(code), target, owner);
+    return chooseFromGroups(app, targetGroupPrompt(code), target, owner);
 }
 
-bool chooseGroupFromInitialMenu(QWidget *menu)
+bool chooseGroupFromInitialMenu(AppSession &app, QWidget *menu)
 {
     {
         // The busy pointer while the file is read, not while the user chooses.
         BusyPointer busy;
-        if (!storage::load(u"cla"_s, platform::askRetryOnFileError)
-            || !storage::load(u"grp"_s, platform::askRetryOnFileError))
+        if (!storage::load(app.data, u"cla"_s, platform::askRetryOnFileError)
+            || !storage::load(app.data, u"grp"_s, platform::askRetryOnFileError))
             return false;
     }
     int group = 0;
-    if (!chooseFromGroups(u" グループを選択してください。"_s, group, menu))
+    if (!chooseFromGroups(app, u" グループを選択してください。"_s, group, menu))
         return false;
-    app().currentGroup = group;
+    app.currentGroup = group;
     return true;
 }
 
-FileOperations::FileOperations(WorkSession *session) : m_session(session) {}
+FileOperations::FileOperations(WorkSession *session) : m_session(session), m_app(session->appSession()) {}
 
 void FileOperations::registerCommands(CommandDispatcher &commands)
 {
@@ -177,7 +175,7 @@ void FileOperations::registerCommands(CommandDispatcher &commands)
         });
     commands.setHandler(u"sfc"_s, [this](const CommandContext &) { copyExtracted(); });
     commands.setHandler(u"sl2"_s, [this](const CommandContext &) { chooseGroup(); });
-    commands.setHandler(u"grp"_s, [this](const CommandContext &) { showGroupInfo(m_session->window()); });
+    commands.setHandler(u"grp"_s, [this](const CommandContext &) { showGroupInfo(m_app.data, m_session->window()); });
 }
 
 void FileOperations::copyMoveDeleteCurrent(const QString &code)
@@ -186,16 +184,16 @@ void FileOperations::copyMoveDeleteCurrent(const QString &code)
     screens::ListScreen *list = m_session->list();
     if (window->visibleScreen() != Screen::List || list->rowCount() < 1)
         return;
-    int target = app().currentGroup;
+    int target = m_app.currentGroup;
     QString warning;
     if (code != u"fdl") {
-        if (!chooseTargetGroup(code, target, window))
+        if (!chooseTargetGroup(m_app, code, target, window))
             return;
-        warning = crossClassWarning(code, target);
+        warning = crossClassWarning(m_app, code, target);
     }
     const int row = list->cursorRow();
     QString text = u"カーソル行（"_s + storage::fullWidthDigits(row) + u"行目）の顧客ファイルを、"_s;
-    text += code == u"fdl" ? u"削除してよろしいですか？"_s : targetEnding(code, target, warning);
+    text += code == u"fdl" ? u"削除してよろしいですか？"_s : targetEnding(m_app, code, target, warning);
     if (!confirm(titleOf(code), text, !warning.isEmpty()))
         return;
     const Operation operation = isCopy(code) ? Operation::Copy : isMove(code) ? Operation::Move : Operation::Delete;
@@ -223,16 +221,16 @@ void FileOperations::copyMoveDeleteSelected(const QString &code)
     wait.done();
     if (!request.chosen)
         return;
-    int target = app().currentGroup;
+    int target = m_app.currentGroup;
     QString warning;
     if (code != u"fdx") {
-        if (!chooseTargetGroup(code, target, window))
+        if (!chooseTargetGroup(m_app, code, target, window))
             return;
-        warning = crossClassWarning(code, target);
+        warning = crossClassWarning(m_app, code, target);
     }
     QString text =
         u"選択した顧客ファイル（"_s + storage::fullWidthDigits(int(request.selection.size())) + u"ファイル）を、"_s;
-    text += code == u"fdx" ? u"削除してよろしいですか？"_s : targetEnding(code, target, warning);
+    text += code == u"fdx" ? u"削除してよろしいですか？"_s : targetEnding(m_app, code, target, warning);
     if (!confirm(title, text, !warning.isEmpty()))
         return;
     const Operation operation = isCopy(code) ? Operation::Copy : isMove(code) ? Operation::Move : Operation::Delete;
@@ -244,10 +242,10 @@ void FileOperations::copyExtracted()
     MainWindow *window = m_session->window();
     screens::ListScreen *list = m_session->list();
     int target = 0;
-    if (!chooseTargetGroup(u"sfc"_s, target, window))
+    if (!chooseTargetGroup(m_app, u"sfc"_s, target, window))
         return;
     const QString title = u"条件抽出コピー"_s;
-    if (!confirm(title, u"条件抽出した顧客ファイルを、"_s + targetEnding(u"sfc"_s, target, QString()), false))
+    if (!confirm(title, u"条件抽出した顧客ファイルを、"_s + targetEnding(m_app, u"sfc"_s, target, QString()), false))
         return;
     storage::CustomerSelection selection;
     const QList<storage::CustomerListEntry> &entries = list->entries();
@@ -268,17 +266,17 @@ bool FileOperations::checkLimit(Operation operation, int target, qint64 filesInT
     const qint64 max = storage::kMaxCustomersPerGroup;
     if (filesInTarget >= max) {
         platform::ask(platform::MessageKind::Warning, title,
-                      u"「"_s + groupName(target) + u"」の顧客ファイル数が最大数（"_s + withThousands(max)
+                      u"「"_s + groupName(m_app, target) + u"」の顧客ファイル数が最大数（"_s + withThousands(max)
                           + (copy ? u"）に達していますので、顧客ファイルをコピーできません。"_s
                                   : u"）に達していますので、顧客ファイルを移動できません。"_s));
         return false;
     }
     if (filesInTarget + selection.size() > max) {
-        const QString text = u"「"_s + groupName(target) + u"」の顧客ファイル数（"_s + withThousands(filesInTarget)
-                             + u"）に"_s + (copy ? u"コピー顧客ファイル数（"_s : u"移動顧客ファイル数（"_s)
-                             + withThousands(selection.size()) + u"）を追加すると、"_s + u"最大顧客ファイル数（"_s
-                             + withThousands(max) + u"）をこえます。\r\r"_s
-                             + (copy ? u"最大数に達するまでコピーしますか？"_s : u"最大数に達するまで移動しますか？"_s);
+        const QString text =
+            u"「"_s + groupName(m_app, target) + u"」の顧客ファイル数（"_s + withThousands(filesInTarget) + u"）に"_s
+            + (copy ? u"コピー顧客ファイル数（"_s : u"移動顧客ファイル数（"_s) + withThousands(selection.size())
+            + u"）を追加すると、"_s + u"最大顧客ファイル数（"_s + withThousands(max) + u"）をこえます。\r\r"_s
+            + (copy ? u"最大数に達するまでコピーしますか？"_s : u"最大数に達するまで移動しますか？"_s);
         if (platform::ask(platform::MessageKind::Question, title, text, platform::Buttons::YesNo)
             != platform::Answer::Yes)
             return false;
@@ -292,7 +290,7 @@ bool FileOperations::run(Operation operation, int target, storage::CustomerSelec
     MainWindow *window = m_session->window();
     screens::ListScreen *list = m_session->list();
     grid::Grid *grid = list->grid();
-    const int current = app().currentGroup;
+    const int current = m_app.currentGroup;
     WaitMessage wait(window);
     const int topValue = grid->verticalScrollBar()->value();
 
@@ -308,16 +306,16 @@ bool FileOperations::run(Operation operation, int target, storage::CustomerSelec
         storage::CustomerSelection attempt = selection;
         if (limited) {
             qint64 count = 0;
-            ok = storage::countCustomerFiles(target, count);
+            ok = storage::countCustomerFiles(m_app.data, target, count);
             if (ok)
                 declined = !checkLimit(operation, target, count, attempt);
         }
         if (ok && !declined) {
             ok = operation == Operation::Delete
-                     ? storage::deleteCustomerFiles(current, attempt, written, progress)
-                     : storage::transferCustomerFiles(operation == Operation::Copy ? storage::Transfer::Copy
-                                                                                   : storage::Transfer::Move,
-                                                      current, target, attempt, written, progress);
+                     ? storage::deleteCustomerFiles(m_app.data, current, attempt, written, progress)
+                     : storage::transferCustomerFiles(
+                         m_app.data, operation == Operation::Copy ? storage::Transfer::Copy : storage::Transfer::Move,
+                         current, target, attempt, written, progress);
             window->clearProgress();
             committed = ok;
         }
@@ -338,7 +336,7 @@ bool FileOperations::run(Operation operation, int target, storage::CustomerSelec
 void FileOperations::updateList(Operation operation, int target, const storage::CustomerSelection &written)
 {
     screens::ListScreen *list = m_session->list();
-    const int current = app().currentGroup;
+    const int current = m_app.currentGroup;
     QList<int> rows;
     QStringList ids;
     for (const storage::SelectedCustomer &pair : written) {
@@ -363,14 +361,14 @@ void FileOperations::chooseGroup()
     if (!m_session->conditionSearch().release(search::groupChangeReleaseLead(), platform::askMessage))
         return;
     int group = 0;
-    if (!chooseFromGroups(u" グループを選択してください。"_s, group, window))
+    if (!chooseFromGroups(m_app, u" グループを選択してください。"_s, group, window))
         return;
     BusyPointer busy;
     screens::ListScreen *list = m_session->list();
     list->grid()->hide();
     // The widths the user set belong to the old class; the new group's class brings its own.
     m_session->storeColumnWidths();
-    app().currentGroup = group;
+    m_app.currentGroup = group;
     m_session->applyConfiguration();
     window->raise();
     window->activateWindow();

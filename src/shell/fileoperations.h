@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state.h"
+
 #include "storage/customerfiles.h"
 
 #include <QString>
@@ -19,19 +21,19 @@ class WorkSession;
 
 // The group list of the single-select window: one row per group, class name and group name.
 QString groupListHeadings();
-QString groupListBody();
+QString groupListBody(const storage::Configuration &config);
 
 // " 顧客ファイルをコピーするグループを選択してください。" or the move prompt ("fmv", "fmx").
 QString targetGroupPrompt(const QString &code);
 
 // The single-select window over the groups with the current group preselected; true and the group's
 // number when one was chosen.
-bool chooseTargetGroup(const QString &code, int &target, QWidget *owner);
+bool chooseTargetGroup(const AppSession &app, const QString &code, int &target, QWidget *owner);
 
 // "sl1": the group choice of the initial menu. Reads classes and groups from the CommonDatabase first
 // (with the retry dialog), then offers the groups; the chosen group becomes the current one. Returns
 // whether a group was chosen.
-bool chooseGroupFromInitialMenu(QWidget *menu);
+bool chooseGroupFromInitialMenu(AppSession &app, QWidget *menu);
 
 class FileOperations
 {
@@ -60,6 +62,7 @@ private:
     void updateList(Operation operation, int target, const storage::CustomerSelection &written);
 
     WorkSession *m_session;
+    AppSession &m_app;
 };
 
 } // namespace shell

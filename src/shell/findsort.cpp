@@ -44,14 +44,14 @@ void FindSortCommands::registerCommands(CommandDispatcher &commands)
 
 int FindSortCommands::classNumber() const
 {
-    return storage::state().config.group(app().currentGroup).classNumber;
+    return m_session.classNumber();
 }
 
 bool FindSortCommands::askFindText()
 {
     MainWindow *window = m_session.window();
     WaitMessage wait(window);
-    screens::FindDialog dialog(m_find, storage::state().general.findImeOn != 0, window);
+    screens::FindDialog dialog(m_find, m_session.dataFolder().general.findImeOn != 0, window);
     QObject::connect(&dialog, &screens::FindDialog::helpRequested, window, &showHelp);
     clearWaitTextOnceShown(window);
     const bool confirmed = dialog.exec() == QDialog::Accepted;
@@ -87,7 +87,7 @@ void FindSortCommands::find(bool askForText)
 search::CellHit FindSortCommands::findOnList(const search::TextFinder &finder)
 {
     screens::ListScreen *list = m_session.list();
-    const storage::ItemDefinitions &items = storage::state().config.itemsOfClass(classNumber());
+    const storage::ItemDefinitions &items = m_session.dataFolder().config.itemsOfClass(classNumber());
     const search::CellHit hit =
         search::findInList(list->entries(), list->cursorRow(), finder, search::searchableStringItems(items));
     if (hit.found())
@@ -118,8 +118,8 @@ void FindSortCommands::sort()
         return;
     const search::SortTarget target = screen == Screen::List ? search::SortTarget::List : search::SortTarget::History;
     const int cls = classNumber();
-    const storage::ItemDefinitions &items = storage::state().config.itemsOfClass(cls);
-    storage::InstallationSettings &settings = storage::state().installation;
+    const storage::ItemDefinitions &items = m_session.dataFolder().config.itemsOfClass(cls);
+    storage::InstallationSettings &settings = m_session.dataFolder().installation;
 
     WaitMessage wait(window);
     screens::SortDialog dialog(target == search::SortTarget::List ? screens::listSortKeyNames(items)

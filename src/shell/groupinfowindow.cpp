@@ -47,7 +47,8 @@ QString groupTotalText(qint64 sum)
            + withThousands(qint64(storage::kGroups) * storage::kMaxCustomersPerGroup) + u' ';
 }
 
-GroupInfoWindow::GroupInfoWindow(const std::array<qint64, storage::kGroups> &counts, QWidget *parent)
+GroupInfoWindow::GroupInfoWindow(const storage::Configuration &config,
+                                 const std::array<qint64, storage::kGroups> &counts, QWidget *parent)
     : ModalWindow(parent), m_total(new QLabel(this)), m_grid(new grid::Grid(this)),
       m_close(new QPushButton(u"閉じる"_s, this))
 {
@@ -80,7 +81,6 @@ GroupInfoWindow::GroupInfoWindow(const std::array<qint64, storage::kGroups> &cou
     m_grid->setText(1, 0, u"クラス名"_s);
     m_grid->setText(2, 0, u"グループ名"_s);
     m_grid->setText(3, 0, u"顧客ファイル数"_s);
-    const storage::Configuration &config = storage::state().config;
     for (int group = 1; group <= storage::kGroups; ++group) {
         const storage::GroupInfo &g = config.group(group);
         m_grid->setText(1, group, storage::trimSpacesRight(config.classInfo(g.classNumber).name));
@@ -134,15 +134,15 @@ void GroupInfoWindow::resizeEvent(QResizeEvent *event)
                          buttonWidth, buttonHeight);
 }
 
-void showGroupInfo(MainWindow *window)
+void showGroupInfo(const storage::DataFolder &data, MainWindow *window)
 {
     WaitMessage wait(window);
     std::array<qint64, storage::kGroups> counts{};
-    const bool counted =
-        platform::withRetry(u"読込"_s, platform::askRetryOnFileError, [&] { return storage::countAllGroups(counts); });
+    const bool counted = platform::withRetry(u"読込"_s, platform::askRetryOnFileError,
+                                             [&] { return storage::countAllGroups(data, counts); });
     if (!counted)
         return;
-    GroupInfoWindow dialog(counts, window);
+    GroupInfoWindow dialog(data.config, counts, window);
     wait.done();
     runModalWindow(dialog);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "storage/config.h"
+#include "storage/datastore.h"
 
 #include "platform/dialogkit.h"
 
@@ -28,7 +28,9 @@ class GroupInfoWindow : public platform::ModalWindow
 {
     Q_OBJECT
 public:
-    GroupInfoWindow(const std::array<qint64, storage::kGroups> &counts, QWidget *parent = nullptr);
+    // The class and group names come from config.
+    GroupInfoWindow(const storage::Configuration &config, const std::array<qint64, storage::kGroups> &counts,
+                    QWidget *parent = nullptr);
 
     grid::Grid *grid() const { return m_grid; }
     QString totalText() const;
@@ -45,6 +47,6 @@ private:
 
 // "grp": counts every group's customer files (with the retry dialog and "読込"; a failure opens no window)
 // and shows the window over the main window.
-void showGroupInfo(MainWindow *window);
+void showGroupInfo(const storage::DataFolder &data, MainWindow *window);
 
 } // namespace shell

@@ -1,11 +1,9 @@
 #include "help.h"
 
 #include "limits.h"
-#include "state.h"
 #include "versionwindow.h"
 
 #include "platform/message.h"
-#include "storage/datastore.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -29,7 +27,15 @@ using namespace Qt::StringLiterals;
 namespace shell {
 namespace {
 
+// Process-wide (platform/processwide.h): help is opened from every window, so the folder it looks in and
+// its one window are the program's, not a session's.
 QString &helpFolderOverride()
+{
+    static QString folder;
+    return folder;
+}
+
+QString &helpProgramFolder()
 {
     static QString folder;
     return folder;
@@ -105,13 +111,18 @@ QString helpPageName(const QString &topic)
     return u"mlx30"_s + topic + u".htm"_s;
 }
 
+void setHelpProgramFolder(const QString &programFolder)
+{
+    helpProgramFolder() = programFolder;
+}
+
 QString helpFolder()
 {
     if (!helpFolderOverride().isEmpty())
         return QFileInfo(helpFolderOverride()).isDir() ? helpFolderOverride() : QString();
     QStringList candidates;
-    if (!storage::state().programFolder.isEmpty())
-        candidates << storage::state().programFolder + helpFolderName();
+    if (!helpProgramFolder().isEmpty())
+        candidates << helpProgramFolder() + helpFolderName();
     candidates << QCoreApplication::applicationDirPath() + u'/' + helpFolderName();
     for (const QString &candidate : candidates) {
         if (QFileInfo(candidate).isDir())

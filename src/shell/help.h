@@ -26,6 +26,8 @@ const QList<HelpTopic> &helpTopics();
 QString helpFolderName();
 // "mlx30" + topic + ".htm".
 QString helpPageName(const QString &topic);
+// Start-up names the ProgramFolder whose help folder the help uses (empty: none).
+void setHelpProgramFolder(const QString &programFolder);
 // The help folder in use: the ProgramFolder's, else the one beside the program file; empty when neither
 // exists.
 QString helpFolder();

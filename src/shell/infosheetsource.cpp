@@ -11,7 +11,7 @@ std::shared_ptr<const print::InfoSheet> currentInfoSheet(WorkSession &session)
 {
     if (session.window()->visibleScreen() == Screen::List && !session.loadCurrentCustomer())
         return nullptr;
-    const storage::ItemDefinitions &items = storage::state().config.itemsOfClass(session.classNumber());
+    const storage::ItemDefinitions &items = session.dataFolder().config.itemsOfClass(session.classNumber());
     return std::make_shared<const print::InfoSheet>(print::infoSheetOf(session.shownRecord(), items));
 }
 

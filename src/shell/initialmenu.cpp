@@ -87,8 +87,8 @@ protected:
     }
 };
 
-InitialMenu::InitialMenu(CommandDispatcher &commands, QWidget *parent)
-    : ModalWindow(parent, platform::WindowFrame::CloseOnly), m_commands(commands)
+InitialMenu::InitialMenu(AppSession &app, CommandDispatcher &commands, QWidget *parent)
+    : ModalWindow(parent, platform::WindowFrame::CloseOnly), m_app(app), m_commands(commands)
 {
     setObjectName(u"fst"_s);
     // The program's own title, not the "■ … ■" of the other windows.
@@ -180,11 +180,12 @@ InitialMenu::InitialMenu(CommandDispatcher &commands, QWidget *parent)
                 [this, c = QString::fromUtf16(code)] { m_commands.dispatch(c, {this}); });
     connect(m_buttons.value(u"help"_s), &QToolButton::clicked, this, &ModalWindow::requestHelp);
     const StatusText status = [this](const QString &text) { setStatusText(text); };
-    connect(m_buttons.value(u"compact"_s), &QToolButton::clicked, this, [status] { optimiseDatabases(status); });
+    connect(m_buttons.value(u"compact"_s), &QToolButton::clicked, this,
+            [this, status] { optimiseDatabases(m_app, status); });
     connect(m_buttons.value(u"backup"_s), &QToolButton::clicked, this,
-            [this, status] { backupOrRestore(this, status, MaintenanceMode::Backup); });
+            [this, status] { backupOrRestore(m_app, this, status, MaintenanceMode::Backup); });
     connect(m_buttons.value(u"restore"_s), &QToolButton::clicked, this, [this, status] {
-        backupOrRestore(this, status, MaintenanceMode::Restore);
+        backupOrRestore(m_app, this, status, MaintenanceMode::Restore);
         // The restored files may bring the CommonDatabase (back): the enabling follows.
         probeCommonDatabase();
     });
@@ -195,7 +196,7 @@ InitialMenu::InitialMenu(CommandDispatcher &commands, QWidget *parent)
         m_commands.dispatch(u"sl1"_s, context);
     });
 
-    m_buttons.value(u"network"_s)->setEnabled(app().installation.mode == OperatingMode::Network);
+    m_buttons.value(u"network"_s)->setEnabled(m_app.installation.mode == OperatingMode::Network);
     setFixedSize(660, 500);
 }
 
@@ -217,7 +218,7 @@ QToolButton *InitialMenu::addMenuButton(const QString &name, const QString &capt
 bool InitialMenu::probeCommonDatabase()
 {
     for (;;) {
-        const platform::Probe probe = platform::probeFile(storage::databasePath(0));
+        const platform::Probe probe = platform::probeFile(m_app.data.databasePath(0));
         if (probe.result != platform::ProbeResult::Failed) {
             const bool exists = probe.result == platform::ProbeResult::Found;
             for (const char16_t *name : {u"compact", u"backup"})
@@ -226,10 +227,10 @@ bool InitialMenu::probeCommonDatabase()
             m_groupLabel->setEnabled(exists);
             // While the user looks at the menu, the keys that starting work needs are derived.
             if (exists)
-                storage::prefetchStartupKeys(app().currentGroup);
+                storage::prefetchStartupKeys(m_app.data, m_app.currentGroup);
             return true;
         }
-        if (!forceNetworkFolderReset()) {
+        if (!forceNetworkFolderReset(m_app.data)) {
             requestStart(StartMode::Exit);
             return false;
         }
@@ -292,13 +293,13 @@ QString InitialMenu::askConversionFolder()
 
 void InitialMenu::onGroupChosen(int group)
 {
-    m_groupLabel->setText(storage::trimSpacesRight(storage::state().config.group(group).name));
-    storage::prefetchStartupKeys(group);
+    m_groupLabel->setText(storage::trimSpacesRight(m_app.data.config.group(group).name));
+    storage::prefetchStartupKeys(m_app.data, group);
 }
 
 void InitialMenu::onNetwork()
 {
-    if (changeNetworkFolder())
+    if (changeNetworkFolder(m_app.data))
         probeCommonDatabase();
 }
 

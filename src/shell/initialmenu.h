@@ -1,6 +1,7 @@
 #pragma once
 
 #include "startwork.h"
+#include "state.h"
 
 #include "platform/dialogkit.h"
 
@@ -19,9 +20,10 @@ class InitialMenu : public platform::ModalWindow
 {
     Q_OBJECT
 public:
-    // commands: the application's dispatcher, which outlives the menu; the group choice ("sl1"), the web
-    // site ("wef") and the version window ("ver") run through it.
-    explicit InitialMenu(CommandDispatcher &commands, QWidget *parent = nullptr);
+    // app: the run's folders, installation configuration and current group; commands: the application's
+    // dispatcher; both outlive the menu. The group choice ("sl1"), the web site ("wef") and the version
+    // window ("ver") run through the dispatcher.
+    InitialMenu(AppSession &app, CommandDispatcher &commands, QWidget *parent = nullptr);
 
     // Probes the CommonDatabase and sets the enabling. Returns false when the user chose to end the
     // program in the forced network-folder reset.
@@ -56,6 +58,7 @@ private:
     void onConversion();
     void onGroupChosen(int group);
 
+    AppSession &m_app;
     class TitlePanel;
     class ButtonPanel;
     CommandDispatcher &m_commands;

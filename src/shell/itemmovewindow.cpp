@@ -123,8 +123,10 @@ int ItemMoveWindow::slotRow(ItemKind kind, int slot)
     return headingRow(kind) + slot;
 }
 
-ItemMoveWindow::ItemMoveWindow(int classNumber, CarryOut carryOut, QWidget *parent)
-    : ModalWindow(parent), m_grid(new grid::Grid(this)), m_label(new QLabel(this)), m_carryOut(std::move(carryOut))
+ItemMoveWindow::ItemMoveWindow(const storage::Configuration &config, int classNumber, CarryOut carryOut,
+                               QWidget *parent)
+    : ModalWindow(parent), m_config(config), m_grid(new grid::Grid(this)), m_label(new QLabel(this)),
+      m_carryOut(std::move(carryOut))
 {
     setObjectName(u"hdm"_s);
     setTitle(kTitle);
@@ -223,7 +225,7 @@ ItemMoveWindow::ItemMoveWindow(int classNumber, CarryOut carryOut, QWidget *pare
 void ItemMoveWindow::fill(int classNumber)
 {
     m_class = classNumber >= 1 && classNumber <= storage::kClasses ? classNumber : 1;
-    const storage::ItemDefinitions &items = storage::state().config.itemsOfClass(m_class);
+    const storage::ItemDefinitions &items = m_config.itemsOfClass(m_class);
     m_grid->setRedraw(false);
     m_moved = QList<bool>(kRows + 1, false);
     for (ItemKind kind : kKinds) {
@@ -235,7 +237,7 @@ void ItemMoveWindow::fill(int classNumber)
         }
     }
     m_grid->setRedraw(true);
-    m_label->setText(storage::state().config.classInfo(m_class).name);
+    m_label->setText(m_config.classInfo(m_class).name);
     m_changed = false;
     grid::setActiveCell(*m_grid, UpCol, slotRow(ItemKind::String, 2));
 }
@@ -300,7 +302,7 @@ void ItemMoveWindow::changeClass()
 {
     if (m_changed) {
         const platform::Answer answer = platform::ask(platform::MessageKind::Question, kTitle,
-                                                      u"クラス（"_s + storage::state().config.classInfo(m_class).name
+                                                      u"クラス（"_s + m_config.classInfo(m_class).name
                                                           + u"）の項目移動が変更されています。\r\r保存しますか？"_s,
                                                       platform::Buttons::YesNoCancel);
         if (answer == platform::Answer::Cancel)
@@ -310,7 +312,7 @@ void ItemMoveWindow::changeClass()
         if (answer == platform::Answer::No)
             fill(m_class); // the moves are dropped
     }
-    if (const int chosen = chooseClass(storage::state().config.classes, m_class, this))
+    if (const int chosen = chooseClass(m_config.classes, m_class, this))
         fill(chosen);
     m_grid->setFocus(Qt::OtherFocusReason);
 }
@@ -340,11 +342,12 @@ void runItemMove(WorkSession &session)
         grid::busyLabelOn(label, 21);
         label->repaint();
         const auto progress = [window](platform::ProgressStep step, int value) { window->progress(step, value); };
-        const bool ok = platform::withRetry(u"保存"_s, platform::askRetryOnFileError,
-                                            [&] { return storage::moveItems(cls, move, progress); });
+        const bool ok = platform::withRetry(u"保存"_s, platform::askRetryOnFileError, [&] {
+            return storage::moveItems(session.dataFolder(), cls, move, progress);
+        });
         window->clearProgress();
         if (ok) {
-            storage::applyItemMove(storage::state().config.items[size_t(cls - 1)], move);
+            storage::applyItemMove(session.dataFolder().config.items[size_t(cls - 1)], move);
             if (current) {
                 const int row = list->cursorRow();
                 const int col = list->grid()->activeCol();
@@ -361,7 +364,7 @@ void runItemMove(WorkSession &session)
         return ok;
     };
     WaitMessage wait(window);
-    ItemMoveWindow dialog(session.classNumber(), carryOut, window);
+    ItemMoveWindow dialog(session.dataFolder().config, session.classNumber(), carryOut, window);
     wait.done();
     runModalWindow(dialog);
 }

@@ -33,7 +33,8 @@ public:
     // Carries out the moves of a class; false when they were not stored (the window keeps them).
     using CarryOut = std::function<bool(int classNumber, const storage::ItemMove &move, QLabel *classLabel)>;
 
-    ItemMoveWindow(int classNumber, CarryOut carryOut, QWidget *parent = nullptr);
+    // The headings and class names shown are config's, which outlives the window.
+    ItemMoveWindow(const storage::Configuration &config, int classNumber, CarryOut carryOut, QWidget *parent = nullptr);
 
     grid::Grid *grid() const { return m_grid; }
     QPushButton *button(Button which) const { return m_buttons[int(which)]; }
@@ -65,6 +66,7 @@ private:
     bool exchange(int row, int other);
     bool carryOutPending();
 
+    const storage::Configuration &m_config;
     grid::Grid *m_grid;
     QPushButton *m_buttons[4] = {};
     QLabel *m_label;

@@ -34,23 +34,24 @@ void applyToScreens(WorkSession &session)
 
 bool storeItemSettings(WorkSession &session, const ItemDefinitionsSet &items)
 {
+    storage::DataFolder &data = session.dataFolder();
     if (!platform::withRetry(u"保存"_s, platform::askRetryOnFileError,
-                             [&] { return storage::writeItemDefinitions(items); }))
+                             [&] { return storage::writeItemDefinitions(data.database(0), items); }))
         return false;
-    storage::state().config.items = items;
+    data.config.items = items;
     applyToScreens(session);
     return true;
 }
 
 bool storeInitialValues(WorkSession &session, const InitialValues &values)
 {
+    storage::DataFolder &s = session.dataFolder();
     if (!platform::withRetry(u"保存"_s, platform::askRetryOnFileError, [&] {
-            return storage::saveInitialValues(storage::generalSettingsPath(), values.general, values.classes,
+            return storage::saveInitialValues(s.database(0), s.generalSettingsPath(), values.general, values.classes,
                                               values.groups);
         }))
         return false;
     const int oldClass = session.classNumber();
-    storage::StorageState &s = storage::state();
     s.general = values.general;
     s.config.classes = values.classes;
     s.config.groups = values.groups;
@@ -80,7 +81,7 @@ void editItemSettings(WorkSession &session)
 {
     MainWindow *main = session.window();
     WaitMessage wait(main);
-    const storage::Configuration &config = storage::state().config;
+    const storage::Configuration &config = session.dataFolder().config;
     ItemSettingsWindow window(config.items, config.classes, session.classNumber(), main);
     wait.done();
     window.setSaver([&session](const ItemDefinitionsSet &items) { return storeItemSettings(session, items); });
@@ -91,7 +92,7 @@ void editInitialValues(WorkSession &session)
 {
     MainWindow *main = session.window();
     WaitMessage wait(main);
-    const storage::StorageState &s = storage::state();
+    const storage::DataFolder &s = session.dataFolder();
     InitialValuesWindow window({s.general, s.config.classes, s.config.groups}, main);
     wait.done();
     window.setSaver([&session](const InitialValues &values) { return storeInitialValues(session, values); });

@@ -113,10 +113,10 @@ LaunchResult openWebPage(const QString &lead, const QString &address, const QStr
     return LaunchResult::Opened;
 }
 
-LaunchResult openMakerSite()
+LaunchResult openMakerSite(const InstallationConfig &installation)
 {
     return openWebPage(
-        makerName(), app().installation.webSite,
+        makerName(), installation.webSite,
         u"（各種情報のほかに、「修正版・最新版ダウンロード」や「ユーザお問い合わせ」等もご用意しております）"_s);
 }
 
@@ -159,15 +159,16 @@ LaunchResult openCustomerPage(const QString &address)
 
 void registerLaunchCommands(CommandDispatcher &commands, WorkSession &session)
 {
-    commands.setHandler(u"web"_s, [](const CommandContext &) { openMakerSite(); });
+    commands.setHandler(u"web"_s,
+                        [&session](const CommandContext &) { openMakerSite(session.appSession().installation); });
     commands.setHandler(
         u"hlp"_s, [&session](const CommandContext &) { showHelp(screenCode(session.window()->visibleScreen())); });
     commands.setHandler(u"mil"_s, [&session](const CommandContext &) {
-        const storage::ItemDefinitions &items = storage::state().config.itemsOfClass(session.classNumber());
+        const storage::ItemDefinitions &items = session.dataFolder().config.itemsOfClass(session.classNumber());
         startMailer(stringItemValue(session, items.mailItem));
     });
     commands.setHandler(u"brw"_s, [&session](const CommandContext &) {
-        const storage::ItemDefinitions &items = storage::state().config.itemsOfClass(session.classNumber());
+        const storage::ItemDefinitions &items = session.dataFolder().config.itemsOfClass(session.classNumber());
         openCustomerPage(stringItemValue(session, items.urlItem));
     });
 }

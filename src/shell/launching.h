@@ -1,5 +1,7 @@
 #pragma once
 
+#include "installation.h"
+
 #include <QString>
 
 #include <optional>
@@ -34,8 +36,8 @@ std::optional<QString> mailtoUrl(const QString &address);
 // closing lines. The address goes through browserUrl; one it refuses counts as a failed start.
 LaunchResult openWebPage(const QString &lead, const QString &address, const QString &extra);
 
-// "web" and "wef": the maker's web site.
-LaunchResult openMakerSite();
+// "web" and "wef": the maker's web site of the installation configuration.
+LaunchResult openMakerSite(const InstallationConfig &installation);
 
 // "mil": the mail program addressed to the address.
 LaunchResult startMailer(const QString &address, const QString &extra = QString());

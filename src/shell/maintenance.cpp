@@ -60,9 +60,9 @@ QString optimisationTitle()
 }
 
 // The caution line of network operation, with the verb of the confirmation.
-QString cautionLine(const QString &verb)
+QString cautionLine(const AppSession &app, const QString &verb)
 {
-    if (app().installation.mode != OperatingMode::Network)
+    if (app.installation.mode != OperatingMode::Network)
         return QString();
     return u"\r（注意：他のＰＣ（パソコン）で"_s + productVersionTitle() + verb
            + u"されていないことを確認してから実行してください）"_s;
@@ -205,15 +205,15 @@ CopyOutcome copyDataFiles(QWidget *owner, const QString &title, const QString &f
 
 // Opens and closes every database file of the DataFolder once, so that a write cut off by a crash is
 // rolled back into the file itself before the file is copied without its journal.
-bool settleDatabaseFiles()
+bool settleDatabaseFiles(const storage::DataFolder &data)
 {
     for (int i = 0; i <= kLimits.maxGroups; ++i) {
-        const QString path = storage::databasePath(i);
+        const QString path = data.databasePath(i);
         if (!QFileInfo(path).isFile())
             continue;
         const bool ok = platform::withRetry(u"処理"_s, platform::askRetryOnFileError, [&] {
             storage::Database db;
-            if (db.open(path, storage::Access::Exclusive, storage::state().password))
+            if (db.open(path, storage::Access::Exclusive, data.password))
                 return true;
             platform::logFailure(u"backup"_s, path, db.errorText());
             return false;
@@ -262,24 +262,26 @@ bool compactOneFile(const QString &path, const QString &password)
     });
 }
 
-void optimiseDatabases(const StatusText &status)
+void optimiseDatabases(const AppSession &app, const StatusText &status)
 {
+    const storage::DataFolder &data = app.data;
     using namespace platform;
     if (ask(MessageKind::Question, optimisationTitle(),
-            u"ファイル最適化を実行します。"_s + cautionLine(u"が使用"_s) + u"\r\rよろしいですか？"_s, Buttons::YesNo)
+            u"ファイル最適化を実行します。"_s + cautionLine(app, u"が使用"_s) + u"\r\rよろしいですか？"_s,
+            Buttons::YesNo)
         != Answer::Yes)
         return;
     const int entries = kLimits.maxGroups + 1;
     int j = 1;
     for (int i = 0; i < entries; ++i) {
-        const QString path = storage::databasePath(i);
+        const QString path = data.databasePath(i);
         if (probeFile(path).result != ProbeResult::Found)
             continue;
         bool ok;
         {
             const BusyStatus busy(status, u"ファイル最適化中です…（"_s + QString::number(j) + u'/'
                                               + QString::number(entries) + u"）"_s);
-            ok = compactOneFile(path, storage::state().password);
+            ok = compactOneFile(path, data.password);
         }
         ++j;
         if (!ok
@@ -303,13 +305,13 @@ QStringList backupSet(const QString &folder)
     return names;
 }
 
-bool backupOrRestore(QWidget *owner, const StatusText &status, MaintenanceMode mode)
+bool backupOrRestore(const AppSession &app, QWidget *owner, const StatusText &status, MaintenanceMode mode)
 {
     using namespace platform;
     const bool backup = mode == MaintenanceMode::Backup;
     const QString name = backup ? u"バックアップ"_s : u"リストア（復元）"_s;
     if (ask(MessageKind::Question, name,
-            name + u"を実行します。"_s + cautionLine(u"が稼動"_s) + u"\r\rよろしいですか？"_s, Buttons::YesNo)
+            name + u"を実行します。"_s + cautionLine(app, u"が稼動"_s) + u"\r\rよろしいですか？"_s, Buttons::YesNo)
         != Answer::Yes)
         return false;
     const QString chosen = pickFolder(u"バックアップ先を指定してください。（\"マイ ネットワーク\"／"_s
@@ -317,7 +319,7 @@ bool backupOrRestore(QWidget *owner, const StatusText &status, MaintenanceMode m
     if (chosen.isEmpty())
         return false;
     const QString folder = ensureTrailingSeparator(chosen);
-    const QString dataFolder = storage::state().dataFolder;
+    const QString dataFolder = app.data.dataFolder;
 
     CopyOutcome outcome = CopyOutcome::Failed;
     if (backup) {
@@ -330,7 +332,8 @@ bool backupOrRestore(QWidget *owner, const StatusText &status, MaintenanceMode m
             != Answer::Yes)
             return false;
         const BusyStatus busy(status, u"バックアップ中です…"_s);
-        outcome = settleDatabaseFiles() ? copyDataFiles(owner, name, dataFolder, folder, false) : CopyOutcome::Failed;
+        outcome =
+            settleDatabaseFiles(app.data) ? copyDataFiles(owner, name, dataFolder, folder, false) : CopyOutcome::Failed;
     } else {
         if (ask(MessageKind::Question, name,
                 u"バックアップしたメディアをドライブにセットしてください。\r\rよろしいですか？"_s, Buttons::YesNo)

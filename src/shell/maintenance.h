@@ -9,8 +9,11 @@ class QWidget;
 
 // The maintenance functions of the initial menu, which work on the data files as whole files while no
 // database file is open: compaction of every database file ("ＤＢ最適化"), backup of every data file to
-// a folder on other media ("一括バックアップ") and restore from there ("一括リストア").
+// a folder on other media ("一括バックアップ") and restore from there ("一括リストア"). They work on the data
+// folder of the AppSession given.
 namespace shell {
+
+struct AppSession;
 
 // Shows a text in the initial menu's status bar (the empty text clears it).
 using StatusText = std::function<void(const QString &)>;
@@ -24,7 +27,7 @@ bool compactOneFile(const QString &path, const QString &password);
 
 // "ＤＢ最適化(&C)": the question, every existing database file in order with the status text
 // "ファイル最適化中です…（j/11）", the continue question after a failure, the closing message.
-void optimiseDatabases(const StatusText &status);
+void optimiseDatabases(const AppSession &app, const StatusText &status);
 
 enum class MaintenanceMode { Backup, Restore };
 
@@ -36,7 +39,7 @@ QStringList backupSet(const QString &folder);
 // "一括バックアップ(&B)" and "一括リストア(&R)": the questions, the folder, the copy with its progress
 // window, the closing message. owner: the window the progress window belongs to. Returns true when the
 // copy ran to its end.
-bool backupOrRestore(QWidget *owner, const StatusText &status, MaintenanceMode mode);
+bool backupOrRestore(const AppSession &app, QWidget *owner, const StatusText &status, MaintenanceMode mode);
 
 namespace testing {
 // Makes the next copy's progress window cancel once done files have been copied (-1: never).

@@ -29,21 +29,21 @@ namespace {
 
 const storage::ItemDefinitions &items(WorkSession &session)
 {
-    return storage::state().config.itemsOfClass(session.classNumber());
+    return session.dataFolder().config.itemsOfClass(session.classNumber());
 }
 
 // Reads the master with the wait text and the retry question; false when the user gave up.
-bool readMaster(MainWindow *window, int kind, QStringList &entries)
+bool readMaster(const storage::DataFolder &data, MainWindow *window, int kind, QStringList &entries)
 {
     WaitMessage wait(window);
     return platform::withRetry(u"読込"_s, platform::askRetryOnFileError,
-                               [&] { return storage::loadMaster(kind, entries); });
+                               [&] { return storage::loadMaster(data.database(0), kind, entries); });
 }
 
-bool writeMaster(int kind, const QStringList &entries)
+bool writeMaster(const storage::DataFolder &data, int kind, const QStringList &entries)
 {
     return platform::withRetry(u"保存"_s, platform::askRetryOnFileError,
-                               [&] { return storage::saveMaster(kind, entries); });
+                               [&] { return storage::saveMaster(data.database(0), kind, entries); });
 }
 
 void returnToCell(const MasterTarget &target)
@@ -100,17 +100,18 @@ MasterTarget masterTarget(WorkSession &session)
     return t;
 }
 
-std::optional<QString> chooseMasterEntry(MainWindow *window, int kind, const screens::MasterField &field)
+std::optional<QString> chooseMasterEntry(storage::DataFolder &data, MainWindow *window, int kind,
+                                         const screens::MasterField &field)
 {
     QStringList entries;
-    if (!readMaster(window, kind, entries))
+    if (!readMaster(data, window, kind, entries))
         return std::nullopt;
     if (entries.isEmpty()) {
         platform::ask(platform::MessageKind::Error, u"マスタ呼出"_s,
                       u"マスタ呼出する「"_s + field.itemName + u"」のデータがありません。"_s);
         return std::nullopt;
     }
-    storage::InstallationSettings &installation = storage::state().installation;
+    storage::InstallationSettings &installation = data.installation;
     screens::MasterCallDialog dialog(std::move(entries), field, installation.masterLearning != 0, window);
     QObject::connect(&dialog, &screens::MasterCallDialog::helpRequested, window, &showHelp);
     dialog.exec();
@@ -118,7 +119,7 @@ std::optional<QString> chooseMasterEntry(MainWindow *window, int kind, const scr
         return std::nullopt;
     installation.masterLearning = dialog.learningChecked() ? 1 : 0;
     if (const auto learned = dialog.learnedRows())
-        writeMaster(kind, *learned);
+        writeMaster(data, kind, *learned);
     return dialog.chosen();
 }
 
@@ -129,7 +130,7 @@ void callMaster(WorkSession &session)
         platform::ask(platform::MessageKind::Warning, u"マスタ呼出"_s, u"ここではマスタ呼出機能を使用できません。"_s);
         return;
     }
-    if (const auto chosen = chooseMasterEntry(session.window(), target.kind, target.field)) {
+    if (const auto chosen = chooseMasterEntry(session.dataFolder(), session.window(), target.kind, target.field)) {
         {
             grid::EditState::Guard guard(target.grid->editState());
             // The cell's own rules apply: an entry longer than the cell holds is cut at a whole character.
@@ -156,12 +157,12 @@ void registerMaster(WorkSession &session)
         return;
     }
     QStringList entries;
-    if (readMaster(session.window(), target.kind, entries)) {
+    if (readMaster(session.dataFolder(), session.window(), target.kind, entries)) {
         if (entries.size() >= storage::kMaxMasterEntries) {
             platform::ask(platform::MessageKind::Warning, title, screens::masterLimitText());
         } else {
             entries.prepend(text);
-            writeMaster(target.kind, entries);
+            writeMaster(session.dataFolder(), target.kind, entries);
         }
     }
     returnToCell(target);
@@ -175,12 +176,14 @@ void editMaster(WorkSession &session)
         return;
     }
     QStringList entries;
-    if (!readMaster(session.window(), target.kind, entries)) {
+    if (!readMaster(session.dataFolder(), session.window(), target.kind, entries)) {
         returnToCell(target);
         return;
     }
     screens::MasterEditDialog dialog(entries, target.field, session.window());
-    dialog.setSaver([kind = target.kind](const QStringList &rows) { return writeMaster(kind, rows); });
+    dialog.setSaver([&data = session.dataFolder(), kind = target.kind](const QStringList &rows) {
+        return writeMaster(data, kind, rows);
+    });
     dialog.setCloseGuard([&dialog] {
         return confirmCloseWithChanges(
             &dialog, [&dialog] { return dialog.isChanged(); }, u"マスタ"_s, u"マスタ編集"_s);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "screens/masterwindows.h"
+#include "storage/datastore.h"
 
 #include <optional>
 
@@ -31,8 +32,10 @@ MasterTarget masterTarget(WorkSession &session);
 
 // The master call for any caller (the input screens, the condition editor, bulk change): reads the master
 // of `kind`, says so when it has no entry, shows the call window and, after a choice, keeps the learning
-// switch and saves the learned order. Returns the chosen entry, nothing when the user chose none.
-std::optional<QString> chooseMasterEntry(MainWindow *window, int kind, const screens::MasterField &field);
+// switch and saves the learned order, in the data folder given. Returns the chosen entry, nothing when the user chose
+// none.
+std::optional<QString> chooseMasterEntry(storage::DataFolder &data, MainWindow *window, int kind,
+                                         const screens::MasterField &field);
 
 // Registers "msc", "msr" and "mse" with the application's dispatcher.
 void registerMasterCommands(CommandDispatcher &commands, WorkSession &session);

@@ -1,5 +1,4 @@
 #include "paths.h"
-#include "storage/datastore.h"
 
 #include "limits.h"
 #include "state.h"
@@ -16,12 +15,6 @@ using namespace Qt::StringLiterals;
 
 namespace shell {
 
-AppState &app()
-{
-    static AppState state;
-    return state;
-}
-
 QString resolveProgramFolder(const QString &overrideFolder, const QString &executableFolder)
 {
     if (!overrideFolder.isEmpty()) {
@@ -36,19 +29,19 @@ QString resolveProgramFolder(const QString &overrideFolder, const QString &execu
     return platform::ensureTrailingSeparator(fallback);
 }
 
-bool resolveDataFolder()
+bool resolveDataFolder(AppSession &app)
 {
-    AppState &a = app();
-    if (a.installation.mode == OperatingMode::Standalone) {
-        storage::state().dataFolder = platform::ensureTrailingSeparator(storage::state().programFolder);
+    storage::DataFolder &data = app.data;
+    if (app.installation.mode == OperatingMode::Standalone) {
+        data.dataFolder = platform::ensureTrailingSeparator(data.programFolder);
         return true;
     }
     QString net = platform::readSetting(platform::userkeys::kNetworkFolder);
     if (net.isEmpty())
-        net = storage::state().programFolder;
+        net = data.programFolder;
     net = platform::ensureTrailingSeparator(net);
     platform::writeSetting(platform::userkeys::kNetworkFolder, net);
-    storage::state().dataFolder = net;
+    data.dataFolder = net;
 
     if (platform::probeFile(net + u"*.*"_s).result != platform::ProbeResult::Failed)
         return true;
@@ -57,31 +50,30 @@ bool resolveDataFolder()
     platform::ask(platform::MessageKind::Error, t + u" 強制処理"_s,
                   u"ファイルエラーのため、ネットワークパスを強制変更して "_s + t + u" を強制終了します。\r\r"_s
                       + u"少し時間をおいてから "_s + t + u" を再起動させ、動作確認してください。"_s);
-    platform::writeSetting(platform::userkeys::kNetworkFolder,
-                           platform::ensureTrailingSeparator(storage::state().programFolder));
+    platform::writeSetting(platform::userkeys::kNetworkFolder, platform::ensureTrailingSeparator(data.programFolder));
     return false;
 }
 
-bool changeNetworkFolder()
+bool changeNetworkFolder(storage::DataFolder &data)
 {
     const platform::Answer answer =
         platform::ask(platform::MessageKind::Question, u"ネットワーク設定"_s,
-                      u"現在のネットワークパスは、「"_s + storage::state().dataFolder + u"」です。\r\r変更しますか？"_s,
+                      u"現在のネットワークパスは、「"_s + data.dataFolder + u"」です。\r\r変更しますか？"_s,
                       platform::Buttons::YesNo);
     if (answer != platform::Answer::Yes)
         return false;
     const QString prompt =
         u"共有する "_s + productVersionTitle()
         + u" のフォルダを指定してください。（\"マイ ネットワーク\"／\"ネットワークコンピュータ\"は絶対使用しないでください）"_s;
-    const QString chosen = platform::pickFolder(prompt, storage::state().dataFolder);
+    const QString chosen = platform::pickFolder(prompt, data.dataFolder);
     if (chosen.isEmpty())
         return false;
-    storage::state().dataFolder = platform::ensureTrailingSeparator(chosen);
-    platform::writeSetting(platform::userkeys::kNetworkFolder, storage::state().dataFolder);
+    data.dataFolder = platform::ensureTrailingSeparator(chosen);
+    platform::writeSetting(platform::userkeys::kNetworkFolder, data.dataFolder);
     return true;
 }
 
-bool forceNetworkFolderReset()
+bool forceNetworkFolderReset(storage::DataFolder &data)
 {
     const platform::Answer answer = platform::ask(
         platform::MessageKind::Error, u"ネットワークパス強制変更"_s,
@@ -90,8 +82,8 @@ bool forceNetworkFolderReset()
         platform::Buttons::OkCancel);
     if (answer != platform::Answer::Ok)
         return false;
-    storage::state().dataFolder = platform::ensureTrailingSeparator(storage::state().programFolder);
-    platform::writeSetting(platform::userkeys::kNetworkFolder, storage::state().dataFolder);
+    data.dataFolder = platform::ensureTrailingSeparator(data.programFolder);
+    platform::writeSetting(platform::userkeys::kNetworkFolder, data.dataFolder);
     return true;
 }
 

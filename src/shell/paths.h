@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state.h"
+
 #include "storage/datastore.h"
 #include <QString>
 #include <QStringList>
@@ -11,17 +13,17 @@ namespace shell {
 // user's application-data folder (created when missing). Always ends with a separator.
 QString resolveProgramFolder(const QString &overrideFolder, const QString &executableFolder);
 
-// Fills storage::state().dataFolder. Standalone: the ProgramFolder. Network: the folder under "net" (the
-// ProgramFolder when empty), written back normalised and probed; an unreachable folder shows the
-// forced-change message, resets "net" to the ProgramFolder and returns false.
-bool resolveDataFolder();
+// Fills the DataFolder of app (app.data.dataFolder) for its operating mode. Standalone: the ProgramFolder. Network: the
+// folder under "net" (the ProgramFolder when empty), written back normalised and probed; an unreachable folder shows
+// the forced-change message, resets "net" to the ProgramFolder and returns false.
+bool resolveDataFolder(AppSession &app);
 
-// The initial menu's network-setting dialog. Returns true when the DataFolder changed.
-bool changeNetworkFolder();
+// The initial menu's network-setting dialog. Returns true when the DataFolder (data.dataFolder) changed.
+bool changeNetworkFolder(storage::DataFolder &data);
 
 // Shown when the CommonDatabase cannot be probed. OK makes the ProgramFolder the DataFolder and returns
 // true (the caller probes again); Cancel returns false and the program ends.
-bool forceNetworkFolderReset();
+bool forceNetworkFolderReset(storage::DataFolder &data);
 
 // The current group from the text of "grp": anything but a number in 1..maxGroups gives 1.
 int parseGroupNumber(const QString &text);

@@ -2,7 +2,6 @@
 
 #include "launching.h"
 #include "limits.h"
-#include "state.h"
 
 #include "platform/message.h"
 
@@ -51,7 +50,7 @@ QString tooNewPlatformText()
            + u"ブラウザを起動しますか？\r（［キャンセル］の場合、"_s + t + u"を終了します）"_s;
 }
 
-bool runPlatformVersionCheck(int major, int minor)
+bool runPlatformVersionCheck(int major, int minor, const QString &webSite)
 {
     using namespace platform;
     switch (classifyPlatformVersion(major, minor)) {
@@ -63,7 +62,7 @@ bool runPlatformVersionCheck(int major, int minor)
     case PlatformSupport::TooNew:
         switch (ask(MessageKind::Warning, warningTitle(), tooNewPlatformText(), Buttons::YesNoCancel, Answer::Cancel)) {
         case Answer::Yes:
-            openWebPage(u"ハルカ工房"_s, app().installation.webSite, QString());
+            openWebPage(u"ハルカ工房"_s, webSite, QString());
             return true;
         case Answer::No:
             return true;

@@ -14,8 +14,8 @@ QString tooOldPlatformText();
 QString tooNewPlatformText();
 
 // Shows the message for the version (none when supported) and returns whether the program may go on.
-// Yes to the browser question opens the maker's web site.
-bool runPlatformVersionCheck(int major, int minor);
+// Yes to the browser question opens the maker's web site (webSite, from the installation configuration).
+bool runPlatformVersionCheck(int major, int minor, const QString &webSite);
 
 // The check on the running platform. A platform without Windows version numbers always passes.
 bool checkRunningPlatform();

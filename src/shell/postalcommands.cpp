@@ -34,22 +34,22 @@ struct PostalItems
 
 PostalItems postalItems(WorkSession &session)
 {
-    const storage::ItemDefinitions &items = storage::state().config.itemsOfClass(session.classNumber());
+    const storage::ItemDefinitions &items = session.dataFolder().config.itemsOfClass(session.classNumber());
     grid::Grid *strings = session.basic()->stringGrid();
     strings->commitEdit();
     return {strings, items.zipItem, items.addressItem};
 }
 
-QString postalFile()
+QString postalFile(const WorkSession &session)
 {
-    return exchange::postalDatabasePath(storage::state().programFolder);
+    return exchange::postalDatabasePath(session.dataFolder().programFolder);
 }
 
 // The file error, and how to make the file when there is none.
-void tellFileError(const QString &title, const QString &text)
+void tellFileError(const WorkSession &session, const QString &title, const QString &text)
 {
     QString message = text;
-    const QString file = postalFile();
+    const QString file = postalFile(session);
     if (!QFileInfo::exists(file))
         message += u"\r（郵便番号データ zip23.mde はコマンド kuramasu-zipdb で日本郵便の KEN_ALL.CSV から作成し、"
                    u"プログラムのフォルダに置きます。）"_s;
@@ -112,11 +112,11 @@ void zipToAddress(WorkSession &session)
     MainWindow *window = session.window();
     WaitMessage wait(window);
     QStringList addresses;
-    const bool ok = exchange::addressesForZip(postalFile(), app().installation.postalPassword, zip,
-                                              storage::state().general.addPrefecture != 0, addresses);
+    const bool ok = exchange::addressesForZip(postalFile(session), session.appSession().installation.postalPassword,
+                                              zip, session.dataFolder().general.addPrefecture != 0, addresses);
     wait.done();
     if (!ok) {
-        tellFileError(title, u"ファイルエラーのため、住所変換できません。"_s);
+        tellFileError(session, title, u"ファイルエラーのため、住所変換できません。"_s);
     } else if (addresses.isEmpty()) {
         platform::ask(platform::MessageKind::Warning, title, u"郵便番号に合う住所が見つかりませんでした。"_s);
     } else {
@@ -150,12 +150,12 @@ void addressToZip(WorkSession &session)
     WaitMessage wait(window);
     window->showNotice(u" 変換中です（処理にしばらく時間がかかります）・・・"_s);
     QStringList entries;
-    const bool ok = exchange::zipsForAddress(postalFile(), app().installation.postalPassword, part,
-                                             storage::state().general.fullWidthZip != 0, u"  "_s, entries);
+    const bool ok = exchange::zipsForAddress(postalFile(session), session.appSession().installation.postalPassword,
+                                             part, session.dataFolder().general.fullWidthZip != 0, u"  "_s, entries);
     window->showNotice(QString());
     wait.done();
     if (!ok) {
-        tellFileError(title, u"ファイルエラーのため、郵便番号変換できません。"_s);
+        tellFileError(session, title, u"ファイルエラーのため、郵便番号変換できません。"_s);
     } else if (entries.isEmpty()) {
         platform::ask(platform::MessageKind::Warning, title, u"住所に合う郵便番号が見つかりませんでした。"_s);
     } else {

@@ -35,11 +35,11 @@ namespace {
 
 namespace userkeys = platform::userkeys;
 
-QString resolvedPrintFile(const QString &path)
+QString resolvedPrintFile(const QString &programFolder, const QString &path)
 {
     if (path.isEmpty() || QDir::isAbsolutePath(path))
         return path;
-    return QDir(storage::state().programFolder).absoluteFilePath(path);
+    return QDir(programFolder).absoluteFilePath(path);
 }
 
 } // namespace
@@ -49,10 +49,10 @@ QString pdfDestinationName()
     return u"PDFファイル"_s;
 }
 
-PrintDestinations printDestinations()
+PrintDestinations printDestinations(const AppSession &app)
 {
     PrintDestinations d;
-    d.fixedFile = resolvedPrintFile(app().installation.printToFile);
+    d.fixedFile = resolvedPrintFile(app.data.programFolder, app.installation.printToFile);
     if (!d.fixedFile.isEmpty()) {
         d.names << pdfDestinationName() + u"（"_s + d.fixedFile + u"）"_s;
         return d;
@@ -101,8 +101,8 @@ void PrintCommands::registerCommands(CommandDispatcher &commands)
 
 print::PrintData PrintCommands::dataFor(const QList<storage::CustomerListEntry> *extraction) const
 {
-    const storage::Configuration &config = storage::state().config;
-    const int group = app().currentGroup;
+    const storage::Configuration &config = m_session.dataFolder().config;
+    const int group = m_session.appSession().currentGroup;
     const int classNumber = config.group(group).classNumber;
     print::PrintData data;
     data.className = config.classInfo(classNumber).name;
@@ -144,7 +144,7 @@ void PrintCommands::start(const QString &code, const QList<storage::CustomerList
     job.origin = print::JobOrigin::MainWindow;
     print::PrintData data = dataFor(extraction ? extractionEntries : nullptr);
 
-    storage::StorageState &state = storage::state();
+    storage::DataFolder &state = m_session.dataFolder();
     screens::PrintStartOptions options;
     options.preview = preview;
     options.fromExtraction = extraction;
@@ -156,7 +156,7 @@ void PrintCommands::start(const QString &code, const QList<storage::CustomerList
     options.rowCount = int(data.rows.size());
     PrintDestinations destinations;
     if (!preview) {
-        destinations = printDestinations();
+        destinations = printDestinations(m_session.appSession());
         options.destinations = destinations.names;
         options.destination = destinations.preselected;
     }
@@ -210,9 +210,9 @@ void PrintCommands::preview(print::PrintJob &job, const print::PrintData &data)
         const print::PrinterEngine printer;
         document.setPaper(printer.pageSize(), printer.orientation());
     }
-    if (!print::runPrintJob(job, document, data, storage::state().print, screens::previewJobHooks()))
+    if (!print::runPrintJob(job, document, data, m_session.dataFolder().print, screens::previewJobHooks()))
         return;
-    storage::InstallationSettings &installation = storage::state().installation;
+    storage::InstallationSettings &installation = m_session.dataFolder().installation;
     screens::PrintPreviewWindow previewWindow(&document, job.origin != print::JobOrigin::LayoutDialog,
                                               installation.previewZoom, window);
     QObject::connect(&previewWindow, &screens::PrintPreviewWindow::helpRequested, &previewWindow,
@@ -232,7 +232,7 @@ void PrintCommands::printPreviewed()
     if (!m_preview || m_preview->job.origin == print::JobOrigin::LayoutDialog)
         return;
     print::PrintJob &job = m_preview->job;
-    const PrintDestinations destinations = printDestinations();
+    const PrintDestinations destinations = printDestinations(m_session.appSession());
     job.continueFlag = true;
     job.output = print::JobOutput::Printer;
     job.origin = print::JobOrigin::PreviewWindow;
@@ -252,8 +252,8 @@ bool PrintCommands::print(print::PrintJob &job, const print::PrintData &data, co
     } else if (destination >= 0 && destination < destinations.printers.size()) {
         engine = std::make_unique<print::PrinterEngine>(destinations.printers[destination]);
     } else {
-        QString path =
-            platform::chooseSaveFile(pdfDestinationName(), u"PDFファイル (*.pdf)"_s, storage::state().programFolder);
+        QString path = platform::chooseSaveFile(pdfDestinationName(), u"PDFファイル (*.pdf)"_s,
+                                                m_session.dataFolder().programFolder);
         if (path.isEmpty())
             return false;
         if (QFileInfo(path).suffix().isEmpty())
@@ -262,7 +262,7 @@ bool PrintCommands::print(print::PrintJob &job, const print::PrintData &data, co
     }
     screens::PrintProgressWindow progress(job, owner);
     return progress.run([&](const print::JobHooks &hooks) {
-        return print::runPrintJob(job, *engine, data, storage::state().print, hooks);
+        return print::runPrintJob(job, *engine, data, m_session.dataFolder().print, hooks);
     });
 }
 

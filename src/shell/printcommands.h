@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state.h"
+
 #include "print/printjob.h"
 #include "storage/customer.h"
 
@@ -28,7 +30,7 @@ struct PrintDestinations
     QString fixedFile;    // PrintToFile, resolved against the ProgramFolder; empty when not set
     int preselected = 0;
 };
-PrintDestinations printDestinations();
+PrintDestinations printDestinations(const AppSession &app);
 QString pdfDestinationName(); // "PDFファイル"
 
 // What a layout dialog hands to "prx": its job (slot, rows, copies, start position and its own unsaved

@@ -13,6 +13,7 @@
 #include "platform/message.h"
 #include "screens/layoutdialog.h"
 #include "screens/printsettingsdialog.h"
+#include "storage/configstore.h"
 #include "storage/datastore.h"
 #include "storage/dispatch.h"
 
@@ -33,6 +34,7 @@ struct PrintSettingsSeams
     std::function<void(const print::PrintJob &)> preview;
 };
 
+// Process-wide (platform/processwide.h): the test seams of the print settings dialogs.
 PrintSettingsSeams &seams()
 {
     static PrintSettingsSeams s;
@@ -67,23 +69,24 @@ screens::PrintDialogSeams dialogSeams(WorkSession &session)
         return chosen;
     };
     s.chooseColour = [window](const QColor &current) { return selectColour(current, window); };
-    s.save = savePrintSettingsAsCurrent;
-    s.current = []() -> const storage::PrintSettings & { return storage::state().print; };
+    s.save = [&data = session.dataFolder()](const storage::PrintSettings &settings) {
+        return savePrintSettingsAsCurrent(data, settings);
+    };
+    s.current = [&data = session.dataFolder()]() -> const storage::PrintSettings & { return data.print; };
     s.openLayout = [window](int slot) { window->commands().dispatch(u"p"_s + twoDigits(slot), {window}); };
     return s;
 }
 
 } // namespace
 
-bool savePrintSettingsAsCurrent(const storage::PrintSettings &settings)
+bool savePrintSettingsAsCurrent(storage::DataFolder &data, const storage::PrintSettings &settings)
 {
-    storage::PrintSettings &inForce = storage::state().print;
-    const storage::PrintSettings kept = inForce;
-    inForce = settings;
-    if (storage::save(u"prs"_s, platform::askRetryOnFileError))
-        return true;
-    inForce = kept;
-    return false;
+    // The settings in force change only once the copy is stored.
+    if (!platform::withRetry(u"保存"_s, platform::askRetryOnFileError,
+                             [&] { return storage::writePrintSettings(data.database(0), settings); }))
+        return false;
+    data.print = settings;
+    return true;
 }
 
 QString commonFontEntry()
@@ -173,7 +176,7 @@ void showLayoutDialog(WorkSession &session, int slot)
         return;
     screens::LayoutDialogContext context;
     context.slot = slot;
-    context.items = storage::state().config.itemsOfClass(session.classNumber());
+    context.items = session.dataFolder().config.itemsOfClass(session.classNumber());
     context.customers = session.rowCount();
     context.currentRow = session.cursorRow();
     screens::LayoutDialog dialog(context, dialogSeams(session), session.window());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "print/printjob.h"
+#include "storage/datastore.h"
 #include "storage/printsettings.h"
 
 #include <QColor>
@@ -29,9 +30,9 @@ void showPrintSettingsDialog(WorkSession &session);
 // "p01".."p14": the detailed layout dialog of the slot.
 void showLayoutDialog(WorkSession &session, int slot);
 
-// Saves `settings` (with the file-error retry) and makes them the print settings in force; when the save
-// fails, the settings in force and the stored row stay as they were.
-bool savePrintSettingsAsCurrent(const storage::PrintSettings &settings);
+// Saves `settings` (with the file-error retry) in the data folder and makes them its print settings in
+// force; when the save fails, the settings in force and the stored row stay as they were.
+bool savePrintSettingsAsCurrent(storage::DataFolder &data, const storage::PrintSettings &settings);
 
 // The fonts the printer offers: the installed scalable families, after the names the stored layouts use
 // for the fonts that printing maps to installed ones (ＭＳ Ｐゴシック and its kin).

@@ -16,13 +16,13 @@ using namespace Qt::StringLiterals;
 
 namespace shell {
 
-void shutDown(MainWindow *window, const std::function<void()> &storeColumnWidths)
+void shutDown(const AppSession &app, MainWindow *window, const std::function<void()> &storeColumnWidths)
 {
     WaitMessage wait(window);
     if (storeColumnWidths)
         storeColumnWidths();
-    platform::writeSetting(platform::userkeys::kGroup, QString::number(app().currentGroup));
-    storage::saveInstallationSettings(storage::installationSettingsPath(), storage::state().installation);
+    platform::writeSetting(platform::userkeys::kGroup, QString::number(app.currentGroup));
+    storage::saveInstallationSettings(app.data.installationSettingsPath(), app.data.installation);
     saveWindowPlacement(window);
     wait.done();
     // Every other window closes first; the main window closes itself after this returns.

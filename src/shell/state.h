@@ -2,19 +2,19 @@
 
 #include "installation.h"
 
-#include <QString>
+#include "storage/datastore.h"
 
-// The shell's global state, fixed at start-up. The folders and the database password live in the
-// storage layer (storage::state()); only the initial menu changes the DataFolder and the current group
-// before work starts.
+// One run of the program: its data folder (with the configuration loaded from it), the installation
+// configuration of kuramasu.ini and the current group. runProgram creates it and start-up fills it; the
+// initial menu, the work session and the commands are handed it and keep a reference, never a copy.
+// Only the initial menu changes the DataFolder and the current group before work starts.
 namespace shell {
 
-struct AppState
+struct AppSession
 {
+    storage::DataFolder data;
     InstallationConfig installation;
     int currentGroup = 1; // 1..maxGroups
 };
-
-AppState &app();
 
 } // namespace shell

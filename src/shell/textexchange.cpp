@@ -4,7 +4,6 @@
 #include "help.h"
 #include "installation.h"
 #include "mainwindow.h"
-#include "state.h"
 #include "worksession.h"
 
 #include "exchange/addressbook.h"
@@ -57,9 +56,9 @@ QString withThousands(qint64 value)
     return storage::formatNumber(QString::number(value), storage::screenNumberFormat(0, true));
 }
 
-QString iniPath()
+QString iniPath(const storage::DataFolder &data)
 {
-    return storage::state().programFolder + installationFileName();
+    return data.programFolder + installationFileName();
 }
 
 exchange::DelimitedFormat formatOf(const exchange::TextExchangeOptions &o)
@@ -76,15 +75,15 @@ bool askOptions(WorkSession &session, const QString &name, bool isImport, bool w
     setup.isImport = isImport;
     setup.withItems = withItems;
     setup.lastRow = lastRow;
-    setup.items = storage::state().config.itemsOfClass(session.classNumber());
-    screens::TextExchangeDialog dialog(setup, loadTextExchangeOptions(),
+    setup.items = session.dataFolder().config.itemsOfClass(session.classNumber());
+    screens::TextExchangeDialog dialog(setup, loadTextExchangeOptions(session.dataFolder()),
                                        QApplication::activeModalWidget() ? QApplication::activeModalWidget()
                                                                          : session.window());
     QObject::connect(&dialog, &screens::TextExchangeDialog::helpRequested, &dialog, &showHelp);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     options = dialog.options();
-    storeTextExchangeOptions(options);
+    storeTextExchangeOptions(session.dataFolder(), options);
     if (start)
         *start = dialog.startRow();
     if (end)
@@ -215,35 +214,37 @@ platform::ProgressCallback progressOf(MainWindow *window)
 
 } // namespace
 
-exchange::TextExchangeOptions loadTextExchangeOptions()
+exchange::TextExchangeOptions loadTextExchangeOptions(const storage::DataFolder &data)
 {
-    const storage::InstallationSettings &s = storage::state().installation;
+    const storage::InstallationSettings &s = data.installation;
     exchange::TextExchangeOptions o;
     o.fileName = s.exchangeFileName;
     o.delimiter = s.exchangeDelimiter >= 1 && s.exchangeDelimiter <= 3 ? s.exchangeDelimiter : 1;
     o.qualifier = s.exchangeQualifier >= 1 && s.exchangeQualifier <= 3 ? s.exchangeQualifier : 3;
     for (int i = 0; i < storage::kBasicItems; ++i)
         o.items[size_t(i)] = s.exchangeItems[size_t(i)] != 0;
-    const QString encoding = QSettings(iniPath(), QSettings::IniFormat).value(inikeys::kTextEncoding.path()).toString();
+    const QString encoding =
+        QSettings(iniPath(data), QSettings::IniFormat).value(inikeys::kTextEncoding.path()).toString();
     o.encoding = encoding.compare(inikeys::kUtf8, Qt::CaseInsensitive) == 0 ? 2 : 1;
     return o;
 }
 
-void storeTextExchangeOptions(const exchange::TextExchangeOptions &o)
+void storeTextExchangeOptions(storage::DataFolder &data, const exchange::TextExchangeOptions &o)
 {
-    storage::InstallationSettings &s = storage::state().installation;
+    storage::InstallationSettings &s = data.installation;
     s.exchangeFileName = storage::cp932::truncateToBytes(o.fileName, storage::kExchangeNameBytes);
     s.exchangeDelimiter = o.delimiter;
     s.exchangeQualifier = o.qualifier;
     for (int i = 0; i < storage::kBasicItems; ++i)
         s.exchangeItems[size_t(i)] = o.items[size_t(i)] ? 1 : 0;
-    QSettings ini(iniPath(), QSettings::IniFormat);
+    QSettings ini(iniPath(data), QSettings::IniFormat);
     ini.setValue(inikeys::kTextEncoding.path(), (o.encoding == 2 ? inikeys::kUtf8 : inikeys::kShiftJis).toString());
 }
 
-QString addressBookPath()
+QString addressBookPath(const storage::DataFolder &data)
 {
-    const QString path = QSettings(iniPath(), QSettings::IniFormat).value(inikeys::kAddressBookFile.path()).toString();
+    const QString path =
+        QSettings(iniPath(data), QSettings::IniFormat).value(inikeys::kAddressBookFile.path()).toString();
     return path.isEmpty() ? QDir::tempPath() + u"/tmp.bab"_s : path;
 }
 
@@ -294,13 +295,13 @@ void TextExchangeCommands::importCustomers()
     if (count == 0)
         return;
     const QList<QStringList> lines = text.lines.mid(0, count);
-    const int group = app().currentGroup;
+    const int group = m_session.appSession().currentGroup;
     exchange::CustomerImport result;
     {
         WaitText wait(window, nullptr);
         if (!platform::withRetry(u"処理"_s, platform::askRetryOnFileError, [&] {
-                return exchange::importCustomerLines(group, lines, text.fieldCount, options.items, result,
-                                                     progressOf(window));
+                return exchange::importCustomerLines(m_session.dataFolder(), group, lines, text.fieldCount,
+                                                     options.items, result, progressOf(window));
             }))
             return;
     }
@@ -321,7 +322,7 @@ void TextExchangeCommands::exportCustomers()
     int end = 0;
     if (!askOptions(m_session, kIo2, false, true, list->rowCount(), options, &start, &end))
         return;
-    const storage::ItemDefinitions &items = storage::state().config.itemsOfClass(m_session.classNumber());
+    const storage::ItemDefinitions &items = m_session.dataFolder().config.itemsOfClass(m_session.classNumber());
     QList<QStringList> rows;
     WaitText wait(m_session.window(), nullptr);
     const QList<storage::CustomerListEntry> &entries = list->entries();
@@ -351,7 +352,7 @@ void TextExchangeCommands::importHistory()
     const qsizetype count = linesToImport(kIo3, kHistory, used, storage::kHistoryRows, text.totalLines);
     if (count == 0)
         return;
-    const storage::ItemDefinitions &items = storage::state().config.itemsOfClass(m_session.classNumber());
+    const storage::ItemDefinitions &items = m_session.dataFolder().config.itemsOfClass(m_session.classNumber());
     storage::CustomerRecord record = m_session.currentRecord();
     history->writeTo(record);
     QList<QStringList> columns = historyColumnCells(record);
@@ -379,7 +380,7 @@ void TextExchangeCommands::exportHistory()
     int end = 0;
     if (!askOptions(m_session, kIo4, false, false, history->lastUsedRow(), options, &start, &end))
         return;
-    const storage::ItemDefinitions &items = storage::state().config.itemsOfClass(m_session.classNumber());
+    const storage::ItemDefinitions &items = m_session.dataFolder().config.itemsOfClass(m_session.classNumber());
     storage::CustomerRecord record = m_session.currentRecord();
     history->writeTo(record);
     QList<QStringList> columns = historyColumnCells(record);
@@ -450,7 +451,7 @@ void TextExchangeCommands::exportExtraction(const QList<storage::CustomerListEnt
     int end = 0;
     if (!askOptions(m_session, kSfo, false, true, int(entries.size()), options, &start, &end))
         return;
-    const storage::ItemDefinitions &items = storage::state().config.itemsOfClass(m_session.classNumber());
+    const storage::ItemDefinitions &items = m_session.dataFolder().config.itemsOfClass(m_session.classNumber());
     QList<QStringList> rows;
     for (int row = start; row <= end && row <= entries.size(); ++row)
         rows.append(exchange::exportFieldsOfListLine(entries.at(row - 1).listLine, options.items, items));
@@ -461,7 +462,7 @@ void TextExchangeCommands::exportExtraction(const QList<storage::CustomerListEnt
 
 void TextExchangeCommands::exportAddressBook(const QList<storage::CustomerListEntry> &entries)
 {
-    const QString path = addressBookPath();
+    const QString path = addressBookPath(m_session.dataFolder());
     const int item = exchange::kAddressBookMailItem;
     if (platform::ask(MessageKind::Question, kAddressBookTitle,
                       u"メール（文字"_s + storage::fullWidthDigits(item) + u"）項目を、Becky2用アドレス帳ファイル「"_s
@@ -486,7 +487,7 @@ void TextExchangeCommands::exportVCard(const QList<storage::CustomerListEntry> &
                                  QDir::homePath() + u"/kuramasu.vcf"_s);
     if (path.isEmpty())
         return;
-    const storage::ItemDefinitions &items = storage::state().config.itemsOfClass(m_session.classNumber());
+    const storage::ItemDefinitions &items = m_session.dataFolder().config.itemsOfClass(m_session.classNumber());
     QList<QStringList> customers;
     for (const storage::CustomerListEntry &e : entries)
         customers.append(storage::splitClip(e.listLine, storage::ClipForm::Row, storage::kBasicItems).cells);

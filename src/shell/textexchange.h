@@ -20,13 +20,13 @@ class CommandDispatcher;
 class WorkSession;
 
 // The remembered options: file name, delimiters and switches from the installation settings file, the
-// character set from kuramasu.ini.
-exchange::TextExchangeOptions loadTextExchangeOptions();
-void storeTextExchangeOptions(const exchange::TextExchangeOptions &options);
+// character set from kuramasu.ini, both of the data folder given.
+exchange::TextExchangeOptions loadTextExchangeOptions(const storage::DataFolder &data);
+void storeTextExchangeOptions(storage::DataFolder &data, const exchange::TextExchangeOptions &options);
 
 // The address book's path: the AddressBookFile setting of kuramasu.ini, else "tmp.bab" in the folder for
 // temporary files.
-QString addressBookPath();
+QString addressBookPath(const storage::DataFolder &data);
 
 class TextExchangeCommands
 {

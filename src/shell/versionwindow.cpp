@@ -1,7 +1,6 @@
 #include "versionwindow.h"
 
 #include "gradient.h"
-#include "state.h"
 
 #include "platform/message.h"
 #include "platform/widgets.h"
@@ -173,9 +172,9 @@ bool VersionWindow::eventFilter(QObject *watched, QEvent *event)
     return ModalWindow::eventFilter(watched, event);
 }
 
-void showVersionWindow(QWidget *parent)
+void showVersionWindow(OperatingMode mode, QWidget *parent)
 {
-    VersionWindow window(app().installation.mode, parent);
+    VersionWindow window(mode, parent);
     window.exec();
 }
 

@@ -35,6 +35,7 @@ private:
     QLabel *m_icon = nullptr;
 };
 
-void showVersionWindow(QWidget *parent);
+// Shows the version window for the operating mode of the installation.
+void showVersionWindow(OperatingMode mode, QWidget *parent);
 
 } // namespace shell

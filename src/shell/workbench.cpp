@@ -23,19 +23,20 @@ using namespace Qt::StringLiterals;
 
 namespace shell {
 
-Workbench::Workbench()
+Workbench::Workbench(AppSession &app) : m_app(app)
 {
-    m_commands.setHandler(u"sl1"_s, [](const CommandContext &c) {
-        if (chooseGroupFromInitialMenu(c.origin) && c.numberChosen)
-            c.numberChosen(app().currentGroup);
+    m_commands.setHandler(u"sl1"_s, [this](const CommandContext &c) {
+        if (chooseGroupFromInitialMenu(m_app, c.origin) && c.numberChosen)
+            c.numberChosen(m_app.currentGroup);
     });
-    m_commands.setHandler(u"slc"_s, [](const CommandContext &c) {
-        const int chosen = chooseClass(storage::state().config.classes, c.classNumber, c.origin);
+    m_commands.setHandler(u"slc"_s, [this](const CommandContext &c) {
+        const int chosen = chooseClass(m_app.data.config.classes, c.classNumber, c.origin);
         if (chosen && c.numberChosen)
             c.numberChosen(chosen);
     });
-    m_commands.setHandler(u"wef"_s, [](const CommandContext &) { openMakerSite(); });
-    m_commands.setHandler(u"ver"_s, [](const CommandContext &c) { showVersionWindow(c.origin); });
+    m_commands.setHandler(u"wef"_s, [this](const CommandContext &) { openMakerSite(m_app.installation); });
+    m_commands.setHandler(u"ver"_s,
+                          [this](const CommandContext &c) { showVersionWindow(m_app.installation.mode, c.origin); });
 }
 
 Workbench::~Workbench()
@@ -47,7 +48,7 @@ Workbench::~Workbench()
 
 WorkSession &Workbench::startSession()
 {
-    m_session = std::make_unique<WorkSession>(m_commands);
+    m_session = std::make_unique<WorkSession>(m_commands, m_app);
     WorkSession &session = *m_session;
     m_findSort = std::make_unique<FindSortCommands>(session);
     m_findSort->registerCommands(m_commands);

@@ -9,6 +9,7 @@
 // here, where they are created; the session knows none of them.
 namespace shell {
 
+struct AppSession;
 class ConditionCommands;
 class FileOperations;
 class FindSortCommands;
@@ -22,7 +23,9 @@ public:
     // Registers the commands that run without a session, from the initial menu as from the main window:
     // "sl1" (the group choice), "slc" (the class chooser), "wef" (the maker's web site), "ver" (the
     // version window).
-    Workbench();
+    // app: the run's data folder, installation configuration and current group, which outlives the
+    // workbench; the session and the commands work on it.
+    explicit Workbench(AppSession &app);
     ~Workbench();
     Workbench(const Workbench &) = delete;
     Workbench &operator=(const Workbench &) = delete;
@@ -43,6 +46,7 @@ public:
 private:
     // The dispatcher first: the windows that hold it go before it. The features after the session, whose
     // windows they use, so that they go first.
+    AppSession &m_app;
     CommandDispatcher m_commands;
     std::unique_ptr<WorkSession> m_session;
     std::unique_ptr<FindSortCommands> m_findSort;

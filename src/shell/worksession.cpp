@@ -48,7 +48,8 @@ void paintBeforeWork(QWidget *window)
 
 } // namespace
 
-WorkSession::WorkSession(CommandDispatcher &commands) : m_window(std::make_unique<MainWindow>(commands))
+WorkSession::WorkSession(CommandDispatcher &commands, AppSession &app)
+    : m_app(app), m_window(std::make_unique<MainWindow>(commands))
 {
     m_list = new screens::ListScreen;
     m_basic = new screens::BasicScreen(&m_editState);
@@ -62,7 +63,7 @@ WorkSession::WorkSession(CommandDispatcher &commands) : m_window(std::make_uniqu
     m_window->setScreen(Screen::Image, m_image);
     // The size step is an installation setting: written when the program ends, restored at the start.
     connect(m_image, &screens::ImageScreen::sizeStepChanged, this,
-            [](int step) { storage::state().installation.imageSizeStep = step; });
+            [this](int step) { m_app.data.installation.imageSizeStep = step; });
 
     WorkspaceSteps steps;
     steps.loadCurrentCustomer = [this] { return loadCurrentCustomer(); };
@@ -76,24 +77,25 @@ WorkSession::WorkSession(CommandDispatcher &commands) : m_window(std::make_uniqu
         m_window->setPositionText(m_list->positionText());
         return true;
     };
-    steps.reloadConfiguration = [] {
-        return storage::load(u"dt1"_s, platform::askRetryOnFileError)
-               && storage::load(u"db1"_s, platform::askRetryOnFileError);
+    steps.reloadConfiguration = [this] {
+        return storage::load(m_app.data, u"dt1"_s, platform::askRetryOnFileError)
+               && storage::load(m_app.data, u"db1"_s, platform::askRetryOnFileError);
     };
     steps.applyConfiguration = [this] {
         // The widths the user set in this session are kept under the class they belong to first.
         storeColumnWidths();
         applyConfiguration();
     };
-    steps.shutDown = [this] { shutDown(m_window.get(), [this] { storeColumnWidths(); }); };
-    m_workspace = std::make_unique<Workspace>(m_window.get(), this, &m_editState, std::move(steps), &m_conditionSearch);
+    steps.shutDown = [this] { shutDown(m_app, m_window.get(), [this] { storeColumnWidths(); }); };
+    m_workspace = std::make_unique<Workspace>(m_window.get(), this, &m_editState, std::move(steps), &m_conditionSearch,
+                                              m_app.data.general);
     // A released search leaves every customer unmarked.
     m_conditionSearch.setReleaseHandler([this] { showMarks({}); });
 
     connect(m_list, &screens::ListScreen::positionChanged, m_window.get(), &MainWindow::setPositionText);
     connect(m_list, &screens::ListScreen::openInputScreen, this, [this] {
         // The general settings name the input screen the list opens: 1 basic, 2 history, 3 image, 4 extended.
-        const int start = storage::state().general.startScreen;
+        const int start = m_app.data.general.startScreen;
         const Screen screen = start >= 1 && start <= 4 ? kScreens[size_t(start)] : Screen::Basic;
         m_window->runCommandFromMainWindow(screenCode(screen));
     });
@@ -176,12 +178,12 @@ void WorkSession::registerCommands()
 
 int WorkSession::classNumber() const
 {
-    return storage::state().config.group(app().currentGroup).classNumber;
+    return m_app.data.config.group(m_app.currentGroup).classNumber;
 }
 
 QString WorkSession::groupName() const
 {
-    return storage::trimSpacesRight(storage::state().config.group(app().currentGroup).name);
+    return storage::trimSpacesRight(m_app.data.config.group(m_app.currentGroup).name);
 }
 
 bool WorkSession::open(const std::function<void()> &closeInitialMenu)
@@ -200,7 +202,7 @@ bool WorkSession::open(const std::function<void()> &closeInitialMenu)
 
 void WorkSession::applyConfiguration()
 {
-    const storage::StorageState &s = storage::state();
+    const storage::DataFolder &s = m_app.data;
     const storage::ItemDefinitions &items = s.config.itemsOfClass(classNumber());
     m_list->applyItemDefinitions(items, s.general.frozenColumns);
     m_widthsClass = classNumber();
@@ -216,7 +218,7 @@ void WorkSession::applyConfiguration()
 bool WorkSession::start()
 {
     applyConfiguration();
-    m_image->setSizeStep(storage::state().installation.imageSizeStep);
+    m_image->setSizeStep(m_app.data.installation.imageSizeStep);
     m_window->raiseScreen(Screen::List);
     if (!loadList())
         return false;
@@ -233,10 +235,11 @@ bool WorkSession::loadList()
     WaitMessage wait(m_window.get());
     paintBeforeWork(m_window.get());
     QList<storage::CustomerListEntry> entries;
-    const int group = app().currentGroup;
+    const int group = m_app.currentGroup;
     const auto progress = [this](platform::ProgressStep step, int value) { m_window->progress(step, value); };
-    const bool ok = platform::withRetry(u"読込"_s, platform::askRetryOnFileError,
-                                        [&] { return storage::loadCustomerList(group, progress, entries); });
+    const bool ok = platform::withRetry(u"読込"_s, platform::askRetryOnFileError, [&] {
+        return storage::loadCustomerList(m_app.data, group, progress, entries);
+    });
     m_window->clearProgress();
     wait.done();
     if (!ok) {
@@ -294,12 +297,12 @@ void WorkSession::createCustomerFile()
         return;
     WaitMessage wait(m_window.get());
     storage::CustomerRecord created;
-    const int group = app().currentGroup;
+    const int group = m_app.currentGroup;
     bool full = false;
-    const bool ok =
-        platform::withRetry(u"処理"_s, platform::askRetryOnFileError,
-                            [&] { return storage::createCustomerFile(group, created, nullptr, &full) || full; })
-        && !full;
+    const bool ok = platform::withRetry(
+                        u"処理"_s, platform::askRetryOnFileError,
+                        [&] { return storage::createCustomerFile(m_app.data, group, created, nullptr, &full) || full; })
+                    && !full;
     if (full) // another installation filled the group meanwhile
         platform::ask(platform::MessageKind::Warning, u"最大１グループ保存数オーバー"_s,
                       u"これ以上新規作成できません。"_s);
@@ -319,11 +322,11 @@ bool WorkSession::loadCurrentCustomer()
     if (row < 1)
         return false;
     storage::CustomerRecord loaded;
-    const int group = app().currentGroup;
+    const int group = m_app.currentGroup;
     const QString id = m_list->entry(row).id;
     storage::CustomerLoad result;
     const bool ok = platform::withRetry(u"読込"_s, platform::askRetryOnFileError, [&] {
-        result = storage::loadCustomer(group, id, loaded);
+        result = storage::loadCustomer(m_app.data, group, id, loaded);
         return result != storage::CustomerLoad::Failed;
     });
     if (!ok)
@@ -361,12 +364,12 @@ bool WorkSession::checkAndSaveCurrent()
     m_extended->writeTo(m_record);
     storage::CustomerSaveOptions options;
     options.renewUpdateDate = m_basic->renewUpdateDate();
-    const int group = app().currentGroup;
+    const int group = m_app.currentGroup;
     // The unique item first: a value another customer file holds is not written.
     storage::UniqueCheck check = storage::UniqueCheck::NotChecked;
     QString duplicate;
     if (!platform::withRetry(u"処理"_s, platform::askRetryOnFileError, [&] {
-            check = storage::checkUniqueValue(group, m_record, &duplicate);
+            check = storage::checkUniqueValue(m_app.data, group, m_record, &duplicate);
             return check != storage::UniqueCheck::NotChecked;
         }))
         return false;
@@ -375,7 +378,7 @@ bool WorkSession::checkAndSaveCurrent()
         return false;
     }
     if (!platform::withRetry(u"保存"_s, platform::askRetryOnFileError,
-                             [&] { return storage::saveCustomer(group, m_record, options); }))
+                             [&] { return storage::saveCustomer(m_app.data, group, m_record, options); }))
         return false;
     m_editState.setModified(false);
     m_list->replaceEntryLine(cursorRow(), m_record.qClpAas);
@@ -400,7 +403,7 @@ void WorkSession::saveCurrent()
 void WorkSession::updateSortLabel(Screen screen)
 {
     if (screen == Screen::List) {
-        const storage::StorageState &s = storage::state();
+        const storage::DataFolder &s = m_app.data;
         const int cls = classNumber();
         m_window->setSortText(screens::listSortText(s.config.itemsOfClass(cls), s.installation.listSortKeys[cls - 1][0],
                                                     s.installation.listSortOrders[cls - 1][0]));
@@ -412,8 +415,8 @@ void WorkSession::updateSortLabel(Screen screen)
 void WorkSession::storeColumnWidths()
 {
     if (m_widthsClass >= 1)
-        screens::storeColumnWidths(storage::state().installation, m_widthsClass, m_list->grid(),
-                                   m_history->historyGrid(), m_extended->grid());
+        screens::storeColumnWidths(m_app.data.installation, m_widthsClass, m_list->grid(), m_history->historyGrid(),
+                                   m_extended->grid());
 }
 
 int WorkSession::rowCount() const

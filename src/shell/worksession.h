@@ -1,5 +1,6 @@
 #pragma once
 
+#include "state.h"
 #include "workspace.h"
 
 #include "grid/editstate.h"
@@ -32,10 +33,13 @@ class WorkSession : public QObject, public CustomerCursor
     Q_OBJECT
 public:
     // commands: the application's dispatcher, which outlives the session; the session registers the
-    // commands of its own screens there.
-    explicit WorkSession(CommandDispatcher &commands);
+    // commands of its own screens there. The session works on app (its data folder, configuration and
+    // current group), which outlives it too.
+    WorkSession(CommandDispatcher &commands, AppSession &app);
     ~WorkSession() override;
 
+    AppSession &appSession() const { return m_app; }
+    storage::DataFolder &dataFolder() const { return m_app.data; }
     MainWindow *window() const { return m_window.get(); }
     screens::ListScreen *list() const { return m_list; }
     screens::BasicScreen *basic() const { return m_basic; }
@@ -93,6 +97,7 @@ private:
     void updateSortLabel(Screen screen);
     QString groupName() const;
 
+    AppSession &m_app;
     grid::EditState m_editState; // first, so that it outlives the screens that mark it
     std::unique_ptr<MainWindow> m_window;
     screens::ListScreen *m_list = nullptr;

@@ -8,7 +8,6 @@
 #include "dialogs.h"
 #include "limits.h"
 #include "mainwindow.h"
-#include "state.h"
 
 #include "platform/errors.h"
 #include "platform/message.h"
@@ -29,9 +28,9 @@ QString moveFailedText()
 }
 
 Workspace::Workspace(MainWindow *window, CustomerCursor *cursor, grid::EditState *editState, WorkspaceSteps steps,
-                     search::ConditionSearch *conditionSearch)
+                     search::ConditionSearch *conditionSearch, const storage::GeneralSettings &general)
     : m_window(window), m_cursor(cursor), m_editState(editState), m_steps(std::move(steps)),
-      m_conditionSearch(conditionSearch)
+      m_conditionSearch(conditionSearch), m_general(general)
 {}
 
 bool Workspace::confirmUnsaved(bool discardOnNo)
@@ -114,7 +113,7 @@ void Workspace::navigate(const QString &code)
 {
     const int c = m_cursor->cursorRow();
     const int n = m_cursor->rowCount();
-    const int jump = std::max(1, int(storage::state().general.jumpStep));
+    const int jump = std::max(1, int(m_general.jumpStep));
     // The target is known before asking: a move that goes nowhere neither asks nor drops edits.
     int target = c;
     if (code == u"m01")

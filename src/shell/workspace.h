@@ -3,6 +3,7 @@
 #include "commands.h"
 
 #include "storage/conditionmark.h"
+#include "storage/settingsfiles.h"
 
 #include <QString>
 
@@ -48,9 +49,9 @@ class Workspace
 {
 public:
     // editState: whether the current customer file has unsaved edits; conditionSearch: the current group's
-    // condition search (both kept alive by the caller).
+    // condition search; general: the general settings in force (all kept alive by the caller).
     Workspace(MainWindow *window, CustomerCursor *cursor, grid::EditState *editState, WorkspaceSteps steps,
-              search::ConditionSearch *conditionSearch);
+              search::ConditionSearch *conditionSearch, const storage::GeneralSettings &general);
 
     // Asks about unsaved edits. Yes saves (no save: do not proceed); No drops the edits when discard is
     // asked for; Cancel does not proceed.
@@ -73,6 +74,7 @@ private:
     grid::EditState *m_editState;
     WorkspaceSteps m_steps;
     search::ConditionSearch *m_conditionSearch;
+    const storage::GeneralSettings &m_general;
 };
 
 QString moveFailedText();

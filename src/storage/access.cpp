@@ -1,7 +1,5 @@
 #include "access.h"
 
-#include "datastore.h"
-
 namespace storage {
 namespace {
 
@@ -36,10 +34,10 @@ bool readValue(const Cursor *cursor, const QString &field, T &target)
 
 } // namespace
 
-bool TableSession::openTable(const QString &path, AccessMode mode, const QString &table, bool transaction)
+bool TableSession::openTable(const DatabaseFile &file, AccessMode mode, const QString &table, bool transaction)
 {
     closeAll(CloseAction::Rollback);
-    if (!m_db.open(path, engineAccess(mode), state().password))
+    if (!m_db.open(file.path, engineAccess(mode), file.password))
         return false;
     if (transaction && !m_db.beginTransaction()) {
         m_db.close();
@@ -53,10 +51,11 @@ bool TableSession::openTable(const QString &path, AccessMode mode, const QString
     return true;
 }
 
-bool TableSession::openQuery(const QString &path, AccessMode mode, const QString &query, const QVariantList &values)
+bool TableSession::openQuery(const DatabaseFile &file, AccessMode mode, const QString &query,
+                             const QVariantList &values)
 {
     closeAll(CloseAction::Rollback);
-    if (!m_db.open(path, engineAccess(mode), state().password))
+    if (!m_db.open(file.path, engineAccess(mode), file.password))
         return false;
     m_cursor = m_db.openQuery(query, values);
     if (!m_cursor) {
@@ -66,10 +65,10 @@ bool TableSession::openQuery(const QString &path, AccessMode mode, const QString
     return true;
 }
 
-bool TableSession::openFile(const QString &path, AccessMode mode)
+bool TableSession::openFile(const DatabaseFile &file, AccessMode mode)
 {
     closeAll(CloseAction::Rollback);
-    return m_db.open(path, engineAccess(mode), state().password);
+    return m_db.open(file.path, engineAccess(mode), file.password);
 }
 
 bool TableSession::closeAll(CloseAction action)

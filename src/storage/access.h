@@ -16,6 +16,15 @@ inline constexpr int kFound = -1;
 inline constexpr int kNotFound = -2;
 inline constexpr int kSeekError = 0;
 
+// A database file with the password that opens it. privateFile: a file made there is readable and
+// writable by its owner only (the data folder's rule).
+struct DatabaseFile
+{
+    QString path;
+    QString password;
+    bool privateFile = true;
+};
+
 class TableSession
 {
 public:
@@ -24,12 +33,12 @@ public:
     TableSession(const TableSession &) = delete;
     TableSession &operator=(const TableSession &) = delete;
 
-    // Opens the file with the storage password and the table; on failure nothing stays open.
-    bool openTable(const QString &path, AccessMode mode, const QString &table, bool transaction = false);
+    // Opens the file with its password and the table; on failure nothing stays open.
+    bool openTable(const DatabaseFile &file, AccessMode mode, const QString &table, bool transaction = false);
     // Each "?" of the query takes the next of the values (Database::openQuery).
-    bool openQuery(const QString &path, AccessMode mode, const QString &query, const QVariantList &values = {});
+    bool openQuery(const DatabaseFile &file, AccessMode mode, const QString &query, const QVariantList &values = {});
     // Opens the file alone, for reads that ask the engine directly (database()).
-    bool openFile(const QString &path, AccessMode mode);
+    bool openFile(const DatabaseFile &file, AccessMode mode);
     // Commits, rolls back or neither; then closes everything, ignoring errors of these steps.
     // Returns whether the commit (when asked for) succeeded.
     bool closeAll(CloseAction action);

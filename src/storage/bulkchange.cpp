@@ -119,19 +119,19 @@ QString bulkDuplicateText(const QString &heading, const QString &value, int row)
            + formatNumber(QString::number(row), screenNumberFormat(0, true)) + u"行目）"_s;
 }
 
-BulkChangeResult writeBulkChange(int group, const QList<BulkChangeRow> &rows, bool renewUpdateDate,
-                                 QList<BulkWrittenRow> &written, QString *duplicateText,
+BulkChangeResult writeBulkChange(const DataFolder &folder, int group, const QList<BulkChangeRow> &rows,
+                                 bool renewUpdateDate, QList<BulkWrittenRow> &written, QString *duplicateText,
                                  const platform::ProgressCallback &progress, QString *error)
 {
     written.clear();
     TableSession session;
-    if (!session.openFile(databasePath(group), AccessMode::ExclusiveReadWrite))
+    if (!session.openFile(folder.database(group), AccessMode::ExclusiveReadWrite))
         return failed(error, session.errorText());
     Database &db = session.database();
     if (!db.beginTransaction())
         return failed(error, db.errorText());
 
-    const ItemDefinitions &items = state().config.itemsOfGroup(group);
+    const ItemDefinitions &items = folder.config.itemsOfGroup(group);
     if (items.uniqueItem >= 1 && items.uniqueItem <= kStringItems + kNumberItems + kDateItems) {
         QString value;
         const int row = firstDuplicateRow(db, items.uniqueItem, rows, &value);

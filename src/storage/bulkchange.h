@@ -1,5 +1,6 @@
 #pragma once
 
+#include "datastore.h"
 #include "platform/progress.h"
 
 #include <QList>
@@ -37,16 +38,16 @@ enum class BulkChangeResult {
 // The message for a changed row whose unique item is taken: the save's duplicate message and the row.
 QString bulkDuplicateText(const QString &heading, const QString &value, int row);
 
-// Writes the rows, in their order, into the group's file in one exclusive transaction. Before anything is
-// written the unique item of the group's class (if any) is checked for the changed rows against the other
+// Writes the rows, in their order, into the group's file of the data folder in one exclusive transaction. Before
+// anything is written the unique item of the group's class (if any) is checked for the changed rows against the other
 // records of the file and against each other; a duplicate writes nothing and duplicateText (when given)
 // names the first such row. For each row the fields written are the typed basic items (a number text that
 // is not numeric as 0, dates as yyyymmdd, checks "1" as 1, else 0), the four packed basic texts, the update
 // date and the list line; the update date is today with renewUpdateDate, else the stored one, and the
 // history cells of the list line (rows in use, total) are taken from the stored row, never from the window.
 // The memo, images, history and extended rows are not touched. Progress runs over the rows.
-BulkChangeResult writeBulkChange(int group, const QList<BulkChangeRow> &rows, bool renewUpdateDate,
-                                 QList<BulkWrittenRow> &written, QString *duplicateText = nullptr,
+BulkChangeResult writeBulkChange(const DataFolder &folder, int group, const QList<BulkChangeRow> &rows,
+                                 bool renewUpdateDate, QList<BulkWrittenRow> &written, QString *duplicateText = nullptr,
                                  const platform::ProgressCallback &progress = {}, QString *error = nullptr);
 
 } // namespace storage

@@ -18,10 +18,10 @@ using RowReader = std::function<bool(const Cursor *, int key)>;
 using RowWriter = std::function<bool(Cursor *, int key)>;
 
 // Reads rows keyed 1..count; a key without a row keeps its defaults.
-bool loadRows(const QString &table, const QString &index, int count, const RowReader &read)
+bool loadRows(const DatabaseFile &common, const QString &table, const QString &index, int count, const RowReader &read)
 {
     TableSession s;
-    if (!s.openTable(databasePath(0), AccessMode::SharedReadOnly, table))
+    if (!s.openTable(common, AccessMode::SharedReadOnly, table))
         return false;
     for (int key = 1; key <= count; ++key) {
         if (s.isEmpty())
@@ -69,10 +69,11 @@ bool writeRows(Database &db, const QString &table, const QString &index, const Q
 }
 
 // One table's rows in one exclusive transaction of the CommonDatabase.
-bool saveRows(const QString &table, const QString &index, const QString &keyField, int count, const RowWriter &write)
+bool saveRows(const DatabaseFile &common, const QString &table, const QString &index, const QString &keyField,
+              int count, const RowWriter &write)
 {
     TableSession s;
-    if (!s.openFile(databasePath(0), AccessMode::ExclusiveReadWrite) || !s.database().beginTransaction())
+    if (!s.openFile(common, AccessMode::ExclusiveReadWrite) || !s.database().beginTransaction())
         return false;
     if (!writeRows(s.database(), table, index, keyField, count, write))
         return false;
@@ -184,32 +185,33 @@ RowWriter groupWriter(const std::array<GroupInfo, kGroups> &groups)
 
 } // namespace
 
-bool loadClasses()
+bool loadClasses(DataFolder &folder)
 {
-    Configuration loaded = state().config;
-    const bool ok = loadRows(u"TblCla"_s, u"qIdulClaIDX"_s, kClasses, [&](const Cursor *c, int key) {
-        loaded.classes[key - 1].number = key;
-        return readField(c, u"qCla"_s, loaded.classes[key - 1].name);
-    });
+    Configuration loaded = folder.config;
+    const bool ok =
+        loadRows(folder.database(0), u"TblCla"_s, u"qIdulClaIDX"_s, kClasses, [&](const Cursor *c, int key) {
+            loaded.classes[key - 1].number = key;
+            return readField(c, u"qCla"_s, loaded.classes[key - 1].name);
+        });
     if (ok)
-        state().config.classes = loaded.classes;
+        folder.config.classes = loaded.classes;
     return ok;
 }
 
-bool writeClasses(const std::array<ClassInfo, kClasses> &classes)
+bool writeClasses(const DatabaseFile &common, const std::array<ClassInfo, kClasses> &classes)
 {
-    return saveRows(u"TblCla"_s, u"qIdulClaIDX"_s, u"lCla"_s, kClasses, classWriter(classes));
+    return saveRows(common, u"TblCla"_s, u"qIdulClaIDX"_s, u"lCla"_s, kClasses, classWriter(classes));
 }
 
-bool saveClasses()
+bool saveClasses(const DataFolder &folder)
 {
-    return writeClasses(state().config.classes);
+    return writeClasses(folder.database(0), folder.config.classes);
 }
 
-bool loadGroups()
+bool loadGroups(DataFolder &folder)
 {
-    auto groups = state().config.groups;
-    const bool ok = loadRows(u"TblGrp"_s, u"qIdulGrpIDX"_s, kGroups, [&](const Cursor *c, int key) {
+    auto groups = folder.config.groups;
+    const bool ok = loadRows(folder.database(0), u"TblGrp"_s, u"qIdulGrpIDX"_s, kGroups, [&](const Cursor *c, int key) {
         GroupInfo &g = groups[key - 1];
         g.number = key;
         return readField(c, u"lCla"_s, g.classNumber) && readField(c, u"qGrp"_s, g.name);
@@ -218,26 +220,26 @@ bool loadGroups()
         // A class number outside 1..3 would leave the group without item definitions.
         for (GroupInfo &g : groups)
             g.classNumber = g.classNumber >= 1 && g.classNumber <= kClasses ? g.classNumber : 1;
-        state().config.groups = groups;
+        folder.config.groups = groups;
     }
     return ok;
 }
 
-bool writeGroups(const std::array<GroupInfo, kGroups> &groups)
+bool writeGroups(const DatabaseFile &common, const std::array<GroupInfo, kGroups> &groups)
 {
-    return saveRows(u"TblGrp"_s, u"qIdulGrpIDX"_s, u"lGrp"_s, kGroups, groupWriter(groups));
+    return saveRows(common, u"TblGrp"_s, u"qIdulGrpIDX"_s, u"lGrp"_s, kGroups, groupWriter(groups));
 }
 
-bool saveGroups()
+bool saveGroups(const DataFolder &folder)
 {
-    return writeGroups(state().config.groups);
+    return writeGroups(folder.database(0), folder.config.groups);
 }
 
-bool saveClassesAndGroups(const std::array<ClassInfo, kClasses> &classes, const std::array<GroupInfo, kGroups> &groups,
-                          const std::function<bool()> &beforeCommit)
+bool saveClassesAndGroups(const DatabaseFile &common, const std::array<ClassInfo, kClasses> &classes,
+                          const std::array<GroupInfo, kGroups> &groups, const std::function<bool()> &beforeCommit)
 {
     TableSession s;
-    if (!s.openFile(databasePath(0), AccessMode::ExclusiveReadWrite) || !s.database().beginTransaction())
+    if (!s.openFile(common, AccessMode::ExclusiveReadWrite) || !s.database().beginTransaction())
         return false;
     if (!writeRows(s.database(), u"TblCla"_s, u"qIdulClaIDX"_s, u"lCla"_s, kClasses, classWriter(classes))
         || !writeRows(s.database(), u"TblGrp"_s, u"qIdulGrpIDX"_s, u"lGrp"_s, kGroups, groupWriter(groups)))
@@ -247,39 +249,40 @@ bool saveClassesAndGroups(const std::array<ClassInfo, kClasses> &classes, const 
     return s.closeAll(CloseAction::Commit);
 }
 
-bool loadItemDefinitions()
+bool loadItemDefinitions(DataFolder &folder)
 {
-    auto items = state().config.items;
-    const bool ok = loadRows(u"TblHed"_s, u"qIdulClaIDX"_s, kClasses, [&](const Cursor *c, int key) {
-        FieldReader reader{c};
-        items[key - 1].classNumber = key;
-        visitHedFields(items[key - 1], reader);
-        return reader.ok;
-    });
+    auto items = folder.config.items;
+    const bool ok =
+        loadRows(folder.database(0), u"TblHed"_s, u"qIdulClaIDX"_s, kClasses, [&](const Cursor *c, int key) {
+            FieldReader reader{c};
+            items[key - 1].classNumber = key;
+            visitHedFields(items[key - 1], reader);
+            return reader.ok;
+        });
     if (ok)
-        state().config.items = items;
+        folder.config.items = items;
     return ok;
 }
 
-bool writeItemDefinitions(const std::array<ItemDefinitions, kClasses> &items)
+bool writeItemDefinitions(const DatabaseFile &common, const std::array<ItemDefinitions, kClasses> &items)
 {
-    return saveRows(u"TblHed"_s, u"qIdulClaIDX"_s, u"lCla"_s, kClasses, [&](Cursor *cursor, int key) {
+    return saveRows(common, u"TblHed"_s, u"qIdulClaIDX"_s, u"lCla"_s, kClasses, [&](Cursor *cursor, int key) {
         FieldWriter writer{cursor};
         visitHedFields(items[key - 1], writer);
         return writer.ok && cursor->setValue(u"qExtra"_s, QString());
     });
 }
 
-bool saveItemDefinitions()
+bool saveItemDefinitions(const DataFolder &folder)
 {
-    return writeItemDefinitions(state().config.items);
+    return writeItemDefinitions(folder.database(0), folder.config.items);
 }
 
-bool loadPrintSettings()
+bool loadPrintSettings(DataFolder &folder)
 {
-    PrintSettings loaded = state().print;
+    PrintSettings loaded = folder.print;
     TableSession s;
-    if (!s.openTable(databasePath(0), AccessMode::SharedReadOnly, u"TblPrs"_s))
+    if (!s.openTable(folder.database(0), AccessMode::SharedReadOnly, u"TblPrs"_s))
         return false;
     const int found = s.seekKey(u"qIduIDX"_s, {kConfigurationId});
     if (found == kSeekError)
@@ -291,14 +294,18 @@ bool loadPrintSettings()
             return false;
     }
     s.closeAll(CloseAction::None);
-    state().print = loaded;
+    folder.print = loaded;
     return true;
 }
 
-bool savePrintSettings()
+bool savePrintSettings(const DataFolder &folder)
 {
-    const PrintSettings &p = state().print;
-    return saveRows(u"TblPrs"_s, u"qIduIDX"_s, QString(), 0, [&](Cursor *cursor, int) {
+    return writePrintSettings(folder.database(0), folder.print);
+}
+
+bool writePrintSettings(const DatabaseFile &common, const PrintSettings &p)
+{
+    return saveRows(common, u"TblPrs"_s, u"qIduIDX"_s, QString(), 0, [&](Cursor *cursor, int) {
         FieldWriter writer{cursor};
         visitPrsFields(p, writer);
         return writer.ok && cursor->setValue(u"lDteUpd"_s, storedToday()) && cursor->setValue(u"qExtra"_s, QString());

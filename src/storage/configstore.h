@@ -1,6 +1,8 @@
 #pragma once
 
+#include "access.h"
 #include "config.h"
+#include "datastore.h"
 
 #include <array>
 #include <functional>
@@ -10,25 +12,27 @@
 // a missing row or of a field without value; a save writes every row in one exclusive transaction and
 // rolls everything back on any error. All return false on failure and show nothing.
 //
-// The saves write the in-memory records; the writes store the records given and leave memory alone, so
-// that a window can save its copy and make it current only once it is stored.
+// The loads fill the data folder's records and the saves write them; the writes store the records given
+// into the CommonDatabase file given and leave the data folder alone, so that a window can save its copy
+// and make it current only once it is stored.
 namespace storage {
 
-bool loadClasses();
-bool saveClasses();
-bool writeClasses(const std::array<ClassInfo, kClasses> &classes);
-bool loadGroups();
-bool saveGroups();
-bool writeGroups(const std::array<GroupInfo, kGroups> &groups);
-bool loadItemDefinitions();
-bool saveItemDefinitions();
-bool writeItemDefinitions(const std::array<ItemDefinitions, kClasses> &items);
-bool loadPrintSettings();
-bool savePrintSettings();
+bool loadClasses(DataFolder &folder);
+bool saveClasses(const DataFolder &folder);
+bool writeClasses(const DatabaseFile &common, const std::array<ClassInfo, kClasses> &classes);
+bool loadGroups(DataFolder &folder);
+bool saveGroups(const DataFolder &folder);
+bool writeGroups(const DatabaseFile &common, const std::array<GroupInfo, kGroups> &groups);
+bool loadItemDefinitions(DataFolder &folder);
+bool saveItemDefinitions(const DataFolder &folder);
+bool writeItemDefinitions(const DatabaseFile &common, const std::array<ItemDefinitions, kClasses> &items);
+bool loadPrintSettings(DataFolder &folder);
+bool savePrintSettings(const DataFolder &folder);
+bool writePrintSettings(const DatabaseFile &common, const PrintSettings &settings);
 
 // The class names and the groups in one exclusive transaction: both are stored or neither. beforeCommit,
 // when given, runs once both are written and before the commit; its false rolls everything back.
-bool saveClassesAndGroups(const std::array<ClassInfo, kClasses> &classes, const std::array<GroupInfo, kGroups> &groups,
-                          const std::function<bool()> &beforeCommit = {});
+bool saveClassesAndGroups(const DatabaseFile &common, const std::array<ClassInfo, kClasses> &classes,
+                          const std::array<GroupInfo, kGroups> &groups, const std::function<bool()> &beforeCommit = {});
 
 } // namespace storage

@@ -24,10 +24,10 @@ bool fail(QString *error, const QString &text)
 
 } // namespace
 
-bool countCustomerFiles(int group, qint64 &count, QString *error)
+bool countCustomerFiles(const DataFolder &folder, int group, qint64 &count, QString *error)
 {
     TableSession session;
-    if (!session.openFile(databasePath(group), AccessMode::ExclusiveReadOnly))
+    if (!session.openFile(folder.database(group), AccessMode::ExclusiveReadOnly))
         return fail(error, session.errorText());
     const qint64 rows = session.database().rowCount(kTable);
     const QString why = session.errorText();
@@ -38,12 +38,12 @@ bool countCustomerFiles(int group, qint64 &count, QString *error)
     return true;
 }
 
-bool countAllGroups(std::array<qint64, kGroups> &counts, QString *error)
+bool countAllGroups(const DataFolder &folder, std::array<qint64, kGroups> &counts, QString *error)
 {
     std::array<qint64, kGroups> read{};
     for (int group = 1; group <= kGroups; ++group) {
         TableSession session;
-        if (!session.openFile(databasePath(group), AccessMode::SharedReadOnly))
+        if (!session.openFile(folder.database(group), AccessMode::SharedReadOnly))
             return fail(error, session.errorText());
         read[size_t(group - 1)] = session.database().rowCount(kTable);
         if (read[size_t(group - 1)] < 0)
@@ -54,8 +54,9 @@ bool countAllGroups(std::array<qint64, kGroups> &counts, QString *error)
     return true;
 }
 
-bool transferCustomerFiles(Transfer kind, int from, int to, const CustomerSelection &selection,
-                           CustomerSelection &written, const platform::ProgressCallback &progress, QString *error)
+bool transferCustomerFiles(const DataFolder &folder, Transfer kind, int from, int to,
+                           const CustomerSelection &selection, CustomerSelection &written,
+                           const platform::ProgressCallback &progress, QString *error)
 {
     written.clear();
     TableSession session;
@@ -63,10 +64,10 @@ bool transferCustomerFiles(Transfer kind, int from, int to, const CustomerSelect
     // two group files in the same order.
     const bool within = from == to;
     const int first = std::min(from, to);
-    if (!session.openFile(databasePath(first), AccessMode::ExclusiveReadWrite))
+    if (!session.openFile(folder.database(first), AccessMode::ExclusiveReadWrite))
         return fail(error, session.errorText());
     Database &db = session.database();
-    if (!within && !db.attach(databasePath(std::max(from, to)), kOther, state().password))
+    if (!within && !db.attach(folder.databasePath(std::max(from, to)), kOther, folder.password))
         return fail(error, db.errorText());
     const QString source = within || from == first ? kMain : kOther;
     const QString target = within || to == first ? kMain : kOther;
@@ -106,12 +107,12 @@ bool transferCustomerFiles(Transfer kind, int from, int to, const CustomerSelect
     return true;
 }
 
-bool deleteCustomerFiles(int group, const CustomerSelection &selection, CustomerSelection &deleted,
-                         const platform::ProgressCallback &progress, QString *error)
+bool deleteCustomerFiles(const DataFolder &folder, int group, const CustomerSelection &selection,
+                         CustomerSelection &deleted, const platform::ProgressCallback &progress, QString *error)
 {
     deleted.clear();
     TableSession session;
-    if (!session.openFile(databasePath(group), AccessMode::ExclusiveReadWrite))
+    if (!session.openFile(folder.database(group), AccessMode::ExclusiveReadWrite))
         return fail(error, session.errorText());
     Database &db = session.database();
     if (!db.beginTransaction())

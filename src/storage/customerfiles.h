@@ -2,6 +2,7 @@
 
 #include "config.h"
 #include "customer.h"
+#include "datastore.h"
 
 #include "platform/progress.h"
 
@@ -15,7 +16,8 @@
 // transaction; a copy or move between two groups is one transaction over both group files (the second
 // attached to the connection of the first), so a failure leaves both files as they were. The two files
 // are always locked in the order of their group numbers, so two installations that move customer files
-// in opposite directions fail at once instead of waiting on each other.
+// in opposite directions fail at once instead of waiting on each other. The files are those of the data
+// folder given.
 namespace storage {
 
 // One customer file of a selection: its row in the list (1-based) and its record identifier.
@@ -30,11 +32,11 @@ using CustomerSelection = QList<SelectedCustomer>;
 enum class Transfer { Copy, Move };
 
 // The customer files of the group, counted with the file held exclusively for reading. False on failure.
-bool countCustomerFiles(int group, qint64 &count, QString *error = nullptr);
+bool countCustomerFiles(const DataFolder &folder, int group, qint64 &count, QString *error = nullptr);
 
 // The customer files of every group 1..kGroups, each file opened shared and read-only; one failure fails
 // the whole count.
-bool countAllGroups(std::array<qint64, kGroups> &counts, QString *error = nullptr);
+bool countAllGroups(const DataFolder &folder, std::array<qint64, kGroups> &counts, QString *error = nullptr);
 
 // Copies or moves the customer files of the selection, in its order, from group `from` to group `to`
 // (the same group copies or moves within it). A copy equals its source in every field, the list line and
@@ -43,13 +45,14 @@ bool countAllGroups(std::array<qint64, kGroups> &counts, QString *error = nullpt
 // added beyond kMaxCustomersPerGroup in the target, counted inside the transaction (a move within one
 // group changes no count). On success `written` holds exactly the pairs that were copied or moved, each
 // with its row and its new identifier; on failure nothing is stored and `written` is empty.
-bool transferCustomerFiles(Transfer kind, int from, int to, const CustomerSelection &selection,
-                           CustomerSelection &written, const platform::ProgressCallback &progress = {},
-                           QString *error = nullptr);
+bool transferCustomerFiles(const DataFolder &folder, Transfer kind, int from, int to,
+                           const CustomerSelection &selection, CustomerSelection &written,
+                           const platform::ProgressCallback &progress = {}, QString *error = nullptr);
 
 // Deletes the customer files of the selection from the group in one transaction; a record that is no
 // longer there is skipped. On success `deleted` holds exactly the pairs deleted.
-bool deleteCustomerFiles(int group, const CustomerSelection &selection, CustomerSelection &deleted,
-                         const platform::ProgressCallback &progress = {}, QString *error = nullptr);
+bool deleteCustomerFiles(const DataFolder &folder, int group, const CustomerSelection &selection,
+                         CustomerSelection &deleted, const platform::ProgressCallback &progress = {},
+                         QString *error = nullptr);
 
 } // namespace storage

@@ -215,10 +215,10 @@ QString listOrderClause(int key1, int order1, int key2, int order2)
     return sortKey(key1, order1) + u',' + sortKey(key2, order2);
 }
 
-QString listOrderClauseOfGroup(int group)
+QString listOrderClauseOfGroup(const DataFolder &folder, int group)
 {
-    const int cls = state().config.group(group).classNumber;
-    const InstallationSettings &s = state().installation;
+    const int cls = folder.config.group(group).classNumber;
+    const InstallationSettings &s = folder.installation;
     return listOrderClause(s.listSortKeys[cls - 1][0], s.listSortOrders[cls - 1][0], s.listSortKeys[cls - 1][1],
                            s.listSortOrders[cls - 1][1]);
 }
@@ -302,11 +302,12 @@ ListRead readListRows(RowReader &rows, bool plainIdentifiersOnly, ListProgressRe
 
 } // namespace
 
-bool loadCustomerList(int group, const CustomerListProgress &progress, QList<CustomerListEntry> &list, QString *error)
+bool loadCustomerList(const DataFolder &folder, int group, const CustomerListProgress &progress,
+                      QList<CustomerListEntry> &list, QString *error)
 {
     list.clear();
     TableSession session;
-    if (!session.openFile(databasePath(group), AccessMode::SharedReadOnly))
+    if (!session.openFile(folder.database(group), AccessMode::SharedReadOnly))
         return fail(error, session.errorText());
     Database &db = session.database();
     ListProgressReport report(progress);
@@ -328,8 +329,8 @@ bool loadCustomerList(int group, const CustomerListProgress &progress, QList<Cus
     // Sorted by identifier (unique, so a second key never decides), the list is the index read forwards
     // or backwards, with no sorting at all, as long as every identifier is plain; otherwise the query
     // sorts the texts in the Japanese order.
-    const InstallationSettings &settings = state().installation;
-    const int cls = state().config.group(group).classNumber;
+    const InstallationSettings &settings = folder.installation;
+    const int cls = folder.config.group(group).classNumber;
     if (sortField(settings.listSortKeys[cls - 1][0]) == u"qIdu"_s) {
         reader = db.readTable(kTable, fields, settings.listSortOrders[cls - 1][0] == 2);
         result = reader ? readListRows(*reader, true, report, read) : ListRead::Failed;
@@ -341,7 +342,7 @@ bool loadCustomerList(int group, const CustomerListProgress &progress, QList<Cus
     }
     if (result == ListRead::NotPlainIdentifiers) {
         reader = db.readQuery(u"SELECT [qIdu],[qClpAas] FROM "_s + kTable + u" ORDER BY "_s
-                              + listOrderClauseOfGroup(group) + u';');
+                              + listOrderClauseOfGroup(folder, group) + u';');
         result = reader ? readListRows(*reader, false, report, read) : ListRead::Failed;
     }
     const QString why = reader ? reader->errorText() : db.errorText();
@@ -364,10 +365,11 @@ QString customerNotFoundText()
            u"を終了して再起動してください。"_s;
 }
 
-CustomerLoad loadCustomer(int group, const QString &id, CustomerRecord &record, QString *error)
+CustomerLoad loadCustomer(const DataFolder &folder, int group, const QString &id, CustomerRecord &record,
+                          QString *error)
 {
     TableSession session;
-    if (!session.openTable(databasePath(group), AccessMode::SharedReadOnly, kTable)) {
+    if (!session.openTable(folder.database(group), AccessMode::SharedReadOnly, kTable)) {
         fail(error, session.errorText());
         return CustomerLoad::Failed;
     }
@@ -392,12 +394,13 @@ CustomerLoad loadCustomer(int group, const QString &id, CustomerRecord &record, 
     return CustomerLoad::Loaded;
 }
 
-bool saveCustomer(int group, CustomerRecord &record, const CustomerSaveOptions &options, QString *error)
+bool saveCustomer(const DataFolder &folder, int group, CustomerRecord &record, const CustomerSaveOptions &options,
+                  QString *error)
 {
     if (record.qIdu.isEmpty())
         return fail(error, u"the record has no identifier"_s);
     TableSession session;
-    if (!session.openTable(databasePath(group), AccessMode::ExclusiveReadWrite, kTable, true))
+    if (!session.openTable(folder.database(group), AccessMode::ExclusiveReadWrite, kTable, true))
         return fail(error, session.errorText());
     Cursor *c = session.cursor();
 
@@ -415,7 +418,7 @@ bool saveCustomer(int group, CustomerRecord &record, const CustomerSaveOptions &
     if (options.renewUpdateDate)
         written.lDteUpd = storedToday();
     if (ok) {
-        deriveCustomerFields(written, state().config.itemsOfGroup(group));
+        deriveCustomerFields(written, folder.config.itemsOfGroup(group));
         ok = writeRow(*c, written) && c->update();
     }
     if (!ok) {
@@ -429,12 +432,12 @@ bool saveCustomer(int group, CustomerRecord &record, const CustomerSaveOptions &
     return true;
 }
 
-bool createCustomerFile(int group, CustomerRecord &created, QString *error, bool *groupFull)
+bool createCustomerFile(const DataFolder &folder, int group, CustomerRecord &created, QString *error, bool *groupFull)
 {
     if (groupFull)
         *groupFull = false;
     TableSession session;
-    if (!session.openTable(databasePath(group), AccessMode::ExclusiveReadWrite, kTable, true))
+    if (!session.openTable(folder.database(group), AccessMode::ExclusiveReadWrite, kTable, true))
         return fail(error, session.errorText());
     const qint64 count = session.database().rowCount(kTable);
     if (count < 0)
@@ -466,9 +469,9 @@ QString duplicateValueText(const QString &heading, const QString &value)
            + u"\"のデータがあります。\r\r別の値を入力してください。"_s;
 }
 
-UniqueCheck checkUniqueValue(int group, const CustomerRecord &record, QString *duplicateText)
+UniqueCheck checkUniqueValue(const DataFolder &folder, int group, const CustomerRecord &record, QString *duplicateText)
 {
-    const ItemDefinitions &items = state().config.itemsOfGroup(group);
+    const ItemDefinitions &items = folder.config.itemsOfGroup(group);
     const int item = items.uniqueItem;
     if (item < 1 || item > kStringItems + kNumberItems + kDateItems)
         return UniqueCheck::Unique;
@@ -491,7 +494,7 @@ UniqueCheck checkUniqueValue(int group, const CustomerRecord &record, QString *d
         break;
     }
     TableSession session;
-    if (!session.openQuery(databasePath(group), AccessMode::SharedReadOnly,
+    if (!session.openQuery(folder.database(group), AccessMode::SharedReadOnly,
                            u"SELECT [qIdu] FROM "_s + kTable + u" WHERE ["_s + field + u"]=?;"_s, {value}))
         return UniqueCheck::NotChecked;
     Cursor *c = session.cursor();
@@ -510,13 +513,13 @@ UniqueCheck checkUniqueValue(int group, const CustomerRecord &record, QString *d
 
 // ---- Adding many ----
 
-bool CustomerWriter::open(int group)
+bool CustomerWriter::open(const DataFolder &folder, int group)
 {
-    m_items = state().config.itemsOfGroup(group);
+    m_items = folder.config.itemsOfGroup(group);
     m_lastId.clear();
     m_noLaterIds = false;
     m_error.clear();
-    if (!m_session.openTable(databasePath(group), AccessMode::ExclusiveReadWrite, kTable, true))
+    if (!m_session.openTable(folder.database(group), AccessMode::ExclusiveReadWrite, kTable, true))
         return fail(&m_error, m_session.errorText());
     return true;
 }

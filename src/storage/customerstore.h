@@ -2,6 +2,7 @@
 
 #include "access.h"
 #include "customer.h"
+#include "datastore.h"
 
 #include "platform/progress.h"
 
@@ -12,8 +13,8 @@
 // Reading and writing customer files in the database file of a group (TblCst). Each operation opens the
 // file, works and closes it again, also on failure. Loads open the file shared and read-only; every write
 // is one exclusive transaction that is rolled back on any error, so a failure leaves the stored rows as
-// they were. The operations take the group number (1..10) and the record they work on; the current group
-// and the current record belong to the caller.
+// they were. The operations take the data folder, the group number (1..10) and the record they work on;
+// the current group and the current record belong to the caller.
 namespace storage {
 
 // ---- The customer list ("aas") ----
@@ -32,13 +33,13 @@ using CustomerListProgress = platform::ProgressCallback;
 QString listOrderClause(int key1, int order1, int key2, int order2);
 
 // The clause of the stored list sort keys of the group's class (installation settings).
-QString listOrderClauseOfGroup(int group);
+QString listOrderClauseOfGroup(const DataFolder &folder, int group);
 
 // Reads identifier and list line of every customer of the group in the group's sort order, at most
 // kMaxCustomersPerGroup entries (rows beyond are not listed), every mark Unmarked. On failure the list
 // is empty, error (when given) says why, and the result is false.
-bool loadCustomerList(int group, const CustomerListProgress &progress, QList<CustomerListEntry> &list,
-                      QString *error = nullptr);
+bool loadCustomerList(const DataFolder &folder, int group, const CustomerListProgress &progress,
+                      QList<CustomerListEntry> &list, QString *error = nullptr);
 
 // ---- One customer file ("aax") ----
 
@@ -50,7 +51,8 @@ QString customerNotFoundText();
 // Reads every field of the record with the identifier. A field holding no value reads as empty (0).
 // NotFound is a record another installation deleted (no retry helps; the caller says so with
 // customerNotFoundText); on NotFound and Failed the record is left as it was.
-CustomerLoad loadCustomer(int group, const QString &id, CustomerRecord &record, QString *error = nullptr);
+CustomerLoad loadCustomer(const DataFolder &folder, int group, const QString &id, CustomerRecord &record,
+                          QString *error = nullptr);
 
 struct CustomerSaveOptions
 {
@@ -63,13 +65,15 @@ struct CustomerSaveOptions
 // today unless options say otherwise; the typed fields, lAahRowS, dAahSum and the list line are derived
 // from the record's texts (deriveCustomerFields with the items of the group's class) and written with
 // them. On success the record holds what was written; on failure it and the stored row are unchanged.
-bool saveCustomer(int group, CustomerRecord &record, const CustomerSaveOptions &options = {}, QString *error = nullptr);
+bool saveCustomer(const DataFolder &folder, int group, CustomerRecord &record, const CustomerSaveOptions &options = {},
+                  QString *error = nullptr);
 
 // Adds a new empty customer file (newCustomerRecord with a new identifier) to the group in one
 // transaction; created receives it. The caller appends it to its list as Unmarked. The group's customer
 // files are counted inside the same transaction: a group that already holds kMaxCustomersPerGroup (also
 // through another installation) gets none, and groupFull (when given) says so.
-bool createCustomerFile(int group, CustomerRecord &created, QString *error = nullptr, bool *groupFull = nullptr);
+bool createCustomerFile(const DataFolder &folder, int group, CustomerRecord &created, QString *error = nullptr,
+                        bool *groupFull = nullptr);
 
 // ---- The unique item and the save command ----
 
@@ -87,7 +91,8 @@ QString duplicateValueText(const QString &heading, const QString &value);
 // equality), numbers as numbers ("1,000" equals "1000"), dates as dates. An empty cell is Unique. The value
 // reaches the query as a bound parameter, so no text changes the query. On Duplicate, duplicateText (when
 // given) receives the message to show.
-UniqueCheck checkUniqueValue(int group, const CustomerRecord &record, QString *duplicateText = nullptr);
+UniqueCheck checkUniqueValue(const DataFolder &folder, int group, const CustomerRecord &record,
+                             QString *duplicateText = nullptr);
 
 // ---- Adding many customer files at once ----
 
@@ -96,7 +101,7 @@ UniqueCheck checkUniqueValue(int group, const CustomerRecord &record, QString *d
 class CustomerWriter
 {
 public:
-    bool open(int group);
+    bool open(const DataFolder &folder, int group);
     // Gives the record a new identifier (the one after the previous addition's, nextBulkRecordId), derives
     // its fields from its texts (keeping its lDteUpd) and adds it. On failure the record keeps its old
     // identifier and the transaction should be abandoned.

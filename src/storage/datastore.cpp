@@ -4,39 +4,37 @@ using namespace Qt::StringLiterals;
 
 namespace storage {
 
-StorageState &state()
-{
-    static StorageState s;
-    return s;
-}
-
 QString databaseFileName(int index)
 {
     return u"mlx30x%1.mdb"_s.arg(index % 100, 2, 10, QLatin1Char('0'));
 }
 
-QString databasePath(int index)
+QString DataFolder::databasePath(int index) const
 {
-    return state().dataFolder + databaseFileName(index);
+    return dataFolder + databaseFileName(index);
 }
 
-QString generalSettingsPath()
+DatabaseFile DataFolder::database(int index) const
 {
-    return state().dataFolder + generalSettingsFileName();
+    return {databasePath(index), password, privateFiles};
 }
 
-QString installationSettingsPath()
+QString DataFolder::generalSettingsPath() const
 {
-    return state().programFolder + installationSettingsFileName();
+    return dataFolder + generalSettingsFileName();
 }
 
-void setConfigurationDefaults()
+QString DataFolder::installationSettingsPath() const
 {
-    StorageState &s = state();
-    s.config = defaultConfiguration();
-    s.general = defaultGeneralSettings();
-    s.installation = defaultInstallationSettings();
-    s.print = defaultPrintSettings();
+    return programFolder + installationSettingsFileName();
+}
+
+void DataFolder::setConfigurationDefaults()
+{
+    config = defaultConfiguration();
+    general = defaultGeneralSettings();
+    installation = defaultInstallationSettings();
+    print = defaultPrintSettings();
 }
 
 } // namespace storage

@@ -5,68 +5,88 @@
 #include "initialvaluesstore.h"
 #include "settingsfiles.h"
 
-#include <QHash>
+#include <array>
 
 using namespace Qt::StringLiterals;
 
 namespace storage {
 namespace {
 
-struct Registry
+// The store codes with what their load and save do; a code without one has no such operation. The table
+// holds functions only: the data folder they work on is the caller's.
+using LoadStep = bool (*)(DataFolder &);
+using SaveStep = bool (*)(const DataFolder &);
+
+struct StoreCode
 {
-    QHash<QString, StoreOperation> loads;
-    QHash<QString, StoreOperation> saves;
+    QStringView code;
+    std::array<LoadStep, 4> loads; // run in order, stopping at the first that fails; the rest are null
+    std::array<SaveStep, 4> saves;
 };
 
-// Runs the members in order and stops at the first that fails.
-StoreOperation composite(std::initializer_list<std::function<bool()>> members)
+bool loadDt1(DataFolder &f)
 {
-    std::vector<std::function<bool()>> list(members);
-    return [list] {
-        for (const auto &member : list)
-            if (!member())
-                return StoreResult::Failure;
-        return StoreResult::Success;
-    };
+    return loadGeneralSettings(f.generalSettingsPath(), &f.general);
 }
 
-Registry buildRegistry()
+bool saveDt1(const DataFolder &f)
 {
-    Registry r;
-    const auto loadDt1 = [] { return loadGeneralSettings(generalSettingsPath(), &state().general); };
-    const auto saveDt1 = [] { return saveGeneralSettings(generalSettingsPath(), state().general); };
-    const auto loadDt2 = [] { return loadInstallationSettings(installationSettingsPath(), &state().installation); };
-    const auto saveDt2 = [] { return saveInstallationSettings(installationSettingsPath(), state().installation); };
-
-    r.loads.insert(u"dt1"_s, storeOperation(loadDt1));
-    r.saves.insert(u"dt1"_s, storeOperation(saveDt1));
-    r.loads.insert(u"dt2"_s, storeOperation(loadDt2));
-    r.saves.insert(u"dt2"_s, storeOperation(saveDt2));
-    r.loads.insert(u"cla"_s, storeOperation(loadClasses));
-    r.saves.insert(u"cla"_s, storeOperation(saveClasses));
-    r.loads.insert(u"grp"_s, storeOperation(loadGroups));
-    r.saves.insert(u"grp"_s, storeOperation(saveGroups));
-    r.saves.insert(u"hed"_s, storeOperation(saveItemDefinitions));
-    r.loads.insert(u"prs"_s, storeOperation(loadPrintSettings));
-    r.saves.insert(u"prs"_s, storeOperation(savePrintSettings));
-    r.loads.insert(u"db1"_s, composite({loadClasses, loadGroups, loadItemDefinitions, loadPrintSettings}));
-    r.saves.insert(u"db1"_s, composite({saveClasses, saveGroups, saveItemDefinitions, savePrintSettings}));
-    r.saves.insert(u"ini"_s, storeOperation([] {
-                       const StorageState &s = state();
-                       return saveInitialValues(generalSettingsPath(), s.general, s.config.classes, s.config.groups);
-                   }));
-    return r;
+    return saveGeneralSettings(f.generalSettingsPath(), f.general);
 }
 
-Registry &registry()
+bool loadDt2(DataFolder &f)
 {
-    static Registry r = buildRegistry();
-    return r;
+    return loadInstallationSettings(f.installationSettingsPath(), &f.installation);
+}
+
+bool saveDt2(const DataFolder &f)
+{
+    return saveInstallationSettings(f.installationSettingsPath(), f.installation);
+}
+
+bool saveIni(const DataFolder &f)
+{
+    return saveInitialValues(f.database(0), f.generalSettingsPath(), f.general, f.config.classes, f.config.groups);
+}
+
+const StoreCode kStoreCodes[] = {
+    {u"dt1", {loadDt1}, {saveDt1}},
+    {u"dt2", {loadDt2}, {saveDt2}},
+    {u"cla", {loadClasses}, {saveClasses}},
+    {u"grp", {loadGroups}, {saveGroups}},
+    {u"hed", {}, {saveItemDefinitions}},
+    {u"prs", {loadPrintSettings}, {savePrintSettings}},
+    {u"db1",
+     {loadClasses, loadGroups, loadItemDefinitions, loadPrintSettings},
+     {saveClasses, saveGroups, saveItemDefinitions, savePrintSettings}},
+    {u"ini", {}, {saveIni}},
+};
+
+const StoreCode *storeCode(const QString &code)
+{
+    for (const StoreCode &c : kStoreCodes)
+        if (c.code == code)
+            return &c;
+    return nullptr;
 }
 
 bool run(const StoreOperation &operation, const QString &verb, const RetryQuestion &retry)
 {
     return operation && platform::withRetry(verb, retry, operation);
+}
+
+// Runs the steps in order and stops at the first that fails; no steps is no operation.
+template<typename Step, typename Folder>
+StoreOperation composite(const std::array<Step, 4> &steps, Folder &folder)
+{
+    if (!steps[0])
+        return {};
+    return [&steps, &folder] {
+        for (const Step step : steps)
+            if (step && !step(folder))
+                return StoreResult::Failure;
+        return StoreResult::Success;
+    };
 }
 
 } // namespace
@@ -89,14 +109,16 @@ StoreOperation storeOperation(std::function<bool()> operation)
     return [operation = std::move(operation)] { return operation() ? StoreResult::Success : StoreResult::Failure; };
 }
 
-bool load(const QString &code, const RetryQuestion &retry)
+bool load(DataFolder &folder, const QString &code, const RetryQuestion &retry)
 {
-    return run(registry().loads.value(code), u"読込"_s, retry);
+    const StoreCode *c = storeCode(code);
+    return run(c ? composite(c->loads, folder) : StoreOperation(), u"読込"_s, retry);
 }
 
-bool save(const QString &code, const RetryQuestion &retry)
+bool save(const DataFolder &folder, const QString &code, const RetryQuestion &retry)
 {
-    return run(registry().saves.value(code), u"保存"_s, retry);
+    const StoreCode *c = storeCode(code);
+    return run(c ? composite(c->saves, folder) : StoreOperation(), u"保存"_s, retry);
 }
 
 } // namespace storage

@@ -20,7 +20,7 @@ bool replaceFile(const QString &path, const QByteArray &bytes)
 
 } // namespace
 
-bool saveInitialValues(const QString &generalPath, const GeneralSettings &general,
+bool saveInitialValues(const DatabaseFile &common, const QString &generalPath, const GeneralSettings &general,
                        const std::array<ClassInfo, kClasses> &classes, const std::array<GroupInfo, kGroups> &groups)
 {
     // The bytes the file held, to put back should the commit fail after the file was replaced.
@@ -34,7 +34,7 @@ bool saveInitialValues(const QString &generalPath, const GeneralSettings &genera
         }
     }
     bool replaced = false;
-    const bool ok = saveClassesAndGroups(classes, groups, [&] {
+    const bool ok = saveClassesAndGroups(common, classes, groups, [&] {
         replaced = saveGeneralSettings(generalPath, general);
         return replaced;
     });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "access.h"
 #include "config.h"
 #include "settingsfiles.h"
 
@@ -11,11 +12,11 @@
 // CommonDatabase, as one change.
 namespace storage {
 
-// Writes the class names and groups in one transaction of the CommonDatabase and, before it commits, the
+// Writes the class names and groups in one transaction of the CommonDatabase (common) and, before it commits, the
 // general settings file at generalPath (temporary file and rename). A failure anywhere leaves both as they
 // were: the database is rolled back, and a settings file already replaced gets its old bytes back (or is
 // removed when there was none). Memory is not touched. False on failure; nothing is shown.
-bool saveInitialValues(const QString &generalPath, const GeneralSettings &general,
+bool saveInitialValues(const DatabaseFile &common, const QString &generalPath, const GeneralSettings &general,
                        const std::array<ClassInfo, kClasses> &classes, const std::array<GroupInfo, kGroups> &groups);
 
 } // namespace storage

@@ -271,21 +271,22 @@ MovedRecord moveRecordItems(const std::array<QString, kStringItems> &strings,
     return m;
 }
 
-bool moveItems(int classNumber, const ItemMove &move, const platform::ProgressCallback &progress, QString *error)
+bool moveItems(const DataFolder &folder, int classNumber, const ItemMove &move,
+               const platform::ProgressCallback &progress, QString *error)
 {
     if (classNumber < 1 || classNumber > kClasses)
         return fail(error, u"no class "_s + QString::number(classNumber));
     if (!move.isValid())
         return fail(error, u"the move is not a reordering of the slots"_s);
     TableSession session;
-    if (!session.openTable(databasePath(0), AccessMode::ExclusiveReadWrite, u"TblHed"_s))
+    if (!session.openTable(folder.database(0), AccessMode::ExclusiveReadWrite, u"TblHed"_s))
         return fail(error, session.errorText());
     Database &db = session.database();
     // Every group file is held for the whole operation, attached in the order of the group numbers.
     std::array<QString, kGroups> schemas;
     for (int group = 1; group <= kGroups; ++group) {
         schemas[size_t(group - 1)] = u"g"_s + numberedField(QString(), group);
-        if (!db.attach(databasePath(group), schemas[size_t(group - 1)], state().password))
+        if (!db.attach(folder.databasePath(group), schemas[size_t(group - 1)], folder.password))
             return fail(error, db.errorText());
     }
     if (!db.beginTransaction())
@@ -296,7 +297,7 @@ bool moveItems(int classNumber, const ItemMove &move, const platform::ProgressCa
     QList<int> groups;
     qint64 total = 0;
     for (int group = 1; group <= kGroups; ++group) {
-        if (state().config.group(group).classNumber != classNumber)
+        if (folder.config.group(group).classNumber != classNumber)
             continue;
         const qint64 rows = db.rowCount(schemas[size_t(group - 1)], kCustomers);
         if (rows < 0)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config.h"
+#include "datastore.h"
 
 #include "platform/progress.h"
 
@@ -62,11 +63,12 @@ MovedRecord moveRecordItems(const std::array<QString, kStringItems> &strings,
                             const std::array<int, kCheckItems> &checks, const QString &oldListLine,
                             const ItemMove &move);
 
-// The store operation of the item move for a class (1..3): the class's TblHed row and every customer
-// record of every group of the class, all in one transaction over every database file. A missing
+// The store operation of the item move for a class (1..3) in the data folder's files (its configuration
+// names the groups of the class; the in-memory definitions are the caller's to change): the class's TblHed row and
+// every customer record of every group of the class, all in one transaction over every database file. A missing
 // definitions row, a file that cannot be held exclusively (another installation works on it) or any error
 // while rewriting fails the whole operation and changes no file. Progress runs over the records.
-bool moveItems(int classNumber, const ItemMove &move, const platform::ProgressCallback &progress = {},
-               QString *error = nullptr);
+bool moveItems(const DataFolder &folder, int classNumber, const ItemMove &move,
+               const platform::ProgressCallback &progress = {}, QString *error = nullptr);
 
 } // namespace storage

@@ -1,7 +1,6 @@
 #include "masters.h"
 
 #include "access.h"
-#include "datastore.h"
 
 #include <algorithm>
 
@@ -52,10 +51,10 @@ QString packMasterEntries(const QStringList &entries)
     return packed;
 }
 
-bool loadMaster(int kind, QStringList &entries)
+bool loadMaster(const DatabaseFile &common, int kind, QStringList &entries)
 {
     TableSession s;
-    if (!s.openTable(databasePath(0), AccessMode::SharedReadOnly, u"TblMas"_s))
+    if (!s.openTable(common, AccessMode::SharedReadOnly, u"TblMas"_s))
         return false;
     QStringList read;
     if (!s.isEmpty()) {
@@ -75,12 +74,12 @@ bool loadMaster(int kind, QStringList &entries)
     return true;
 }
 
-bool saveMaster(int kind, const QStringList &entries)
+bool saveMaster(const DatabaseFile &common, int kind, const QStringList &entries)
 {
     if (entries.size() > kMaxMasterEntries)
         return false;
     TableSession s;
-    if (!s.openTable(databasePath(0), AccessMode::ExclusiveReadWrite, u"TblMas"_s, true))
+    if (!s.openTable(common, AccessMode::ExclusiveReadWrite, u"TblMas"_s, true))
         return false;
     const int found = s.seekKey(kIndex, {kConfigurationId, kind});
     if (found == kSeekError)

@@ -1,6 +1,6 @@
 #include "schema.h"
 
-#include "datastore.h"
+#include "config.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -50,8 +50,10 @@ Index configurationIndex(const QString &name, const QString &keyField)
 
 // A file is made under a name of its own in the same folder and renamed into place only once its tables
 // are committed, so that a program killed on the way never leaves a half-made file under the real name.
-bool createFile(const QString &path, const QString &password, const QList<TableDefinition> &tables, QString *error)
+bool createFile(const DatabaseFile &file, const QList<TableDefinition> &tables, QString *error)
 {
+    const QString &path = file.path;
+    const QString &password = file.password;
     const QString temporary = unusedTemporaryPath(path);
     if (!createDatabaseFile(temporary, password, error))
         return false;
@@ -69,7 +71,7 @@ bool createFile(const QString &path, const QString &password, const QList<TableD
             *error = db.errorText();
         db.close();
     }
-    if (ok && state().privateFiles)
+    if (ok && file.privateFile)
         ok = QFile::setPermissions(temporary, QFile::ReadOwner | QFile::WriteOwner);
     // QFile::rename never replaces a file another installation made meanwhile.
     if (ok && !QFile::rename(temporary, path)) {
@@ -170,14 +172,14 @@ QList<TableDefinition> commonTables()
     return {tblCla(), tblGrp(), tblHed(), tblPrs(), tblMas()};
 }
 
-bool createCommonDatabase(const QString &path, const QString &password, QString *error)
+bool createCommonDatabase(const DatabaseFile &file, QString *error)
 {
-    return createFile(path, password, commonTables(), error);
+    return createFile(file, commonTables(), error);
 }
 
-bool createGroupDatabase(const QString &path, const QString &password, QString *error)
+bool createGroupDatabase(const DatabaseFile &file, QString *error)
 {
-    return createFile(path, password, {tblCst()}, error);
+    return createFile(file, {tblCst()}, error);
 }
 
 DatabaseFileState inspectDatabaseFile(const QString &path, const QString &password, QString *error)

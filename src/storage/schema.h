@@ -1,5 +1,6 @@
 #pragma once
 
+#include "access.h"
 #include "engine.h"
 
 // The tables of the database files, every field in its stored order, and the creation of the files.
@@ -24,10 +25,10 @@ QStringList typedItemFields();
 
 // Creates the file and its tables, all or nothing: the file is made under a temporary name in the same
 // folder and renamed into place once its tables are committed; any failure deletes the temporary file,
-// and an existing file is never replaced. Private (state().privateFiles) files are readable and
-// writable by their owner only.
-bool createCommonDatabase(const QString &path, const QString &password, QString *error = nullptr);
-bool createGroupDatabase(const QString &path, const QString &password, QString *error = nullptr);
+// and an existing file is never replaced. A private file (DatabaseFile::privateFile) is readable and
+// writable by its owner only.
+bool createCommonDatabase(const DatabaseFile &file, QString *error = nullptr);
+bool createGroupDatabase(const DatabaseFile &file, QString *error = nullptr);
 
 enum class DatabaseFileState {
     Missing,   // no such file

@@ -19,13 +19,13 @@ namespace {
 
 // A settings file is loaded when present and written with its defaults when missing. When the probe
 // itself fails the file is neither read nor written and the defaults stay in force.
-bool loadSettingsFile(const QString &path, const QString &code, const RetryQuestion &retry)
+bool loadSettingsFile(DataFolder &folder, const QString &path, const QString &code, const RetryQuestion &retry)
 {
     switch (platform::probeFile(path).result) {
     case platform::ProbeResult::Found:
-        return load(code, retry);
+        return load(folder, code, retry);
     case platform::ProbeResult::NotFound:
-        return save(code, retry);
+        return save(folder, code, retry);
     case platform::ProbeResult::Failed:
         return true;
     }
@@ -50,9 +50,9 @@ struct FileCheck
     bool inspected = false;
 };
 
-FileCheck checkFile(int index, bool always, QString *error)
+FileCheck checkFile(const DataFolder &folder, int index, bool always, QString *error)
 {
-    const QString path = databasePath(index);
+    const QString path = folder.databasePath(index);
     const QFileInfo info(path);
     if (!info.isFile()) // a folder in the way is met when the file is made
         return {DatabaseFileState::Missing, false};
@@ -60,7 +60,7 @@ FileCheck checkFile(int index, bool always, QString *error)
         return {DatabaseFileState::Empty, false};
     if (!always && info.size() >= kSmallestFileWithTables)
         return {DatabaseFileState::HasTables, false};
-    return {inspectDatabaseFile(path, state().password, error), true};
+    return {inspectDatabaseFile(path, folder.password, error), true};
 }
 
 // A missing file, or one that holds nothing (zero length, or no table), is made at start-up.
@@ -69,38 +69,37 @@ bool needsMaking(DatabaseFileState state)
     return state == DatabaseFileState::Missing || state == DatabaseFileState::Empty;
 }
 
-bool loadCommonDatabase(bool create, const RetryQuestion &retry)
+bool loadCommonDatabase(DataFolder &folder, bool create, const RetryQuestion &retry)
 {
-    const QString path = databasePath(0);
     if (!create)
-        return load(u"db1"_s, retry);
-    const QString password = state().password;
-    if (!createWithRetry([&] { return createCommonDatabase(path, password); }, retry))
+        return load(folder, u"db1"_s, retry);
+    const DatabaseFile common = folder.database(0);
+    if (!createWithRetry([&] { return createCommonDatabase(common); }, retry))
         return false;
-    if (!save(u"db1"_s, retry)) {
+    if (!save(folder, u"db1"_s, retry)) {
         // Without its configuration rows the file must not be taken for a good one at the next start.
-        QFile::remove(path);
+        QFile::remove(common.path);
         return false;
     }
     return true;
 }
 
-bool fail(StartupProblem *problem, StartupProblem::Kind kind, int index, const QString &error)
+bool fail(const DataFolder &folder, StartupProblem *problem, StartupProblem::Kind kind, int index, const QString &error)
 {
     if (problem)
-        *problem = {kind, databasePath(index), error};
+        *problem = {kind, folder.databasePath(index), error};
     return false;
 }
 
 } // namespace
 
-bool loadStorageAtStartup(const StartupStatus &status, StartupProblem *problem)
+bool loadStorageAtStartup(DataFolder &folder, const StartupStatus &status, StartupProblem *problem)
 {
     if (problem)
         *problem = {};
-    if (!loadSettingsFile(generalSettingsPath(), u"dt1"_s, status.retry))
+    if (!loadSettingsFile(folder, folder.generalSettingsPath(), u"dt1"_s, status.retry))
         return false;
-    if (!loadSettingsFile(installationSettingsPath(), u"dt2"_s, status.retry))
+    if (!loadSettingsFile(folder, folder.installationSettingsPath(), u"dt2"_s, status.retry))
         return false;
 
     // Every database file is looked at before any is made: a file that is empty or has no table (a
@@ -109,16 +108,16 @@ bool loadStorageAtStartup(const StartupStatus &status, StartupProblem *problem)
     // with the old ones once the password is put right.
     std::array<FileCheck, kGroups + 1> files;
     QString error;
-    files[0] = checkFile(0, true, &error);
+    files[0] = checkFile(folder, 0, true, &error);
     if (files[0].state == DatabaseFileState::NotOpened)
-        return fail(problem, StartupProblem::PasswordDoesNotFit, 0, error);
+        return fail(folder, problem, StartupProblem::PasswordDoesNotFit, 0, error);
     bool keyProven = files[0].state == DatabaseFileState::HasTables;
     bool anyToMake = needsMaking(files[0].state);
     for (int group = 1; group <= kGroups; ++group) {
-        files[size_t(group)] = checkFile(group, false, &error);
+        files[size_t(group)] = checkFile(folder, group, false, &error);
         const FileCheck &f = files[size_t(group)];
         if (f.state == DatabaseFileState::NotOpened && !keyProven)
-            return fail(problem, StartupProblem::PasswordDoesNotFit, group, error);
+            return fail(folder, problem, StartupProblem::PasswordDoesNotFit, group, error);
         keyProven = keyProven || (f.inspected && f.state == DatabaseFileState::HasTables);
         anyToMake = anyToMake || needsMaking(f.state);
     }
@@ -127,20 +126,20 @@ bool loadStorageAtStartup(const StartupStatus &status, StartupProblem *problem)
         for (int group = 1; group <= kGroups && !keyProven; ++group) {
             if (files[size_t(group)].state != DatabaseFileState::HasTables)
                 continue;
-            files[size_t(group)] = checkFile(group, true, &error);
+            files[size_t(group)] = checkFile(folder, group, true, &error);
             if (files[size_t(group)].state == DatabaseFileState::NotOpened)
-                return fail(problem, StartupProblem::PasswordDoesNotFit, group, error);
+                return fail(folder, problem, StartupProblem::PasswordDoesNotFit, group, error);
             keyProven = files[size_t(group)].state == DatabaseFileState::HasTables;
         }
     }
     // Whether the file is to be made; an empty one is removed first, as a new file never replaces one.
     const auto clearForMaking = [&](int index) {
         if (files[size_t(index)].state == DatabaseFileState::Empty)
-            QFile::remove(databasePath(index));
+            QFile::remove(folder.databasePath(index));
         return needsMaking(files[size_t(index)].state);
     };
 
-    if (!loadCommonDatabase(clearForMaking(0), status.retry))
+    if (!loadCommonDatabase(folder, clearForMaking(0), status.retry))
         return false;
 
     const QString before = status.current ? status.current() : QString();
@@ -150,21 +149,20 @@ bool loadStorageAtStartup(const StartupStatus &status, StartupProblem *problem)
             continue;
         if (status.show)
             status.show(before + u"（%1/%2）"_s.arg(group).arg(kGroups));
-        const QString path = databasePath(group);
-        const QString password = state().password;
-        ok = createWithRetry([&] { return createGroupDatabase(path, password); }, status.retry);
+        const DatabaseFile file = folder.database(group);
+        ok = createWithRetry([&] { return createGroupDatabase(file); }, status.retry);
     }
     if (status.show)
         status.show(before);
     return ok;
 }
 
-void prefetchStartupKeys(int group)
+void prefetchStartupKeys(const DataFolder &folder, int group)
 {
-    QStringList files{databasePath(0)};
+    QStringList files{folder.databasePath(0)};
     if (group >= 1 && group <= kGroups)
-        files.append(databasePath(group));
-    keys::prefetchFileKeys(files, state().password.toUtf8());
+        files.append(folder.databasePath(group));
+    keys::prefetchFileKeys(files, folder.password.toUtf8());
 }
 
 } // namespace storage

@@ -10,6 +10,8 @@
 // each created with its defaults when missing.
 namespace storage {
 
+struct DataFolder;
+
 struct StartupStatus
 {
     std::function<QString()> current;          // the status text shown now
@@ -30,14 +32,14 @@ struct StartupProblem
     QString error; // the engine's text
 };
 
-// Loads the settings files and the CommonDatabase and makes every database file that is missing, empty
-// or without tables. Stops at the first failure that is not retried and returns false (problem, when
-// given, says why when there is more to say); the program then ends.
-bool loadStorageAtStartup(const StartupStatus &status = {}, StartupProblem *problem = nullptr);
+// Loads the settings files and the CommonDatabase of the folder into its records and makes every database
+// file that is missing, empty or without tables. Stops at the first failure that is not retried and returns false
+// (problem, when given, says why when there is more to say); the program then ends.
+bool loadStorageAtStartup(DataFolder &folder, const StartupStatus &status = {}, StartupProblem *problem = nullptr);
 
 // Starts deriving the keys of the CommonDatabase and of the group's file (1..10) on a worker thread and
 // returns at once, so that the start of work finds them ready instead of paying for them. Called while
 // the initial menu waits for the user; files that do not exist yet are skipped.
-void prefetchStartupKeys(int group);
+void prefetchStartupKeys(const DataFolder &folder, int group);
 
 } // namespace storage

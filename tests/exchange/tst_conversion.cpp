@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "tempdatafolder.h"
+
 using namespace Qt::StringLiterals;
 using namespace jetfixture;
 using exchange::ConversionReport;
@@ -28,11 +30,11 @@ namespace {
 const QDateTime kNow(QDate(2004, 5, 1), QTime(10, 0, 0));
 
 // Every customer row of a group, in identifier (creation) order, each field by name.
-QList<QVariantMap> customersOf(int group)
+QList<QVariantMap> customersOf(const storage::DataFolder &data, int group)
 {
     QList<QVariantMap> rows;
     storage::Database db;
-    if (!db.open(storage::databasePath(group), storage::Access::SharedReadOnly, storage::state().password))
+    if (!db.open(data.databasePath(group), storage::Access::SharedReadOnly, data.password))
         return rows;
     storage::Cursor *c = db.openTable(u"TblCst"_s);
     if (!c || !c->setIndex(u"qIduIDX"_s))
@@ -72,6 +74,7 @@ class TestConversion : public QObject
 
 private:
     QTemporaryDir m_dir;
+    storage::DataFolder m_data;
     QString m_template;
     QString m_previous;
 
@@ -121,13 +124,11 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         // Files without a password open fast; the conversion does not care.
-        storage::state().password = QString();
+        m_data.password = QString();
         m_template = m_dir.filePath(u"template/"_s);
         QVERIFY(QDir().mkpath(m_template));
-        storage::state().dataFolder = m_template;
-        storage::state().programFolder = m_template;
-        storage::setConfigurationDefaults();
-        QVERIFY(storage::loadStorageAtStartup());
+        useFolder(m_data, m_template);
+        QVERIFY(storage::loadStorageAtStartup(m_data));
     }
 
     void init()
@@ -144,10 +145,8 @@ private slots:
         QVERIFY(QDir().mkpath(m_previous));
         for (const QString &file : QDir(m_template).entryList(QDir::Files))
             QVERIFY(QFile::copy(m_template + file, data + file));
-        storage::state().dataFolder = data;
-        storage::state().programFolder = data;
-        storage::setConfigurationDefaults();
-        QVERIFY(storage::loadStorageAtStartup());
+        useFolder(m_data, data);
+        QVERIFY(storage::loadStorageAtStartup(m_data));
     }
 
     void cleanup() { platform::testing::setNow({}); }
@@ -220,11 +219,11 @@ private slots:
         jet3.strings = {u"髙橋①～ｶﾅ"_s};
         jet3.memo = u"Ｊｅｔ３の覚書"_s;
         QVERIFY(writePrevious(u"MLX20_03.MDB"_s, JetVersion::Jet3, {customerTable({jet3})}));
-        QVERIFY(storage::saveMaster(102, {u"既存"_s}));
+        QVERIFY(storage::saveMaster(m_data.database(0), 102, {u"既存"_s}));
 
         QStringList statuses;
         const ConversionReport report =
-            exchange::convertPreviousVersion(m_previous, {[&](const QString &t) { statuses << t; }, {}});
+            exchange::convertPreviousVersion(m_data, m_previous, {[&](const QString &t) { statuses << t; }, {}});
         for (int i = 0; i < exchange::kConversionSteps; ++i)
             QVERIFY2(report.succeeded[size_t(i)], qPrintable(report.errors[size_t(i)]));
         QCOMPARE(report.customers, 3);
@@ -237,17 +236,17 @@ private slots:
             u"\t　※最大文字数を超えた値 2 件は切り詰めて変換しました\r\r× コンバージョン失敗：\r\r"_s));
 
         // General initial values, in memory and in the settings file.
-        QCOMPARE(storage::state().general.frozenColumns, 3);
-        QCOMPARE(storage::state().general.jumpStep, 25);
-        QCOMPARE(storage::state().general.addPrefecture, qint16(0));
+        QCOMPARE(m_data.general.frozenColumns, 3);
+        QCOMPARE(m_data.general.jumpStep, 25);
+        QCOMPARE(m_data.general.addPrefecture, qint16(0));
         storage::GeneralSettings stored;
-        QVERIFY(storage::loadGeneralSettings(storage::generalSettingsPath(), &stored));
-        QCOMPARE(stored, storage::state().general);
+        QVERIFY(storage::loadGeneralSettings(m_data.generalSettingsPath(), &stored));
+        QCOMPARE(stored, m_data.general);
 
         // Group names and item settings as stored.
-        storage::setConfigurationDefaults();
-        QVERIFY(storage::loadGroups() && storage::loadItemDefinitions());
-        const storage::Configuration &config = storage::state().config;
+        m_data.setConfigurationDefaults();
+        QVERIFY(storage::loadGroups(m_data) && storage::loadItemDefinitions(m_data));
+        const storage::Configuration &config = m_data.config;
         QCOMPARE(config.group(1).name, u"本店顧客"_s);
         QCOMPARE(config.group(2).name, u"＜グループ－２＞"_s);
         QCOMPARE(config.group(3).name, storage::cp932::truncateToBytes(longName, 40));
@@ -272,17 +271,17 @@ private slots:
 
         // Masters: walked from the last row to the first; kinds without entries keep what they held.
         QStringList entries;
-        QVERIFY(storage::loadMaster(101, entries));
+        QVERIFY(storage::loadMaster(m_data.database(0), 101, entries));
         QCOMPARE(entries, (QStringList{u"Ｃ"_s, u"Ｂ"_s, u"Ａ"_s}));
-        QVERIFY(storage::loadMaster(611, entries));
+        QVERIFY(storage::loadMaster(m_data.database(0), 611, entries));
         QCOMPARE(entries, QStringList{u"六一〇一"_s});
-        QVERIFY(storage::loadMaster(400, entries));
+        QVERIFY(storage::loadMaster(m_data.database(0), 400, entries));
         QCOMPARE(entries, QStringList{u"拡張百"_s});
-        QVERIFY(storage::loadMaster(102, entries));
+        QVERIFY(storage::loadMaster(m_data.database(0), 102, entries));
         QCOMPARE(entries, QStringList{u"既存"_s});
 
         // Customers of group 1, in the previous key order with new identifiers from the clock on.
-        const QList<QVariantMap> group1 = customersOf(1);
+        const QList<QVariantMap> group1 = customersOf(m_data, 1);
         QCOMPARE(group1.size(), 2);
         const QVariantMap &r = group1[0];
         QCOMPARE(r[u"qIdu"_s].toString(), storage::recordIdOfNow());
@@ -331,11 +330,11 @@ private slots:
         QCOMPARE(r[u"qExtra"_s].toString(), u"予備"_s);
 
         // The Jet 3 file of group 3, found under its upper-case name, in code page 932.
-        const QList<QVariantMap> group3 = customersOf(3);
+        const QList<QVariantMap> group3 = customersOf(m_data, 3);
         QCOMPARE(group3.size(), 1);
         QCOMPARE(group3[0][u"qStr01"_s].toString(), u"髙橋①～ｶﾅ"_s);
         QCOMPARE(group3[0][u"qOboe"_s].toString(), u"Ｊｅｔ３の覚書"_s);
-        QCOMPARE(customersOf(2).size(), 0);
+        QCOMPARE(customersOf(m_data, 2).size(), 0);
     }
 
     void folderWithOnlyTheCommonFile()
@@ -343,17 +342,17 @@ private slots:
         QVERIFY(writePrevious(u"mlx20_00.mdb"_s, JetVersion::Jet4,
                               {groupTable({{u"0000000000000001"_s, 2, u"支店"_s}}),
                                masterTable({{u"0000000000000001"_s, 2001, u"履歴文字"_s}})}));
-        const storage::GeneralSettings before = storage::state().general;
-        const ConversionReport report = exchange::convertPreviousVersion(m_previous);
+        const storage::GeneralSettings before = m_data.general;
+        const ConversionReport report = exchange::convertPreviousVersion(m_data, m_previous);
         QCOMPARE(exchange::conversionReportText(report),
                  u"コンバージョンを完了しました。\r\r◎ コンバージョン成功：\r\t初期値設定（グループ）データ\r"
                  u"\tマスタデータ\r\t顧客データ（顧客数：0）\r\r× コンバージョン失敗：\r\t初期値設定（一般）データ\r"
                  u"\t項目設定データ\r\r"_s
                      + kReportEnd);
-        QCOMPARE(storage::state().config.group(2).name, u"支店"_s);
-        QCOMPARE(storage::state().general, before);
+        QCOMPARE(m_data.config.group(2).name, u"支店"_s);
+        QCOMPARE(m_data.general, before);
         QStringList entries;
-        QVERIFY(storage::loadMaster(201, entries));
+        QVERIFY(storage::loadMaster(m_data.database(0), 201, entries));
         QCOMPARE(entries, QStringList{u"履歴文字"_s});
     }
 
@@ -370,16 +369,16 @@ private slots:
         QByteArray bytes = exchange::encodePreviousSettings(previousSettings());
         bytes.resize(size, 'x');
         writeSettingsFile(bytes);
-        const storage::Configuration config = storage::state().config;
-        const storage::GeneralSettings general = storage::state().general;
+        const storage::Configuration config = m_data.config;
+        const storage::GeneralSettings general = m_data.general;
         QString error;
-        QVERIFY(!exchange::convertGeneralSettings(m_previous, &error));
+        QVERIFY(!exchange::convertGeneralSettings(m_data, m_previous, &error));
         QVERIFY(error.contains(u"2672 bytes"_s));
-        QVERIFY(!exchange::convertItemSettings(m_previous, &error));
-        QCOMPARE(storage::state().config, config);
-        QCOMPARE(storage::state().general, general);
+        QVERIFY(!exchange::convertItemSettings(m_data, m_previous, &error));
+        QCOMPARE(m_data.config, config);
+        QCOMPARE(m_data.general, general);
         storage::GeneralSettings stored;
-        QVERIFY(storage::loadGeneralSettings(storage::generalSettingsPath(), &stored));
+        QVERIFY(storage::loadGeneralSettings(m_data.generalSettingsPath(), &stored));
         QCOMPARE(stored, general);
     }
 
@@ -392,12 +391,13 @@ private slots:
         QStringList statuses;
         ConversionReport report;
         QString error;
-        QVERIFY2(exchange::convertCustomers(m_previous, {[&](const QString &t) { statuses << t; }, {}}, report, &error),
+        QVERIFY2(exchange::convertCustomers(m_data, m_previous, {[&](const QString &t) { statuses << t; }, {}}, report,
+                                            &error),
                  qPrintable(error));
         QCOMPARE(report.customers, qint64(storage::kMaxCustomersPerGroup));
         QCOMPARE(report.customersOverLimit, 5);
         QCOMPARE(statuses.last(), u"顧客データをコンバージョン中です…（20000）"_s);
-        QCOMPARE(customersOf(2).size(), qsizetype(storage::kMaxCustomersPerGroup));
+        QCOMPARE(customersOf(m_data, 2).size(), qsizetype(storage::kMaxCustomersPerGroup));
         report.succeeded.fill(true);
         QVERIFY(exchange::conversionReportText(report).contains(
             u"\t顧客データ（顧客数：20,000）\r\t　※最大１グループ保存数（20,000）を超えた顧客 5 件は変換されていません\r"_s));
@@ -414,18 +414,18 @@ private slots:
         QVERIFY(writePrevious(u"mlx20_07.mdb"_s, JetVersion::Jet4, {groupTable({})}));
         ConversionReport report;
         QString error;
-        QVERIFY(!exchange::convertCustomers(m_previous, {}, report, &error));
+        QVERIFY(!exchange::convertCustomers(m_data, m_previous, {}, report, &error));
         QVERIFY(error.contains(u"no table cst"_s));
         QCOMPARE(report.customers, 0);
         for (int group = 1; group <= storage::kGroups; ++group)
-            QCOMPARE(customersOf(group).size(), 0);
+            QCOMPARE(customersOf(m_data, group).size(), 0);
         // Once the file is mended, a second run adds every group once.
         QVERIFY(writePrevious(u"mlx20_07.mdb"_s, JetVersion::Jet4, {customerTable({c})}));
-        QVERIFY(exchange::convertCustomers(m_previous, {}, report, &error));
+        QVERIFY(exchange::convertCustomers(m_data, m_previous, {}, report, &error));
         QCOMPARE(report.customers, 4);
-        QCOMPARE(customersOf(1).size(), 1);
-        QCOMPARE(customersOf(5).size(), 2);
-        QCOMPARE(customersOf(7).size(), 1);
+        QCOMPARE(customersOf(m_data, 1).size(), 1);
+        QCOMPARE(customersOf(m_data, 5).size(), 2);
+        QCOMPARE(customersOf(m_data, 7).size(), 1);
     }
 };
 

@@ -22,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "tempdatafolder.h"
+
 using namespace Qt::StringLiterals;
 using exchange::DelimitedFormat;
 using exchange::TextEncoding;
@@ -49,16 +51,14 @@ QByteArray bytesOf(const QString &path)
 }
 
 // A fresh data folder with empty group files.
-bool freshDataFolder(const QString &folder, const QString &emptyGroupFile)
+bool freshDataFolder(storage::DataFolder &data, const QString &folder, const QString &emptyGroupFile)
 {
     QDir(folder).removeRecursively();
     if (!QDir().mkpath(folder))
         return false;
-    storage::state().dataFolder = folder;
-    storage::state().programFolder = folder;
-    storage::setConfigurationDefaults();
+    useFolder(data, folder);
     for (int group = 1; group <= 2; ++group)
-        if (!QFile::copy(emptyGroupFile, storage::databasePath(group)))
+        if (!QFile::copy(emptyGroupFile, data.databasePath(group)))
             return false;
     return true;
 }
@@ -92,15 +92,16 @@ class TestTextExchange : public QObject
 
 private:
     QTemporaryDir m_dir;
+    storage::DataFolder m_data;
     QString m_emptyGroupFile;
 
 private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        storage::state().password = u"tzq58vne"_s;
+        m_data.password = u"tzq58vne"_s;
         m_emptyGroupFile = m_dir.filePath(u"empty.mdb"_s);
-        QVERIFY(storage::createGroupDatabase(m_emptyGroupFile, storage::state().password));
+        QVERIFY(storage::createGroupDatabase({m_emptyGroupFile, m_data.password}));
     }
 
     void init()
@@ -323,7 +324,7 @@ private slots:
 
     void importIntoGroup()
     {
-        QVERIFY(freshDataFolder(m_dir.filePath(u"import/"_s), m_emptyGroupFile));
+        QVERIFY(freshDataFolder(m_data, m_dir.filePath(u"import/"_s), m_emptyGroupFile));
 
         exchange::ItemSelection selection = noItems();
         for (int item : {1, 37, 49, 61})
@@ -331,17 +332,17 @@ private slots:
         const Lines lines = {{u"山田"_s, u"1234.5"_s, u"2004/2/3"_s, u"1"_s},
                              {QString(90, QChar(0x3042)), u"abc"_s, u"1899/1/1"_s, u"Ｖ"_s}};
         exchange::CustomerImport result;
-        QVERIFY(exchange::importCustomerLines(1, lines, 4, selection, result));
+        QVERIFY(exchange::importCustomerLines(m_data, 1, lines, 4, selection, result));
         QCOMPARE(result.added.size(), 2);
         QCOMPARE(result.cutValues, 1);
         QVERIFY(result.added[0].id < result.added[1].id);
 
         QList<storage::CustomerListEntry> list;
-        QVERIFY(storage::loadCustomerList(1, {}, list));
+        QVERIFY(storage::loadCustomerList(m_data, 1, {}, list));
         QCOMPARE(list, result.added);
 
         storage::CustomerRecord first;
-        QCOMPARE(storage::loadCustomer(1, result.added[0].id, first), storage::CustomerLoad::Loaded);
+        QCOMPARE(storage::loadCustomer(m_data, 1, result.added[0].id, first), storage::CustomerLoad::Loaded);
         QCOMPARE(first.qStr[0], u"山田"_s);
         QCOMPARE(first.dNum[0], 1235.0);
         QCOMPARE(first.lDte[0], 20040203);
@@ -352,11 +353,11 @@ private slots:
         QCOMPARE(cells[48], u"2004/02/03"_s);
         // A later save of the same texts changes nothing.
         storage::CustomerRecord saved = first;
-        QVERIFY(storage::saveCustomer(1, saved));
+        QVERIFY(storage::saveCustomer(m_data, 1, saved));
         QCOMPARE(saved, first);
 
         storage::CustomerRecord second;
-        QCOMPARE(storage::loadCustomer(1, result.added[1].id, second), storage::CustomerLoad::Loaded);
+        QCOMPARE(storage::loadCustomer(m_data, 1, result.added[1].id, second), storage::CustomerLoad::Loaded);
         QCOMPARE(second.qStr[0], QString(20, QChar(0x3042)));
         QCOMPARE(second.dNum[0], 0.0);
         QCOMPARE(second.lDte[0], 0);
@@ -400,10 +401,10 @@ private slots:
         const QString python = QStandardPaths::findExecutable(u"python3"_s);
         if (python.isEmpty())
             QSKIP("python3 is not installed");
-        QVERIFY(freshDataFolder(m_dir.filePath(u"roundtrip/"_s), m_emptyGroupFile));
+        QVERIFY(freshDataFolder(m_data, m_dir.filePath(u"roundtrip/"_s), m_emptyGroupFile));
         {
             storage::CustomerWriter writer;
-            QVERIFY(writer.open(1));
+            QVERIFY(writer.open(m_data, 1));
             for (int n = 1; n <= 200; ++n) {
                 storage::CustomerRecord r = exchange::customerOfCells(generatedCells(n));
                 QVERIFY(writer.add(r));
@@ -411,7 +412,7 @@ private slots:
             QVERIFY(writer.commit());
         }
         QList<storage::CustomerListEntry> list;
-        QVERIFY(storage::loadCustomerList(1, {}, list));
+        QVERIFY(storage::loadCustomerList(m_data, 1, {}, list));
         QCOMPARE(list.size(), 200);
 
         const storage::ItemDefinitions items = storage::defaultItemDefinitions(1);
@@ -436,7 +437,7 @@ private slots:
         QList<storage::CustomerRecord> originals;
         for (int i = 0; i < 200; ++i) {
             storage::CustomerRecord r;
-            QCOMPARE(storage::loadCustomer(1, list[i].id, r), storage::CustomerLoad::Loaded);
+            QCOMPARE(storage::loadCustomer(m_data, 1, list[i].id, r), storage::CustomerLoad::Loaded);
             originals.append(r);
             const QJsonArray fields = read[i].toArray();
             QCOMPARE(fields.size(), 72);
@@ -453,12 +454,12 @@ private slots:
         exchange::DelimitedText text;
         QVERIFY(exchange::readDelimitedFile(path, format(1, 1), 20000, 72, text));
         exchange::CustomerImport result;
-        QVERIFY(exchange::importCustomerLines(2, text.lines, text.fieldCount, all, result));
+        QVERIFY(exchange::importCustomerLines(m_data, 2, text.lines, text.fieldCount, all, result));
         QCOMPARE(result.added.size(), 200);
         QCOMPARE(result.cutValues, 0);
         for (int i = 0; i < 200; ++i) {
             storage::CustomerRecord copy;
-            QCOMPARE(storage::loadCustomer(2, result.added[i].id, copy), storage::CustomerLoad::Loaded);
+            QCOMPARE(storage::loadCustomer(m_data, 2, result.added[i].id, copy), storage::CustomerLoad::Loaded);
             const storage::CustomerRecord &r = originals[i];
             QCOMPARE(copy.qStr, r.qStr);
             QCOMPARE(copy.dNum, r.dNum);

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "tempdatafolder.h"
+
 using namespace Qt::StringLiterals;
 using namespace search;
 using platform::Answer;
@@ -66,18 +68,19 @@ class TestConditionSearch : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    storage::DataFolder m_data;
     QString m_emptyGroupFile;
 
     // A customer of group 1 with the given item texts (and memo); returns its identifier.
     QString addCustomer(const QList<QPair<int, QString>> &items, const QString &memo = QString())
     {
         storage::CustomerRecord r;
-        if (!storage::createCustomerFile(1, r))
+        if (!storage::createCustomerFile(m_data, 1, r))
             return {};
         for (const auto &[item, text] : items)
             setItem(r, item, text);
         r.qOboe = memo;
-        if (!storage::saveCustomer(1, r))
+        if (!storage::saveCustomer(m_data, 1, r))
             return {};
         return r.qIdu;
     }
@@ -85,7 +88,7 @@ class TestConditionSearch : public QObject
     storage::CustomerRecord stored(const QString &id)
     {
         storage::CustomerRecord r;
-        storage::loadCustomer(1, id, r);
+        storage::loadCustomer(m_data, 1, id, r);
         return r;
     }
 
@@ -93,7 +96,8 @@ class TestConditionSearch : public QObject
     {
         QStringList ids;
         QString error;
-        if (!matchingRecordIds(1, conditionQuery(set), {}, storage::kMaxCustomersPerGroup, ids, &error))
+        if (!matchingRecordIds(m_data.database(1), conditionQuery(set), {}, storage::kMaxCustomersPerGroup, ids,
+                               &error))
             return {u"failed: "_s + error};
         return ids;
     }
@@ -102,9 +106,9 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        storage::state().password = u"tzq58vne"_s;
+        m_data.password = u"tzq58vne"_s;
         m_emptyGroupFile = m_dir.filePath(u"empty.mdb"_s);
-        QVERIFY(storage::createGroupDatabase(m_emptyGroupFile, storage::state().password));
+        QVERIFY(storage::createGroupDatabase({m_emptyGroupFile, m_data.password}));
     }
 
     void init()
@@ -116,10 +120,8 @@ private slots:
                                             + QString::fromLatin1(QTest::currentDataTag()) + u'/');
         QDir(data).removeRecursively();
         QVERIFY(QDir().mkpath(data));
-        storage::state().dataFolder = data;
-        storage::state().programFolder = data;
-        storage::setConfigurationDefaults();
-        QVERIFY(QFile::copy(m_emptyGroupFile, storage::databasePath(1)));
+        useFolder(m_data, data);
+        QVERIFY(QFile::copy(m_emptyGroupFile, m_data.databasePath(1)));
     }
 
     void cleanup() { platform::testing::setNow({}); }
@@ -331,7 +333,7 @@ private slots:
         QList<ConditionMark> marks;
         // While the marks are computed the evaluation counts as running (commands wait for it).
         bool runningMeanwhile = false;
-        QVERIFY(search.confirm(set, 1, entries, marks,
+        QVERIFY(search.confirm(set, m_data.database(1), entries, marks,
                                [&](platform::ProgressStep, int) { runningMeanwhile = search.isEvaluating(); }));
         QVERIFY(runningMeanwhile);
         QVERIFY(!search.isEvaluating());
@@ -339,7 +341,7 @@ private slots:
         QCOMPARE(search.evaluateRecord(stored(second)), ConditionMark::Match);
         QCOMPARE(search.evaluateRecord(stored(none)), ConditionMark::NoMatch);
         set.combine = Combine::And;
-        QVERIFY(search.confirm(set, 1, entries, marks));
+        QVERIFY(search.confirm(set, m_data.database(1), entries, marks));
         QCOMPARE(marks, (QList<ConditionMark>{ConditionMark::NoMatch, ConditionMark::NoMatch}));
         QCOMPARE(search.evaluateRecord(stored(second)), ConditionMark::NoMatch);
         search.forget();
@@ -356,12 +358,12 @@ private slots:
         QList<ConditionMark> marks;
         ConditionSet first = setOf(Combine::And, {row(1, textCondition(u"山"_s))});
         first.snapshot = u"first"_s;
-        QVERIFY(search.confirm(first, 1, entries, marks));
-        QVERIFY(QFile::remove(storage::databasePath(1)));
+        QVERIFY(search.confirm(first, m_data.database(1), entries, marks));
+        QVERIFY(QFile::remove(m_data.databasePath(1)));
         platform::testing::queueAnswer(Answer::Yes); // retry once
         platform::testing::queueAnswer(Answer::No);  // then give up
         ConditionSet second = setOf(Combine::And, {row(2, textCondition(u"x"_s))});
-        QVERIFY(!search.confirm(second, 1, entries, marks, {}, platform::askRetryOnFileError));
+        QVERIFY(!search.confirm(second, m_data.database(1), entries, marks, {}, platform::askRetryOnFileError));
         QVERIFY(marks.isEmpty());
         QCOMPARE(search.conditions(), first);
         QCOMPARE(platform::testing::shownMessages().size(), 2);

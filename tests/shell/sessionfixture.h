@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tempdatafolder.h"
+
 #include "shell/commands.h"
 #include "shell/dialogs.h"
 #include "shell/mainwindow.h"
@@ -48,24 +50,25 @@ public:
         platform::setSettingsFile(m_dir.filePath(QStringLiteral("user.ini")));
         if (!caseName.isEmpty())
             copyCase(caseName);
-        storage::state().programFolder = m_dir.path() + u'/';
-        storage::state().dataFolder = m_dir.path() + u'/';
-        storage::setConfigurationDefaults();
-        shell::app().currentGroup = 1;
+        useFolder(m_app.data, m_dir.path());
+        m_app.currentGroup = 1;
         shell::testing::resetForcedExit();
-        m_loaded = storage::loadStorageAtStartup({{}, {}, platform::askRetryOnFileError});
+        m_loaded = storage::loadStorageAtStartup(m_app.data, {{}, {}, platform::askRetryOnFileError});
     }
 
     // Whether the data folder was prepared and storage loaded.
     bool loaded() const { return m_loaded; }
     QString dataFolder() const { return m_dir.path() + u'/'; }
+    // The AppSession the work session is handed, over the data folder.
+    shell::AppSession &appSession() { return m_app; }
+    storage::DataFolder &data() { return m_app.data; }
 
     // The program's composition root with its work session; made on first use, so that a test can prepare
     // stored data before.
     shell::Workbench &workbench()
     {
         if (!m_workbench) {
-            m_workbench = std::make_unique<shell::Workbench>();
+            m_workbench = std::make_unique<shell::Workbench>(m_app);
             m_workbench->startSession();
         }
         return *m_workbench;
@@ -120,6 +123,7 @@ private:
     }
 
     QTemporaryDir m_dir;
+    shell::AppSession m_app;
     bool m_loaded = false;
     std::unique_ptr<shell::Workbench> m_workbench;
 };

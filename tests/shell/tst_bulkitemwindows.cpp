@@ -24,12 +24,12 @@ using platform::Answer;
 namespace {
 
 // A customer of group 1 whose string items 1..3 are "c<n>s1".."c<n>s3" and number 1 is n.
-QString addCustomer(int n)
+QString addCustomer(storage::DataFolder &data, int n)
 {
     // Created and saved on 2004/01/01, one second apart: the list's creation order is n.
     platform::testing::setNow(QDateTime(QDate(2004, 1, 1), QTime(9, 0, n)));
     storage::CustomerRecord r;
-    if (!storage::createCustomerFile(1, r))
+    if (!storage::createCustomerFile(data, 1, r))
         return {};
     QStringList strings(storage::kStringItems);
     for (int i = 0; i < 3; ++i)
@@ -38,15 +38,15 @@ QString addCustomer(int n)
     QStringList numbers(storage::kNumberItems);
     numbers[0] = QString::number(n);
     r.qClpAabNum = storage::joinClip(numbers, storage::ClipForm::Column);
-    const bool ok = storage::saveCustomer(1, r);
+    const bool ok = storage::saveCustomer(data, 1, r);
     platform::testing::setNow(QDateTime(QDate(2026, 12, 1), QTime(10, 0)));
     return ok ? r.qIdu : QString();
 }
 
-QVariantMap rowOf(const QString &id)
+QVariantMap rowOf(storage::DataFolder &data, const QString &id)
 {
     storage::Database db;
-    if (!db.open(storage::databasePath(1), storage::Access::SharedReadOnly, storage::state().password))
+    if (!db.open(data.databasePath(1), storage::Access::SharedReadOnly, data.password))
         return {};
     storage::Cursor *c = db.openTable(u"TblCst"_s);
     if (!c || !c->setIndex(u"qIduIDX"_s) || c->seek({id}) != storage::SeekResult::Found)
@@ -99,7 +99,7 @@ private slots:
         QVERIFY(m_fx->loaded());
         m_ids.clear();
         for (int n = 1; n <= 6; ++n)
-            m_ids << addCustomer(n);
+            m_ids << addCustomer(m_fx->data(), n);
         QVERIFY(!m_ids.contains(QString()));
         scriptWindows();
         QVERIFY(m_fx->open());
@@ -146,7 +146,7 @@ private slots:
         expectWindow(rangeDialog(u"5"_s, u"2"_s, &rangeSeen));
         QList<QVariantMap> before;
         for (const QString &id : m_ids)
-            before << rowOf(id);
+            before << rowOf(m_fx->data(), id);
         expectWindow([&](QDialog *d) {
             auto *w = qobject_cast<BulkChangeWindow *>(d);
             QVERIFY(w);
@@ -185,7 +185,7 @@ private slots:
                             u"必要最低限の範囲を指定されることをおすすめいたします。"_s);
         QCOMPARE(shownTexts(), QStringList());
         for (int i = 0; i < m_ids.size(); ++i) {
-            const QVariantMap after = rowOf(m_ids[i]);
+            const QVariantMap after = rowOf(m_fx->data(), m_ids[i]);
             const int listRow = i + 1;
             if (listRow < 3 || listRow > 5) {
                 QCOMPARE(after, before[i]);
@@ -194,8 +194,8 @@ private slots:
             QCOMPARE(after[u"lDteUpd"_s].toInt(), 20261201);
             QCOMPARE(list()->entry(listRow).listLine, after[u"qClpAas"_s].toString());
         }
-        QCOMPARE(rowOf(m_ids[2])[u"qStr02"_s].toString(), u"c3s2x"_s);
-        QCOMPARE(rowOf(m_ids[4])[u"qStr01"_s].toString(), u"c5s1"_s);
+        QCOMPARE(rowOf(m_fx->data(), m_ids[2])[u"qStr02"_s].toString(), u"c3s2x"_s);
+        QCOMPARE(rowOf(m_fx->data(), m_ids[4])[u"qStr01"_s].toString(), u"c5s1"_s);
         QCOMPARE(list()->grid()->text(3, 3), u"c3s2x"_s);
     }
 
@@ -203,7 +203,7 @@ private slots:
     void closingWithEditsAsks()
     {
         expectWindow(rangeDialog(u"1"_s, u"6"_s));
-        const QVariantMap before = rowOf(m_ids[0]);
+        const QVariantMap before = rowOf(m_fx->data(), m_ids[0]);
         expectWindow([](QDialog *d) {
             auto *w = qobject_cast<BulkChangeWindow *>(d);
             QVERIFY(w);
@@ -231,7 +231,7 @@ private slots:
         const QString question =
             u"■ 一覧変更 ■: 顧客基本データが変更されています。\r\rこのまま終了してよろしいですか？"_s;
         QCOMPARE(shownTexts(), (QStringList{question, question}));
-        QCOMPARE(rowOf(m_ids[0]), before);
+        QCOMPARE(rowOf(m_fx->data(), m_ids[0]), before);
     }
 
     // A write that fails (the file held by another installation) and is given up keeps the window open
@@ -246,7 +246,7 @@ private slots:
             typeInto(w->grid(), 3, 1, u"!"_s);
             QProcess holder;
             holder.start(QStringLiteral(LOCK_HOLDER),
-                         {storage::databasePath(1), storage::state().password, u"exclusive"_s});
+                         {m_fx->data().databasePath(1), m_fx->data().password, u"exclusive"_s});
             QVERIFY(holder.waitForStarted());
             QVERIFY(holder.waitForReadyRead(30000));
             platform::testing::queueAnswer(Answer::No);
@@ -261,7 +261,7 @@ private slots:
         });
         QVERIFY(m_fx->run(u"chg"_s));
         QCOMPARE(shownTexts().size(), 1); // the file-error question
-        QCOMPARE(rowOf(m_ids[0])[u"qStr02"_s].toString(), u"held!"_s);
+        QCOMPARE(rowOf(m_fx->data(), m_ids[0])[u"qStr02"_s].toString(), u"held!"_s);
     }
 
     // 補助 and F4 call the master of a string column (here an empty one, which says so); in a number column
@@ -348,11 +348,11 @@ private slots:
         });
         QVERIFY(m_fx->run(u"hdm"_s));
         QCOMPARE(shownTexts(), QStringList());
-        const QVariantMap first = rowOf(m_ids[0]);
+        const QVariantMap first = rowOf(m_fx->data(), m_ids[0]);
         QCOMPARE(first[u"qStr01"_s].toString(), u"c1s3"_s);
         QCOMPARE(first[u"qStr02"_s].toString(), u"c1s1"_s);
         QCOMPARE(first[u"qStr03"_s].toString(), u"c1s2"_s);
-        const storage::ItemDefinitions &items = storage::state().config.itemsOfClass(1);
+        const storage::ItemDefinitions &items = m_fx->data().config.itemsOfClass(1);
         QCOMPARE(items.stringHeadings[0], u"郵便番号"_s);
         QCOMPARE(items.zipItem, 3);
         QCOMPARE(list()->grid()->text(2, 0), u"郵便番号"_s);
@@ -363,11 +363,11 @@ private slots:
     // Closing or changing the class with pending moves asks; a failed store keeps the moves pending.
     void itemMoveQuestionsAndFailure()
     {
-        const QByteArray common = [] {
-            QFile f(storage::databasePath(0));
+        const QByteArray common = [this] {
+            QFile f(m_fx->data().databasePath(0));
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         }();
-        expectWindow([](QDialog *d) {
+        expectWindow([this](QDialog *d) {
             auto *w = qobject_cast<ItemMoveWindow *>(d);
             QVERIFY(w);
             QVERIFY(w->moveDown(2));
@@ -400,7 +400,7 @@ private slots:
             QVERIFY(w->moveDown(2));
             QProcess holder;
             holder.start(QStringLiteral(LOCK_HOLDER),
-                         {storage::databasePath(7), storage::state().password, u"exclusive"_s});
+                         {m_fx->data().databasePath(7), m_fx->data().password, u"exclusive"_s});
             QVERIFY(holder.waitForStarted());
             QVERIFY(holder.waitForReadyRead(30000));
             platform::testing::queueAnswer(Answer::No);
@@ -421,10 +421,10 @@ private slots:
         QCOMPARE(texts[1], u"■ 項目移動 ■: クラス（＜クラス－１＞）の項目移動が変更されています。\r\r保存しますか？"_s);
         QCOMPARE(texts[2], texts[1]);
         QCOMPARE(texts[4], texts[0]);
-        QFile f(storage::databasePath(0));
+        QFile f(m_fx->data().databasePath(0));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), common);
-        QCOMPARE(storage::state().config.itemsOfClass(2).stringHeadings[0], u"文字項目１"_s);
+        QCOMPARE(m_fx->data().config.itemsOfClass(2).stringHeadings[0], u"文字項目１"_s);
     }
 };
 

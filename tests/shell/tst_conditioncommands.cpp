@@ -38,10 +38,11 @@ QString column(const QStringList &cells, int rows)
 }
 
 // A customer of group 1 with string items (item number → text), the first check item and a memo.
-QString addCustomer(const QList<QPair<int, QString>> &strings, bool checked = false, const QString &memo = {})
+QString addCustomer(storage::DataFolder &data, const QList<QPair<int, QString>> &strings, bool checked = false,
+                    const QString &memo = {})
 {
     storage::CustomerRecord r;
-    if (!storage::createCustomerFile(1, r))
+    if (!storage::createCustomerFile(data, 1, r))
         return {};
     QStringList cells(storage::kStringItems);
     for (const auto &[item, text] : strings)
@@ -49,7 +50,7 @@ QString addCustomer(const QList<QPair<int, QString>> &strings, bool checked = fa
     r.qClpAabStr = column(cells, storage::kStringItems);
     r.qClpAabChk = column({checked ? u"1"_s : u"0"_s}, storage::kCheckItems);
     r.qOboe = memo;
-    if (!storage::saveCustomer(1, r))
+    if (!storage::saveCustomer(data, 1, r))
         return {};
     return r.qIdu;
 }
@@ -163,9 +164,9 @@ private slots:
     // shows the marks with their colours, and the window reopens as it was confirmed.
     void orAndAndThroughTheWindow()
     {
-        const QString onlySecond = addCustomer({{1, u"佐藤"_s}}, false, u"電話済み"_s);
-        const QString none = addCustomer({{1, u"田中"_s}});
-        const QString all = addCustomer({{1, u"鈴木"_s}}, true, u"電話"_s);
+        const QString onlySecond = addCustomer(m_fx->data(), {{1, u"佐藤"_s}}, false, u"電話済み"_s);
+        const QString none = addCustomer(m_fx->data(), {{1, u"田中"_s}});
+        const QString all = addCustomer(m_fx->data(), {{1, u"鈴木"_s}}, true, u"電話"_s);
         QVERIFY(m_fx->open());
         const QList<Condition> rows{{1, {u"鈴木"_s}}, {73, {u"電話"_s}}, {61, {u"1"_s}}};
         expectWindow(conditionWindow(rows, true));
@@ -209,8 +210,8 @@ private slots:
     // the basic input screen's side rows.
     void saveReevaluatesTheCurrentCustomer()
     {
-        addCustomer({{1, u"鈴木"_s}});
-        addCustomer({{1, u"鈴木次郎"_s}});
+        addCustomer(m_fx->data(), {{1, u"鈴木"_s}});
+        addCustomer(m_fx->data(), {{1, u"鈴木次郎"_s}});
         QVERIFY(m_fx->open());
         expectWindow(conditionWindow({{1, {u"鈴木"_s}}}, false));
         QVERIFY(m_fx->run(u"sch"_s));
@@ -230,8 +231,8 @@ private slots:
     // Another process holds the file: giving up on the evaluation keeps the previous set and its marks.
     void givingUpKeepsSetAndMarksTogether()
     {
-        addCustomer({{1, u"鈴木"_s}});
-        addCustomer({{1, u"田中"_s}});
+        addCustomer(m_fx->data(), {{1, u"鈴木"_s}});
+        addCustomer(m_fx->data(), {{1, u"田中"_s}});
         QVERIFY(m_fx->open());
         expectWindow(conditionWindow({{1, {u"鈴木"_s}}}, false));
         QVERIFY(m_fx->run(u"sch"_s));
@@ -240,7 +241,7 @@ private slots:
 
         QProcess holder;
         holder.start(QStringLiteral(LOCK_HOLDER),
-                     {storage::databasePath(1), storage::state().password, u"exclusive"_s});
+                     {m_fx->data().databasePath(1), m_fx->data().password, u"exclusive"_s});
         QVERIFY(holder.waitForStarted());
         QVERIFY(holder.waitForReadyRead(30000));
         QCOMPARE(holder.readLine().trimmed(), QByteArray("ready"));
@@ -278,8 +279,8 @@ private slots:
     {
         QFETCH(QString, code);
         QFETCH(QString, lead);
-        addCustomer({{1, u"鈴木"_s}});
-        addCustomer({{1, u"田中"_s}});
+        addCustomer(m_fx->data(), {{1, u"鈴木"_s}});
+        addCustomer(m_fx->data(), {{1, u"田中"_s}});
         QVERIFY(m_fx->open());
         expectWindow(conditionWindow({{1, {u"田中"_s}}}, false));
         QVERIFY(m_fx->run(u"sch"_s));
@@ -318,7 +319,7 @@ private slots:
     // item warns; 解除 releases; 取消 with changes asks.
     void windowButtons()
     {
-        addCustomer({{1, u"鈴木"_s}});
+        addCustomer(m_fx->data(), {{1, u"鈴木"_s}});
         QVERIFY(m_fx->open());
         expectWindow(conditionWindow({{1, {u"鈴木"_s}}, {49, {u"2024/12/31"_s, u"2024/1/1"_s}}}, true));
         QVERIFY(m_fx->run(u"sch"_s));
@@ -417,7 +418,7 @@ private slots:
     void editorCells()
     {
         storage::ItemDefinitions items = storage::defaultItemDefinitions(1);
-        ConditionEditor date({49, u"日付"_s, {}, u"18991231"_s, u"20240501"_s}, items, nullptr);
+        ConditionEditor date({49, u"日付"_s, {}, u"18991231"_s, u"20240501"_s}, items, m_fx->data(), nullptr);
         QCOMPARE(date.fromCell()->text(1, 1), QString());
         QCOMPARE(date.toCell()->text(1, 1), u"2024/05/01"_s);
         date.fromCell()->setText(1, 1, u"2100/01/01"_s);
@@ -427,7 +428,7 @@ private slots:
         date.decide();
         QCOMPARE(date.values().description, u"「2024/05/01」～「2099/12/31」"_s);
 
-        ConditionEditor text({1, u"名前"_s, {}, {}, {}}, items, nullptr);
+        ConditionEditor text({1, u"名前"_s, {}, {}, {}}, items, m_fx->data(), nullptr);
         text.textCell()->setText(1, 1, u"あいうえおかきくけこさしすせそたちつてとなにぬねの"_s);
         QCOMPARE(storage::cp932::byteLength(text.textCell()->text(1, 1)), 40);
         text.clearCondition();
@@ -435,7 +436,7 @@ private slots:
         QCOMPARE(text.values(), search::ConditionValues());
 
         // "マスタ呼出" reads the master of kind 100 + item code; an empty one says so.
-        ConditionEditor withMaster({1, u"顧客コード"_s, {}, {}, {}}, items, m_fx->window());
+        ConditionEditor withMaster({1, u"顧客コード"_s, {}, {}, {}}, items, m_fx->data(), m_fx->window());
         freshMessages();
         withMaster.button(ConditionEditor::Button::Master)->click();
         QCOMPARE(shownTexts(), QStringList{u"■ マスタ呼出 ■: マスタ呼出する「顧客コード」のデータがありません。"_s});
@@ -444,9 +445,9 @@ private slots:
     // Extraction: exactly the "○" customers in list order, the question with the count; none: a warning.
     void extraction()
     {
-        const QString a = addCustomer({{1, u"鈴木一"_s}});
-        addCustomer({{1, u"田中"_s}});
-        const QString c = addCustomer({{1, u"鈴木三"_s}});
+        const QString a = addCustomer(m_fx->data(), {{1, u"鈴木一"_s}});
+        addCustomer(m_fx->data(), {{1, u"田中"_s}});
+        const QString c = addCustomer(m_fx->data(), {{1, u"鈴木三"_s}});
         QVERIFY(m_fx->open());
         freshMessages();
         QVERIFY(m_fx->run(u"scf"_s));

@@ -12,6 +12,8 @@
 #include "storage/datastore.h"
 #include "storage/startup.h"
 
+#include "tempdatafolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -34,22 +36,20 @@ private slots:
         platform::testing::scriptAnswers({platform::Answer::Ok});
         platform::setSettingsFile(dir.filePath(u"user.ini"_s));
         platform::setLogFolder(dir.filePath(u"log"_s));
-        app() = AppState{};
+        shell::AppSession app;
         const QString data = dir.filePath(u"data/"_s);
         const QString previous = dir.filePath(u"previous/"_s);
         QVERIFY(QDir().mkpath(data) && QDir().mkpath(previous));
-        storage::state().password = QString();
-        storage::state().dataFolder = data;
-        storage::state().programFolder = data;
-        storage::setConfigurationDefaults();
-        QVERIFY(storage::loadStorageAtStartup());
+        app.data.password = QString();
+        useFolder(app.data, data);
+        QVERIFY(storage::loadStorageAtStartup(app.data));
         QVERIFY(jetfixture::writeJetFile(
             previous + u"MLX20_00.MDB"_s, jetfixture::JetVersion::Jet4,
             {jetfixture::groupTable({{u"0000000000000001"_s, 4, u"四番"_s}}), jetfixture::masterTable({})}));
 
-        Workbench workbench;
-        InitialMenu menu(workbench.commands());
-        const exchange::ConversionReport report = runConversion(&menu, previous);
+        Workbench workbench(app);
+        InitialMenu menu(app, workbench.commands());
+        const exchange::ConversionReport report = runConversion(app.data, &menu, previous);
         QCOMPARE(report.succeeded, (std::array<bool, 5>{false, true, false, true, true}));
         const QList<platform::Message> shown = platform::testing::shownMessages();
         QCOMPARE(shown.size(), 1);
@@ -58,7 +58,7 @@ private slots:
         QCOMPARE(shown[0].text, exchange::conversionReportText(report));
         QVERIFY(shown[0].text.contains(u"× コンバージョン失敗：\r\t初期値設定（一般）データ\r\t項目設定データ\r\r"_s));
         QCOMPARE(menu.statusText(), u"『クラマス』を稼働中です。しばらくお待ちください…"_s);
-        QCOMPARE(storage::state().config.group(4).name, u"四番"_s);
+        QCOMPARE(app.data.config.group(4).name, u"四番"_s);
         QFile log(platform::logFilePath());
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QString logged = QString::fromUtf8(log.readAll());

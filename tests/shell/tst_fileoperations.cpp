@@ -58,10 +58,10 @@ std::function<void(QDialog *)> selectRows(QList<int> rows, std::function<void()>
 }
 
 // Customer files with the names 顧客1.. in the first string item, added to a group in one transaction.
-void addCustomers(int group, int count, const QString &stem = u"顧客"_s)
+void addCustomers(storage::DataFolder &data, int group, int count, const QString &stem = u"顧客"_s)
 {
     storage::CustomerWriter writer;
-    QVERIFY(writer.open(group));
+    QVERIFY(writer.open(data, group));
     for (int n = 1; n <= count; ++n) {
         storage::CustomerRecord r = storage::newCustomerRecord(QString());
         QStringList strings(36);
@@ -73,10 +73,10 @@ void addCustomers(int group, int count, const QString &stem = u"顧客"_s)
 }
 
 // Rows that hold only an identifier, to fill a group quickly.
-void fillGroup(int group, int count, int first = 0)
+void fillGroup(storage::DataFolder &data, int group, int count, int first = 0)
 {
     storage::Database db;
-    QVERIFY(db.open(storage::databasePath(group), storage::Access::Exclusive, storage::state().password));
+    QVERIFY(db.open(data.databasePath(group), storage::Access::Exclusive, data.password));
     QVERIFY(db.beginTransaction());
     storage::Cursor *c = db.openTable(u"TblCst"_s);
     QVERIFY(c);
@@ -86,17 +86,17 @@ void fillGroup(int group, int count, int first = 0)
     QVERIFY(db.commit());
 }
 
-qint64 countOf(int group)
+qint64 countOf(storage::DataFolder &data, int group)
 {
     qint64 count = -1;
-    storage::countCustomerFiles(group, count);
+    storage::countCustomerFiles(data, group, count);
     return count;
 }
 
-QList<CustomerListEntry> storedList(int group)
+QList<CustomerListEntry> storedList(storage::DataFolder &data, int group)
 {
     QList<CustomerListEntry> list;
-    storage::loadCustomerList(group, {}, list);
+    storage::loadCustomerList(data, group, {}, list);
     return list;
 }
 
@@ -165,8 +165,8 @@ private slots:
         QFETCH(QString, code);
         QFETCH(bool, yes);
         const bool copy = code == u"fcx";
-        addCustomers(1, 6);
-        fillGroup(2, storage::kMaxCustomersPerGroup - 2);
+        addCustomers(m_fx->data(), 1, 6);
+        fillGroup(m_fx->data(), 2, storage::kMaxCustomersPerGroup - 2);
         QVERIFY(m_fx->open());
         const QList<CustomerListEntry> before = list()->entries();
         platform::testing::scriptAnswers({Answer::Yes, Answer::Yes, yes ? Answer::Yes : Answer::No});
@@ -192,8 +192,8 @@ private slots:
                 + u"顧客ファイル数（5）を追加すると、最大顧客ファイル数（20,000）をこえます。\r\r最大数に達するまで"_s
                 + what + u"しますか？"_s);
 
-        const QList<CustomerListEntry> target = storedList(2);
-        QCOMPARE(countOf(2), yes ? storage::kMaxCustomersPerGroup : storage::kMaxCustomersPerGroup - 2);
+        const QList<CustomerListEntry> target = storedList(m_fx->data(), 2);
+        QCOMPARE(countOf(m_fx->data(), 2), yes ? storage::kMaxCustomersPerGroup : storage::kMaxCustomersPerGroup - 2);
         QList<CustomerListEntry> expected = before;
         if (yes) {
             // The first two of the selection in list order: rows 2 and 3.
@@ -203,26 +203,26 @@ private slots:
                 expected.remove(1, 2);
         }
         QCOMPARE(idsOf(list()->entries()), idsOf(expected));
-        QCOMPARE(idsOf(storedList(1)), idsOf(expected));
+        QCOMPARE(idsOf(storedList(m_fx->data(), 1)), idsOf(expected));
     }
 
     // A customer file deleted behind the program's back between the selection and Yes: the others are
     // deleted, and the list loses exactly the rows deleted.
     void recordDeletedBetweenSelectionAndYes()
     {
-        addCustomers(1, 5);
+        addCustomers(m_fx->data(), 1, 5);
         QVERIFY(m_fx->open());
         const QList<CustomerListEntry> before = list()->entries();
         platform::testing::scriptAnswers({Answer::Yes, Answer::Yes});
         expectWindow(selectRows({2, 3, 4}, [&] {
             storage::CustomerSelection gone;
-            QVERIFY(storage::deleteCustomerFiles(1, {{3, before[2].id}}, gone));
+            QVERIFY(storage::deleteCustomerFiles(m_fx->data(), 1, {{3, before[2].id}}, gone));
         }));
         QVERIFY(m_fx->run(u"fdx"_s));
         QCOMPARE(platform::testing::shownMessages().at(1).text,
                  u"選択した顧客ファイル（３ファイル）を、削除してよろしいですか？"_s);
         QCOMPARE(idsOf(list()->entries()), (QStringList{before[0].id, before[2].id, before[4].id}));
-        QCOMPARE(idsOf(storedList(1)), (QStringList{before[0].id, before[4].id}));
+        QCOMPARE(idsOf(storedList(m_fx->data(), 1)), (QStringList{before[0].id, before[4].id}));
     }
 
     // A group file held exclusively by another process: the "処理" retry, then giving up leaves both
@@ -236,15 +236,15 @@ private slots:
     void heldFileRetriesThenGivesUp()
     {
         QFETCH(int, held);
-        addCustomers(1, 3);
-        addCustomers(2, 1);
+        addCustomers(m_fx->data(), 1, 3);
+        addCustomers(m_fx->data(), 2, 1);
         QVERIFY(m_fx->open());
         const QList<CustomerListEntry> before = list()->entries();
-        const QByteArray one = bytesOf(storage::databasePath(1));
-        const QByteArray two = bytesOf(storage::databasePath(2));
+        const QByteArray one = bytesOf(m_fx->data().databasePath(1));
+        const QByteArray two = bytesOf(m_fx->data().databasePath(2));
         QProcess holder;
         holder.start(QStringLiteral(LOCK_HOLDER),
-                     {storage::databasePath(held), storage::state().password, u"exclusive"_s});
+                     {m_fx->data().databasePath(held), m_fx->data().password, u"exclusive"_s});
         QVERIFY(holder.waitForStarted());
         QVERIFY(holder.waitForReadyRead(30000));
         QCOMPARE(holder.readLine().trimmed(), QByteArray("ready"));
@@ -257,8 +257,8 @@ private slots:
         const auto shown = platform::testing::shownMessages();
         QCOMPARE(titles(), (QStringList{u"■ 顧客ファイル移動 ■"_s, u"■ ファイルエラー ■"_s, u"■ ファイルエラー ■"_s}));
         QCOMPARE(shown[1].text, platform::fileErrorText(u"処理"_s));
-        QCOMPARE(bytesOf(storage::databasePath(1)), one);
-        QCOMPARE(bytesOf(storage::databasePath(2)), two);
+        QCOMPARE(bytesOf(m_fx->data().databasePath(1)), one);
+        QCOMPARE(bytesOf(m_fx->data().databasePath(2)), two);
         QCOMPARE(idsOf(list()->entries()), idsOf(before));
     }
 
@@ -280,17 +280,17 @@ private slots:
                                 u"顧客ファイルを一つ新規作成します。"_s);
         QCOMPARE(list()->rowCount(), 1);
         QVERIFY(list()->entry(1).id != only.id);
-        QCOMPARE(storedList(4).size(), 1);
-        QCOMPARE(storedList(4).at(0).listLine, only.listLine);
-        QCOMPARE(countOf(1), 1);
+        QCOMPARE(storedList(m_fx->data(), 4).size(), 1);
+        QCOMPARE(storedList(m_fx->data(), 4).at(0).listLine, only.listLine);
+        QCOMPARE(countOf(m_fx->data(), 1), 1);
     }
 
     // A target group of another class: the warning after the question and No as the default; a group of
     // the same class asks plainly with Yes as the default.
     void crossClassWarning()
     {
-        storage::state().config.groups[1].classNumber = 2;
-        addCustomers(1, 12);
+        m_fx->data().config.groups[1].classNumber = 2;
+        addCustomers(m_fx->data(), 1, 12);
         QVERIFY(m_fx->open());
         platform::testing::scriptAnswers({Answer::No, Answer::No});
         expectWindow(chooseRow(2));
@@ -308,15 +308,15 @@ private slots:
         QCOMPARE(shown[1].text,
                  u"カーソル行（１２行目）の顧客ファイルを、「＜グループ－３＞」にコピーしてよろしいですか？"_s);
         QCOMPARE(shown[1].defaultAnswer, Answer::Yes);
-        QCOMPARE(countOf(2), 0);
-        QCOMPARE(countOf(3), 0);
+        QCOMPARE(countOf(m_fx->data(), 2), 0);
+        QCOMPARE(countOf(m_fx->data(), 3), 0);
     }
 
     // Within the current group: a copy is appended with a new identifier; a move goes to the end with a
     // new identifier; the cursor keeps its row. The target window offers the current group too.
     void copyAndMoveWithinTheGroup()
     {
-        addCustomers(1, 3);
+        addCustomers(m_fx->data(), 1, 3);
         QVERIFY(m_fx->open());
         const QList<CustomerListEntry> before = list()->entries();
         m_fx->session().moveCursor(2);
@@ -329,7 +329,7 @@ private slots:
         QCOMPARE(list()->cursorRow(), 2);
         QCOMPARE(list()->entry(4).listLine, before[1].listLine);
         QVERIFY(list()->entry(4).id > before[2].id);
-        QCOMPARE(idsOf(storedList(1)), idsOf(list()->entries()));
+        QCOMPARE(idsOf(storedList(m_fx->data(), 1)), idsOf(list()->entries()));
 
         m_fx->session().moveCursor(1);
         expectWindow(chooseRow(1, &prompt));
@@ -338,8 +338,8 @@ private slots:
         QCOMPARE(list()->rowCount(), 4);
         QCOMPARE(list()->entry(1).id, before[1].id);
         QCOMPARE(list()->entry(4).listLine, before[0].listLine);
-        QVERIFY(!idsOf(storedList(1)).contains(before[0].id));
-        QCOMPARE(idsOf(storedList(1)), idsOf(list()->entries()));
+        QVERIFY(!idsOf(storedList(m_fx->data(), 1)).contains(before[0].id));
+        QCOMPARE(idsOf(storedList(m_fx->data(), 1)), idsOf(list()->entries()));
         QCOMPARE(list()->cursorRow(), 1);
     }
 
@@ -363,8 +363,8 @@ private slots:
         QFETCH(int, filled);
         QFETCH(int, copied);
         QFETCH(bool, reported);
-        addCustomers(1, 4);
-        fillGroup(3, filled);
+        addCustomers(m_fx->data(), 1, 4);
+        fillGroup(m_fx->data(), 3, filled);
         QVERIFY(m_fx->open());
         list()->setEntryMark(1, storage::ConditionMark::Match);
         list()->setEntryMark(2, storage::ConditionMark::NoMatch);
@@ -377,9 +377,9 @@ private slots:
         QCOMPARE(shown[0].title, u"■ 条件抽出コピー ■"_s);
         QCOMPARE(shown[0].text, u"条件抽出した顧客ファイルを、「＜グループ－３＞」にコピーしてよろしいですか？"_s);
         QCOMPARE(shown.last().text == u"条件抽出コピーを完了しました。"_s, reported);
-        QCOMPARE(countOf(3), qint64(filled + copied));
+        QCOMPARE(countOf(m_fx->data(), 3), qint64(filled + copied));
         if (copied) {
-            const QList<CustomerListEntry> target = storedList(3);
+            const QList<CustomerListEntry> target = storedList(m_fx->data(), 3);
             QCOMPARE(target[0].listLine, before[0].listLine);
             QCOMPARE(target[1].listLine, before[2].listLine);
         }
@@ -390,25 +390,25 @@ private slots:
     // widths kept; choosing the current group reloads its list from the file.
     void groupChange()
     {
-        storage::StorageState &s = storage::state();
+        storage::DataFolder &s = m_fx->data();
         s.config.groups[1].classNumber = 2;
         s.config.items[1].stringHeadings[0] = u"会員名"_s;
         s.installation.listWidths[1][1] = 25.0f;
-        addCustomers(1, 2);
-        addCustomers(2, 3);
+        addCustomers(m_fx->data(), 1, 2);
+        addCustomers(m_fx->data(), 2, 3);
         QVERIFY(m_fx->open());
         list()->grid()->setColWidth(2, 19.0);
         platform::testing::scriptAnswers();
         expectWindow(chooseRow(2));
         QVERIFY(m_fx->run(u"sl2"_s));
-        QCOMPARE(app().currentGroup, 2);
+        QCOMPARE(m_fx->appSession().currentGroup, 2);
         QCOMPARE(list()->rowCount(), 3);
         QCOMPARE(list()->groupName(), u"＜グループ－２＞"_s);
         QCOMPARE(list()->grid()->text(2, 0), u"会員名"_s);
         QCOMPARE(list()->grid()->colWidth(2), 25.0);
         QCOMPARE(s.installation.listWidths[0][1], 19.0f);
 
-        addCustomers(2, 1, u"別"_s);
+        addCustomers(m_fx->data(), 2, 1, u"別"_s);
         expectWindow(chooseRow(2));
         QVERIFY(m_fx->run(u"sl2"_s));
         QCOMPARE(list()->rowCount(), 4);
@@ -421,7 +421,7 @@ private slots:
         m_fx->session().conditionSearch().setConditions(set);
         platform::testing::queueAnswer(platform::Answer::No);
         QVERIFY(m_fx->run(u"sl2"_s));
-        QCOMPARE(app().currentGroup, 2);
+        QCOMPARE(m_fx->appSession().currentGroup, 2);
         QCOMPARE(platform::testing::shownMessages().value(0).text,
                  u"グループ変更には、条件検索を解除する必要があります。\r\r条件検索を解除してよろしいですか？"_s);
         QVERIFY(m_fx->session().conditionSearch().isSet());
@@ -429,33 +429,33 @@ private slots:
         platform::testing::queueAnswer(platform::Answer::Yes);
         expectWindow(chooseRow(1));
         QVERIFY(m_fx->run(u"sl2"_s));
-        QCOMPARE(app().currentGroup, 1);
+        QCOMPARE(m_fx->appSession().currentGroup, 1);
         QVERIFY(!m_fx->session().conditionSearch().isSet());
     }
 
     // "sl1": the group chosen in the initial menu becomes current and its name shows in the menu.
     void initialMenuGroupChoice()
     {
-        app().currentGroup = 3;
-        Workbench workbench;
-        InitialMenu menu(workbench.commands());
+        m_fx->appSession().currentGroup = 3;
+        Workbench workbench(m_fx->appSession());
+        InitialMenu menu(m_fx->appSession(), workbench.commands());
         QString prompt;
         expectWindow(chooseRow(6, &prompt));
         menu.findChild<QPushButton *>(u"sl1"_s)->click();
         QCOMPARE(prompt, u" グループを選択してください。|3|クラス名|グループ名"_s);
-        QCOMPARE(app().currentGroup, 6);
+        QCOMPARE(m_fx->appSession().currentGroup, 6);
         QCOMPARE(menu.findChild<QLabel *>(u"lastGroup"_s)->text(), u"＜グループ－６＞"_s);
         // Cancelled: nothing changes.
         expectWindow([](QDialog *d) { d->reject(); });
         menu.findChild<QPushButton *>(u"sl1"_s)->click();
-        QCOMPARE(app().currentGroup, 6);
+        QCOMPARE(m_fx->appSession().currentGroup, 6);
     }
 
     // "grp": every group's count beside the limit, the total line; a count that fails opens no window.
     void groupInformation()
     {
-        addCustomers(1, 2);
-        fillGroup(3, 1234);
+        addCustomers(m_fx->data(), 1, 2);
+        fillGroup(m_fx->data(), 3, 1234);
         QVERIFY(m_fx->open());
         expectWindow([](QDialog *d) {
             auto *w = qobject_cast<GroupInfoWindow *>(d);
@@ -473,7 +473,7 @@ private slots:
             w->findChild<QPushButton *>(u"close"_s)->click();
         });
         QVERIFY(m_fx->run(u"grp"_s));
-        QVERIFY(QFile::remove(storage::databasePath(7)));
+        QVERIFY(QFile::remove(m_fx->data().databasePath(7)));
         platform::testing::scriptAnswers({Answer::No});
         QVERIFY(m_fx->run(u"grp"_s));
         QCOMPARE(titles(), QStringList{u"■ ファイルエラー ■"_s});
@@ -484,15 +484,15 @@ private slots:
     // transaction, with the limit warning and no file error.
     void newCustomerFileInAGroupFilledMeanwhile()
     {
-        addCustomers(1, 2);
+        addCustomers(m_fx->data(), 1, 2);
         QVERIFY(m_fx->open());
-        fillGroup(1, storage::kMaxCustomersPerGroup - 2);
+        fillGroup(m_fx->data(), 1, storage::kMaxCustomersPerGroup - 2);
         platform::testing::scriptAnswers();
         QVERIFY(m_fx->run(u"fnw"_s));
         QCOMPARE(titles(), QStringList{u"■ 最大１グループ保存数オーバー ■"_s});
         QCOMPARE(platform::testing::shownMessages().at(0).text, u"これ以上新規作成できません。"_s);
         QCOMPARE(list()->rowCount(), 2);
-        QCOMPARE(countOf(1), storage::kMaxCustomersPerGroup);
+        QCOMPARE(countOf(m_fx->data(), 1), storage::kMaxCustomersPerGroup);
     }
 };
 

@@ -42,10 +42,11 @@ struct HistoryRow
     QString text;
     QString number;
 };
-QString addCustomer(const QList<QPair<int, QString>> &strings, const QList<HistoryRow> &history = {})
+QString addCustomer(storage::DataFolder &data, const QList<QPair<int, QString>> &strings,
+                    const QList<HistoryRow> &history = {})
 {
     storage::CustomerRecord r;
-    if (!storage::createCustomerFile(1, r))
+    if (!storage::createCustomerFile(data, 1, r))
         return {};
     QStringList cells(storage::kStringItems);
     for (const auto &[item, text] : strings)
@@ -62,7 +63,7 @@ QString addCustomer(const QList<QPair<int, QString>> &strings, const QList<Histo
         r.qClpAahS[0] = column(texts, int(history.size()));
         r.qClpAahNum = column(numbers, int(history.size()));
     }
-    if (!storage::saveCustomer(1, r))
+    if (!storage::saveCustomer(data, 1, r))
         return {};
     return r.qIdu;
 }
@@ -202,9 +203,9 @@ private slots:
     // and "fnx" goes on from the hit, round the list.
     void findOnTheList()
     {
-        addCustomer({{1, u"A001"_s}, {6, u"ヤマダ　タロウ"_s}});
-        addCustomer({{1, u"A002"_s}, {6, u"佐藤"_s}});
-        addCustomer({{1, u"A003"_s}, {9, u"やまだ"_s}});
+        addCustomer(m_fx->data(), {{1, u"A001"_s}, {6, u"ヤマダ　タロウ"_s}});
+        addCustomer(m_fx->data(), {{1, u"A002"_s}, {6, u"佐藤"_s}});
+        addCustomer(m_fx->data(), {{1, u"A003"_s}, {9, u"やまだ"_s}});
         WorkSession &session = m_fx->session();
         QVERIFY(m_fx->open(true));
         grid::Grid *list = session.list()->grid();
@@ -253,9 +254,10 @@ private slots:
     // The history screen: columns 4..7 from after the active cell, wrapping round the rows.
     void findOnTheHistoryScreen()
     {
-        addCustomer({{1, u"A001"_s}}, {{u"2004/01/05"_s, u"カット"_s, u"3000"_s},
-                                       {u"2004/02/05"_s, u"パーマ"_s, u"8000"_s},
-                                       {u"2004/03/05"_s, u"カット"_s, u"3000"_s}});
+        addCustomer(m_fx->data(), {{1, u"A001"_s}},
+                    {{u"2004/01/05"_s, u"カット"_s, u"3000"_s},
+                     {u"2004/02/05"_s, u"パーマ"_s, u"8000"_s},
+                     {u"2004/03/05"_s, u"カット"_s, u"3000"_s}});
         WorkSession &session = m_fx->session();
         QVERIFY(m_fx->open(true));
         QVERIFY(m_fx->run(u"aah"_s));
@@ -325,7 +327,7 @@ private slots:
 
     void sortDialog()
     {
-        const storage::ItemDefinitions &items = storage::state().config.itemsOfClass(1);
+        const storage::ItemDefinitions &items = m_fx->data().config.itemsOfClass(1);
         screens::SortDialog dialog(screens::historySortKeyNames(items), {8, 2, 3, 1});
         QCOMPARE(dialog.windowTitle(), u"■ 並べ替え ■"_s);
         const QStringList headings{u"チェック"_s, u"日付"_s,   u"文字１"_s,  u"文字２"_s,
@@ -352,11 +354,12 @@ private slots:
     // in the order the engine gives for the same ORDER BY, and the sort label names the new key.
     void sortTheListByHistoryTotal()
     {
-        const QString small = addCustomer({{1, u"A001"_s}}, {{u"2004/01/05"_s, u"a"_s, u"5"_s}});
-        const QString none = addCustomer({{1, u"A002"_s}});
-        const QString large = addCustomer(
-            {{1, u"A003"_s}}, {{u"2004/01/05"_s, u"a"_s, u"70000"_s}, {u"2004/01/06"_s, u"b"_s, u"30000"_s}});
-        const QString middle = addCustomer({{1, u"A004"_s}}, {{u"2004/01/05"_s, u"a"_s, u"900"_s}});
+        const QString small = addCustomer(m_fx->data(), {{1, u"A001"_s}}, {{u"2004/01/05"_s, u"a"_s, u"5"_s}});
+        const QString none = addCustomer(m_fx->data(), {{1, u"A002"_s}});
+        const QString large =
+            addCustomer(m_fx->data(), {{1, u"A003"_s}},
+                        {{u"2004/01/05"_s, u"a"_s, u"70000"_s}, {u"2004/01/06"_s, u"b"_s, u"30000"_s}});
+        const QString middle = addCustomer(m_fx->data(), {{1, u"A004"_s}}, {{u"2004/01/05"_s, u"a"_s, u"900"_s}});
         WorkSession &session = m_fx->session();
         QVERIFY(m_fx->open(true));
         QCOMPARE(listIds(session.list()), (QStringList{small, none, large, middle}));
@@ -365,7 +368,7 @@ private slots:
         QVERIFY(m_fx->run(u"srt"_s));
         QVERIFY(shown->shown());
         QCOMPARE(listIds(session.list()), (QStringList{large, middle, small, none}));
-        QCOMPARE(search::storedSortKeys(storage::state().installation, search::SortTarget::List, 1),
+        QCOMPARE(search::storedSortKeys(m_fx->data().installation, search::SortTarget::List, 1),
                  (search::SortKeys{76, 2, 2, 1}));
         QCOMPARE(session.window()->findChild<QLabel *>(u"sortLabel"_s)->text(),
                  u" 並べ替え列： 履歴数値合計 〔降順〕"_s);
@@ -373,7 +376,7 @@ private slots:
 
         // The engine's own answer to the same statement.
         storage::TableSession engine;
-        QVERIFY(engine.openFile(storage::databasePath(1), storage::AccessMode::SharedReadOnly));
+        QVERIFY(engine.openFile(m_fx->data().database(1), storage::AccessMode::SharedReadOnly));
         storage::RowReader *rows =
             engine.database().readQuery(u"SELECT [qIdu] FROM TblCst ORDER BY [dAahSum]DESC,[qStr01]ASC;"_s);
         QVERIFY(rows);
@@ -391,22 +394,22 @@ private slots:
         QVERIFY(m_fx->run(u"srt"_s));
         QVERIFY(shown->shown());
         QCOMPARE(listIds(session.list()), expected);
-        QCOMPARE(search::storedSortKeys(storage::state().installation, search::SortTarget::List, 1).key1, 76);
+        QCOMPARE(search::storedSortKeys(m_fx->data().installation, search::SortTarget::List, 1).key1, 76);
         QCOMPARE(platform::testing::unexpectedQuestions(), 0);
     }
 
     // The dialog shows the stored keys of the current group's class; each class keeps its own.
     void eachClassShowsItsOwnKeys()
     {
-        addCustomer({{1, u"A001"_s}});
-        storage::state().config.groups[1].classNumber = 2;
+        addCustomer(m_fx->data(), {{1, u"A001"_s}});
+        m_fx->data().config.groups[1].classNumber = 2;
         WorkSession &session = m_fx->session();
         QVERIFY(m_fx->open(true));
         auto confirmed = confirmSort({3, 2, 1, 1});
         QVERIFY(m_fx->run(u"srt"_s));
         QVERIFY(confirmed->shown());
 
-        app().currentGroup = 2;
+        m_fx->appSession().currentGroup = 2;
         search::SortKeys seen;
         auto shown = whenShown<screens::SortDialog>([&seen](screens::SortDialog *d) {
             seen = d->keys();
@@ -415,7 +418,7 @@ private slots:
         QVERIFY(m_fx->run(u"srt"_s));
         QVERIFY(shown->shown());
         QCOMPARE(seen, (search::SortKeys{1, 1, 2, 1}));
-        app().currentGroup = 1;
+        m_fx->appSession().currentGroup = 1;
         shown = whenShown<screens::SortDialog>([&seen](screens::SortDialog *d) {
             seen = d->keys();
             d->reject();
@@ -430,9 +433,10 @@ private slots:
     // counts as changed; the keys are kept for the class.
     void sortTheHistoryRows()
     {
-        addCustomer({{1, u"A001"_s}}, {{u"2004/03/01"_s, u"カット"_s, u"3000"_s},
-                                       {u"2004/01/01"_s, u"パーマ"_s, u"8000"_s},
-                                       {u"2004/02/01"_s, u"カット"_s, u"1000"_s}});
+        addCustomer(m_fx->data(), {{1, u"A001"_s}},
+                    {{u"2004/03/01"_s, u"カット"_s, u"3000"_s},
+                     {u"2004/01/01"_s, u"パーマ"_s, u"8000"_s},
+                     {u"2004/02/01"_s, u"カット"_s, u"1000"_s}});
         WorkSession &session = m_fx->session();
         QVERIFY(m_fx->open(true));
         QVERIFY(m_fx->run(u"aah"_s));
@@ -458,16 +462,16 @@ private slots:
         QCOMPARE(row(4), u"||||"_s);
         QCOMPARE(session.history()->sumText(), u"12,000"_s);
         QVERIFY(session.editState().isModified());
-        QCOMPARE(search::storedSortKeys(storage::state().installation, search::SortTarget::History, 1),
+        QCOMPARE(search::storedSortKeys(m_fx->data().installation, search::SortTarget::History, 1),
                  (search::SortKeys{3, 2, 7, 1}));
         // The list keys stay as they were.
-        QCOMPARE(search::storedSortKeys(storage::state().installation, search::SortTarget::List, 1),
+        QCOMPARE(search::storedSortKeys(m_fx->data().installation, search::SortTarget::List, 1),
                  (search::SortKeys{1, 1, 2, 1}));
     }
 
     void sortHistoryWithoutUsedRows()
     {
-        addCustomer({{1, u"A001"_s}});
+        addCustomer(m_fx->data(), {{1, u"A001"_s}});
         WorkSession &session = m_fx->session();
         QVERIFY(m_fx->open(true));
         QVERIFY(m_fx->run(u"aah"_s));
@@ -483,8 +487,8 @@ private slots:
     // order stays.
     void sortStopsWhenTheConditionSearchStays()
     {
-        addCustomer({{1, u"B"_s}});
-        addCustomer({{1, u"A"_s}});
+        addCustomer(m_fx->data(), {{1, u"B"_s}});
+        addCustomer(m_fx->data(), {{1, u"A"_s}});
         WorkSession &session = m_fx->session();
         QVERIFY(m_fx->open(true));
         const QStringList before = listIds(session.list());
@@ -503,13 +507,13 @@ private slots:
         QCOMPARE(listIds(session.list()), before);
         QCOMPARE(session.list()->mark(2), storage::ConditionMark::Match);
         QVERIFY(session.conditionSearch().isSet());
-        QCOMPARE(search::storedSortKeys(storage::state().installation, search::SortTarget::List, 1).key1, 1);
+        QCOMPARE(search::storedSortKeys(m_fx->data().installation, search::SortTarget::List, 1).key1, 1);
     }
 
     // Find and sort are offered on the list and the history screen only.
     void enabledOnListAndHistoryOnly()
     {
-        addCustomer({{1, u"A001"_s}});
+        addCustomer(m_fx->data(), {{1, u"A001"_s}});
         QVERIFY(m_fx->open(true));
         QVERIFY(m_fx->run(u"aab"_s));
         for (const QString &code : {u"fnd"_s, u"fnx"_s, u"srt"_s})

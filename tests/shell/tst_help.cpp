@@ -170,8 +170,9 @@ private slots:
 
     void initialMenuHelpButton()
     {
-        Workbench workbench;
-        InitialMenu menu(workbench.commands());
+        shell::AppSession app;
+        Workbench workbench(app);
+        InitialMenu menu(app, workbench.commands());
         QTest::mouseClick(menu.findChild<QToolButton *>(u"help"_s), Qt::LeftButton);
         QVERIFY(testing::helpWindow());
         QCOMPARE(testing::helpWindow()->currentTopic(), u"fst"_s);
@@ -220,9 +221,9 @@ private slots:
         const bool master = code.startsWith(u"ms"_s);
         if (master) {
             // The master of string item 1, called from its cell on the basic input screen.
-            QVERIFY(storage::saveMaster(101, {u"東京"_s, u"大阪"_s}));
+            QVERIFY(storage::saveMaster(fx.data().database(0), 101, {u"東京"_s, u"大阪"_s}));
             storage::CustomerRecord created;
-            QVERIFY(storage::createCustomerFile(1, created));
+            QVERIFY(storage::createCustomerFile(fx.data(), 1, created));
         }
         QVERIFY(fx.open());
         if (master) {

@@ -31,6 +31,7 @@ class TestInitialMenu : public QObject
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
+    shell::AppSession m_app;
 
     QString folder(const QString &name)
     {
@@ -56,9 +57,9 @@ private slots:
         platform::testing::resetFileDialogs();
         m_dir = std::make_unique<QTemporaryDir>();
         platform::setSettingsFile(m_dir->filePath(u"user.ini"_s));
-        app() = AppState{};
-        storage::state().programFolder = folder(u"program"_s);
-        storage::state().dataFolder = storage::state().programFolder;
+        m_app = shell::AppSession{};
+        m_app.data.programFolder = folder(u"program"_s);
+        m_app.data.dataFolder = m_app.data.programFolder;
     }
 
     void captionsAndTooltips_data()
@@ -90,8 +91,8 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, caption);
         QFETCH(QString, tooltip);
-        Workbench workbench;
-        InitialMenu menu(workbench.commands());
+        Workbench workbench(m_app);
+        InitialMenu menu(m_app, workbench.commands());
         auto *button = menu.findChild<QToolButton *>(name);
         QVERIFY(button);
         QCOMPARE(button->text(), caption);
@@ -115,12 +116,12 @@ private slots:
     {
         QFETCH(bool, network);
         QFETCH(bool, commonExists);
-        app().installation.mode = network ? OperatingMode::Network : OperatingMode::Standalone;
+        m_app.installation.mode = network ? OperatingMode::Network : OperatingMode::Standalone;
         if (commonExists)
-            touch(storage::state().dataFolder + u"mlx30x00.mdb"_s);
+            touch(m_app.data.dataFolder + u"mlx30x00.mdb"_s);
         platform::testing::scriptAnswers({});
-        Workbench workbench;
-        InitialMenu menu(workbench.commands());
+        Workbench workbench(m_app);
+        InitialMenu menu(m_app, workbench.commands());
         QVERIFY(menu.probeCommonDatabase());
         QCOMPARE(enabled(menu, u"network"_s), network);
         for (const QString &name : {u"compact"_s, u"backup"_s, u"sl1"_s, u"lastGroup"_s})
@@ -136,18 +137,18 @@ private slots:
     void probingPreparesTheKeysOfStartingWork()
     {
         platform::testing::scriptAnswers({});
-        QVERIFY(storage::loadStorageAtStartup());
-        app().currentGroup = 4;
+        QVERIFY(storage::loadStorageAtStartup(m_app.data));
+        m_app.currentGroup = 4;
         storage::keys::testing::forgetKeys();
         const int before = storage::keys::testing::derivations();
-        Workbench workbench;
-        InitialMenu menu(workbench.commands());
+        Workbench workbench(m_app);
+        InitialMenu menu(m_app, workbench.commands());
         QVERIFY(menu.probeCommonDatabase());
         storage::keys::testing::waitForPrefetches();
         QCOMPARE(storage::keys::testing::derivations() - before, 2);
-        const QByteArray password = storage::state().password.toUtf8();
+        const QByteArray password = m_app.data.password.toUtf8();
         for (int file : {0, 4}) {
-            const QByteArray salt = storage::keys::fileSalt(storage::databasePath(file)).value_or(QByteArray());
+            const QByteArray salt = storage::keys::fileSalt(m_app.data.databasePath(file)).value_or(QByteArray());
             QCOMPARE(storage::keys::fileKey(password, salt),
                      storage::keys::pbkdf2Sha1(password, salt, storage::keys::rounds, storage::keys::keySize));
         }
@@ -158,11 +159,11 @@ private slots:
     // The probe keeps failing: OK twice resets the folder and probes again; Cancel ends the program.
     void forcedResetLoop()
     {
-        storage::state().programFolder = m_dir->filePath(u"missing-program/"_s);
-        storage::state().dataFolder = m_dir->filePath(u"missing-data/"_s);
+        m_app.data.programFolder = m_dir->filePath(u"missing-program/"_s);
+        m_app.data.dataFolder = m_dir->filePath(u"missing-data/"_s);
         platform::testing::scriptAnswers({Answer::No, Answer::Ok, Answer::No, Answer::Ok, Answer::No, Answer::Cancel});
-        Workbench workbench;
-        InitialMenu menu(workbench.commands());
+        Workbench workbench(m_app);
+        InitialMenu menu(m_app, workbench.commands());
         QSignalSpy started(&menu, &InitialMenu::startRequested);
         QVERIFY(!menu.probeCommonDatabase());
         QCOMPARE(menu.outcome(), StartMode::Exit);
@@ -173,7 +174,7 @@ private slots:
             resets += m.title == u"■ ネットワークパス強制変更 ■";
         QCOMPARE(resets, 3);
         QCOMPARE(platform::testing::pendingAnswers(), 0);
-        QCOMPARE(storage::state().dataFolder, storage::state().programFolder);
+        QCOMPARE(m_app.data.dataFolder, m_app.data.programFolder);
     }
 
     void startAndExitButtons_data()
@@ -187,8 +188,8 @@ private slots:
     {
         QFETCH(QString, button);
         QFETCH(int, mode);
-        Workbench workbench;
-        InitialMenu menu(workbench.commands());
+        Workbench workbench(m_app);
+        InitialMenu menu(m_app, workbench.commands());
         menu.probeCommonDatabase();
         QSignalSpy started(&menu, &InitialMenu::startRequested);
         QTest::mouseClick(menu.findChild<QToolButton *>(button), Qt::LeftButton);
@@ -206,8 +207,8 @@ private slots:
         const QString empty = folder(u"old-empty"_s);
         platform::testing::queuePath(empty);
         platform::testing::scriptAnswers({Answer::No});
-        Workbench workbench;
-        InitialMenu menu(workbench.commands());
+        Workbench workbench(m_app);
+        InitialMenu menu(m_app, workbench.commands());
         QCOMPARE(menu.askConversionFolder(), QString());
         QCOMPARE(platform::testing::fileDialogRequests().value(0).prompt,
                  u"『クラマス 2.0』（旧『クラマス』）の存在するフォルダを指定してください。\r"
@@ -228,8 +229,8 @@ private slots:
         platform::testing::queuePath(empty);
         platform::testing::queuePath(m_dir->filePath(u"old"_s)); // without separator, as the browser returns it
         platform::testing::scriptAnswers({Answer::Yes, Answer::Yes});
-        Workbench workbench;
-        InitialMenu menu(workbench.commands());
+        Workbench workbench(m_app);
+        InitialMenu menu(m_app, workbench.commands());
         QSignalSpy started(&menu, &InitialMenu::startRequested);
         QTest::mouseClick(menu.findChild<QToolButton *>(u"conversion"_s), Qt::LeftButton);
         QCOMPARE(started.size(), 1);
@@ -245,17 +246,17 @@ private slots:
 
     void networkButtonProbesAgain()
     {
-        app().installation.mode = OperatingMode::Network;
+        m_app.installation.mode = OperatingMode::Network;
         const QString shared = folder(u"shared"_s);
         touch(shared + u"mlx30x00.mdb"_s);
-        Workbench workbench;
-        InitialMenu menu(workbench.commands());
+        Workbench workbench(m_app);
+        InitialMenu menu(m_app, workbench.commands());
         platform::testing::scriptAnswers({Answer::Yes});
         menu.probeCommonDatabase();
         QVERIFY(!enabled(menu, u"backup"_s));
         platform::testing::queuePath(m_dir->filePath(u"shared"_s));
         QTest::mouseClick(menu.findChild<QToolButton *>(u"network"_s), Qt::LeftButton);
-        QCOMPARE(storage::state().dataFolder, shared);
+        QCOMPARE(m_app.data.dataFolder, shared);
         QVERIFY(enabled(menu, u"backup"_s));
         QVERIFY(enabled(menu, u"sl1"_s));
     }

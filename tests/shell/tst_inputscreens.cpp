@@ -55,10 +55,10 @@ void commitText(QWidget *target, const QString &text)
 // Adds a customer named in string item 6 whose first `visits` history rows hold a date, a menu and an
 // amount of 1,000 each (the history number format of a new data folder: whole, with separators), and whose
 // first image row holds a path.
-QString addCustomer(const QString &name, int visits)
+QString addCustomer(storage::DataFolder &data, const QString &name, int visits)
 {
     storage::CustomerRecord r;
-    if (!storage::createCustomerFile(1, r))
+    if (!storage::createCustomerFile(data, 1, r))
         return {};
     QStringList strings(36);
     strings[5] = name;
@@ -75,15 +75,15 @@ QString addCustomer(const QString &name, int visits)
         r.qClpAahNum = column(amounts);
     }
     r.qClpAai[0] = storage::joinClip({u"C:\\顧客画像\\face.jpg"_s, QString(), QString()}, storage::ClipForm::Row);
-    if (!storage::saveCustomer(1, r))
+    if (!storage::saveCustomer(data, 1, r))
         return {};
     return r.qIdu;
 }
 
-storage::CustomerRecord stored(const QString &id)
+storage::CustomerRecord stored(storage::DataFolder &data, const QString &id)
 {
     storage::CustomerRecord r;
-    if (storage::loadCustomer(1, id, r) != storage::CustomerLoad::Loaded)
+    if (storage::loadCustomer(data, 1, id, r) != storage::CustomerLoad::Loaded)
         qWarning("customer %s not read", qPrintable(id));
     return r;
 }
@@ -152,9 +152,9 @@ private slots:
     // History and extended values typed on their screens are saved with "sve" and read back from the file.
     void historyAndExtendedValuesReachTheFile()
     {
-        const QString id = addCustomer(u"山田太郎"_s, 2);
+        const QString id = addCustomer(m_fx->data(), u"山田太郎"_s, 2);
         QVERIFY(!id.isEmpty());
-        const storage::CustomerRecord before = stored(id);
+        const storage::CustomerRecord before = stored(m_fx->data(), id);
         WorkSession &session = m_fx->session();
         QVERIFY(m_fx->open(true));
         QVERIFY(m_fx->run(u"aah"_s));
@@ -184,7 +184,7 @@ private slots:
         QVERIFY(!session.editState().isModified());
         QCOMPARE(platform::testing::unexpectedQuestions(), 0);
 
-        const storage::CustomerRecord after = stored(id);
+        const storage::CustomerRecord after = stored(m_fx->data(), id);
         QCOMPARE(line(after.qClpAahChk, 3), u"1"_s);
         QCOMPARE(line(after.qClpAahDte, 2), u"2004/01/02"_s);
         QCOMPARE(line(after.qClpAahDte, 3), u"2004/02/01"_s);
@@ -214,7 +214,7 @@ private slots:
     // The 履歴 menu: its commands work on the history screen only, ask their questions and mark the record.
     void rowCommandsFromTheHistoryMenu()
     {
-        const QString id = addCustomer(u"山田太郎"_s, 12);
+        const QString id = addCustomer(m_fx->data(), u"山田太郎"_s, 12);
         WorkSession &session = m_fx->session();
         QVERIFY(m_fx->open(true));
         QVERIFY(m_fx->run(u"aab"_s));
@@ -248,7 +248,7 @@ private slots:
         QCOMPARE(history->text(HistoryScreen::String1Col, 2), u"カット"_s);
         QCOMPARE(history->text(HistoryScreen::String1Col, 3), QString());
         QVERIFY(m_fx->run(u"sve"_s));
-        const storage::CustomerRecord after = stored(id);
+        const storage::CustomerRecord after = stored(m_fx->data(), id);
         QCOMPARE(after.lAahRowS, 12);
         QCOMPARE(line(after.qClpAahDte, 3), QString());
         QCOMPARE(after.dAahSum, 11000.0);
@@ -259,8 +259,8 @@ private slots:
     // cell below its last used row; the screen that becomes visible takes the keyboard.
     void loadingAndSwitchingScreens()
     {
-        addCustomer(u"山田太郎"_s, 4);
-        addCustomer(u"佐藤花子"_s, 0);
+        addCustomer(m_fx->data(), u"山田太郎"_s, 4);
+        addCustomer(m_fx->data(), u"佐藤花子"_s, 0);
         WorkSession &session = m_fx->session();
         session.window()->show();
         QVERIFY(QTest::qWaitForWindowActive(session.window()));
@@ -298,8 +298,8 @@ private slots:
     // screen it prints the customer of the current list row.
     void informationSheetOfTheShownCustomer()
     {
-        addCustomer(u"山田太郎"_s, 2);
-        addCustomer(u"佐藤花子"_s, 1);
+        addCustomer(m_fx->data(), u"山田太郎"_s, 2);
+        addCustomer(m_fx->data(), u"佐藤花子"_s, 1);
         WorkSession &session = m_fx->session();
         QVERIFY(m_fx->open(true));
         session.moveCursor(2);
@@ -329,8 +329,8 @@ private slots:
     // stored when the program ends.
     void columnWidthsPerClass()
     {
-        addCustomer(u"山田太郎"_s, 0);
-        storage::InstallationSettings &installation = storage::state().installation;
+        addCustomer(m_fx->data(), u"山田太郎"_s, 0);
+        storage::InstallationSettings &installation = m_fx->data().installation;
         installation.historyWidths[0][4] = 15.0f;
         installation.extendedWidths[0][1] = 30.0f;
         WorkSession &session = m_fx->session();
@@ -347,7 +347,7 @@ private slots:
         QCOMPARE(extended->colWidth(6), 11.0);
         QVERIFY(session.window()->close());
         storage::InstallationSettings written;
-        QVERIFY(storage::loadInstallationSettings(storage::installationSettingsPath(), &written));
+        QVERIFY(storage::loadInstallationSettings(m_fx->data().installationSettingsPath(), &written));
         QCOMPARE(written.historyWidths[0][3], 12.0f);
         QCOMPARE(written.historyWidths[0][4], 15.0f);
         QCOMPARE(written.extendedWidths[0][5], 11.0f);
@@ -369,7 +369,7 @@ private slots:
         QFETCH(QString, screen);
         QFETCH(int, buttonCol);
         QFETCH(int, dateCol);
-        addCustomer(u"山田太郎"_s, 0);
+        addCustomer(m_fx->data(), u"山田太郎"_s, 0);
         WorkSession &session = m_fx->session();
         QVERIFY(m_fx->open(true));
         QVERIFY(m_fx->run(screen));
@@ -399,7 +399,7 @@ private slots:
     // saved; the size step is kept with the installation settings and comes back at the next start.
     void imagesAndCalendarDatesReachTheFile()
     {
-        const QString id = addCustomer(u"山田太郎"_s, 0);
+        const QString id = addCustomer(m_fx->data(), u"山田太郎"_s, 0);
         const QString folder = m_fx->dataFolder();
         const QString second = savedPicture(folder, u"顔写真.png"_s);
         const QString basic = savedPicture(folder, u"店舗.png"_s);
@@ -428,7 +428,7 @@ private slots:
         QVERIFY(!session.editState().isModified());
         QCOMPARE(platform::testing::unexpectedQuestions(), 0);
 
-        const storage::CustomerRecord after = stored(id);
+        const storage::CustomerRecord after = stored(m_fx->data(), id);
         QCOMPARE(after.qClpAai[0],
                  storage::joinClip({u"C:\\顧客画像\\face.jpg"_s, second, QString()}, storage::ClipForm::Row));
         QCOMPARE(after.qImg, basic);
@@ -444,11 +444,11 @@ private slots:
 
         QVERIFY(session.window()->close());
         storage::InstallationSettings written;
-        QVERIFY(storage::loadInstallationSettings(storage::installationSettingsPath(), &written));
+        QVERIFY(storage::loadInstallationSettings(m_fx->data().installationSettingsPath(), &written));
         QCOMPARE(written.imageSizeStep, 6);
-        storage::state().installation.imageSizeStep = 1;
-        QVERIFY(storage::loadStorageAtStartup({{}, {}, platform::askRetryOnFileError}));
-        Workbench nextWorkbench;
+        m_fx->data().installation.imageSizeStep = 1;
+        QVERIFY(storage::loadStorageAtStartup(m_fx->data(), {{}, {}, platform::askRetryOnFileError}));
+        Workbench nextWorkbench(m_fx->appSession());
         WorkSession &next = nextWorkbench.startSession();
         QVERIFY(next.open());
         QCOMPARE(next.image()->slider()->value(), 6);

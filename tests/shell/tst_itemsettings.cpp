@@ -65,38 +65,37 @@ struct Stored
     storage::Configuration config;
     storage::GeneralSettings general;
 };
-Stored readStored()
+Stored readStored(const storage::DataFolder &data)
 {
-    const storage::StorageState memory = storage::state();
-    storage::setConfigurationDefaults();
+    storage::DataFolder fresh = data;
+    fresh.setConfigurationDefaults();
     Stored s;
-    if (storage::load(u"db1"_s) && storage::load(u"dt1"_s)) {
-        s.config = storage::state().config;
-        s.general = storage::state().general;
+    if (storage::load(fresh, u"db1"_s) && storage::load(fresh, u"dt1"_s)) {
+        s.config = fresh.config;
+        s.general = fresh.general;
     }
-    storage::state() = memory;
     return s;
 }
 
 // A customer of the group with string item 1.
-QString addCustomer(int group, const QString &first)
+QString addCustomer(storage::DataFolder &data, int group, const QString &first)
 {
     storage::CustomerRecord r;
-    if (!storage::createCustomerFile(group, r))
+    if (!storage::createCustomerFile(data, group, r))
         return {};
     QStringList cells(storage::kStringItems);
     cells[0] = first;
     r.qClpAabStr = storage::joinClip(cells, storage::ClipForm::Column);
-    return storage::saveCustomer(group, r) ? r.qIdu : QString();
+    return storage::saveCustomer(data, group, r) ? r.qIdu : QString();
 }
 
 // Holds a file in another process until destroyed.
 class Holder
 {
 public:
-    explicit Holder(const QString &path)
+    explicit Holder(const storage::DatabaseFile &file)
     {
-        m_process.start(QStringLiteral(LOCK_HOLDER), {path, storage::state().password, u"exclusive"_s});
+        m_process.start(QStringLiteral(LOCK_HOLDER), {file.path, file.password, u"exclusive"_s});
         m_ready = m_process.waitForStarted() && m_process.waitForReadyRead(30000)
                   && m_process.readLine().trimmed() == "ready";
     }
@@ -151,11 +150,11 @@ private slots:
     // The window opens on the class of the current group: group 4 in class 2.
     void opensOnTheCurrentGroupsClass()
     {
-        storage::Configuration &c = storage::state().config;
+        storage::Configuration &c = m_fx->data().config;
         c.groups[3].classNumber = 2;
         c.classes[1].name = u"会員"_s;
         c.items[1].stringHeadings[0] = u"会員番号"_s;
-        app().currentGroup = 4;
+        m_fx->appSession().currentGroup = 4;
         QVERIFY(m_fx->open());
         QString label;
         QString heading;
@@ -203,7 +202,7 @@ private slots:
         }));
         QVERIFY(m_fx->run(u"hed"_s));
 
-        const storage::ItemDefinitions &d = storage::state().config.items[0];
+        const storage::ItemDefinitions &d = m_fx->data().config.items[0];
         QCOMPARE(d.stringHeadings[4], u"勤務先"_s);
         QVERIFY(!d.stringIme[4]);
         QCOMPARE(d.numberHeadings[1], u"売上"_s);
@@ -222,7 +221,7 @@ private slots:
         QVERIFY(!d.extendedShown[1]);
         QCOMPARE(d.uniqueItem, 39);
         QCOMPARE(d.mailItem, 20);
-        QVERIFY(readStored().config.items == storage::state().config.items);
+        QVERIFY(readStored(m_fx->data()).config.items == m_fx->data().config.items);
 
         // On the screens.
         grid::Grid *list = session().list()->grid();
@@ -302,7 +301,7 @@ private slots:
         }));
         QVERIFY(m_fx->run(u"hed"_s));
         QCOMPARE(shown, u" クラスを選択してください。|クラス名|＜クラス－３＞|1"_s);
-        const Stored stored = readStored();
+        const Stored stored = readStored(m_fx->data());
         QCOMPARE(stored.config.items[0].stringHeadings[0], u"会員番号"_s);
         QCOMPARE(stored.config.items[1].stringHeadings[0], u"社員番号"_s);
         QCOMPARE(session().list()->grid()->text(2, 0), u"会員番号"_s);
@@ -332,9 +331,9 @@ private slots:
     void failedSaveThenCancelChangesNothing()
     {
         QVERIFY(m_fx->open());
-        const storage::Configuration before = storage::state().config;
-        const QByteArray file = fileBytes(storage::databasePath(0));
-        Holder holder(storage::databasePath(0));
+        const storage::Configuration before = m_fx->data().config;
+        const QByteArray file = fileBytes(m_fx->data().databasePath(0));
+        Holder holder(m_fx->data().database(0));
         QVERIFY(holder.ready());
         platform::testing::reset();
         platform::testing::scriptAnswers({Answer::No, Answer::No, Answer::Yes});
@@ -356,9 +355,9 @@ private slots:
         const QString close = u"■ 項目設定 ■: 項目設定データが変更されています。\r\rこのまま終了してよろしいですか？"_s;
         QCOMPARE(shownTexts(),
                  (QStringList{u"■ ファイルエラー ■: "_s + platform::fileErrorText(u"保存"_s), close, close}));
-        QVERIFY(storage::state().config == before);
+        QVERIFY(m_fx->data().config == before);
         QCOMPARE(session().list()->grid()->text(2, 0), u"顧客コード"_s);
-        QCOMPARE(fileBytes(storage::databasePath(0)), file);
+        QCOMPARE(fileBytes(m_fx->data().databasePath(0)), file);
     }
 
     // Which edits mark the window changed, so that 取消 asks: typing, a list choice and every check box,
@@ -393,7 +392,7 @@ private slots:
         QFETCH(int, col);
         QFETCH(int, row);
         QFETCH(bool, asks);
-        const storage::StorageState &s = storage::state();
+        const storage::DataFolder &s = m_fx->data();
         std::unique_ptr<QDialog> dialog;
         grid::Grid *g = nullptr;
         if (window == u"hed") {
@@ -431,7 +430,7 @@ private slots:
     // Down arrow on the tab strip enters the shown grid at its first column; Up in row 1 goes back.
     void tabStripKeys()
     {
-        const storage::StorageState &s = storage::state();
+        const storage::DataFolder &s = m_fx->data();
         ItemSettingsWindow w(s.config.items, s.config.classes, 1);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -468,7 +467,7 @@ private slots:
         QFETCH(int, tab);
         QFETCH(int, col);
         QFETCH(int, bytes);
-        const storage::StorageState &s = storage::state();
+        const storage::DataFolder &s = m_fx->data();
         ItemSettingsWindow hed(s.config.items, s.config.classes, 1);
         InitialValuesWindow ini({s.general, s.config.classes, s.config.groups});
         grid::Grid *g = window == u"hed" ? hed.grid(Tab(tab)) : ini.grid(InitialValuesWindow::Tab(tab));
@@ -496,15 +495,15 @@ private slots:
             w->decide();
         }));
         QVERIFY(m_fx->run(u"ini"_s));
-        QCOMPARE(fileBytes(storage::generalSettingsPath()), QByteArray::fromHex("00000000"
-                                                                                "01000000"
-                                                                                "01000000"
-                                                                                "ffff"
-                                                                                "0000"
-                                                                                "ffff"
-                                                                                "00000000"));
-        QCOMPARE(storage::state().general.frozenColumns, 0);
-        QCOMPARE(storage::state().general.jumpStep, 1);
+        QCOMPARE(fileBytes(m_fx->data().generalSettingsPath()), QByteArray::fromHex("00000000"
+                                                                                    "01000000"
+                                                                                    "01000000"
+                                                                                    "ffff"
+                                                                                    "0000"
+                                                                                    "ffff"
+                                                                                    "00000000"));
+        QCOMPARE(m_fx->data().general.frozenColumns, 0);
+        QCOMPARE(m_fx->data().general.jumpStep, 1);
         grid::Grid *list = session().list()->grid();
         QCOMPARE(list->frozenCols(), 1);
         QVERIFY(!list->cellStyle(2, 1).bold);
@@ -514,16 +513,16 @@ private slots:
     // class 3's order with the cursor on the same customer, the widths kept under the class they belong to.
     void currentGroupMovedToAnotherClass()
     {
-        app().currentGroup = 2;
-        storage::StorageState &s = storage::state();
+        m_fx->appSession().currentGroup = 2;
+        storage::DataFolder &s = m_fx->data();
         s.config.items[2].stringHeadings[0] = u"会員番号"_s;
         s.config.items[2].historyHeadings[3] = u"内容"_s;
         s.config.items[2].extendedHeadings[0] = u"趣味\r\n"_s;
         s.installation.listSortKeys[2][0] = 2; // class 3: string item 1, descending
         s.installation.listSortOrders[2][0] = 2;
         s.installation.listWidths[2][2] = 20.0f;
-        const QString first = addCustomer(2, u"あ"_s);
-        const QString second = addCustomer(2, u"い"_s);
+        const QString first = addCustomer(m_fx->data(), 2, u"あ"_s);
+        const QString second = addCustomer(m_fx->data(), 2, u"い"_s);
         QVERIFY(m_fx->open(true));
         screens::ListScreen *list = session().list();
         QCOMPARE(list->entry(1).id, first);
@@ -535,7 +534,7 @@ private slots:
         }));
         QVERIFY(m_fx->run(u"ini"_s));
 
-        QCOMPARE(readStored().config.groups[1].classNumber, 3);
+        QCOMPARE(readStored(m_fx->data()).config.groups[1].classNumber, 3);
         QCOMPARE(list->grid()->text(2, 0), u"会員番号"_s);
         QCOMPARE(session().basic()->stringGrid()->text(0, 1), u"会員番号"_s);
         QCOMPARE(session().history()->historyGrid()->text(4, 0), u"内容"_s);
@@ -548,7 +547,7 @@ private slots:
         list->grid()->setColWidth(4, 17);
         QVERIFY(session().window()->close());
         storage::InstallationSettings written;
-        QVERIFY(storage::loadInstallationSettings(storage::installationSettingsPath(), &written));
+        QVERIFY(storage::loadInstallationSettings(m_fx->data().installationSettingsPath(), &written));
         QCOMPARE(written.listWidths[2][3], 17.0f);
         QCOMPARE(written.listWidths[2][2], 20.0f);
         QCOMPARE(written.listWidths[0][2], 15.0f);
@@ -559,10 +558,10 @@ private slots:
     void failedInitialValuesSaveChangesNothing()
     {
         QVERIFY(m_fx->open());
-        const storage::StorageState before = storage::state();
-        const QByteArray dt1 = fileBytes(storage::generalSettingsPath());
-        const QByteArray common = fileBytes(storage::databasePath(0));
-        Holder holder(storage::databasePath(0));
+        const storage::DataFolder before = m_fx->data();
+        const QByteArray dt1 = fileBytes(m_fx->data().generalSettingsPath());
+        const QByteArray common = fileBytes(m_fx->data().databasePath(0));
+        Holder holder(m_fx->data().database(0));
         QVERIFY(holder.ready());
         platform::testing::reset();
         platform::testing::scriptAnswers({Answer::No, Answer::Yes});
@@ -580,10 +579,10 @@ private slots:
             shownTexts(),
             (QStringList{u"■ ファイルエラー ■: "_s + platform::fileErrorText(u"保存"_s),
                          u"■ 初期値設定 ■: 初期値データが変更されています。\r\rこのまま終了してよろしいですか？"_s}));
-        QVERIFY(storage::state().config == before.config);
-        QVERIFY(storage::state().general == before.general);
-        QCOMPARE(fileBytes(storage::generalSettingsPath()), dt1);
-        QCOMPARE(fileBytes(storage::databasePath(0)), common);
+        QVERIFY(m_fx->data().config == before.config);
+        QVERIFY(m_fx->data().general == before.general);
+        QCOMPARE(fileBytes(m_fx->data().generalSettingsPath()), dt1);
+        QCOMPARE(fileBytes(m_fx->data().databasePath(0)), common);
         QCOMPARE(session().list()->grid()->frozenCols(), 2);
     }
 
@@ -591,7 +590,7 @@ private slots:
     void helpTopics()
     {
         testing::setHelpFolder(QStringLiteral(KURAMASU_HELP));
-        const storage::StorageState &s = storage::state();
+        const storage::DataFolder &s = m_fx->data();
         ItemSettingsWindow hed(s.config.items, s.config.classes, 1);
         hed.button(ItemSettingsWindow::Button::Help)->click();
         QVERIFY(testing::helpWindow());

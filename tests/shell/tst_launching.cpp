@@ -153,12 +153,13 @@ private slots:
 
     void makerSite()
     {
-        app().installation.webSite = u"https://www.example.jp/"_s;
+        shell::AppSession app;
+        app.installation.webSite = u"https://www.example.jp/"_s;
         platform::testing::scriptAnswers({Answer::No, Answer::Yes});
-        QCOMPARE(openMakerSite(), LaunchResult::Declined);
+        QCOMPARE(openMakerSite(app.installation), LaunchResult::Declined);
         QCOMPARE(platform::testing::shownMessages().size(), 1); // no further box
         QVERIFY(platform::testing::openedUrls().isEmpty());
-        QCOMPARE(openMakerSite(), LaunchResult::Opened);
+        QCOMPARE(openMakerSite(app.installation), LaunchResult::Opened);
         QCOMPARE(platform::testing::openedUrls(), QStringList{u"https://www.example.jp/"_s});
         const auto shown = platform::testing::shownMessages();
         QCOMPARE(shown[1].text,
@@ -170,10 +171,11 @@ private slots:
     // "wef" from the initial menu and "web" from the main window: the same question, the maker's address.
     void makerSiteFromBothWindows()
     {
-        app().installation.webSite = u"https://www.example.jp/"_s;
+        shell::AppSession app;
+        app.installation.webSite = u"https://www.example.jp/"_s;
         {
-            Workbench workbench;
-            InitialMenu menu(workbench.commands());
+            Workbench workbench(app);
+            InitialMenu menu(app, workbench.commands());
             platform::testing::scriptAnswers({Answer::Yes});
             QTest::mouseClick(menu.findChild<QToolButton *>(u"wef"_s), Qt::LeftButton);
         }
@@ -185,7 +187,7 @@ private slots:
         QVERIFY(fx.open());
         platform::testing::reset();
         platform::testing::recordUrls();
-        app().installation.webSite = u"https://www.example.jp/"_s;
+        fx.appSession().installation.webSite = u"https://www.example.jp/"_s;
         platform::testing::scriptAnswers({Answer::Yes});
         QVERIFY(fx.run(u"web"_s));
         QCOMPARE(platform::testing::shownMessages().size(), 1);
@@ -223,7 +225,7 @@ private slots:
         QFETCH(QString, firstText);
         SessionFixture fx;
         QVERIFY(fx.loaded());
-        storage::ItemDefinitions &items = storage::state().config.items[0];
+        storage::ItemDefinitions &items = fx.data().config.items[0];
         (code == u"mil"_s ? items.mailItem : items.urlItem) = item;
         QVERIFY(fx.open());
         QVERIFY(fx.run(u"aab"_s));

@@ -40,19 +40,19 @@ struct FileFacts
     QString integrity;
 };
 
-FileFacts factsOf(const QString &path)
+FileFacts factsOf(storage::DataFolder &data, const QString &path)
 {
     FileFacts facts;
     {
         storage::Database db;
-        if (!db.open(path, storage::Access::SharedReadOnly, storage::state().password))
+        if (!db.open(path, storage::Access::SharedReadOnly, data.password))
             return facts;
         for (const QString &table : db.tableNames())
             facts.rows.insert(table, db.rowCount(table));
     }
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        const QByteArray key = "PRAGMA key = '" + storage::state().password.toUtf8() + "'";
+        const QByteArray key = "PRAGMA key = '" + data.password.toUtf8() + "'";
         sqlite3_exec(db, key.constData(), nullptr, nullptr, nullptr);
         sqlite3_stmt *s = nullptr;
         if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &s, nullptr) == SQLITE_OK
@@ -80,6 +80,7 @@ class TestMaintenance : public QObject
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
+    shell::AppSession m_app;
     QStringList m_status;
 
     QString folder(const QString &name)
@@ -88,7 +89,7 @@ private:
         QDir().mkpath(path);
         return path;
     }
-    QString data() const { return storage::state().dataFolder; }
+    QString data() const { return m_app.data.dataFolder; }
     StatusText status()
     {
         return [this](const QString &text) { m_status.append(text); };
@@ -96,12 +97,12 @@ private:
     // The CommonDatabase and group files 1..groups, with a few customer files in group 1.
     void makeData(int groups)
     {
-        QVERIFY(storage::loadStorageAtStartup({{}, {}, platform::askRetryOnFileError}));
+        QVERIFY(storage::loadStorageAtStartup(m_app.data, {{}, {}, platform::askRetryOnFileError}));
         for (int g = groups + 1; g <= storage::kGroups; ++g)
-            QVERIFY(QFile::remove(storage::databasePath(g)));
+            QVERIFY(QFile::remove(m_app.data.databasePath(g)));
         for (int i = 0; i < 5; ++i) {
             storage::CustomerRecord created;
-            QVERIFY(storage::createCustomerFile(1, created));
+            QVERIFY(storage::createCustomerFile(m_app.data, 1, created));
         }
     }
     static QStringList filesIn(const QString &folder) { return QDir(folder).entryList(QDir::Files, QDir::Name); }
@@ -115,10 +116,10 @@ private slots:
         m_status.clear();
         m_dir = std::make_unique<QTemporaryDir>();
         platform::setSettingsFile(m_dir->filePath(u"user.ini"_s));
-        app() = AppState{};
-        storage::state().programFolder = folder(u"data"_s);
-        storage::state().dataFolder = storage::state().programFolder;
-        storage::setConfigurationDefaults();
+        m_app = shell::AppSession{};
+        m_app.data.programFolder = folder(u"data"_s);
+        m_app.data.dataFolder = m_app.data.programFolder;
+        m_app.data.setConfigurationDefaults();
         platform::testing::scriptAnswers();
     }
 
@@ -128,12 +129,12 @@ private slots:
         makeData(3);
         QMap<QString, FileFacts> before;
         for (int i = 0; i <= 3; ++i)
-            before.insert(storage::databasePath(i), factsOf(storage::databasePath(i)));
-        QCOMPARE(before.value(storage::databasePath(1)).rows.value(u"TblCst"_s), 5);
+            before.insert(m_app.data.databasePath(i), factsOf(m_app.data, m_app.data.databasePath(i)));
+        QCOMPARE(before.value(m_app.data.databasePath(1)).rows.value(u"TblCst"_s), 5);
         const QStringList files = filesIn(data());
 
         platform::testing::scriptAnswers({Answer::Yes, Answer::Ok});
-        optimiseDatabases(status());
+        optimiseDatabases(m_app, status());
 
         QCOMPARE(m_status,
                  (QStringList{u"ファイル最適化中です…（1/11）"_s, QString(), u"ファイル最適化中です…（2/11）"_s,
@@ -147,7 +148,7 @@ private slots:
         QCOMPARE(shown[1].kind, platform::MessageKind::Information);
         QCOMPARE(shown[1].text, u"ファイル最適化を終了しました。"_s);
         for (auto it = before.cbegin(); it != before.cend(); ++it) {
-            const FileFacts after = factsOf(it.key());
+            const FileFacts after = factsOf(m_app.data, it.key());
             QCOMPARE(after.integrity, u"ok"_s);
             QCOMPARE(after.rows, it.value().rows);
         }
@@ -158,12 +159,12 @@ private slots:
     void declinedCompactionTouchesNothing()
     {
         makeData(1);
-        const QByteArray common = bytesOf(storage::databasePath(0));
+        const QByteArray common = bytesOf(m_app.data.databasePath(0));
         platform::testing::scriptAnswers({Answer::No});
-        optimiseDatabases(status());
+        optimiseDatabases(m_app, status());
         QVERIFY(m_status.isEmpty());
         QCOMPARE(platform::testing::shownMessages().size(), 1);
-        QCOMPARE(bytesOf(storage::databasePath(0)), common);
+        QCOMPARE(bytesOf(m_app.data.databasePath(0)), common);
     }
 
     // Another process holds group file 2: the retry question names the compaction; No to the retry,
@@ -178,17 +179,17 @@ private slots:
     {
         QFETCH(bool, goOn);
         makeData(3);
-        const QString held = storage::databasePath(2);
+        const QString held = m_app.data.databasePath(2);
         const QByteArray heldBytes = bytesOf(held);
-        const FileFacts group3 = factsOf(storage::databasePath(3));
+        const FileFacts group3 = factsOf(m_app.data, m_app.data.databasePath(3));
         QProcess holder;
-        holder.start(QStringLiteral(LOCK_HOLDER), {held, storage::state().password, u"exclusive"_s});
+        holder.start(QStringLiteral(LOCK_HOLDER), {held, m_app.data.password, u"exclusive"_s});
         QVERIFY(holder.waitForStarted());
         QVERIFY(holder.waitForReadyRead(30000));
         QCOMPARE(holder.readLine().trimmed(), QByteArray("ready"));
 
         platform::testing::scriptAnswers({Answer::Yes, Answer::No, goOn ? Answer::Yes : Answer::No});
-        optimiseDatabases(status());
+        optimiseDatabases(m_app, status());
         holder.closeWriteChannel();
         QVERIFY(holder.waitForFinished(10000));
 
@@ -208,8 +209,8 @@ private slots:
             QVERIFY(!m_status.contains(u"ファイル最適化中です…（4/11）"_s));
         }
         QCOMPARE(bytesOf(held), heldBytes);
-        QCOMPARE(factsOf(held).integrity, u"ok"_s);
-        QCOMPARE(factsOf(storage::databasePath(3)).rows, group3.rows);
+        QCOMPARE(factsOf(m_app.data, held).integrity, u"ok"_s);
+        QCOMPARE(factsOf(m_app.data, m_app.data.databasePath(3)).rows, group3.rows);
         QVERIFY(!QFile::exists(data() + u"tmp.mdb"_s));
     }
 
@@ -218,14 +219,14 @@ private slots:
     void crashBeforeTheRenameKeepsTheOriginal()
     {
         makeData(2);
-        const QString path = storage::databasePath(2);
+        const QString path = m_app.data.databasePath(2);
         const QByteArray original = bytesOf(path);
-        const FileFacts facts = factsOf(path);
+        const FileFacts facts = factsOf(m_app.data, path);
         const QString temporary = compactionTemporaryPath(path);
         QCOMPARE(temporary, data() + u"tmp.mdb"_s);
 
         QProcess compactor;
-        compactor.start(QStringLiteral(COMPACTOR), {path, temporary, storage::state().password});
+        compactor.start(QStringLiteral(COMPACTOR), {path, temporary, m_app.data.password});
         QVERIFY(compactor.waitForStarted());
         QVERIFY(compactor.waitForReadyRead(60000));
         QCOMPARE(compactor.readLine().trimmed(), QByteArray("compacted"));
@@ -233,21 +234,21 @@ private slots:
         QVERIFY(compactor.waitForFinished(10000));
 
         QCOMPARE(bytesOf(path), original);
-        QCOMPARE(factsOf(path).rows, facts.rows);
-        QCOMPARE(factsOf(path).integrity, u"ok"_s);
+        QCOMPARE(factsOf(m_app.data, path).rows, facts.rows);
+        QCOMPARE(factsOf(m_app.data, path).integrity, u"ok"_s);
         QVERIFY(QFile::exists(temporary));
 
         platform::testing::scriptAnswers({});
-        QVERIFY(compactOneFile(path, storage::state().password));
+        QVERIFY(compactOneFile(path, m_app.data.password));
         QVERIFY(!QFile::exists(temporary));
-        QCOMPARE(factsOf(path).rows, facts.rows);
+        QCOMPARE(factsOf(m_app.data, path).rows, facts.rows);
         QVERIFY(platform::testing::shownMessages().isEmpty());
     }
 
     void missingFileIsSaid()
     {
         platform::testing::scriptAnswers({});
-        QVERIFY(!compactOneFile(data() + u"mlx30x05.mdb"_s, storage::state().password));
+        QVERIFY(!compactOneFile(data() + u"mlx30x05.mdb"_s, m_app.data.password));
         const auto shown = platform::testing::shownMessages();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].title, u"■ ファイル非存在 ■"_s);
@@ -270,7 +271,7 @@ private slots:
     void backupThenRestoreGivesTheSameFiles()
     {
         makeData(3);
-        QFile dt1(storage::generalSettingsPath());
+        QFile dt1(m_app.data.generalSettingsPath());
         QVERIFY(dt1.exists());
         QMap<QString, QByteArray> before;
         for (const QString &name : backupSet(data()))
@@ -283,7 +284,7 @@ private slots:
 
         platform::testing::queuePath(media.chopped(1));
         platform::testing::scriptAnswers({Answer::Yes, Answer::Yes, Answer::Ok});
-        QVERIFY(backupOrRestore(nullptr, status(), MaintenanceMode::Backup));
+        QVERIFY(backupOrRestore(m_app, nullptr, status(), MaintenanceMode::Backup));
         QCOMPARE(m_status, (QStringList{u"バックアップ中です…"_s, QString()}));
         auto shown = platform::testing::shownMessages();
         QCOMPARE(titlesShown(), QStringList(3, u"■ バックアップ ■"_s));
@@ -308,7 +309,7 @@ private slots:
         m_status.clear();
         platform::testing::queuePath(media);
         platform::testing::scriptAnswers({Answer::Yes, Answer::Yes, Answer::No, Answer::Ok});
-        QVERIFY(backupOrRestore(nullptr, status(), MaintenanceMode::Restore));
+        QVERIFY(backupOrRestore(m_app, nullptr, status(), MaintenanceMode::Restore));
         QCOMPARE(m_status, (QStringList{u"リストア中です…"_s, QString()}));
         shown = platform::testing::shownMessages();
         QCOMPARE(titlesShown(), QStringList(4, u"■ リストア（復元） ■"_s));
@@ -326,11 +327,11 @@ private slots:
     {
         makeData(1);
         const QString media = folder(u"media"_s);
-        QVERIFY(QFile::copy(storage::databasePath(1), media + u"MLX30X01.MDB"_s));
+        QVERIFY(QFile::copy(m_app.data.databasePath(1), media + u"MLX30X01.MDB"_s));
         QFile part(media + u"mlx30x02.mdb.part"_s);
         QVERIFY(part.open(QIODevice::WriteOnly));
         part.close();
-        QFile journal(storage::databasePath(1) + u"-journal"_s);
+        QFile journal(m_app.data.databasePath(1) + u"-journal"_s);
         QVERIFY(journal.open(QIODevice::WriteOnly));
         journal.write("stale");
         journal.close();
@@ -339,17 +340,17 @@ private slots:
         platform::testing::queuePath(media);
         // Run, media set, replace the file of the same name, no second medium.
         platform::testing::scriptAnswers({Answer::Yes, Answer::Yes, Answer::Yes, Answer::No});
-        QVERIFY(backupOrRestore(nullptr, status(), MaintenanceMode::Restore));
+        QVERIFY(backupOrRestore(m_app, nullptr, status(), MaintenanceMode::Restore));
         const auto shown = platform::testing::shownMessages();
         QCOMPARE(shown.size(), 5);
         QVERIFY(shown[2].text.contains(u"mlx30x01.mdb"_s));
         QCOMPARE(shown[2].text.right(8), u"置き換えますか？"_s);
-        QCOMPARE(bytesOf(storage::databasePath(1)), restored);
-        QVERIFY(!QFile::exists(storage::databasePath(1) + u"-journal"_s));
+        QCOMPARE(bytesOf(m_app.data.databasePath(1)), restored);
+        QVERIFY(!QFile::exists(m_app.data.databasePath(1) + u"-journal"_s));
         QVERIFY(!QFile::exists(data() + u"MLX30X01.MDB"_s));
         QVERIFY(!QFile::exists(data() + u"mlx30x02.mdb"_s));
         QVERIFY(!QFile::exists(data() + u"mlx30x02.mdb.part"_s));
-        QCOMPARE(factsOf(storage::databasePath(1)).integrity, u"ok"_s);
+        QCOMPARE(factsOf(m_app.data, m_app.data.databasePath(1)).integrity, u"ok"_s);
     }
 
     // Two media in turn: Yes to the exchange question copies again from the same folder.
@@ -362,7 +363,7 @@ private slots:
         first.close();
         platform::testing::queuePath(media);
         platform::testing::scriptAnswers({Answer::Yes, Answer::Yes, Answer::Yes, Answer::Yes, Answer::No});
-        QVERIFY(backupOrRestore(nullptr, status(), MaintenanceMode::Restore));
+        QVERIFY(backupOrRestore(m_app, nullptr, status(), MaintenanceMode::Restore));
         const auto shown = platform::testing::shownMessages();
         QCOMPARE(shown.size(), 6);
         const QString exchange = u"現在のバックアップメディア分のリストアを終了しました。\r\r"
@@ -408,7 +409,7 @@ private slots:
         const QString media = folder(source);
         if (!backup && source == u"media"_s) {
             makeData(1);
-            QVERIFY(QFile::copy(storage::databasePath(1), media + u"mlx30x01.mdb"_s));
+            QVERIFY(QFile::copy(m_app.data.databasePath(1), media + u"mlx30x01.mdb"_s));
         }
         const QStringList before = filesIn(backup ? media : data());
         testing::cancelCopyAfter(cancelAfter);
@@ -417,7 +418,7 @@ private slots:
         for (Answer a : answers)
             platform::testing::queueAnswer(a);
         platform::testing::queueAnswer(Answer::Ok); // the closing warning
-        QVERIFY(!backupOrRestore(nullptr, status(), MaintenanceMode(mode)));
+        QVERIFY(!backupOrRestore(m_app, nullptr, status(), MaintenanceMode(mode)));
         const auto shown = platform::testing::shownMessages();
         const QString name = backup ? u"バックアップ"_s : u"リストア（復元）"_s;
         QCOMPARE(shown.last().kind, platform::MessageKind::Warning);
@@ -455,12 +456,13 @@ private slots:
         QFETCH(bool, network);
         QFETCH(int, function);
         QFETCH(QString, expected);
-        app().installation.mode = network ? OperatingMode::Network : OperatingMode::Standalone;
+        m_app.installation.mode = network ? OperatingMode::Network : OperatingMode::Standalone;
         platform::testing::scriptAnswers({Answer::No});
         if (function == 0)
-            optimiseDatabases(status());
+            optimiseDatabases(m_app, status());
         else
-            backupOrRestore(nullptr, status(), function == 1 ? MaintenanceMode::Backup : MaintenanceMode::Restore);
+            backupOrRestore(m_app, nullptr, status(),
+                            function == 1 ? MaintenanceMode::Backup : MaintenanceMode::Restore);
         const auto shown = platform::testing::shownMessages();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].kind, platform::MessageKind::Question);
@@ -476,8 +478,8 @@ private slots:
         const QString media = folder(u"media"_s);
         for (const QString &name : filesIn(data()))
             QVERIFY(QFile::rename(data() + name, media + name));
-        Workbench workbench;
-        InitialMenu menu(workbench.commands());
+        Workbench workbench(m_app);
+        InitialMenu menu(m_app, workbench.commands());
         QVERIFY(menu.probeCommonDatabase());
         QVERIFY(!menu.findChild<QToolButton *>(u"compact"_s)->isEnabled());
         platform::testing::queuePath(media);

@@ -64,11 +64,13 @@ class TestMainWindow : public QObject
 {
     Q_OBJECT
 
+    storage::GeneralSettings m_general; // what the workspaces of the tests navigate by
+
 private slots:
     void init()
     {
         platform::testing::reset();
-        storage::state().general = storage::defaultGeneralSettings();
+        m_general = storage::defaultGeneralSettings();
     }
 
     void enabling_data()
@@ -425,7 +427,7 @@ private slots:
                       {},
                       {},
                       {}},
-                     nullptr);
+                     nullptr, m_general);
         w.raiseScreen(Screen::Basic);
         edits.setModified(true); // an unmoving command must not ask
         platform::testing::scriptAnswers({Answer::No});
@@ -444,7 +446,7 @@ private slots:
         cursor.row = 50;
         grid::EditState edits;
         search::ConditionSearch conditions;
-        Workspace ws(&w, &cursor, &edits, {}, &conditions);
+        Workspace ws(&w, &cursor, &edits, {}, &conditions, m_general);
         platform::testing::scriptAnswers({Answer::Ok, Answer::Ok});
         ws.navigate(u"m21"_s);
         QCOMPARE(cursor.row, 50);
@@ -499,7 +501,7 @@ private slots:
                       {},
                       {},
                       {}},
-                     nullptr);
+                     nullptr, m_general);
         w.raiseScreen(Screen::Basic);
         edits.setModified(true);
         platform::testing::scriptAnswers({Answer(answer)});
@@ -530,7 +532,7 @@ private slots:
                       {},
                       {},
                       {}},
-                     nullptr);
+                     nullptr, m_general);
         ws.registerCommands();
         platform::testing::scriptAnswers({});
         w.commands().dispatch(u"aab"_s);
@@ -558,7 +560,7 @@ private slots:
         FakeCursor cursor;
         bool loadWorks = true;
         grid::EditState edits;
-        Workspace ws(&w, &cursor, &edits, {[&] { return loadWorks; }, {}, {}, {}, {}, {}}, nullptr);
+        Workspace ws(&w, &cursor, &edits, {[&] { return loadWorks; }, {}, {}, {}, {}, {}}, nullptr, m_general);
         platform::testing::scriptAnswers({Answer::Ok});
         ws.showScreen(Screen::Basic);
         loadWorks = false;
@@ -592,7 +594,7 @@ private slots:
                       {},
                       {},
                       [&] { calls << u"shutdown"_s; }},
-                     nullptr);
+                     nullptr, m_general);
         edits.setModified(true);
         platform::testing::scriptAnswers({Answer::Cancel, Answer::Yes});
         QVERIFY(!ws.requestQuit());
@@ -622,7 +624,7 @@ private slots:
                       },
                       [&] { calls << u"apply"_s; },
                       {}},
-                     &conditions);
+                     &conditions, m_general);
         platform::testing::scriptAnswers({Answer::No, Answer::Yes});
         ws.refreshAll();
         QVERIFY(calls.isEmpty());

@@ -38,10 +38,10 @@ void whenShown(std::function<void(T *)> act, int attempts = 50)
     });
 }
 
-QStringList master(int kind)
+QStringList master(storage::DataFolder &data, int kind)
 {
     QStringList entries;
-    if (!storage::loadMaster(kind, entries))
+    if (!storage::loadMaster(data.database(0), kind, entries))
         qWarning("master %d not read", kind);
     return entries;
 }
@@ -61,7 +61,7 @@ private:
     void openBasic(int row)
     {
         storage::CustomerRecord r;
-        QVERIFY(storage::createCustomerFile(1, r));
+        QVERIFY(storage::createCustomerFile(m_fx->data(), 1, r));
         QVERIFY(m_fx->open(true));
         QVERIFY(m_fx->run(u"aab"_s));
         grid::setActiveCell(*strings(), 1, row);
@@ -116,34 +116,34 @@ private slots:
         strings()->setText(1, 2, u"株式会社山田"_s);
         QVERIFY(m_fx->run(u"msr"_s));
         QVERIFY(m_fx->run(u"msr"_s));
-        QCOMPARE(master(102), (QStringList{u"株式会社山田"_s, u"株式会社山田"_s}));
+        QCOMPARE(master(m_fx->data(), 102), (QStringList{u"株式会社山田"_s, u"株式会社山田"_s}));
 
         QVERIFY(m_fx->run(u"aah"_s));
         grid::Grid *history = m_fx->session().history()->historyGrid();
         history->setText(HistoryScreen::String2Col, 4, u"カラー"_s);
         grid::setActiveCell(*history, HistoryScreen::String2Col, 4);
         QVERIFY(m_fx->run(u"msr"_s));
-        QCOMPARE(master(202), QStringList{u"カラー"_s});
-        QCOMPARE(master(102).size(), 2);
+        QCOMPARE(master(m_fx->data(), 202), QStringList{u"カラー"_s});
+        QCOMPARE(master(m_fx->data(), 102).size(), 2);
 
         QVERIFY(m_fx->run(u"aae"_s));
         grid::Grid *extended = m_fx->session().extended()->grid();
         extended->setText(screens::ExtendedScreen::StringCol, 3, u"紹介"_s);
         extended->clickCell(screens::ExtendedScreen::MasterRegisterCol, 3);
-        QCOMPARE(master(303), QStringList{u"紹介"_s});
+        QCOMPARE(master(m_fx->data(), 303), QStringList{u"紹介"_s});
         QCOMPARE(platform::testing::shownMessages().size(), 1); // nothing on success
         QVERIFY(!m_fx->session().editState().isModified());
     }
 
     void registeringAtTheLimit()
     {
-        QVERIFY(storage::saveMaster(101, QStringList(storage::kMaxMasterEntries, u"x"_s)));
+        QVERIFY(storage::saveMaster(m_fx->data().database(0), 101, QStringList(storage::kMaxMasterEntries, u"x"_s)));
         openBasic(1);
         strings()->setText(1, 1, u"もう一つ"_s);
         QVERIFY(m_fx->run(u"msr"_s));
         QCOMPARE(platform::testing::shownMessages().value(0).text, u"マスタ登録数が最大数（50,000）に達しています。"_s);
-        QCOMPARE(master(101).size(), storage::kMaxMasterEntries);
-        QCOMPARE(master(101).first(), u"x"_s);
+        QCOMPARE(master(m_fx->data(), 101).size(), storage::kMaxMasterEntries);
+        QCOMPARE(master(m_fx->data(), 101).first(), u"x"_s);
     }
 
     // Choosing with learning on writes the entry, marks the customer file and saves the order with the
@@ -151,7 +151,7 @@ private slots:
     void choosing()
     {
         const QString hundred(100, u'あ');
-        QVERIFY(storage::saveMaster(101, {u"A"_s, hundred, u"C"_s}));
+        QVERIFY(storage::saveMaster(m_fx->data().database(0), 101, {u"A"_s, hundred, u"C"_s}));
         openBasic(1);
         WorkSession &session = m_fx->session();
         QVERIFY(!session.editState().isModified());
@@ -162,11 +162,12 @@ private slots:
         QVERIFY(m_fx->run(u"msc"_s));
         QCOMPARE(strings()->text(1, 1), QString(20, u'あ')); // 40 bytes: what the cell holds
         QVERIFY(session.editState().isModified());
-        QCOMPARE(master(101), (QStringList{hundred, u"A"_s, u"C"_s}));
+        QCOMPARE(master(m_fx->data(), 101), (QStringList{hundred, u"A"_s, u"C"_s}));
         QVERIFY(m_fx->run(u"sve"_s));
         QVERIFY(!session.editState().isModified());
         storage::CustomerRecord saved;
-        QCOMPARE(storage::loadCustomer(1, session.list()->entry(1).id, saved), storage::CustomerLoad::Loaded);
+        QCOMPARE(storage::loadCustomer(m_fx->data(), 1, session.list()->entry(1).id, saved),
+                 storage::CustomerLoad::Loaded);
         QCOMPARE(saved.qStr[0], QString(20, u'あ'));
 
         // Learning switched off in the window: kept for the next call, and nothing is saved.
@@ -178,8 +179,8 @@ private slots:
         });
         QVERIFY(m_fx->run(u"msc"_s));
         QCOMPARE(strings()->text(1, 1), u"C"_s);
-        QCOMPARE(master(101), (QStringList{hundred, u"A"_s, u"C"_s}));
-        QCOMPARE(storage::state().installation.masterLearning, 0);
+        QCOMPARE(master(m_fx->data(), 101), (QStringList{hundred, u"A"_s, u"C"_s}));
+        QCOMPARE(m_fx->data().installation.masterLearning, 0);
         // 取消 writes nothing.
         whenShown<screens::MasterCallDialog>([](screens::MasterCallDialog *dialog) {
             QVERIFY(!dialog->learningBox()->isChecked());
@@ -206,7 +207,7 @@ private slots:
     // The edit window saves rows up to the last one with text on 決定.
     void editingSaves()
     {
-        QVERIFY(storage::saveMaster(201, {u"カット"_s, u"カット"_s}));
+        QVERIFY(storage::saveMaster(m_fx->data().database(0), 201, {u"カット"_s, u"カット"_s}));
         openBasic(1);
         QVERIFY(m_fx->run(u"aah"_s));
         grid::setActiveCell(*m_fx->session().history()->historyGrid(), HistoryScreen::String1Col, 1);
@@ -217,7 +218,7 @@ private slots:
             dialog->decide();
         });
         QVERIFY(m_fx->run(u"mse"_s));
-        QCOMPARE(master(201), (QStringList{u"カット"_s, u"カット"_s, u"パーマ"_s}));
+        QCOMPARE(master(m_fx->data(), 201), (QStringList{u"カット"_s, u"カット"_s, u"パーマ"_s}));
         QVERIFY(platform::testing::shownMessages().isEmpty());
     }
 };

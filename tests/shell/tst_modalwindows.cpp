@@ -47,6 +47,7 @@ class Windows
 public:
     Windows()
     {
+        m_app.data.setConfigurationDefaults();
         m_list.applyItemDefinitions(storage::defaultItemDefinitions(1), 1);
         m_preview.beginDocument();
         m_preview.drawText(QPointF(10, 10), u"頁"_s, Qt::black);
@@ -69,15 +70,16 @@ public:
             return std::make_unique<shell::InitialValuesWindow>(
                 shell::InitialValues{storage::GeneralSettings{}, config.classes, config.groups});
         });
-        add(u"ConditionEditor"_s, [items] {
+        add(u"ConditionEditor"_s, [this, items] {
             return std::make_unique<shell::ConditionEditor>(search::ConditionRow{1, u"名前"_s, {}, {}, {}}, items,
-                                                            nullptr);
+                                                            m_app.data, nullptr);
         });
-        add(u"ConditionWindow"_s,
-            [items] { return std::make_unique<shell::ConditionWindow>(search::ConditionSet{}, items, nullptr); });
+        add(u"ConditionWindow"_s, [this, items] {
+            return std::make_unique<shell::ConditionWindow>(search::ConditionSet{}, items, m_app.data, nullptr);
+        });
         add(u"ExtractionWindow"_s,
             [&list] { return std::make_unique<shell::ExtractionWindow>(list, QList<storage::CustomerListEntry>()); });
-        add(u"InitialMenu"_s, [this] { return std::make_unique<shell::InitialMenu>(m_commands); });
+        add(u"InitialMenu"_s, [this] { return std::make_unique<shell::InitialMenu>(m_app, m_commands); });
         add(u"ItemSettingsWindow"_s, [config] {
             shell::ItemDefinitionsSet sets;
             for (int cls = 1; cls <= storage::kClasses; ++cls)
@@ -85,9 +87,9 @@ public:
             return std::make_unique<shell::ItemSettingsWindow>(sets, config.classes, 1);
         });
         add(u"VersionWindow"_s, [] { return std::make_unique<shell::VersionWindow>(shell::OperatingMode::Standalone); });
-        add(u"ItemMoveWindow"_s, [] {
+        add(u"ItemMoveWindow"_s, [this] {
             return std::make_unique<shell::ItemMoveWindow>(
-                1, [](int, const storage::ItemMove &, QLabel *) { return true; });
+                m_app.data.config, 1, [](int, const storage::ItemMove &, QLabel *) { return true; });
         });
         add(u"SingleSelectWindow"_s, [] {
             shell::SingleSelectRequest request;
@@ -100,8 +102,9 @@ public:
             return std::make_unique<shell::MultiSelectWindow>(u"fmx"_s, list, QList<storage::CustomerListEntry>(),
                                                               nullptr);
         });
-        add(u"GroupInfoWindow"_s,
-            [] { return std::make_unique<shell::GroupInfoWindow>(std::array<qint64, storage::kGroups>{}); });
+        add(u"GroupInfoWindow"_s, [this] {
+            return std::make_unique<shell::GroupInfoWindow>(m_app.data.config, std::array<qint64, storage::kGroups>{});
+        });
         add(u"BulkRangeDialog"_s, [] { return std::make_unique<shell::BulkRangeDialog>(10); });
         add(u"BulkChangeWindow"_s, [&list, items] {
             return std::make_unique<shell::BulkChangeWindow>(
@@ -145,6 +148,7 @@ public:
     }
 
 private:
+    shell::AppSession m_app; // the data folder the windows are shown for, at its defaults
     shell::CommandDispatcher m_commands;
     screens::ListScreen m_list;
     print::PrintJob m_job;

@@ -42,9 +42,9 @@ private:
         QList<exchange::PostalRow> rows = exchange::readPostalList(list.readAll()).rows;
         rows << exchange::PostalRow{u"1000009"_s, QString(QChar(0x3000)) + u"東京都千代田区O'Hara"_s};
         QString error;
-        QVERIFY2(
-            exchange::writePostalDatabase(m_fx->dataFolder() + name, app().installation.postalPassword, rows, &error),
-            qPrintable(error));
+        QVERIFY2(exchange::writePostalDatabase(m_fx->dataFolder() + name,
+                                               m_fx->appSession().installation.postalPassword, rows, &error),
+                 qPrintable(error));
     }
 
 private slots:
@@ -68,7 +68,7 @@ private slots:
             }
         });
         storage::CustomerRecord r;
-        QVERIFY(storage::createCustomerFile(1, r));
+        QVERIFY(storage::createCustomerFile(m_fx->data(), 1, r));
         QVERIFY(m_fx->open(true));
         QVERIFY(m_fx->run(u"aab"_s));
     }
@@ -97,7 +97,7 @@ private slots:
         QFETCH(int, choose);
         QFETCH(QString, address);
         writePostalFile(u"zip23.mde"_s);
-        storage::state().general.addPrefecture = prefecture ? -1 : 0;
+        m_fx->data().general.addPrefecture = prefecture ? -1 : 0;
         strings()->setText(1, kZipRow, zip);
         m_hookRow = choose;
         platform::testing::queueAnswer(Answer::Yes);
@@ -132,7 +132,7 @@ private slots:
         QFETCH(int, choose);
         QFETCH(QString, zip);
         writePostalFile(u"zip23.mde"_s);
-        storage::state().general.fullWidthZip = fullWidth ? -1 : 0;
+        m_fx->data().general.fullWidthZip = fullWidth ? -1 : 0;
         strings()->setText(1, kAddressRow, address);
         m_hookRow = choose;
         platform::testing::queueAnswer(Answer::Yes);
@@ -184,7 +184,7 @@ private slots:
         QFETCH(QString, message);
         if (!file.isEmpty())
             writePostalFile(file);
-        app().installation.postalPassword = password;
+        m_fx->appSession().installation.postalPassword = password;
         strings()->setText(1, kZipRow, zip);
         strings()->setText(1, kAddressRow, address);
         platform::testing::queueAnswer(Answer::Yes);
@@ -197,7 +197,7 @@ private slots:
             QCOMPARE(shown.constLast().text, message);
             QVERIFY(!m_fx->session().editState().isModified());
         }
-        app().installation.postalPassword = u"fcy92tuk"_s;
+        m_fx->appSession().installation.postalPassword = u"fcy92tuk"_s;
     }
 
     // No: nothing is looked up or written.

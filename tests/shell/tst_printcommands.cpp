@@ -26,16 +26,16 @@ using platform::Answer;
 namespace {
 
 // A customer of group 1 with its postal code (item 3) and name (item 6).
-bool addCustomer(const QString &zip, const QString &name)
+bool addCustomer(storage::DataFolder &data, const QString &zip, const QString &name)
 {
     storage::CustomerRecord r;
-    if (!storage::createCustomerFile(1, r))
+    if (!storage::createCustomerFile(data, 1, r))
         return false;
     QStringList cells(storage::kStringItems);
     cells[2] = zip;
     cells[5] = name;
     r.qClpAabStr = storage::joinClip(cells, storage::ClipForm::Column);
-    return storage::saveCustomer(1, r);
+    return storage::saveCustomer(data, 1, r);
 }
 
 // The start dialog: looks at it, chooses the slot and decides.
@@ -89,7 +89,7 @@ class TestPrintCommands : public QObject
     void openWithCustomers(int count)
     {
         for (int n = 1; n <= count; ++n)
-            QVERIFY(addCustomer(u"100-000"_s + QString::number(n % 10), u"顧客"_s + QString::number(n)));
+            QVERIFY(addCustomer(m_fx->data(), u"100-000"_s + QString::number(n % 10), u"顧客"_s + QString::number(n)));
         QVERIFY(m_fx->open());
     }
 
@@ -99,7 +99,7 @@ private slots:
         m_fx = std::make_unique<SessionFixture>();
         QVERIFY(m_fx->loaded());
         m_pdf = m_fx->dataFolder() + u"out.pdf"_s;
-        app().installation.printToFile = m_pdf;
+        m_fx->appSession().installation.printToFile = m_pdf;
         scriptWindows();
     }
 
@@ -109,7 +109,7 @@ private slots:
         QVERIFY(expectedWindows().isEmpty());
         QCOMPARE(platform::testing::unexpectedQuestions(), 0);
         stopScriptingWindows();
-        app().installation.printToFile.clear();
+        m_fx->appSession().installation.printToFile.clear();
         m_fx.reset();
     }
 
@@ -125,7 +125,7 @@ private slots:
         }));
         QVERIFY(m_fx->run(u"prn"_s));
         QVERIFY(QFileInfo::exists(m_pdf));
-        QCOMPARE(storage::state().installation.printOutputKind, 3);
+        QCOMPARE(m_fx->data().installation.printOutputKind, 3);
         QCOMPARE(m_fx->window()->statusText(), QString());
         if (QStringLiteral(PDFTOTEXT).isEmpty())
             QSKIP("pdftotext is not installed");
@@ -184,7 +184,7 @@ private slots:
             w->setZoomIndex(4);
         }));
         QVERIFY(m_fx->run(u"prv"_s));
-        QCOMPARE(storage::state().installation.previewZoom, 4);
+        QCOMPARE(m_fx->data().installation.previewZoom, 4);
         if (!QStringLiteral(PDFTOTEXT).isEmpty())
             QVERIFY(pdfText(m_pdf).contains(u"顧客5"_s));
     }
@@ -216,7 +216,7 @@ private slots:
         using storage::ConditionMark;
         m_fx->session().showMarks(
             {ConditionMark::NoMatch, ConditionMark::Match, ConditionMark::NoMatch, ConditionMark::Match});
-        storage::state().installation.printOutputKind = 2;
+        m_fx->data().installation.printOutputKind = 2;
         platform::testing::scriptAnswers({Answer::Yes});
         expectWindow([](QDialog *d) {
             auto *w = qobject_cast<ExtractionWindow *>(d);
@@ -248,7 +248,7 @@ private slots:
     void layoutDialogPreview()
     {
         openWithCustomers(2);
-        const storage::PrintSettings before = storage::state().print;
+        const storage::PrintSettings before = m_fx->data().print;
         std::vector<storage::PrintElement> elements = storage::defaultElements(3);
         elements[6].left = 40; // text item 6
         print::PrintJob job;
@@ -267,15 +267,15 @@ private slots:
         }));
         showLayoutPreview(m_fx->session(), job);
         QVERIFY(!QFileInfo::exists(m_pdf));
-        QVERIFY(storage::state().print == before);
+        QVERIFY(m_fx->data().print == before);
     }
 
     // The destinations without PrintToFile: the printers, then the PDF file, which a save dialog names.
     void pdfDestinationAsksForTheFile()
     {
-        app().installation.printToFile.clear();
+        m_fx->appSession().installation.printToFile.clear();
         openWithCustomers(1);
-        const PrintDestinations d = printDestinations();
+        const PrintDestinations d = printDestinations(m_fx->appSession());
         QCOMPARE(d.names.last(), u"PDFファイル"_s);
         QCOMPARE(d.names.size(), d.printers.size() + 1);
         const QString chosen = m_fx->dataFolder() + u"chosen"_s;
@@ -288,7 +288,7 @@ private slots:
         QVERIFY(QFileInfo::exists(chosen + u".pdf"_s));
         QCOMPARE(platform::testing::fileDialogRequests().size(), 1);
         QCOMPARE(platform::readSetting(platform::userkeys::kPrinter), u"PDF"_s);
-        QCOMPARE(printDestinations().preselected, int(d.printers.size()));
+        QCOMPARE(printDestinations(m_fx->appSession()).preselected, int(d.printers.size()));
     }
 };
 

@@ -52,13 +52,12 @@ void typeIme(grid::Grid *grid, int col, int row, const QString &text)
 }
 
 // The settings as the stored row holds them (the settings in force are left as they are).
-storage::PrintSettings storedSettings()
+storage::PrintSettings storedSettings(const storage::DataFolder &data)
 {
-    const storage::PrintSettings inForce = storage::state().print;
-    storage::state().print = storage::defaultPrintSettings();
-    const bool ok = storage::load(u"prs"_s);
-    const storage::PrintSettings stored = storage::state().print;
-    storage::state().print = inForce;
+    storage::DataFolder fresh = data;
+    fresh.print = storage::defaultPrintSettings();
+    const bool ok = storage::load(fresh, u"prs"_s);
+    const storage::PrintSettings stored = fresh.print;
     if (!ok)
         qWarning("print settings not read");
     return stored;
@@ -172,7 +171,7 @@ private slots:
     // Both tabs of the print settings dialog: what it shows, every value edited, saved and read back.
     void settingsDialogSavesEveryValue()
     {
-        const storage::PrintSettings before = storage::state().print;
+        const storage::PrintSettings before = m_fx->data().print;
         expectDialog<PrintSettingsDialog>([this](PrintSettingsDialog *d) {
             QCOMPARE(d->windowTitle(), kSettingsTitle);
             QCOMPARE(d->tabs()->currentIndex(), 1);
@@ -210,8 +209,8 @@ private slots:
         expected.honorifics[1] = u"殿"_s;
         expected.layouts[2].name = u"宛名ラベル"_s;
         expected.layouts[9].name = u"年賀状"_s;
-        QCOMPARE(storedSettings(), expected);
-        QCOMPARE(storage::state().print, expected);
+        QCOMPARE(storedSettings(m_fx->data()), expected);
+        QCOMPARE(m_fx->data().print, expected);
         QCOMPARE(shownTexts(), QStringList());
     }
 
@@ -235,7 +234,7 @@ private slots:
         const storage::LayoutKind kind = storage::layoutKind(slot);
         const int headerCount = storage::headerValueCount(kind);
         const int count = storage::elementCount(kind);
-        const storage::PrintSettings before = storage::state().print;
+        const storage::PrintSettings before = m_fx->data().print;
         shell::testing::setHelpFolder(QStringLiteral(KURAMASU_HELP));
         shell::testing::setColourChooser([](const QColor &current) -> std::optional<QColor> {
             if (current != QColor(Qt::black))
@@ -267,7 +266,7 @@ private slots:
             // The heading of the first text item beside its row.
             const int firstText = kind == storage::LayoutKind::List ? 6 : kind == storage::LayoutKind::Label ? 2 : 4;
             QCOMPARE(elements->text(LayoutDialog::HeadingCol, firstText),
-                     storage::state().config.itemsOfClass(1).heading(1));
+                     m_fx->data().config.itemsOfClass(1).heading(1));
 
             // Every header value changed the way its cell is edited.
             for (int row = 1; row <= headerCount; ++row) {
@@ -315,8 +314,8 @@ private slots:
         if (auto *w = shell::testing::helpWindow())
             w->close();
 
-        const storage::PrintSettings stored = storedSettings();
-        QCOMPARE(storage::state().print, stored);
+        const storage::PrintSettings stored = storedSettings(m_fx->data());
+        QCOMPARE(m_fx->data().print, stored);
         QCOMPARE(storage::headerValues(stored.layouts[slot - 1].headerText, headerCount), expectedHeader);
         const auto saved = storage::parseElements(stored.layouts[slot - 1].elementText, count);
         auto expected = storage::parseElements(before.layouts[slot - 1].elementText, count);
@@ -360,11 +359,11 @@ private slots:
         // Four customers, the fourth current.
         for (int i = 0; i < 3; ++i) {
             storage::CustomerRecord r;
-            QVERIFY(storage::createCustomerFile(1, r));
+            QVERIFY(storage::createCustomerFile(m_fx->data(), 1, r));
         }
         QVERIFY(m_fx->session().loadList());
         m_fx->session().moveCursor(4);
-        const storage::PrintSettings before = storage::state().print;
+        const storage::PrintSettings before = m_fx->data().print;
         const int headerCount = storage::headerValueCount(storage::layoutKind(slot));
 
         expectDialog<LayoutDialog>([&](LayoutDialog *d) {
@@ -385,7 +384,7 @@ private slots:
                 type(preview, 2, 1, u"2"_s);
             }
             d->previewButton()->click();
-            QCOMPARE(storage::state().print, before);
+            QCOMPARE(m_fx->data().print, before);
             d->decideButton()->click();
         });
         m_fx->window()->runCommandFromMainWindow(u"p"_s + QString::number(slot).rightJustified(2, u'0'));
@@ -405,9 +404,10 @@ private slots:
         QCOMPARE(previewed[0], u"unsaved"_s);
         for (int i = 0; i < rows.size(); ++i)
             QCOMPARE(previewed[rows[i] - 1], typed[i]);
-        QCOMPARE(job.elementText, storage::state().print.layouts[slot - 1].elementText);
+        QCOMPARE(job.elementText, m_fx->data().print.layouts[slot - 1].elementText);
 
-        const QStringList saved = storage::headerValues(storedSettings().layouts[slot - 1].headerText, headerCount);
+        const QStringList saved =
+            storage::headerValues(storedSettings(m_fx->data()).layouts[slot - 1].headerText, headerCount);
         QCOMPARE(saved[0], u"unsaved"_s);
         for (int row : rows)
             QCOMPARE(saved[row - 1], u"1"_s);
@@ -417,21 +417,21 @@ private slots:
     // the settings in force as stored; 取消 then leaves them so.
     void failedSaveKeepsStoredSettings()
     {
-        const storage::PrintSettings before = storage::state().print;
+        const storage::PrintSettings before = m_fx->data().print;
         QProcess holder;
         holder.start(QStringLiteral(LOCK_HOLDER),
-                     {storage::databasePath(0), storage::state().password, u"exclusive"_s});
+                     {m_fx->data().databasePath(0), m_fx->data().password, u"exclusive"_s});
         QVERIFY(holder.waitForStarted());
         QVERIFY(holder.waitForReadyRead(30000));
         QCOMPARE(holder.readLine().trimmed(), QByteArray("ready"));
 
         expectDialog<PrintSettingsDialog>([this, &before](PrintSettingsDialog *d) {
-            expectDialog<LayoutDialog>([&before](LayoutDialog *l) {
+            expectDialog<LayoutDialog>([this, &before](LayoutDialog *l) {
                 type(l->generalGrid(), 1, 1, u"layout memo"_s);
                 platform::testing::queueAnswer(Answer::No); // no retry
                 l->decideButton()->click();
                 QVERIFY(l->isVisible());
-                QCOMPARE(storage::state().print, before);
+                QCOMPARE(m_fx->data().print, before);
                 platform::testing::queueAnswer(Answer::Yes); // close without saving
                 l->cancelButton()->click();
                 QVERIFY(!l->isVisible());
@@ -442,7 +442,7 @@ private slots:
             d->decideButton()->click();
             QVERIFY(d->isVisible());
             QCOMPARE(d->commonGrid()->text(1, PrintSettingsDialog::ZipDigitsRow), u"0"_s);
-            QCOMPARE(storage::state().print, before);
+            QCOMPARE(m_fx->data().print, before);
             platform::testing::queueAnswer(Answer::Yes);
             d->cancelButton()->click();
             QVERIFY(!d->isVisible());
@@ -451,8 +451,8 @@ private slots:
         holder.closeWriteChannel();
         QVERIFY(holder.waitForFinished(30000));
 
-        QCOMPARE(storage::state().print, before);
-        QCOMPARE(storedSettings(), before);
+        QCOMPARE(m_fx->data().print, before);
+        QCOMPARE(storedSettings(m_fx->data()), before);
         const QList<platform::Message> shown = platform::testing::shownMessages();
         QCOMPARE(shown.size(), 4);
         QCOMPARE(shown[0].text, platform::fileErrorText(u"保存"_s));
@@ -468,7 +468,7 @@ private slots:
     // with its three answers.
     void questions()
     {
-        const storage::PrintSettings before = storage::state().print;
+        const storage::PrintSettings before = m_fx->data().print;
         expectDialog<PrintSettingsDialog>([this, &before](PrintSettingsDialog *d) {
             d->commonGrid()->clickCell(1, PrintSettingsDialog::ZipDigitsRow);
             platform::testing::queueAnswer(Answer::No);
@@ -485,7 +485,7 @@ private slots:
             });
             platform::testing::queueAnswer(Answer::No);
             d->layoutGrid()->clickCell(2, 2);
-            QCOMPARE(storage::state().print, before);
+            QCOMPARE(m_fx->data().print, before);
             QVERIFY(d->isChanged());
             // Yes: saved first, then the detailed dialog.
             expectDialog<LayoutDialog>([](LayoutDialog *l) {
@@ -495,13 +495,13 @@ private slots:
             platform::testing::queueAnswer(Answer::Yes);
             d->layoutGrid()->clickCell(2, 5);
             QVERIFY(!d->isChanged());
-            QCOMPARE(storage::state().print.zipDigitsOnly, qint16(0));
+            QCOMPARE(m_fx->data().print.zipDigitsOnly, qint16(0));
             d->cancelButton()->click(); // nothing changed since: no question
             QVERIFY(!d->isVisible());
         });
         run(u"prs"_s);
 
-        QCOMPARE(storedSettings().zipDigitsOnly, qint16(0));
+        QCOMPARE(storedSettings(m_fx->data()).zipDigitsOnly, qint16(0));
         const QList<platform::Message> shown = platform::testing::shownMessages();
         QCOMPARE(shown.size(), 4);
         QCOMPARE(shown[0].title, kSettingsTitle);
@@ -577,8 +577,8 @@ private slots:
         run(u"prs"_s);
 
         QCOMPARE(offered, (QStringList{u"IPAGothic"_s, u"A Rather Long Family"_s, u"＜共通フォント＞"_s}));
-        QCOMPARE(storedSettings().commonFont, u"Twelve chars"_s);
-        QCOMPARE(storedSettings().honorifics[0], QString(40, u'x'));
+        QCOMPARE(storedSettings(m_fx->data()).commonFont, u"Twelve chars"_s);
+        QCOMPARE(storedSettings(m_fx->data()).honorifics[0], QString(40, u'x'));
         const QList<platform::Message> shown = platform::testing::shownMessages();
         QCOMPARE(shown.size(), 4);
         QCOMPARE(shown[0].kind, platform::MessageKind::Warning);

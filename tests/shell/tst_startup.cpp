@@ -35,6 +35,7 @@ class TestStartup : public QObject
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
+    shell::AppSession m_app;
     QString m_programFolder;
 
     void touch(const QString &path)
@@ -51,8 +52,8 @@ private slots:
         m_programFolder = m_dir->path() + u"/program/"_s;
         QDir().mkpath(m_programFolder);
         platform::setSettingsFile(m_dir->filePath(u"user.ini"_s));
-        app() = AppState{};
-        storage::state().programFolder = m_programFolder;
+        m_app = shell::AppSession{};
+        m_app.data.programFolder = m_programFolder;
     }
 
     void placement_data()
@@ -122,17 +123,17 @@ private slots:
 
     void databaseFileNames()
     {
-        storage::state().dataFolder = u"/data/"_s;
+        m_app.data.dataFolder = u"/data/"_s;
         QCOMPARE(storage::databaseFileName(0), u"mlx30x00.mdb"_s);
         QCOMPARE(storage::databaseFileName(10), u"mlx30x10.mdb"_s);
-        QCOMPARE(storage::databasePath(5), u"/data/mlx30x05.mdb"_s);
+        QCOMPARE(m_app.data.databasePath(5), u"/data/mlx30x05.mdb"_s);
     }
 
     void dataFolderStandalone()
     {
         platform::writeSetting(platform::userkeys::kNetworkFolder, u"/elsewhere/"_s);
-        QVERIFY(resolveDataFolder());
-        QCOMPARE(storage::state().dataFolder, m_programFolder);
+        QVERIFY(resolveDataFolder(m_app));
+        QCOMPARE(m_app.data.dataFolder, m_programFolder);
     }
 
     void dataFolderNetwork_data()
@@ -148,23 +149,23 @@ private slots:
         QFETCH(QString, net);
         QFETCH(QString, expected);
         QDir().mkpath(m_dir->filePath(u"shared"_s)); // exists but is empty: accepted
-        app().installation.mode = OperatingMode::Network;
+        m_app.installation.mode = OperatingMode::Network;
         platform::writeSetting(platform::userkeys::kNetworkFolder,
                                net.isEmpty() ? QString() : m_dir->path() + u'/' + net);
         platform::testing::scriptAnswers({});
-        QVERIFY(resolveDataFolder());
+        QVERIFY(resolveDataFolder(m_app));
         const QString folder = expected == u"P" ? m_programFolder : m_dir->path() + u'/' + expected;
-        QCOMPARE(storage::state().dataFolder, folder);
+        QCOMPARE(m_app.data.dataFolder, folder);
         QCOMPARE(platform::readSetting(platform::userkeys::kNetworkFolder), folder);
         QCOMPARE(platform::testing::unexpectedQuestions(), 0);
     }
 
     void unreachableNetworkFolder()
     {
-        app().installation.mode = OperatingMode::Network;
+        m_app.installation.mode = OperatingMode::Network;
         platform::writeSetting(platform::userkeys::kNetworkFolder, m_dir->filePath(u"gone/"_s));
         platform::testing::scriptAnswers({Answer::No, Answer::Ok});
-        QVERIFY(!resolveDataFolder());
+        QVERIFY(!resolveDataFolder(m_app));
         const auto shown = platform::testing::shownMessages();
         QCOMPARE(shown.size(), 2);
         QCOMPARE(shown[1].title, u"■ 『クラマス 3.0』 強制処理 ■"_s);
@@ -177,18 +178,18 @@ private slots:
 
     void changeNetwork()
     {
-        app().installation.mode = OperatingMode::Network;
-        storage::state().dataFolder = u"/old/"_s;
+        m_app.installation.mode = OperatingMode::Network;
+        m_app.data.dataFolder = u"/old/"_s;
         platform::testing::scriptAnswers({Answer::No});
-        QVERIFY(!changeNetworkFolder());
+        QVERIFY(!changeNetworkFolder(m_app.data));
         QCOMPARE(platform::testing::shownMessages().value(0).text,
                  u"現在のネットワークパスは、「/old/」です。\r\r変更しますか？"_s);
         QCOMPARE(platform::testing::shownMessages().value(0).title, u"■ ネットワーク設定 ■"_s);
 
         platform::testing::queueAnswer(Answer::Yes);
         platform::testing::queuePath(m_dir->filePath(u"new"_s));
-        QVERIFY(changeNetworkFolder());
-        QCOMPARE(storage::state().dataFolder, m_dir->filePath(u"new/"_s));
+        QVERIFY(changeNetworkFolder(m_app.data));
+        QCOMPARE(m_app.data.dataFolder, m_dir->filePath(u"new/"_s));
         QCOMPARE(platform::readSetting(platform::userkeys::kNetworkFolder), m_dir->filePath(u"new/"_s));
         QCOMPARE(
             platform::testing::fileDialogRequests().value(0).prompt,
@@ -198,12 +199,12 @@ private slots:
 
     void forcedReset()
     {
-        storage::state().dataFolder = u"/broken/"_s;
+        m_app.data.dataFolder = u"/broken/"_s;
         platform::testing::scriptAnswers({Answer::Cancel, Answer::Ok});
-        QVERIFY(!forceNetworkFolderReset());
-        QCOMPARE(storage::state().dataFolder, u"/broken/"_s);
-        QVERIFY(forceNetworkFolderReset());
-        QCOMPARE(storage::state().dataFolder, m_programFolder);
+        QVERIFY(!forceNetworkFolderReset(m_app.data));
+        QCOMPARE(m_app.data.dataFolder, u"/broken/"_s);
+        QVERIFY(forceNetworkFolderReset(m_app.data));
+        QCOMPARE(m_app.data.dataFolder, m_programFolder);
         QCOMPARE(platform::readSetting(platform::userkeys::kNetworkFolder), m_programFolder);
         const auto m = platform::testing::shownMessages().value(0);
         QCOMPARE(m.title, u"■ ネットワークパス強制変更 ■"_s);
@@ -275,15 +276,16 @@ private slots:
     void platformVersionMessages()
     {
         platform::testing::recordUrls();
-        app().installation.webSite = u"https://example.jp/"_s;
+        m_app.installation.webSite = u"https://example.jp/"_s;
         platform::testing::scriptAnswers({Answer::Ok, Answer::No, Answer::Cancel, Answer::Yes, Answer::Yes});
-        QVERIFY(runPlatformVersionCheck(5, 1));
+        QVERIFY(runPlatformVersionCheck(5, 1, m_app.installation.webSite));
         QVERIFY(platform::testing::shownMessages().isEmpty());
-        QVERIFY(!runPlatformVersionCheck(3, 9));
-        QVERIFY(runPlatformVersionCheck(5, 2));  // No: go on
-        QVERIFY(!runPlatformVersionCheck(5, 2)); // Cancel: end
+        QVERIFY(!runPlatformVersionCheck(3, 9, m_app.installation.webSite));
+        QVERIFY(runPlatformVersionCheck(5, 2, m_app.installation.webSite));  // No: go on
+        QVERIFY(!runPlatformVersionCheck(5, 2, m_app.installation.webSite)); // Cancel: end
         QVERIFY(platform::testing::openedUrls().isEmpty());
-        QVERIFY(runPlatformVersionCheck(5, 2)); // Yes: the web-site question without its extra line, go on
+        QVERIFY(runPlatformVersionCheck(
+            5, 2, m_app.installation.webSite)); // Yes: the web-site question without its extra line, go on
         QCOMPARE(platform::testing::openedUrls(), QStringList{u"https://example.jp/"_s});
         QCOMPARE(platform::testing::pendingAnswers(), 0);
         QCOMPARE(platform::testing::shownMessages().last().text,
@@ -349,11 +351,11 @@ private slots:
         touch(m_programFolder + u"keep.txt"_s);
         platform::writeSetting(platform::userkeys::kGroup, u"11"_s);
         StartOptions options{m_programFolder, m_dir->filePath(u"user.ini"_s)};
-        auto lock = startUp(options);
+        auto lock = startUp(options, m_app);
         QVERIFY(lock);
-        QCOMPARE(storage::state().programFolder, m_programFolder);
-        QCOMPARE(storage::state().dataFolder, m_programFolder);
-        QCOMPARE(app().currentGroup, 1);
+        QCOMPARE(m_app.data.programFolder, m_programFolder);
+        QCOMPARE(m_app.data.dataFolder, m_programFolder);
+        QCOMPARE(m_app.currentGroup, 1);
         QCOMPARE(platform::readSetting(platform::userkeys::kProgramFolder), m_programFolder);
         QVERIFY(!QFile::exists(m_programFolder + u"a.tmp"_s));
         QVERIFY(QFile::exists(m_programFolder + u"keep.txt"_s));
@@ -407,22 +409,22 @@ private slots:
     // nothing is made.
     void passwordThatDoesNotFit()
     {
-        storage::state().dataFolder = m_programFolder;
-        storage::setConfigurationDefaults();
-        QVERIFY(storage::loadStorageAtStartup());
-        QVERIFY(QFile::remove(storage::databasePath(4)));
-        storage::state().password = u"wrongpwd"_s;
+        m_app.data.dataFolder = m_programFolder;
+        m_app.data.setConfigurationDefaults();
+        QVERIFY(storage::loadStorageAtStartup(m_app.data));
+        QVERIFY(QFile::remove(m_app.data.databasePath(4)));
+        m_app.data.password = u"wrongpwd"_s;
         platform::testing::scriptAnswers({Answer::Ok, Answer::Ok});
-        QVERIFY(!loadStorageForWork(nullptr));
-        storage::state().password = u"tzq58vne"_s;
+        QVERIFY(!loadStorageForWork(m_app.data, nullptr));
+        m_app.data.password = u"tzq58vne"_s;
         const auto shown = platform::testing::shownMessages();
         QCOMPARE(shown.size(), 2);
         QCOMPARE(shown[0].title, u"■ パスワード不一致 ■"_s);
-        QCOMPARE(shown[0].text, passwordDoesNotFitText(storage::databasePath(0)));
+        QCOMPARE(shown[0].text, passwordDoesNotFitText(m_app.data.databasePath(0)));
         QVERIFY(shown[0].text.contains(u"kuramasu.ini の DatabasePassword"_s));
         QVERIFY(!shown[0].text.contains(u"wrongpwd"_s));
         QCOMPARE(shown[1].title, u"■ 強制終了 ■"_s);
-        QVERIFY(!QFile::exists(storage::databasePath(4)));
+        QVERIFY(!QFile::exists(m_app.data.databasePath(4)));
         shell::testing::resetForcedExit();
     }
 

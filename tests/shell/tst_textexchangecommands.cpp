@@ -89,7 +89,7 @@ private:
     void addCustomers(const QStringList &names)
     {
         storage::CustomerWriter writer;
-        QVERIFY(writer.open(1));
+        QVERIFY(writer.open(m_fx->data(), 1));
         for (const QString &name : names) {
             QStringList cells(72);
             cells[0] = name;
@@ -108,7 +108,7 @@ private:
         o.items.fill(false);
         for (int item : items)
             o.items[size_t(item - 1)] = true;
-        shell::storeTextExchangeOptions(o);
+        shell::storeTextExchangeOptions(m_fx->data(), o);
     }
 
     QString filePath(const QString &name) { return m_fx->dataFolder() + name; }
@@ -148,7 +148,7 @@ private slots:
         QCOMPARE(list()->entry(3).listLine.split(u'\t')[36], QString());
         QCOMPARE(list()->entry(4).listLine.split(u'\t')[0], QString(20, QChar(0x3042)));
         QList<storage::CustomerListEntry> stored;
-        QVERIFY(storage::loadCustomerList(1, {}, stored));
+        QVERIFY(storage::loadCustomerList(m_fx->data(), 1, {}, stored));
         QCOMPARE(stored.size(), 4);
     }
 
@@ -247,7 +247,7 @@ private slots:
                  u"最大１グループ保存数（20,000）をこえます。\r\r最大数に達するまでテキスト入力しますか？"_s);
         QCOMPARE(list()->rowCount(), 1);
         QList<storage::CustomerListEntry> stored;
-        QVERIFY(storage::loadCustomerList(1, {}, stored));
+        QVERIFY(storage::loadCustomerList(m_fx->data(), 1, {}, stored));
         QCOMPARE(stored.size(), 1);
     }
 
@@ -263,7 +263,7 @@ private slots:
         exchange::TextExchangeOptions o;
         o.fileName = file;
         o.delimiter = 3;
-        shell::storeTextExchangeOptions(o);
+        shell::storeTextExchangeOptions(m_fx->data(), o);
         fresh({Answer::Yes, Answer::Ok});
         DialogWatch in{std::function<void(screens::TextExchangeDialog *)>(clickOk)};
         QVERIFY(m_fx->run(u"io3"_s));
@@ -283,14 +283,14 @@ private slots:
         // Exported again: the rows in use, numbers without separators.
         const QString out = filePath(u"history-out.txt"_s);
         o.fileName = out;
-        shell::storeTextExchangeOptions(o);
+        shell::storeTextExchangeOptions(m_fx->data(), o);
         fresh({Answer::Yes, Answer::Ok});
         DialogWatch back{std::function<void(screens::TextExchangeDialog *)>([](screens::TextExchangeDialog *d) {
             d->setListIndex(screens::TextExchangeDialog::EncodingRow, 2); // UTF-8
             clickOk(d);
         })};
         QVERIFY(m_fx->run(u"io4"_s));
-        QCOMPARE(shell::loadTextExchangeOptions().encoding, 2); // remembered
+        QCOMPARE(shell::loadTextExchangeOptions(m_fx->data()).encoding, 2); // remembered
         QCOMPARE(bytesOf(out), QByteArray("\xEF\xBB\xBF")
                                    + QString(u"0\t2004/02/03\t訪問\t\t\t\t1235\r\n1\t\tx\ty\tz\tw\t\r\n"_s).toUtf8());
     }

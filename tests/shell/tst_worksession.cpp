@@ -36,15 +36,15 @@ void commitText(QWidget *target, const QString &text)
 }
 
 // Adds a customer whose first string item (the customer code) and sixth (name) are given.
-void addCustomer(const QString &code, const QString &name)
+void addCustomer(storage::DataFolder &data, const QString &code, const QString &name)
 {
     storage::CustomerRecord r;
-    QVERIFY(storage::createCustomerFile(1, r));
+    QVERIFY(storage::createCustomerFile(data, 1, r));
     QStringList strings(36);
     strings[0] = code;
     strings[5] = name;
     r.qClpAabStr = strings.join(u"\r\n"_s) + u"\r\n"_s;
-    QVERIFY(storage::saveCustomer(1, r));
+    QVERIFY(storage::saveCustomer(data, 1, r));
 }
 
 } // namespace
@@ -81,15 +81,15 @@ private slots:
                                 u"顧客ファイルを一つ新規作成します。"_s);
         QCOMPARE(session.window()->findChild<QLabel *>(u"position"_s)->text(), u"1/1"_s);
         QList<storage::CustomerListEntry> stored;
-        QVERIFY(storage::loadCustomerList(1, {}, stored));
+        QVERIFY(storage::loadCustomerList(m_fx->data(), 1, {}, stored));
         QCOMPARE(stored.size(), 1);
         QCOMPARE(session.window()->visibleScreen(), Screen::List);
     }
 
     void listShowsTheGroupAndTheSortLabel()
     {
-        addCustomer(u"A001"_s, u"山田太郎"_s);
-        addCustomer(u"A002"_s, u"佐藤花子"_s);
+        addCustomer(m_fx->data(), u"A001"_s, u"山田太郎"_s);
+        addCustomer(m_fx->data(), u"A002"_s, u"佐藤花子"_s);
         WorkSession &session = m_fx->session();
         QVERIFY(session.open());
         QVERIFY(platform::testing::shownMessages().isEmpty());
@@ -104,8 +104,8 @@ private slots:
     // Typing into the basic input screen and "sve" write the customer file, the list row and the update date.
     void typeAndSaveEndToEnd()
     {
-        addCustomer(u"A001"_s, u"山田太郎"_s);
-        addCustomer(u"A002"_s, u"佐藤花子"_s);
+        addCustomer(m_fx->data(), u"A001"_s, u"山田太郎"_s);
+        addCustomer(m_fx->data(), u"A002"_s, u"佐藤花子"_s);
         WorkSession &session = m_fx->session();
         QVERIFY(m_fx->open(true));
         session.moveCursor(1);
@@ -126,7 +126,8 @@ private slots:
         QCOMPARE(platform::testing::unexpectedQuestions(), 0);
 
         storage::CustomerRecord stored;
-        QCOMPARE(storage::loadCustomer(1, session.list()->entry(1).id, stored), storage::CustomerLoad::Loaded);
+        QCOMPARE(storage::loadCustomer(m_fx->data(), 1, session.list()->entry(1).id, stored),
+                 storage::CustomerLoad::Loaded);
         QCOMPARE(stored.qStr[5], u"山田次郎"_s);
         QCOMPARE(stored.lDteUpd, 20261205);
         QCOMPARE(session.list()->entry(1).listLine, stored.qClpAas);
@@ -138,7 +139,7 @@ private slots:
     // fields and the list line; reloading puts every value back into its cell.
     void everyKindOfCellRoundTrips()
     {
-        addCustomer(u"A001"_s, u"山田太郎"_s);
+        addCustomer(m_fx->data(), u"A001"_s, u"山田太郎"_s);
         WorkSession &session = m_fx->session();
         QVERIFY(m_fx->open(true));
         QVERIFY(m_fx->run(u"aab"_s));
@@ -166,7 +167,7 @@ private slots:
 
         storage::CustomerRecord stored;
         const QString id = session.list()->entry(1).id;
-        QCOMPARE(storage::loadCustomer(1, id, stored), storage::CustomerLoad::Loaded);
+        QCOMPARE(storage::loadCustomer(m_fx->data(), 1, id, stored), storage::CustomerLoad::Loaded);
         QCOMPARE(stored.qStr[3], u"東京都千代田区丸の内１－１"_s);
         QCOMPARE(stored.qStr[12], u"taro@example.jp"_s);
         QCOMPARE(stored.dNum[1], 1234567.0);
@@ -194,7 +195,7 @@ private slots:
     // Two saves on different days: with "更新日を更新" the date follows the clock, without it it stays.
     void updateDateRule()
     {
-        addCustomer(u"A001"_s, u"山田太郎"_s);
+        addCustomer(m_fx->data(), u"A001"_s, u"山田太郎"_s);
         WorkSession &session = m_fx->session();
         QVERIFY(m_fx->open(true));
         QVERIFY(m_fx->run(u"aab"_s));
@@ -213,7 +214,8 @@ private slots:
         editAndSave(u"山田二郎"_s, QDate(2026, 12, 9));
         QCOMPARE(session.basic()->shownUpdateDate(), 20261207);
         storage::CustomerRecord stored;
-        QCOMPARE(storage::loadCustomer(1, session.list()->entry(1).id, stored), storage::CustomerLoad::Loaded);
+        QCOMPARE(storage::loadCustomer(m_fx->data(), 1, session.list()->entry(1).id, stored),
+                 storage::CustomerLoad::Loaded);
         QCOMPARE(stored.qStr[5], u"山田二郎"_s);
         QCOMPARE(stored.lDteUpd, 20261207);
         QCOMPARE(stored.qClpAas.split(u'\t').value(72), u"2026/12/07"_s);
@@ -222,8 +224,8 @@ private slots:
     // The screen that becomes visible takes the keyboard, and a click on a navigation button leaves it there.
     void keyboardFocusFollowsTheVisibleScreen()
     {
-        addCustomer(u"A001"_s, u"山田太郎"_s);
-        addCustomer(u"A002"_s, u"佐藤花子"_s);
+        addCustomer(m_fx->data(), u"A001"_s, u"山田太郎"_s);
+        addCustomer(m_fx->data(), u"A002"_s, u"佐藤花子"_s);
         WorkSession &session = m_fx->session();
         session.window()->show();
         QVERIFY(QTest::qWaitForWindowActive(session.window()));
@@ -244,8 +246,8 @@ private slots:
     // Refreshing keeps the widths the user gave the list's columns and the active cell.
     void refreshKeepsWidthsAndTheActiveCell()
     {
-        addCustomer(u"A001"_s, u"山田太郎"_s);
-        addCustomer(u"A002"_s, u"佐藤花子"_s);
+        addCustomer(m_fx->data(), u"A001"_s, u"山田太郎"_s);
+        addCustomer(m_fx->data(), u"A002"_s, u"佐藤花子"_s);
         WorkSession &session = m_fx->session();
         QVERIFY(m_fx->open(true));
         grid::Grid *grid = session.list()->grid();
@@ -261,10 +263,10 @@ private slots:
 
     void duplicateUniqueItemIsRefused()
     {
-        storage::state().config.items[0].uniqueItem = 1;
-        QVERIFY(storage::save(u"hed"_s));
-        addCustomer(u"A001"_s, u"山田太郎"_s);
-        addCustomer(u"A002"_s, u"佐藤花子"_s);
+        m_fx->data().config.items[0].uniqueItem = 1;
+        QVERIFY(storage::save(m_fx->data(), u"hed"_s));
+        addCustomer(m_fx->data(), u"A001"_s, u"山田太郎"_s);
+        addCustomer(m_fx->data(), u"A002"_s, u"佐藤花子"_s);
         WorkSession &session = m_fx->session();
         QVERIFY(m_fx->open(true));
         QVERIFY(m_fx->run(u"aab"_s)); // the second customer (last row)
@@ -282,7 +284,8 @@ private slots:
                                 u"別の値を入力してください。"_s);
         QVERIFY(session.editState().isModified());
         storage::CustomerRecord stored;
-        QCOMPARE(storage::loadCustomer(1, session.list()->entry(2).id, stored), storage::CustomerLoad::Loaded);
+        QCOMPARE(storage::loadCustomer(m_fx->data(), 1, session.list()->entry(2).id, stored),
+                 storage::CustomerLoad::Loaded);
         QCOMPARE(stored.qStr[0], u"A002"_s);
     }
 
@@ -290,7 +293,7 @@ private slots:
     // that fails ("保存"), giving up writes nothing and keeps the edits; a record deleted meanwhile is named.
     void storageFailuresAreAskedByTheSession()
     {
-        addCustomer(u"A001"_s, u"山田太郎"_s);
+        addCustomer(m_fx->data(), u"A001"_s, u"山田太郎"_s);
         WorkSession &session = m_fx->session();
         QVERIFY(m_fx->open(true));
         QVERIFY(m_fx->run(u"aab"_s));
@@ -302,9 +305,9 @@ private slots:
         commitText(strings->editor(), u"山田次郎"_s);
         QVERIFY(session.editState().isModified());
 
-        const QString path = storage::databasePath(1);
+        const QString path = m_fx->data().databasePath(1);
         for (const int unique : {1, 0}) {
-            storage::state().config.items[0].uniqueItem = unique;
+            m_fx->data().config.items[0].uniqueItem = unique;
             QVERIFY(QFile::rename(path, path + u".away"_s));
             platform::testing::scriptAnswers({Answer::Yes, Answer::No});
             QVERIFY(m_fx->run(u"sve"_s));
@@ -316,7 +319,7 @@ private slots:
             platform::testing::reset();
         }
         storage::CustomerRecord stored;
-        QCOMPARE(storage::loadCustomer(1, id, stored), storage::CustomerLoad::Loaded);
+        QCOMPARE(storage::loadCustomer(m_fx->data(), 1, id, stored), storage::CustomerLoad::Loaded);
         QCOMPARE(stored.qStr[5], u"山田太郎"_s);
 
         // Deleted by another installation while this one shows the list.
@@ -324,7 +327,7 @@ private slots:
         QVERIFY(m_fx->run(u"aas"_s));
         {
             storage::TableSession s;
-            QVERIFY(s.openTable(path, storage::AccessMode::ExclusiveReadWrite, u"TblCst"_s, true));
+            QVERIFY(s.openTable(m_fx->data().database(1), storage::AccessMode::ExclusiveReadWrite, u"TblCst"_s, true));
             QCOMPARE(s.seekKey(u"qIduIDX"_s, {id}), storage::kFound);
             QVERIFY(s.cursor()->remove());
             QVERIFY(s.closeAll(storage::CloseAction::Commit));
@@ -343,7 +346,7 @@ private slots:
     void listShowsTheCursorRowAgain()
     {
         for (int i = 0; i < 40; ++i)
-            addCustomer(u"A%1"_s.arg(i, 3, 10, QLatin1Char('0')), u"山田太郎"_s);
+            addCustomer(m_fx->data(), u"A%1"_s.arg(i, 3, 10, QLatin1Char('0')), u"山田太郎"_s);
         WorkSession &session = m_fx->session();
         session.window()->resize(640, 453);
         QVERIFY(m_fx->open(true));
@@ -361,7 +364,7 @@ private slots:
 
     void newCustomerFileCommand()
     {
-        addCustomer(u"A001"_s, u"山田太郎"_s);
+        addCustomer(m_fx->data(), u"A001"_s, u"山田太郎"_s);
         WorkSession &session = m_fx->session();
         QVERIFY(session.open());
         session.moveCursor(1);
@@ -370,7 +373,7 @@ private slots:
         QCOMPARE(session.cursorRow(), 2);
         QCOMPARE(session.window()->findChild<QLabel *>(u"position"_s)->text(), u"2/2"_s);
         QList<storage::CustomerListEntry> stored;
-        QVERIFY(storage::loadCustomerList(1, {}, stored));
+        QVERIFY(storage::loadCustomerList(m_fx->data(), 1, {}, stored));
         QCOMPARE(stored.size(), 2);
     }
 
@@ -378,7 +381,7 @@ private slots:
     void unreadableListForcesTheExit()
     {
         WorkSession &session = m_fx->session();
-        storage::state().password = u"wrongpwd"_s;
+        m_fx->data().password = u"wrongpwd"_s;
         platform::testing::scriptAnswers({Answer::No, Answer::Ok});
         QVERIFY(!session.open());
         const auto shown = platform::testing::shownMessages();
@@ -386,14 +389,14 @@ private slots:
         QVERIFY(shown[0].text.contains(u"読み込めません。"_s));
         QCOMPARE(shown[1].title, u"■ 強制終了 ■"_s);
         QVERIFY(forcedExitRequested());
-        storage::state().password = u"tzq58vne"_s;
+        m_fx->data().password = u"tzq58vne"_s;
     }
 
     // Quitting with unsaved edits and Yes saves them, then the shut-down writes dt2, "grp" and the placement.
     void quitWithUnsavedEditsSavesFirst()
     {
-        addCustomer(u"A001"_s, u"山田太郎"_s);
-        app().currentGroup = 1;
+        addCustomer(m_fx->data(), u"A001"_s, u"山田太郎"_s);
+        m_fx->appSession().currentGroup = 1;
         WorkSession &session = m_fx->session();
         QVERIFY(m_fx->open(true));
         QVERIFY(m_fx->run(u"aab"_s));
@@ -402,13 +405,14 @@ private slots:
         strings->setActiveCell(1, 6);
         strings->selectAllText();
         commitText(strings->editor(), u"鈴木一郎"_s);
-        QFile::remove(storage::installationSettingsPath());
+        QFile::remove(m_fx->data().installationSettingsPath());
         platform::testing::queueAnswer(Answer::Yes);
         QVERIFY(session.window()->close());
         storage::CustomerRecord stored;
-        QCOMPARE(storage::loadCustomer(1, session.list()->entry(1).id, stored), storage::CustomerLoad::Loaded);
+        QCOMPARE(storage::loadCustomer(m_fx->data(), 1, session.list()->entry(1).id, stored),
+                 storage::CustomerLoad::Loaded);
         QCOMPARE(stored.qStr[5], u"鈴木一郎"_s);
-        QVERIFY(QFile::exists(storage::installationSettingsPath()));
+        QVERIFY(QFile::exists(m_fx->data().installationSettingsPath()));
         QCOMPARE(platform::readSetting(platform::userkeys::kGroup), u"1"_s);
         QVERIFY(!platform::readSetting(platform::userkeys::kWindowState).isEmpty());
     }
@@ -418,7 +422,7 @@ private slots:
     // work starts.
     void everyCommandCodeDispatchesOrIsMarked()
     {
-        Workbench beforeWork;
+        Workbench beforeWork(m_fx->appSession());
         for (const QString &code : {u"sl1"_s, u"slc"_s, u"wef"_s, u"ver"_s})
             QVERIFY2(beforeWork.commands().hasHandler(code), qPrintable(code));
         const CommandDispatcher &commands = m_fx->workbench().commands();

@@ -10,15 +10,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "tempdatafolder.h"
+
 using namespace Qt::StringLiterals;
 using namespace storage;
 
 namespace {
 
-QVariantMap rowOf(const QString &id)
+QVariantMap rowOf(const storage::DataFolder &data, const QString &id)
 {
     Database db;
-    if (!db.open(databasePath(1), Access::SharedReadOnly, state().password))
+    if (!db.open(data.databasePath(1), Access::SharedReadOnly, data.password))
         return {};
     Cursor *c = db.openTable(u"TblCst"_s);
     if (!c || !c->setIndex(u"qIduIDX"_s) || c->seek({id}) != SeekResult::Found)
@@ -30,9 +32,10 @@ QVariantMap rowOf(const QString &id)
 }
 
 // The 72 basic cells of a record as the bulk window shows them: its list line.
-QStringList cellsOf(const QString &id)
+QStringList cellsOf(const storage::DataFolder &data, const QString &id)
 {
-    return splitClip(rowOf(id).value(u"qClpAas"_s).toString(), ClipForm::Row, kListLineCells).cells.mid(0, kBasicItems);
+    return splitClip(rowOf(data, id).value(u"qClpAas"_s).toString(), ClipForm::Row, kListLineCells)
+        .cells.mid(0, kBasicItems);
 }
 
 } // namespace
@@ -43,6 +46,7 @@ class TestBulkChange : public QObject
 
 private:
     QTemporaryDir m_dir;
+    storage::DataFolder m_data;
     QStringList m_ids; // the six records of group 1, in the order they were added
 
     // Group 1 holds six records; string 1 is "A00n", the history of each has n rows and a total.
@@ -51,14 +55,12 @@ private:
         const QString data = m_dir.filePath(QString::fromLatin1(QTest::currentTestFunction()) + u'/');
         QDir(data).removeRecursively();
         QVERIFY(QDir().mkpath(data));
-        state().dataFolder = data;
-        state().programFolder = data;
-        setConfigurationDefaults();
-        QVERIFY(createCommonDatabase(databasePath(0), state().password));
-        QVERIFY(saveClasses() && saveGroups() && saveItemDefinitions());
-        QVERIFY(createGroupDatabase(databasePath(1), state().password));
+        useFolder(m_data, data);
+        QVERIFY(createCommonDatabase(m_data.database(0)));
+        QVERIFY(saveClasses(m_data) && saveGroups(m_data) && saveItemDefinitions(m_data));
+        QVERIFY(createGroupDatabase(m_data.database(1)));
         CustomerWriter writer;
-        QVERIFY(writer.open(1));
+        QVERIFY(writer.open(m_data, 1));
         m_ids.clear();
         for (int n = 1; n <= 6; ++n) {
             CustomerRecord r = newCustomerRecord(QString());
@@ -82,7 +84,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        state().password = u"tzq58vne"_s;
+        m_data.password = u"tzq58vne"_s;
         platform::testing::setNow(QDateTime(QDate(2026, 12, 1), QTime(10, 0)));
     }
 
@@ -93,18 +95,19 @@ private slots:
         prepareFolder();
         QList<QVariantMap> before;
         for (const QString &id : m_ids)
-            before << rowOf(id);
+            before << rowOf(m_data, id);
 
-        QStringList third = cellsOf(m_ids[2]);
+        QStringList third = cellsOf(m_data, m_ids[2]);
         third[0] = u"新しい値"_s;
         third[36] = u"1,234.5"_s; // number 1
         third[37] = u"abc"_s;     // number 2: not a number, stored 0
         third[48] = u"2004/05/01"_s;
         third[60] = u"1"_s;
-        QStringList fifth = cellsOf(m_ids[4]); // typed back unchanged: still written
+        QStringList fifth = cellsOf(m_data, m_ids[4]); // typed back unchanged: still written
         QList<BulkWrittenRow> written;
         QString error;
-        QCOMPARE(writeBulkChange(1, {changed(3, 2, third), changed(5, 4, fifth)}, true, written, nullptr, {}, &error),
+        QCOMPARE(writeBulkChange(m_data, 1, {changed(3, 2, third), changed(5, 4, fifth)}, true, written, nullptr, {},
+                                 &error),
                  BulkChangeResult::Written);
         QCOMPARE(written.size(), 2);
         QCOMPARE(written[0].row, 3);
@@ -121,7 +124,7 @@ private slots:
             return f;
         }();
         for (int i = 0; i < m_ids.size(); ++i) {
-            QVariantMap after = rowOf(m_ids[i]);
+            QVariantMap after = rowOf(m_data, m_ids[i]);
             QVariantMap old = before[i];
             if (i != 2 && i != 4) {
                 QCOMPARE(after, old);
@@ -141,7 +144,7 @@ private slots:
             }
             QCOMPARE(after, old);
         }
-        const QVariantMap third3 = rowOf(m_ids[2]);
+        const QVariantMap third3 = rowOf(m_data, m_ids[2]);
         QCOMPARE(third3[u"qStr01"_s].toString(), u"新しい値"_s);
         QCOMPARE(third3[u"dNum01"_s].toDouble(), 1234.5);
         QCOMPARE(third3[u"dNum02"_s].toDouble(), 0.0);
@@ -150,18 +153,18 @@ private slots:
         QCOMPARE(third3[u"iChk02"_s].toInt(), 0);
         QCOMPARE(third3[u"qClpAabStr"_s].toString(), joinClip(third.mid(0, 36), ClipForm::Column));
         QCOMPARE(third3[u"qClpAabNum"_s].toString(), joinClip(third.mid(36, 12), ClipForm::Column));
-        QCOMPARE(cellsOf(m_ids[4]), fifth);
+        QCOMPARE(cellsOf(m_data, m_ids[4]), fifth);
     }
 
     // Without a renewed date the stored update date stays, whatever the window showed.
     void keepsTheStoredUpdateDate()
     {
         prepareFolder();
-        QStringList cells = cellsOf(m_ids[0]);
+        QStringList cells = cellsOf(m_data, m_ids[0]);
         cells[1] = u"changed"_s;
         QList<BulkWrittenRow> written;
-        QCOMPARE(writeBulkChange(1, {changed(1, 0, cells)}, false, written), BulkChangeResult::Written);
-        const QVariantMap row = rowOf(m_ids[0]);
+        QCOMPARE(writeBulkChange(m_data, 1, {changed(1, 0, cells)}, false, written), BulkChangeResult::Written);
+        const QVariantMap row = rowOf(m_data, m_ids[0]);
         QCOMPARE(row[u"lDteUpd"_s].toInt(), 20030102);
         QCOMPARE(splitClip(row[u"qClpAas"_s].toString(), ClipForm::Row, kListLineCells).cells[72], u"2003/01/02"_s);
         QCOMPARE(row[u"qStr02"_s].toString(), u"changed"_s);
@@ -171,22 +174,22 @@ private slots:
     void skipsADeletedRecord()
     {
         prepareFolder();
-        QStringList first = cellsOf(m_ids[0]);
+        QStringList first = cellsOf(m_data, m_ids[0]);
         first[1] = u"one"_s;
         QStringList gone(kBasicItems);
         gone[1] = u"gone"_s;
-        QStringList sixth = cellsOf(m_ids[5]);
+        QStringList sixth = cellsOf(m_data, m_ids[5]);
         sixth[1] = u"six"_s;
         QList<BulkWrittenRow> written;
-        QCOMPARE(writeBulkChange(1, {changed(1, 0, first), {2, u"999999999999"_s, gone}, changed(6, 5, sixth)}, true,
-                                 written),
+        QCOMPARE(writeBulkChange(m_data, 1, {changed(1, 0, first), {2, u"999999999999"_s, gone}, changed(6, 5, sixth)},
+                                 true, written),
                  BulkChangeResult::Written);
         QCOMPARE(written.size(), 2);
         QCOMPARE(written[0].row, 1);
         QCOMPARE(written[1].row, 6);
-        QCOMPARE(rowOf(m_ids[0])[u"qStr02"_s].toString(), u"one"_s);
-        QCOMPARE(rowOf(m_ids[5])[u"qStr02"_s].toString(), u"six"_s);
-        QVERIFY(rowOf(u"999999999999"_s).isEmpty());
+        QCOMPARE(rowOf(m_data, m_ids[0])[u"qStr02"_s].toString(), u"one"_s);
+        QCOMPARE(rowOf(m_data, m_ids[5])[u"qStr02"_s].toString(), u"six"_s);
+        QVERIFY(rowOf(m_data, u"999999999999"_s).isEmpty());
     }
 
     // The unique item is checked for the changed rows against the file and against each other before
@@ -208,27 +211,27 @@ private slots:
         QFETCH(int, duplicateRow);
         QFETCH(QString, value);
         prepareFolder();
-        state().config.items[0].uniqueItem = 1;
+        m_data.config.items[0].uniqueItem = 1;
         QList<BulkChangeRow> rows;
         for (int i = 0; i < 2; ++i) {
-            QStringList cells = cellsOf(m_ids[i]);
+            QStringList cells = cellsOf(m_data, m_ids[i]);
             if (!values[i].isEmpty())
                 cells[0] = values[i];
             rows << changed(i + 1, i, cells);
         }
-        const QVariantMap firstBefore = rowOf(m_ids[0]);
+        const QVariantMap firstBefore = rowOf(m_data, m_ids[0]);
         QList<BulkWrittenRow> written;
         QString text;
-        const BulkChangeResult result = writeBulkChange(1, rows, true, written, &text);
-        state().config.items[0].uniqueItem = 0;
+        const BulkChangeResult result = writeBulkChange(m_data, 1, rows, true, written, &text);
+        m_data.config.items[0].uniqueItem = 0;
         if (duplicateRow == 0) {
             QCOMPARE(result, BulkChangeResult::Written);
-            QCOMPARE(rowOf(m_ids[0])[u"qStr01"_s].toString(), rows[0].cells[0]);
+            QCOMPARE(rowOf(m_data, m_ids[0])[u"qStr01"_s].toString(), rows[0].cells[0]);
             return;
         }
         QCOMPARE(result, BulkChangeResult::Duplicate);
         QVERIFY(written.isEmpty());
-        QCOMPARE(rowOf(m_ids[0]), firstBefore);
+        QCOMPARE(rowOf(m_data, m_ids[0]), firstBefore);
         QCOMPARE(text, u"重複禁止設定されている項目〔顧客コード〕には、すでに\""_s + value
                            + u"\"のデータがあります。\r\r別の値を入力してください。\r\r（"_s
                            + QString::number(duplicateRow) + u"行目）"_s);

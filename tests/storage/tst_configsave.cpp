@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "tempdatafolder.h"
+
 using namespace Qt::StringLiterals;
 using namespace storage;
 
@@ -31,16 +33,15 @@ struct Stored
     GeneralSettings general;
 };
 
-Stored readBack()
+Stored readBack(const DataFolder &data)
 {
-    const StorageState before = state();
-    setConfigurationDefaults();
+    DataFolder fresh = data;
+    fresh.setConfigurationDefaults();
     Stored s;
-    if (load(u"db1"_s) && load(u"dt1"_s)) {
-        s.config = state().config;
-        s.general = state().general;
+    if (load(fresh, u"db1"_s) && load(fresh, u"dt1"_s)) {
+        s.config = fresh.config;
+        s.general = fresh.general;
     }
-    state() = before;
     return s;
 }
 
@@ -54,6 +55,7 @@ class TestConfigSave : public QObject
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
+    DataFolder m_data;
 
     GeneralSettings changedGeneral() const
     {
@@ -74,94 +76,94 @@ private slots:
         platform::testing::reset();
         platform::testing::scriptAnswers();
         m_dir = std::make_unique<QTemporaryDir>();
-        state().dataFolder = m_dir->path() + u'/';
-        state().programFolder = m_dir->path() + u'/';
-        setConfigurationDefaults();
-        QVERIFY(loadStorageAtStartup({{}, {}, platform::askRetryOnFileError}));
+        useFolder(m_data, m_dir->path() + u'/');
+        QVERIFY(loadStorageAtStartup(m_data, {{}, {}, platform::askRetryOnFileError}));
     }
 
     void initialValuesAreStoredTogether()
     {
-        const StorageState memory = state();
+        const DataFolder memory = m_data;
         auto classes = memory.config.classes;
         auto groups = memory.config.groups;
         classes[2].name = u"会員クラス"_s;
         groups[1].classNumber = 3;
         groups[1].name = u"ああああああああああああああああああああ"_s; // 20 full-width characters
         const GeneralSettings general = changedGeneral();
-        QVERIFY(saveInitialValues(generalSettingsPath(), general, classes, groups));
-        QVERIFY(state().config == memory.config);
-        QVERIFY(state().general == memory.general);
+        QVERIFY(saveInitialValues(m_data.database(0), m_data.generalSettingsPath(), general, classes, groups));
+        QVERIFY(m_data.config == memory.config);
+        QVERIFY(m_data.general == memory.general);
 
-        const Stored stored = readBack();
+        const Stored stored = readBack(m_data);
         QVERIFY(stored.config.classes == classes);
         QVERIFY(stored.config.groups == groups);
         QVERIFY(stored.general == general);
         // Frozen columns 0 and a jump step of 1, byte for byte.
-        QCOMPARE(fileBytes(generalSettingsPath()), QByteArray::fromHex("00000000"
-                                                                       "01000000"
-                                                                       "04000000"
-                                                                       "0000"
-                                                                       "ffff"
-                                                                       "0000"
-                                                                       "07000000"));
+        QCOMPARE(fileBytes(m_data.generalSettingsPath()), QByteArray::fromHex("00000000"
+                                                                              "01000000"
+                                                                              "04000000"
+                                                                              "0000"
+                                                                              "ffff"
+                                                                              "0000"
+                                                                              "07000000"));
     }
 
     // A group name the table cannot take fails the save after the class names were written: neither is
     // stored, and the general settings file keeps its bytes.
     void classesAndGroupsShareOneTransaction()
     {
-        const QByteArray dt1 = fileBytes(generalSettingsPath());
-        auto classes = state().config.classes;
-        auto groups = state().config.groups;
+        const QByteArray dt1 = fileBytes(m_data.generalSettingsPath());
+        auto classes = m_data.config.classes;
+        auto groups = m_data.config.groups;
         classes[0].name = u"変更した名前"_s;
         groups[9].name = QString(81, u'x'); // Text(80)
-        QVERIFY(!saveInitialValues(generalSettingsPath(), changedGeneral(), classes, groups));
-        const Stored stored = readBack();
+        QVERIFY(
+            !saveInitialValues(m_data.database(0), m_data.generalSettingsPath(), changedGeneral(), classes, groups));
+        const Stored stored = readBack(m_data);
         QCOMPARE(stored.config.classes[0].name, u"＜クラス－１＞"_s);
         QVERIFY(stored.config.groups == defaultConfiguration().groups);
-        QCOMPARE(fileBytes(generalSettingsPath()), dt1);
+        QCOMPARE(fileBytes(m_data.generalSettingsPath()), dt1);
     }
 
     // The settings file cannot be written (its folder is gone): the rows written before are rolled back.
     void settingsFileFailureRollsBackTheRows()
     {
-        auto classes = state().config.classes;
+        auto classes = m_data.config.classes;
         classes[1].name = u"変更"_s;
         const QString unreachable = m_dir->filePath(u"gone/mlx30x.dt1"_s);
-        QVERIFY(!saveInitialValues(unreachable, changedGeneral(), classes, state().config.groups));
+        QVERIFY(!saveInitialValues(m_data.database(0), unreachable, changedGeneral(), classes, m_data.config.groups));
         QVERIFY(!QFile::exists(unreachable));
-        QCOMPARE(readBack().config.classes[1].name, u"＜クラス－２＞"_s);
+        QCOMPARE(readBack(m_data).config.classes[1].name, u"＜クラス－２＞"_s);
     }
 
     // Another process holds the CommonDatabase: nothing is written, the settings file included.
     void heldDatabaseChangesNothing()
     {
-        const QByteArray dt1 = fileBytes(generalSettingsPath());
+        const QByteArray dt1 = fileBytes(m_data.generalSettingsPath());
         QProcess holder;
-        holder.start(QStringLiteral(LOCK_HOLDER), {databasePath(0), state().password, u"exclusive"_s});
+        holder.start(QStringLiteral(LOCK_HOLDER), {m_data.databasePath(0), m_data.password, u"exclusive"_s});
         QVERIFY(holder.waitForStarted());
         QVERIFY(holder.waitForReadyRead(30000));
         QCOMPARE(holder.readLine().trimmed(), QByteArray("ready"));
-        auto classes = state().config.classes;
+        auto classes = m_data.config.classes;
         classes[0].name = u"変更"_s;
-        QVERIFY(!saveInitialValues(generalSettingsPath(), changedGeneral(), classes, state().config.groups));
+        QVERIFY(!saveInitialValues(m_data.database(0), m_data.generalSettingsPath(), changedGeneral(), classes,
+                                   m_data.config.groups));
         holder.closeWriteChannel();
         QVERIFY(holder.waitForFinished(10000));
-        QCOMPARE(fileBytes(generalSettingsPath()), dt1);
-        QCOMPARE(readBack().config.classes[0].name, u"＜クラス－１＞"_s);
+        QCOMPARE(fileBytes(m_data.generalSettingsPath()), dt1);
+        QCOMPARE(readBack(m_data).config.classes[0].name, u"＜クラス－１＞"_s);
     }
 
     // The item definitions given are stored, memory keeps its own.
     void itemDefinitionsOfACopy()
     {
-        const Configuration memory = state().config;
+        const Configuration memory = m_data.config;
         auto items = memory.items;
         items[2].stringHeadings[0] = u"会員番号"_s;
         items[0].uniqueItem = 39;
-        QVERIFY(writeItemDefinitions(items));
-        QVERIFY(state().config == memory);
-        QVERIFY(readBack().config.items == items);
+        QVERIFY(writeItemDefinitions(m_data.database(0), items));
+        QVERIFY(m_data.config == memory);
+        QVERIFY(readBack(m_data).config.items == items);
     }
 };
 

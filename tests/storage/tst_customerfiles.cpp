@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "tempdatafolder.h"
+
 #include <numeric>
 
 using namespace Qt::StringLiterals;
@@ -24,10 +26,10 @@ namespace {
 const QDateTime kNow(QDate(2004, 5, 1), QTime(10, 0, 0)); // identifiers of this second: 3810636000xx
 
 // Every field of a row by name, as stored.
-QVariantMap rowOf(int group, const QString &id)
+QVariantMap rowOf(const storage::DataFolder &data, int group, const QString &id)
 {
     Database db;
-    if (!db.open(databasePath(group), Access::SharedReadOnly, state().password))
+    if (!db.open(data.databasePath(group), Access::SharedReadOnly, data.password))
         return {};
     Cursor *c = db.openTable(u"TblCst"_s);
     if (!c || !c->setIndex(u"qIduIDX"_s) || c->seek({id}) != SeekResult::Found)
@@ -38,11 +40,11 @@ QVariantMap rowOf(int group, const QString &id)
     return row;
 }
 
-QStringList idsOf(int group)
+QStringList idsOf(const storage::DataFolder &data, int group)
 {
     Database db;
     QStringList ids;
-    if (!db.open(databasePath(group), Access::SharedReadOnly, state().password))
+    if (!db.open(data.databasePath(group), Access::SharedReadOnly, data.password))
         return ids;
     RowReader *r = db.readTable(u"TblCst"_s, {u"qIdu"_s});
     while (r && r->next())
@@ -69,6 +71,7 @@ class TestCustomerFiles : public QObject
 
 private:
     QTemporaryDir m_dir;
+    storage::DataFolder m_data;
     QString m_emptyGroupFile;
 
     // Adds rows to a group in one transaction. Each row has a value in every field, different per field
@@ -76,7 +79,7 @@ private:
     bool addFullRows(int group, const QStringList &ids)
     {
         Database db;
-        if (!db.open(databasePath(group), Access::Exclusive, state().password) || !db.beginTransaction())
+        if (!db.open(m_data.databasePath(group), Access::Exclusive, m_data.password) || !db.beginTransaction())
             return false;
         Cursor *c = db.openTable(u"TblCst"_s);
         if (!c)
@@ -117,7 +120,7 @@ private:
     bool fillGroup(int group, int count)
     {
         Database db;
-        if (!db.open(databasePath(group), Access::Exclusive, state().password) || !db.beginTransaction())
+        if (!db.open(m_data.databasePath(group), Access::Exclusive, m_data.password) || !db.beginTransaction())
             return false;
         Cursor *c = db.openTable(u"TblCst"_s);
         for (int n = 0; n < count; ++n) {
@@ -132,9 +135,9 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        state().password = u"tzq58vne"_s;
+        m_data.password = u"tzq58vne"_s;
         m_emptyGroupFile = m_dir.filePath(u"empty.mdb"_s);
-        QVERIFY(createGroupDatabase(m_emptyGroupFile, state().password));
+        QVERIFY(createGroupDatabase({m_emptyGroupFile, m_data.password}));
     }
 
     void init()
@@ -146,11 +149,9 @@ private slots:
                                             + QString::fromLatin1(QTest::currentDataTag()) + u'/');
         QDir(data).removeRecursively();
         QVERIFY(QDir().mkpath(data));
-        state().dataFolder = data;
-        state().programFolder = data;
-        setConfigurationDefaults();
+        useFolder(m_data, data);
         for (int group = 1; group <= kGroups; ++group)
-            QVERIFY(QFile::copy(m_emptyGroupFile, databasePath(group)));
+            QVERIFY(QFile::copy(m_emptyGroupFile, m_data.databasePath(group)));
     }
 
     void cleanup() { platform::testing::setNow({}); }
@@ -207,7 +208,7 @@ private slots:
         QVERIFY(fillGroup(1, 0));
         QVERIFY(addFullRows(1, stored));
         CustomerWriter writer;
-        QVERIFY(writer.open(1));
+        QVERIFY(writer.open(m_data, 1));
         QStringList ids;
         for (int n = 0; n < 250; ++n) {
             CustomerRecord r = newCustomerRecord(QString());
@@ -222,7 +223,7 @@ private slots:
             QVERIFY(!ids.contains(id));
         QStringList all = stored + ids;
         all.sort();
-        QStringList inFile = idsOf(1);
+        QStringList inFile = idsOf(m_data, 1);
         inFile.sort();
         QCOMPARE(inFile, all);
     }
@@ -250,7 +251,7 @@ private slots:
         const CustomerSelection selection{{3, u"100000000003"_s}, {1, u"100000000001"_s}};
         CustomerSelection written;
         int reports = 0;
-        QVERIFY(transferCustomerFiles(Transfer::Copy, from, to, selection, written,
+        QVERIFY(transferCustomerFiles(m_data, Transfer::Copy, from, to, selection, written,
                                       [&](platform::ProgressStep, int) { ++reports; }));
         QVERIFY(reports >= 3);
         QCOMPARE(written.size(), 2);
@@ -258,20 +259,20 @@ private slots:
         QCOMPARE(written[1].row, 1);
         QVERIFY(isTwelveDigits(written[0].id) && isTwelveDigits(written[1].id));
         QVERIFY(written[0].id < written[1].id);
-        const QStringList targetIds = idsOf(to);
+        const QStringList targetIds = idsOf(m_data, to);
         QCOMPARE(QSet<QString>(targetIds.begin(), targetIds.end()).size(), targetIds.size());
         QCOMPARE(written[0].id, firstId);
         QCOMPARE(written[1].id, followingRecordId(firstId));
         for (int i = 0; i < 2; ++i) {
-            QVariantMap source = rowOf(from, selection[i].id);
-            QVariantMap copy = rowOf(to, written[i].id);
+            QVariantMap source = rowOf(m_data, from, selection[i].id);
+            QVariantMap copy = rowOf(m_data, to, written[i].id);
             QCOMPARE(source.size(), 99);
             QCOMPARE(copy.value(u"qIdu"_s).toString(), written[i].id);
             source.remove(u"qIdu"_s);
             copy.remove(u"qIdu"_s);
             QCOMPARE(copy, source);
         }
-        QCOMPARE(rowOf(from, u"100000000003"_s).isEmpty(), false); // a copy leaves its source
+        QCOMPARE(rowOf(m_data, from, u"100000000003"_s).isEmpty(), false); // a copy leaves its source
     }
 
     // A move deletes what it copied; a record that is gone is skipped and is not among the written pairs.
@@ -287,25 +288,25 @@ private slots:
         QVERIFY(addFullRows(2, {u"100000000001"_s, u"100000000002"_s, u"100000000003"_s}));
         const CustomerSelection selection{{1, u"100000000001"_s}, {2, u"100000000009"_s}, {3, u"100000000003"_s}};
         CustomerSelection written;
-        QVERIFY(transferCustomerFiles(Transfer::Move, 2, to, selection, written));
+        QVERIFY(transferCustomerFiles(m_data, Transfer::Move, 2, to, selection, written));
         QCOMPARE(written.size(), 2);
         QCOMPARE(written[0].row, 1);
         QCOMPARE(written[1].row, 3);
-        QVERIFY(rowOf(2, u"100000000001"_s).isEmpty());
-        QVERIFY(rowOf(2, u"100000000003"_s).isEmpty());
-        QVERIFY(!rowOf(2, u"100000000002"_s).isEmpty());
-        QCOMPARE(rowOf(to, written[0].id).value(u"qClpAas"_s).toString(), u"qClpAa0"_s);
-        QCOMPARE(rowOf(to, written[1].id).value(u"qClpAas"_s).toString(), u"qClpAa2"_s);
-        QCOMPARE(idsOf(2).size() + (to == 2 ? 0 : idsOf(to).size()), 3);
+        QVERIFY(rowOf(m_data, 2, u"100000000001"_s).isEmpty());
+        QVERIFY(rowOf(m_data, 2, u"100000000003"_s).isEmpty());
+        QVERIFY(!rowOf(m_data, 2, u"100000000002"_s).isEmpty());
+        QCOMPARE(rowOf(m_data, to, written[0].id).value(u"qClpAas"_s).toString(), u"qClpAa0"_s);
+        QCOMPARE(rowOf(m_data, to, written[1].id).value(u"qClpAas"_s).toString(), u"qClpAa2"_s);
+        QCOMPARE(idsOf(m_data, 2).size() + (to == 2 ? 0 : idsOf(m_data, to).size()), 3);
     }
 
     void deleteSkipsRecordsThatAreGone()
     {
         QVERIFY(addFullRows(1, {u"100000000001"_s, u"100000000002"_s}));
         CustomerSelection deleted;
-        QVERIFY(deleteCustomerFiles(1, {{1, u"100000000001"_s}, {2, u"100000000005"_s}}, deleted));
+        QVERIFY(deleteCustomerFiles(m_data, 1, {{1, u"100000000001"_s}, {2, u"100000000005"_s}}, deleted));
         QCOMPARE(deleted, (CustomerSelection{{1, u"100000000001"_s}}));
-        QCOMPARE(idsOf(1), QStringList{u"100000000002"_s});
+        QCOMPARE(idsOf(m_data, 1), QStringList{u"100000000002"_s});
     }
 
     // The target's count is taken inside the transaction: no copy goes beyond the most a group holds,
@@ -315,19 +316,20 @@ private slots:
         QVERIFY(addFullRows(1, {u"100000000001"_s, u"100000000002"_s, u"100000000003"_s}));
         QVERIFY(fillGroup(2, kMaxCustomersPerGroup - 2));
         CustomerSelection written;
-        QVERIFY(transferCustomerFiles(
-            Transfer::Copy, 1, 2, {{1, u"100000000001"_s}, {2, u"100000000002"_s}, {3, u"100000000003"_s}}, written));
+        QVERIFY(transferCustomerFiles(m_data, Transfer::Copy, 1, 2,
+                                      {{1, u"100000000001"_s}, {2, u"100000000002"_s}, {3, u"100000000003"_s}},
+                                      written));
         QCOMPARE(written.size(), 2);
         QCOMPARE(written[1].row, 2);
         qint64 count = 0;
-        QVERIFY(countCustomerFiles(2, count));
+        QVERIFY(countCustomerFiles(m_data, 2, count));
         QCOMPARE(count, qint64(kMaxCustomersPerGroup));
         // A new customer file counts inside its transaction too.
         CustomerRecord created;
         bool full = false;
-        QVERIFY(!createCustomerFile(2, created, nullptr, &full));
+        QVERIFY(!createCustomerFile(m_data, 2, created, nullptr, &full));
         QVERIFY(full);
-        QVERIFY(createCustomerFile(1, created, nullptr, &full));
+        QVERIFY(createCustomerFile(m_data, 1, created, nullptr, &full));
         QVERIFY(!full);
     }
 
@@ -344,10 +346,10 @@ private slots:
         QFETCH(int, held);
         QVERIFY(addFullRows(3, {u"100000000001"_s, u"100000000002"_s}));
         QVERIFY(addFullRows(6, {u"200000000001"_s}));
-        const QByteArray source = bytesOf(databasePath(3));
-        const QByteArray target = bytesOf(databasePath(6));
+        const QByteArray source = bytesOf(m_data.databasePath(3));
+        const QByteArray target = bytesOf(m_data.databasePath(6));
         QProcess holder;
-        holder.start(QStringLiteral(LOCK_HOLDER), {databasePath(held), state().password, u"exclusive"_s});
+        holder.start(QStringLiteral(LOCK_HOLDER), {m_data.databasePath(held), m_data.password, u"exclusive"_s});
         QVERIFY(holder.waitForStarted());
         QVERIFY(holder.waitForReadyRead(30000));
         QCOMPARE(holder.readLine().trimmed(), QByteArray("ready"));
@@ -356,19 +358,20 @@ private slots:
         QString error;
         QElapsedTimer timer;
         timer.start();
-        QVERIFY(!transferCustomerFiles(Transfer::Move, 3, 6, {{1, u"100000000001"_s}, {2, u"100000000002"_s}}, written,
-                                       {}, &error));
+        QVERIFY(!transferCustomerFiles(m_data, Transfer::Move, 3, 6, {{1, u"100000000001"_s}, {2, u"100000000002"_s}},
+                                       written, {}, &error));
         QVERIFY(timer.elapsed() < 5000);
         QVERIFY(!error.isEmpty());
         QVERIFY(written.isEmpty());
         holder.closeWriteChannel();
         QVERIFY(holder.waitForFinished(10000));
-        QCOMPARE(bytesOf(databasePath(3)), source);
-        QCOMPARE(bytesOf(databasePath(6)), target);
+        QCOMPARE(bytesOf(m_data.databasePath(3)), source);
+        QCOMPARE(bytesOf(m_data.databasePath(6)), target);
         // Free again, the same move goes through.
-        QVERIFY(transferCustomerFiles(Transfer::Move, 3, 6, {{1, u"100000000001"_s}, {2, u"100000000002"_s}}, written));
-        QCOMPARE(idsOf(3), QStringList());
-        QCOMPARE(idsOf(6).size(), 3);
+        QVERIFY(transferCustomerFiles(m_data, Transfer::Move, 3, 6, {{1, u"100000000001"_s}, {2, u"100000000002"_s}},
+                                      written));
+        QCOMPARE(idsOf(m_data, 3), QStringList());
+        QCOMPARE(idsOf(m_data, 6).size(), 3);
     }
 
     // A failure half-way through a move between two files rolls back both: the first customer file,
@@ -381,25 +384,25 @@ private slots:
         QVERIFY(addFullRows(1, {u"100000000001"_s, u"100000000002"_s}));
         // The target refuses a second row.
         QProcess p;
-        p.start(shell, {databasePath(2)});
-        p.write((u"PRAGMA key = '"_s + state().password
+        p.start(shell, {m_data.databasePath(2)});
+        p.write((u"PRAGMA key = '"_s + m_data.password
                  + u"';\nCREATE TRIGGER one_only BEFORE INSERT ON TblCst WHEN (SELECT count(*) FROM TblCst) >= 1 "
                    u"BEGIN SELECT RAISE(ABORT, 'one only'); END;\n"_s)
                     .toUtf8());
         p.closeWriteChannel();
         QVERIFY(p.waitForFinished(30000));
         QCOMPARE(p.exitCode(), 0);
-        const QByteArray source = bytesOf(databasePath(1));
-        const QByteArray target = bytesOf(databasePath(2));
+        const QByteArray source = bytesOf(m_data.databasePath(1));
+        const QByteArray target = bytesOf(m_data.databasePath(2));
         CustomerSelection written;
         QString error;
-        QVERIFY(!transferCustomerFiles(Transfer::Move, 1, 2, {{1, u"100000000001"_s}, {2, u"100000000002"_s}}, written,
-                                       {}, &error));
+        QVERIFY(!transferCustomerFiles(m_data, Transfer::Move, 1, 2, {{1, u"100000000001"_s}, {2, u"100000000002"_s}},
+                                       written, {}, &error));
         QVERIFY(!error.isEmpty());
-        QCOMPARE(idsOf(1), (QStringList{u"100000000001"_s, u"100000000002"_s}));
-        QCOMPARE(idsOf(2), QStringList());
-        QCOMPARE(bytesOf(databasePath(1)), source);
-        QCOMPARE(bytesOf(databasePath(2)), target);
+        QCOMPARE(idsOf(m_data, 1), (QStringList{u"100000000001"_s, u"100000000002"_s}));
+        QCOMPARE(idsOf(m_data, 2), QStringList());
+        QCOMPARE(bytesOf(m_data.databasePath(1)), source);
+        QCOMPARE(bytesOf(m_data.databasePath(2)), target);
     }
 
     void countAllGroupsCountsEveryFile()
@@ -407,12 +410,12 @@ private slots:
         QVERIFY(addFullRows(1, {u"100000000001"_s}));
         QVERIFY(fillGroup(10, 3));
         std::array<qint64, kGroups> counts{};
-        QVERIFY(countAllGroups(counts));
+        QVERIFY(countAllGroups(m_data, counts));
         QCOMPARE(counts[0], 1);
         QCOMPARE(counts[9], 3);
         QCOMPARE(std::accumulate(counts.begin(), counts.end(), qint64(0)), 4);
-        QFile::remove(databasePath(5));
-        QVERIFY(!countAllGroups(counts));
+        QFile::remove(m_data.databasePath(5));
+        QVERIFY(!countAllGroups(m_data, counts));
     }
 };
 

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "tempdatafolder.h"
+
 using namespace Qt::StringLiterals;
 using namespace storage;
 using platform::Answer;
@@ -65,17 +67,18 @@ class TestCustomerStore : public QObject
 
 private:
     QTemporaryDir m_dir;
+    storage::DataFolder m_data;
     QString m_emptyGroupFile; // created once, copied for every test
 
     // A record saved into group 1 with the given cell texts.
     CustomerRecord saved(const QList<QPair<int, QString>> &items)
     {
         CustomerRecord r;
-        if (!createCustomerFile(1, r))
+        if (!createCustomerFile(m_data, 1, r))
             return {};
         for (const auto &[item, text] : items)
             setItem(r, item, text);
-        if (!saveCustomer(1, r))
+        if (!saveCustomer(m_data, 1, r))
             return {};
         return r;
     }
@@ -84,7 +87,7 @@ private:
     bool addListRows(const QStringList &ids)
     {
         Database db;
-        if (!db.open(databasePath(1), Access::Exclusive, state().password) || !db.beginTransaction())
+        if (!db.open(m_data.databasePath(1), Access::Exclusive, m_data.password) || !db.beginTransaction())
             return false;
         Cursor *c = db.openTable(u"TblCst"_s);
         for (const QString &id : ids) {
@@ -98,7 +101,7 @@ private:
     CustomerRecord stored(const QString &id)
     {
         CustomerRecord r;
-        loadCustomer(1, id, r);
+        loadCustomer(m_data, 1, id, r);
         return r;
     }
 
@@ -106,9 +109,9 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        state().password = u"tzq58vne"_s;
+        m_data.password = u"tzq58vne"_s;
         m_emptyGroupFile = m_dir.filePath(u"empty.mdb"_s);
-        QVERIFY(createGroupDatabase(m_emptyGroupFile, state().password));
+        QVERIFY(createGroupDatabase({m_emptyGroupFile, m_data.password}));
     }
 
     void init()
@@ -120,10 +123,8 @@ private slots:
                                             + QString::fromLatin1(QTest::currentDataTag()) + u'/');
         QDir(data).removeRecursively();
         QVERIFY(QDir().mkpath(data));
-        state().dataFolder = data;
-        state().programFolder = data;
-        setConfigurationDefaults();
-        QVERIFY(QFile::copy(m_emptyGroupFile, databasePath(1)));
+        useFolder(m_data, data);
+        QVERIFY(QFile::copy(m_emptyGroupFile, m_data.databasePath(1)));
     }
 
     void cleanup() { platform::testing::setNow({}); }
@@ -131,7 +132,7 @@ private slots:
     void newRecordShowsEmptyCellsTodayAndZeros()
     {
         CustomerRecord created;
-        QVERIFY(createCustomerFile(1, created));
+        QVERIFY(createCustomerFile(m_data, 1, created));
         QCOMPARE(created.qIdu, u"381063600000"_s);
         const QString expectedLine = QString(kBasicItems, u'\t') + u"2004/05/01\t0\t0\r\n"_s;
         QCOMPARE(created.qClpAas, expectedLine);
@@ -141,13 +142,13 @@ private slots:
         QVERIFY(created.qClpAahNum.isEmpty());
 
         QList<CustomerListEntry> list;
-        QVERIFY(loadCustomerList(1, {}, list));
+        QVERIFY(loadCustomerList(m_data, 1, {}, list));
         QCOMPARE(list, (QList<CustomerListEntry>{{created.qIdu, ConditionMark::Unmarked, expectedLine}}));
         QCOMPARE(stored(created.qIdu), created);
 
         // A second one in the same second takes the next suffix.
         CustomerRecord second;
-        QVERIFY(createCustomerFile(1, second));
+        QVERIFY(createCustomerFile(m_data, 1, second));
         QCOMPARE(second.qIdu, u"381063600001"_s);
     }
 
@@ -190,7 +191,7 @@ private slots:
         QList<CustomerListEntry> list;
         QList<QPair<ListProgressStep, int>> steps;
         QVERIFY(loadCustomerList(
-            1,
+            m_data, 1,
             [&](ListProgressStep s, int v) {
                 steps.append({s, v});
             },
@@ -204,15 +205,15 @@ private slots:
                                                              {ListProgressStep::End, 0}}));
 
         // Class 1's key 1 becomes string item 1, descending.
-        state().installation.listSortKeys[0] = {2, 1};
-        state().installation.listSortOrders[0] = {2, 1};
-        QVERIFY(loadCustomerList(1, {}, list));
+        m_data.installation.listSortKeys[0] = {2, 1};
+        m_data.installation.listSortOrders[0] = {2, 1};
+        QVERIFY(loadCustomerList(m_data, 1, {}, list));
         QCOMPARE(ids(list), (QStringList{sa.qIdu, ka.qIdu, a.qIdu}));
         // Another class's keys do not apply to group 1.
-        state().installation.listSortKeys[0] = {1, 2};
-        state().installation.listSortOrders[0] = {2, 1};
-        state().installation.listSortKeys[1] = {2, 2};
-        QVERIFY(loadCustomerList(1, {}, list));
+        m_data.installation.listSortKeys[0] = {1, 2};
+        m_data.installation.listSortOrders[0] = {2, 1};
+        m_data.installation.listSortKeys[1] = {2, 2};
+        QVERIFY(loadCustomerList(m_data, 1, {}, list));
         QCOMPARE(ids(list), (QStringList{ka.qIdu, a.qIdu, sa.qIdu}));
     }
 
@@ -223,7 +224,7 @@ private slots:
             ids << u"%1"_s.arg(i, 12, 10, QLatin1Char('0'));
         QVERIFY(addListRows(ids));
         QList<CustomerListEntry> list;
-        QVERIFY(loadCustomerList(1, {}, list));
+        QVERIFY(loadCustomerList(m_data, 1, {}, list));
         QCOMPARE(list.size(), kMaxCustomersPerGroup);
         QCOMPARE(list.last().listLine, u"line "_s + ids.at(1));
 
@@ -231,7 +232,7 @@ private slots:
         int advanced = 0;
         QList<ListProgressStep> ends;
         QVERIFY(loadCustomerList(
-            1,
+            m_data, 1,
             [&](ListProgressStep s, int v) {
                 if (s == ListProgressStep::Start)
                     QCOMPARE(v, kMaxCustomersPerGroup + 1);
@@ -269,7 +270,7 @@ private slots:
         QList<QPair<ListProgressStep, int>> steps;
         QList<CustomerListEntry> list;
         QVERIFY(loadCustomerList(
-            1,
+            m_data, 1,
             [&](ListProgressStep s, int v) {
                 steps.append({s, v});
             },
@@ -319,12 +320,12 @@ private slots:
         QFETCH(int, order);
         QFETCH(QStringList, listed);
         QVERIFY(addListRows(stored));
-        state().installation.listSortKeys[0] = {1, 2};
-        state().installation.listSortOrders[0] = {order, 1};
+        m_data.installation.listSortKeys[0] = {1, 2};
+        m_data.installation.listSortOrders[0] = {order, 1};
         QList<CustomerListEntry> list;
         int advanced = 0;
         QVERIFY(loadCustomerList(
-            1,
+            m_data, 1,
             [&](ListProgressStep s, int v) {
                 if (s == ListProgressStep::Start) // again when the read starts over in the Japanese order
                     advanced = 0;
@@ -343,9 +344,9 @@ private slots:
     void listOfAMissingFileIsEmptyWithItsReason()
     {
         QList<CustomerListEntry> list{{u"000000000001"_s, ConditionMark::Match, u"old"_s}};
-        QVERIFY(QFile::remove(databasePath(1)));
+        QVERIFY(QFile::remove(m_data.databasePath(1)));
         QString error;
-        QVERIFY(!loadCustomerList(1, {}, list, &error));
+        QVERIFY(!loadCustomerList(m_data, 1, {}, list, &error));
         QVERIFY(list.isEmpty());
         QVERIFY(!error.isEmpty());
         QVERIFY(platform::testing::shownMessages().isEmpty());
@@ -371,14 +372,14 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, rowsInUse);
         CustomerRecord r;
-        QVERIFY(createCustomerFile(1, r));
+        QVERIFY(createCustomerFile(m_data, 1, r));
         setCell(r.qClpAahDte, kHistoryRows, 1, QString()); // a present but empty first row
         QString &target = column == u"date"    ? r.qClpAahDte
                           : column == u"check" ? r.qClpAahChk
                           : column == u"s4"    ? r.qClpAahS[3]
                                                : r.qClpAahNum;
         setCell(target, kHistoryRows, row, text);
-        QVERIFY(saveCustomer(1, r));
+        QVERIFY(saveCustomer(m_data, 1, r));
         QCOMPARE(r.lAahRowS, rowsInUse);
         QCOMPARE(listCells(r.qClpAas).at(73), QString::number(rowsInUse));
         QCOMPARE(stored(r.qIdu).lAahRowS, rowsInUse);
@@ -394,12 +395,12 @@ private slots:
     void fullRecordRoundTrip()
     {
         QFETCH(bool, emptyHistoryNumbers);
-        ItemDefinitions &items = state().config.items[0];
+        ItemDefinitions &items = m_data.config.items[0];
         items.historyDecimals = 3; // two places
         items.historySeparators = true;
 
         CustomerRecord r;
-        QVERIFY(createCustomerFile(1, r));
+        QVERIFY(createCustomerFile(m_data, 1, r));
         for (int i = 1; i <= kStringItems; ++i)
             setItem(r, i, u"文字%1'\"*"_s.arg(i));
         setItem(r, 37, u"1,234.5"_s);
@@ -427,7 +428,7 @@ private slots:
         r.qClpExtra = u"x"_s;
 
         platform::testing::setNow(kNow.addDays(3));
-        QVERIFY(saveCustomer(1, r));
+        QVERIFY(saveCustomer(m_data, 1, r));
 
         // Typed fields and the list line come from the same cell texts.
         QCOMPARE(r.qStr[0], u"文字1'\"*"_s);
@@ -458,7 +459,7 @@ private slots:
         QCOMPARE(back.qClpAahNum.isEmpty(), emptyHistoryNumbers);
         QCOMPARE(back.qClpAahS[3], r.qClpAahS[3]);
         QList<CustomerListEntry> list;
-        QVERIFY(loadCustomerList(1, {}, list));
+        QVERIFY(loadCustomerList(m_data, 1, {}, list));
         QCOMPARE(list.first().listLine, r.qClpAas);
     }
 
@@ -475,10 +476,10 @@ private slots:
         QFETCH(bool, renew);
         QFETCH(int, written);
         CustomerRecord r;
-        QVERIFY(createCustomerFile(1, r)); // stored with 2004/05/01
+        QVERIFY(createCustomerFile(m_data, 1, r)); // stored with 2004/05/01
         platform::testing::setNow(kNow.addMonths(1));
         r.lDteUpd = 20000101; // what the screens were filled with is not what counts
-        QVERIFY(saveCustomer(1, r, {renew}));
+        QVERIFY(saveCustomer(m_data, 1, r, {renew}));
         QCOMPARE(r.lDteUpd, written);
         QCOMPARE(listCells(r.qClpAas).at(72), formatDate(written, 1));
         QCOMPARE(stored(r.qIdu).lDteUpd, written);
@@ -488,7 +489,7 @@ private slots:
     {
         CustomerRecord r = newCustomerRecord(u"381060000042"_s);
         setItem(r, 1, u"戻る"_s);
-        QVERIFY(saveCustomer(1, r));
+        QVERIFY(saveCustomer(m_data, 1, r));
         QCOMPARE(stored(u"381060000042"_s).qStr[0], u"戻る"_s);
     }
 
@@ -502,7 +503,7 @@ private slots:
         platform::testing::setNow(kNow.addDays(1));
         const CustomerRecord held = edited;
         QString error;
-        QVERIFY(!saveCustomer(1, edited, {}, &error));
+        QVERIFY(!saveCustomer(m_data, 1, edited, {}, &error));
         QVERIFY(!error.isEmpty());
         QCOMPARE(edited, held);
         QCOMPARE(stored(before.qIdu), before);
@@ -513,7 +514,7 @@ private slots:
     {
         CustomerRecord record = saved({{1, u"残る"_s}});
         const CustomerRecord held = record;
-        QCOMPARE(loadCustomer(1, u"999999999999"_s, record), CustomerLoad::NotFound);
+        QCOMPARE(loadCustomer(m_data, 1, u"999999999999"_s, record), CustomerLoad::NotFound);
         QCOMPARE(record, held);
         QVERIFY(platform::testing::shownMessages().isEmpty());
         QCOMPARE(customerNotFoundText(),
@@ -522,7 +523,7 @@ private slots:
                  u"『クラマス 3.0』を終了して再起動してください。"_s);
 
         record = {};
-        QCOMPARE(loadCustomer(1, held.qIdu, record), CustomerLoad::Loaded);
+        QCOMPARE(loadCustomer(m_data, 1, held.qIdu, record), CustomerLoad::Loaded);
         QCOMPARE(record, held);
     }
 
@@ -564,14 +565,14 @@ private slots:
             records << saved({{item, storedValues[i]}});
             QVERIFY(!records.last().qIdu.isEmpty());
         }
-        state().config.items[0].uniqueItem = item;
+        m_data.config.items[0].uniqueItem = item;
         CustomerRecord candidate = checked >= 0 ? records[checked] : newCustomerRecord(u"381069999900"_s);
         setItem(candidate, item, value);
 
         QString duplicate;
-        QCOMPARE(int(checkUniqueValue(1, candidate, &duplicate)), expected);
+        QCOMPARE(int(checkUniqueValue(m_data, 1, candidate, &duplicate)), expected);
         if (expected == 2)
-            QCOMPARE(duplicate, u"重複禁止設定されている項目〔"_s + state().config.items[0].heading(item)
+            QCOMPARE(duplicate, u"重複禁止設定されている項目〔"_s + m_data.config.items[0].heading(item)
                                     + u"〕には、すでに\""_s + value
                                     + u"\"のデータがあります。\r\r別の値を入力してください。"_s);
         else

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "tempdatafolder.h"
+
 using namespace Qt::StringLiterals;
 using namespace storage;
 
@@ -21,11 +23,11 @@ namespace {
 using Dump = QList<QVariantMap>;
 
 // Every row of a group's customer table, every field as stored, in the order of the key.
-Dump dumpGroup(int group)
+Dump dumpGroup(const storage::DataFolder &data, int group)
 {
     Database db;
     Dump rows;
-    if (!db.open(databasePath(group), Access::SharedReadOnly, state().password))
+    if (!db.open(data.databasePath(group), Access::SharedReadOnly, data.password))
         return rows;
     Cursor *c = db.openTable(u"TblCst"_s);
     if (!c || !c->setIndex(u"qIduIDX"_s))
@@ -78,6 +80,7 @@ class TestItemMove : public QObject
 
 private:
     QTemporaryDir m_dir;
+    storage::DataFolder m_data;
 
     // Groups 4 and 8 belong to class 2, the others to class 1; every group holds three records.
     void prepareFolder()
@@ -85,17 +88,15 @@ private:
         const QString data = m_dir.filePath(QString::fromLatin1(QTest::currentTestFunction()) + u'/');
         QDir(data).removeRecursively();
         QVERIFY(QDir().mkpath(data));
-        state().dataFolder = data;
-        state().programFolder = data;
-        setConfigurationDefaults();
-        state().config.groups[3].classNumber = 2;
-        state().config.groups[7].classNumber = 2;
-        QVERIFY(createCommonDatabase(databasePath(0), state().password));
-        QVERIFY(saveClasses() && saveGroups() && saveItemDefinitions());
+        useFolder(m_data, data);
+        m_data.config.groups[3].classNumber = 2;
+        m_data.config.groups[7].classNumber = 2;
+        QVERIFY(createCommonDatabase(m_data.database(0)));
+        QVERIFY(saveClasses(m_data) && saveGroups(m_data) && saveItemDefinitions(m_data));
         for (int group = 1; group <= kGroups; ++group) {
-            QVERIFY(createGroupDatabase(databasePath(group), state().password));
+            QVERIFY(createGroupDatabase(m_data.database(group)));
             CustomerWriter writer;
-            QVERIFY(writer.open(group));
+            QVERIFY(writer.open(m_data, group));
             for (int row = 1; row <= 3; ++row) {
                 CustomerRecord r = sampleRecord(group, row);
                 QVERIFY(writer.add(r));
@@ -108,7 +109,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        state().password = u"tzq58vne"_s;
+        m_data.password = u"tzq58vne"_s;
         platform::testing::setNow(QDateTime(QDate(2004, 5, 1), QTime(10, 0)));
     }
 
@@ -138,9 +139,9 @@ private slots:
         prepareFolder();
         std::array<Dump, kGroups> before;
         for (int group = 1; group <= kGroups; ++group)
-            before[size_t(group - 1)] = dumpGroup(group);
-        const ItemDefinitions itemsBefore = state().config.itemsOfClass(1);
-        const ItemDefinitions otherClassBefore = state().config.itemsOfClass(2);
+            before[size_t(group - 1)] = dumpGroup(m_data, group);
+        const ItemDefinitions itemsBefore = m_data.config.itemsOfClass(1);
+        const ItemDefinitions otherClassBefore = m_data.config.itemsOfClass(2);
 
         ItemMove move = ItemMove::identity();
         move.strings[0] = 3;
@@ -154,17 +155,17 @@ private slots:
         QList<int> steps;
         QString error;
         QVERIFY2(moveItems(
-                     1, move, [&](platform::ProgressStep s, int v) { steps << int(s) << v; }, &error),
+                     m_data, 1, move, [&](platform::ProgressStep s, int v) { steps << int(s) << v; }, &error),
                  qPrintable(error));
         QCOMPARE(steps.first(), int(platform::ProgressStep::Start));
         QCOMPARE(steps.at(1), 24); // eight class-1 groups of three records
         QCOMPARE(steps.at(steps.size() - 2), int(platform::ProgressStep::End));
 
         for (int group = 1; group <= kGroups; ++group) {
-            const Dump after = dumpGroup(group);
+            const Dump after = dumpGroup(m_data, group);
             const Dump &old = before[size_t(group - 1)];
             QCOMPARE(after.size(), 3);
-            if (state().config.group(group).classNumber != 1) {
+            if (m_data.config.group(group).classNumber != 1) {
                 QCOMPARE(after, old);
                 continue;
             }
@@ -208,8 +209,8 @@ private slots:
         }
 
         // The definitions of class 1 moved with the items, the general assignments stayed; class 2 as it was.
-        QVERIFY(loadItemDefinitions());
-        const ItemDefinitions &items = state().config.itemsOfClass(1);
+        QVERIFY(loadItemDefinitions(m_data));
+        const ItemDefinitions &items = m_data.config.itemsOfClass(1);
         QCOMPARE(items.stringHeadings[0], itemsBefore.stringHeadings[2]);
         QCOMPARE(items.stringHeadings[1], itemsBefore.stringHeadings[0]);
         QCOMPARE(items.stringHeadings[2], itemsBefore.stringHeadings[1]);
@@ -221,7 +222,7 @@ private slots:
         ItemDefinitions expected = itemsBefore;
         applyItemMove(expected, move);
         QCOMPARE(items, expected);
-        QCOMPARE(state().config.itemsOfClass(2), otherClassBefore);
+        QCOMPARE(m_data.config.itemsOfClass(2), otherClassBefore);
     }
 
     // The decimals and separator of a number item travel with it in the definitions.
@@ -250,7 +251,7 @@ private slots:
         broken.strings[0] = 2; // slot 2's item twice, slot 1's lost
         QVERIFY(!broken.isValid());
         QString error;
-        QVERIFY(!moveItems(1, broken, {}, &error));
+        QVERIFY(!moveItems(m_data, 1, broken, {}, &error));
     }
 
     // One group file held by another process: the move fails before anything is written and every file
@@ -260,9 +261,9 @@ private slots:
         prepareFolder();
         std::array<QByteArray, kGroups + 1> before;
         for (int i = 0; i <= kGroups; ++i)
-            before[size_t(i)] = bytesOf(databasePath(i));
+            before[size_t(i)] = bytesOf(m_data.databasePath(i));
         QProcess holder;
-        holder.start(QStringLiteral(LOCK_HOLDER), {databasePath(7), state().password, u"exclusive"_s});
+        holder.start(QStringLiteral(LOCK_HOLDER), {m_data.databasePath(7), m_data.password, u"exclusive"_s});
         QVERIFY(holder.waitForStarted());
         QVERIFY(holder.waitForReadyRead(30000));
         QCOMPARE(holder.readLine().trimmed(), QByteArray("ready"));
@@ -271,15 +272,15 @@ private slots:
         move.strings[0] = 2;
         move.strings[1] = 1;
         QString error;
-        QVERIFY(!moveItems(1, move, {}, &error));
+        QVERIFY(!moveItems(m_data, 1, move, {}, &error));
         QVERIFY(!error.isEmpty());
         holder.closeWriteChannel();
         QVERIFY(holder.waitForFinished(10000));
         for (int i = 0; i <= kGroups; ++i)
-            QCOMPARE(bytesOf(databasePath(i)), before[size_t(i)]);
+            QCOMPARE(bytesOf(m_data.databasePath(i)), before[size_t(i)]);
 
-        QVERIFY2(moveItems(1, move, {}, &error), qPrintable(error));
-        QCOMPARE(dumpGroup(7).first().value(u"qStr01"_s).toString(), u"g7r1s2"_s);
+        QVERIFY2(moveItems(m_data, 1, move, {}, &error), qPrintable(error));
+        QCOMPARE(dumpGroup(m_data, 7).first().value(u"qStr01"_s).toString(), u"g7r1s2"_s);
     }
 
     // A record of a late group that cannot be rewritten rolls back the records of the groups already
@@ -288,11 +289,11 @@ private slots:
     {
         prepareFolder();
         // Group 9's table lacks a packed column, so its first record fails after groups 1..7 are rewritten.
-        QVERIFY(QFile::remove(databasePath(9)));
+        QVERIFY(QFile::remove(m_data.databasePath(9)));
         {
-            QVERIFY(createDatabaseFile(databasePath(9), state().password));
+            QVERIFY(createDatabaseFile(m_data.databasePath(9), m_data.password));
             Database db;
-            QVERIFY(db.open(databasePath(9), Access::Exclusive, state().password));
+            QVERIFY(db.open(m_data.databasePath(9), Access::Exclusive, m_data.password));
             TableDefinition cst = tblCst();
             cst.fields.removeIf([](const Field &f) { return f.name == u"qClpAabChk"; });
             QVERIFY(db.createTable(cst));
@@ -303,15 +304,15 @@ private slots:
         }
         std::array<QByteArray, kGroups + 1> before;
         for (int i = 0; i <= kGroups; ++i)
-            before[size_t(i)] = bytesOf(databasePath(i));
+            before[size_t(i)] = bytesOf(m_data.databasePath(i));
         ItemMove move = ItemMove::identity();
         move.dates[0] = 2;
         move.dates[1] = 1;
         QString error;
-        QVERIFY(!moveItems(1, move, {}, &error));
+        QVERIFY(!moveItems(m_data, 1, move, {}, &error));
         QVERIFY(error.contains(u"qClpAabChk"_s));
         for (int i = 0; i <= kGroups; ++i)
-            QCOMPARE(bytesOf(databasePath(i)), before[size_t(i)]);
+            QCOMPARE(bytesOf(m_data.databasePath(i)), before[size_t(i)]);
     }
 
     // A class whose definitions row is missing changes nothing.
@@ -320,7 +321,7 @@ private slots:
         prepareFolder();
         {
             Database db;
-            QVERIFY(db.open(databasePath(0), Access::Exclusive, state().password));
+            QVERIFY(db.open(m_data.databasePath(0), Access::Exclusive, m_data.password));
             QVERIFY(db.beginTransaction());
             Cursor *c = db.openTable(u"TblHed"_s);
             QVERIFY(c && c->setIndex(u"qIdulClaIDX"_s));
@@ -328,11 +329,11 @@ private slots:
             QVERIFY(c->remove());
             QVERIFY(db.commit());
         }
-        const QByteArray common = bytesOf(databasePath(0));
+        const QByteArray common = bytesOf(m_data.databasePath(0));
         QString error;
-        QVERIFY(!moveItems(3, ItemMove::identity(), {}, &error));
+        QVERIFY(!moveItems(m_data, 3, ItemMove::identity(), {}, &error));
         QVERIFY(!error.isEmpty());
-        QCOMPARE(bytesOf(databasePath(0)), common);
+        QCOMPARE(bytesOf(m_data.databasePath(0)), common);
     }
 };
 

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "tempdatafolder.h"
+
 using namespace Qt::StringLiterals;
 using namespace storage;
 
@@ -17,6 +19,7 @@ class TestMasters : public QObject
 
 private:
     QTemporaryDir m_dir;
+    storage::DataFolder m_data;
 
 private slots:
     void init()
@@ -26,10 +29,8 @@ private slots:
         const QString data = m_dir.filePath(QString::fromLatin1(QTest::currentTestFunction()) + u'/');
         QDir(data).removeRecursively();
         QVERIFY(QDir().mkpath(data));
-        state().dataFolder = data;
-        state().programFolder = data;
-        state().password = u"tzq58vne"_s;
-        QVERIFY(createCommonDatabase(databasePath(0), state().password));
+        useFolder(m_data, data);
+        QVERIFY(createCommonDatabase(m_data.database(0)));
     }
 
     void entriesOfAStoredRow_data()
@@ -93,35 +94,35 @@ private slots:
     void kindsAreRowsOfTheirOwn()
     {
         QStringList read{u"left over"_s};
-        QVERIFY(loadMaster(102, read));
+        QVERIFY(loadMaster(m_data.database(0), 102, read));
         QVERIFY(read.isEmpty());
-        QVERIFY(saveMaster(102, {u"株式会社山田"_s, u"有限会社佐藤"_s}));
-        QVERIFY(saveMaster(202, {u"カット"_s}));
-        QVERIFY(loadMaster(102, read));
+        QVERIFY(saveMaster(m_data.database(0), 102, {u"株式会社山田"_s, u"有限会社佐藤"_s}));
+        QVERIFY(saveMaster(m_data.database(0), 202, {u"カット"_s}));
+        QVERIFY(loadMaster(m_data.database(0), 102, read));
         QCOMPARE(read, (QStringList{u"株式会社山田"_s, u"有限会社佐藤"_s}));
-        QVERIFY(saveMaster(102, {u"新"_s}));
-        QVERIFY(loadMaster(102, read));
+        QVERIFY(saveMaster(m_data.database(0), 102, {u"新"_s}));
+        QVERIFY(loadMaster(m_data.database(0), 102, read));
         QCOMPARE(read, QStringList{u"新"_s});
-        QVERIFY(loadMaster(202, read));
+        QVERIFY(loadMaster(m_data.database(0), 202, read));
         QCOMPARE(read, QStringList{u"カット"_s});
-        QVERIFY(saveMaster(202, {}));
-        QVERIFY(loadMaster(202, read));
+        QVERIFY(saveMaster(m_data.database(0), 202, {}));
+        QVERIFY(loadMaster(m_data.database(0), 202, read));
         QVERIFY(read.isEmpty());
     }
 
     // A failure changes nothing: a list beyond the limit is refused, a missing file is an error.
     void failuresLeaveTheMasterAsItWas()
     {
-        QVERIFY(saveMaster(301, {u"a"_s}));
-        QVERIFY(!saveMaster(301, QStringList(kMaxMasterEntries + 1, u"b"_s)));
+        QVERIFY(saveMaster(m_data.database(0), 301, {u"a"_s}));
+        QVERIFY(!saveMaster(m_data.database(0), 301, QStringList(kMaxMasterEntries + 1, u"b"_s)));
         QStringList read;
-        QVERIFY(loadMaster(301, read));
+        QVERIFY(loadMaster(m_data.database(0), 301, read));
         QCOMPARE(read, QStringList{u"a"_s});
-        QVERIFY(QFile::remove(databasePath(0)));
+        QVERIFY(QFile::remove(m_data.databasePath(0)));
         read = {u"kept"_s};
-        QVERIFY(!loadMaster(301, read));
+        QVERIFY(!loadMaster(m_data.database(0), 301, read));
         QCOMPARE(read, QStringList{u"kept"_s});
-        QVERIFY(!saveMaster(301, {u"c"_s}));
+        QVERIFY(!saveMaster(m_data.database(0), 301, {u"c"_s}));
     }
 };
 

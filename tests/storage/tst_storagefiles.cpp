@@ -14,6 +14,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include "tempdatafolder.h"
 #include <QThread>
 
 #include <csignal>
@@ -40,13 +42,13 @@ QStringList numberedNames(const QString &stem, int from, int to, int width)
 }
 
 // Runs SQL in the sqlcipher shell with the password and returns its output.
-QString runShell(const QString &path, const QString &sql)
+QString runShell(const QString &path, const QString &sql, const QString &password = u"tzq58vne"_s)
 {
     QProcess shell;
     shell.start(u"sqlcipher"_s, {path});
     if (!shell.waitForStarted())
         return QString();
-    shell.write((u"PRAGMA key = '"_s + state().password + u"';\n"_s + sql + u"\n.quit\n"_s).toUtf8());
+    shell.write((u"PRAGMA key = '"_s + password + u"';\n"_s + sql + u"\n.quit\n"_s).toUtf8());
     shell.closeWriteChannel();
     shell.waitForFinished(20000);
     return QString::fromUtf8(shell.readAllStandardOutput());
@@ -78,17 +80,14 @@ class TestStorageFiles : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TempDataFolder> m_folder;
+    DataFolder m_data;
 
     void startWithFreshFolders()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        state().dataFolder = m_dir->filePath(u"data/"_s);
-        state().programFolder = m_dir->filePath(u"program/"_s);
-        QDir().mkpath(state().dataFolder);
-        QDir().mkpath(state().programFolder);
-        state().password = u"tzq58vne"_s;
-        setConfigurationDefaults();
+        m_folder = std::make_unique<TempDataFolder>(u"data"_s, u"program"_s);
+        m_data = m_folder->data();
+        m_data.password = u"tzq58vne"_s;
     }
 
 private slots:
@@ -101,40 +100,41 @@ private slots:
 
     void fileNames()
     {
-        state().dataFolder = u"/data/"_s;
+        m_data.dataFolder = u"/data/"_s;
         QCOMPARE(databaseFileName(0), u"mlx30x00.mdb"_s);
         QCOMPARE(databaseFileName(1), u"mlx30x01.mdb"_s);
         QCOMPARE(databaseFileName(10), u"mlx30x10.mdb"_s);
-        QCOMPARE(databasePath(5), u"/data/mlx30x05.mdb"_s);
+        QCOMPARE(m_data.databasePath(5), u"/data/mlx30x05.mdb"_s);
     }
 
     void emptyDataFolderIsCreated()
     {
         QStringList statusTexts;
         QString status = u"『クラマス』を稼働中です。しばらくお待ちください…"_s;
-        QVERIFY(loadStorageAtStartup({[&] { return status; },
-                                      [&](const QString &t) {
-                                          statusTexts << t;
-                                          status = t;
-                                      },
-                                      platform::askRetryOnFileError}));
+        QVERIFY(loadStorageAtStartup(m_data, {[&] { return status; },
+                                              [&](const QString &t) {
+                                                  statusTexts << t;
+                                                  status = t;
+                                              },
+                                              platform::askRetryOnFileError}));
         QCOMPARE(platform::testing::unexpectedQuestions(), 0);
         QCOMPARE(statusTexts.size(), 11);
         QCOMPARE(statusTexts.first(), u"『クラマス』を稼働中です。しばらくお待ちください…（1/10）"_s);
         QCOMPARE(statusTexts.at(9), u"『クラマス』を稼働中です。しばらくお待ちください…（10/10）"_s);
         QCOMPARE(statusTexts.last(), u"『クラマス』を稼働中です。しばらくお待ちください…"_s);
 
-        QCOMPARE(QFileInfo(generalSettingsPath()).size(), qint64(22));
-        QCOMPARE(QFileInfo(installationSettingsPath()).size(), qint64(3946));
+        QCOMPARE(QFileInfo(m_data.generalSettingsPath()).size(), qint64(22));
+        QCOMPARE(QFileInfo(m_data.installationSettingsPath()).size(), qint64(3946));
         for (int g = 1; g <= 10; ++g)
-            QVERIFY(QFile::exists(databasePath(g)));
+            QVERIFY(QFile::exists(m_data.databasePath(g)));
 
         // Rows of the new CommonDatabase, read through the sqlcipher shell with the password.
-        const QString counts = runShell(databasePath(0), u"SELECT count(*) FROM TblCla; SELECT count(*) FROM TblGrp;"
-                                                         u" SELECT count(*) FROM TblHed; SELECT count(*) FROM TblPrs;"
-                                                         u" SELECT count(*) FROM TblMas;"
-                                                         u" SELECT qCla FROM TblCla WHERE lCla = 2;"
-                                                         u" SELECT qGrp FROM TblGrp WHERE lGrp = 10;"_s);
+        const QString counts =
+            runShell(m_data.databasePath(0), u"SELECT count(*) FROM TblCla; SELECT count(*) FROM TblGrp;"
+                                             u" SELECT count(*) FROM TblHed; SELECT count(*) FROM TblPrs;"
+                                             u" SELECT count(*) FROM TblMas;"
+                                             u" SELECT qCla FROM TblCla WHERE lCla = 2;"
+                                             u" SELECT qGrp FROM TblGrp WHERE lGrp = 10;"_s);
         QCOMPARE(counts.split(u'\n', Qt::SkipEmptyParts),
                  (QStringList{u"3"_s, u"10"_s, u"3"_s, u"1"_s, u"0"_s, u"＜クラス－２＞"_s, u"＜グループ－１０＞"_s}));
     }
@@ -179,8 +179,8 @@ private slots:
         QFETCH(int, file);
         QFETCH(QString, table);
         QFETCH(QStringList, fields);
-        QVERIFY(loadStorageAtStartup(kAskUser));
-        QCOMPARE(columnNames(databasePath(file), table), fields);
+        QVERIFY(loadStorageAtStartup(m_data, kAskUser));
+        QCOMPARE(columnNames(m_data.databasePath(file), table), fields);
         if (table == u"TblHed")
             QCOMPARE(fields.size(), 168);
         if (table == u"TblPrs")
@@ -189,7 +189,7 @@ private slots:
             QCOMPARE(fields.size(), 99);
         // Types and index as the engine reads them back.
         Database db;
-        QVERIFY(db.open(databasePath(file), Access::SharedReadOnly, state().password));
+        QVERIFY(db.open(m_data.databasePath(file), Access::SharedReadOnly, m_data.password));
         const TableDefinition expected =
             file == 0 ? commonTables().value(
                 QStringList{u"TblCla"_s, u"TblGrp"_s, u"TblHed"_s, u"TblPrs"_s, u"TblMas"_s}.indexOf(table))
@@ -199,24 +199,25 @@ private slots:
 
     void missingGroupFileIsRecreated()
     {
-        QVERIFY(loadStorageAtStartup(kAskUser));
-        QVERIFY(QFile::remove(databasePath(5)));
+        QVERIFY(loadStorageAtStartup(m_data, kAskUser));
+        QVERIFY(QFile::remove(m_data.databasePath(5)));
         QList<QByteArray> before;
         for (int i = 0; i <= 10; ++i)
-            before << fileHash(databasePath(i));
-        QVERIFY(loadStorageAtStartup(kAskUser));
-        QVERIFY(QFile::exists(databasePath(5)));
+            before << fileHash(m_data.databasePath(i));
+        QVERIFY(loadStorageAtStartup(m_data, kAskUser));
+        QVERIFY(QFile::exists(m_data.databasePath(5)));
         for (int i = 0; i <= 10; ++i)
             if (i != 5)
-                QCOMPARE(fileHash(databasePath(i)), before[i]);
-        QCOMPARE(runShell(databasePath(5), u"SELECT count(*) FROM TblCst;"_s).split(u'\n', Qt::SkipEmptyParts).last(),
-                 u"0"_s);
+                QCOMPARE(fileHash(m_data.databasePath(i)), before[i]);
+        QCOMPARE(
+            runShell(m_data.databasePath(5), u"SELECT count(*) FROM TblCst;"_s).split(u'\n', Qt::SkipEmptyParts).last(),
+            u"0"_s);
     }
 
     void configurationRoundTrip()
     {
-        QVERIFY(loadStorageAtStartup(kAskUser));
-        Configuration &c = state().config;
+        QVERIFY(loadStorageAtStartup(m_data, kAskUser));
+        Configuration &c = m_data.config;
         c.classes[1].name = u"会員"_s;
         c.groups[3] = {2, 4, u"東京支店"_s};
         ItemDefinitions &d = c.items[1];
@@ -228,16 +229,16 @@ private slots:
         d.extendedShown[1] = false;
         d.uniqueItem = 40;
         d.extendedDecimals = u"小数桁２\r\n"_s;
-        state().print.honorifics[1] = u"殿"_s;
-        state().print.layouts[13].headerText = u"header 14"_s;
+        m_data.print.honorifics[1] = u"殿"_s;
+        m_data.print.layouts[13].headerText = u"header 14"_s;
         const Configuration saved = c;
-        const PrintSettings savedPrint = state().print;
-        QVERIFY(save(u"db1"_s, platform::askRetryOnFileError));
+        const PrintSettings savedPrint = m_data.print;
+        QVERIFY(save(m_data, u"db1"_s, platform::askRetryOnFileError));
 
-        setConfigurationDefaults();
-        QVERIFY(load(u"db1"_s, platform::askRetryOnFileError));
-        QVERIFY(state().config == saved);
-        QVERIFY(state().print == savedPrint);
+        m_data.setConfigurationDefaults();
+        QVERIFY(load(m_data, u"db1"_s, platform::askRetryOnFileError));
+        QVERIFY(m_data.config == saved);
+        QVERIFY(m_data.print == savedPrint);
         QCOMPARE(platform::testing::unexpectedQuestions(), 0);
     }
 
@@ -245,34 +246,34 @@ private slots:
     // byte, whatever they hold.
     void printLayoutTextsAreStored()
     {
-        QVERIFY(loadStorageAtStartup(kAskUser));
+        QVERIFY(loadStorageAtStartup(m_data, kAskUser));
         const PrintSettings defaults = defaultPrintSettings();
-        for (PrintLayout &l : state().print.layouts)
+        for (PrintLayout &l : m_data.print.layouts)
             l.headerText = l.elementText = QString();
-        QVERIFY(load(u"prs"_s, platform::askRetryOnFileError));
-        QVERIFY(state().print == defaults);
-        QVERIFY(!state().print.layouts[0].elementText.isEmpty());
+        QVERIFY(load(m_data, u"prs"_s, platform::askRetryOnFileError));
+        QVERIFY(m_data.print == defaults);
+        QVERIFY(!m_data.print.layouts[0].elementText.isEmpty());
 
         const QString odd[] = {u"\tmemo\r\n\r\nＡ４横 "_s, u"1\t\t5\t3\n"_s, QString(), u"x\r"_s};
         for (int slot = 11; slot <= 14; ++slot) {
-            state().print.layouts[slot - 1].headerText = odd[slot - 11];
-            state().print.layouts[slot - 1].elementText = odd[14 - slot];
+            m_data.print.layouts[slot - 1].headerText = odd[slot - 11];
+            m_data.print.layouts[slot - 1].elementText = odd[14 - slot];
         }
-        const PrintSettings saved = state().print;
-        QVERIFY(save(u"prs"_s, platform::askRetryOnFileError));
-        setConfigurationDefaults();
-        QVERIFY(load(u"prs"_s, platform::askRetryOnFileError));
+        const PrintSettings saved = m_data.print;
+        QVERIFY(save(m_data, u"prs"_s, platform::askRetryOnFileError));
+        m_data.setConfigurationDefaults();
+        QVERIFY(load(m_data, u"prs"_s, platform::askRetryOnFileError));
         for (int slot = 11; slot <= 14; ++slot)
-            QCOMPARE(state().print.layouts[slot - 1], saved.layouts[slot - 1]);
+            QCOMPARE(m_data.print.layouts[slot - 1], saved.layouts[slot - 1]);
     }
 
     // A field without value keeps the default in memory; a missing row too.
     void nullFieldKeepsTheDefault()
     {
-        QVERIFY(loadStorageAtStartup(kAskUser));
+        QVERIFY(loadStorageAtStartup(m_data, kAskUser));
         {
             TableSession s;
-            QVERIFY(s.openTable(databasePath(0), AccessMode::ExclusiveReadWrite, u"TblCla"_s, true));
+            QVERIFY(s.openTable(m_data.database(0), AccessMode::ExclusiveReadWrite, u"TblCla"_s, true));
             QCOMPARE(s.seekKey(u"qIdulClaIDX"_s, {u"000000000001"_s, 2}), kFound);
             QVERIFY(s.cursor()->edit());
             QVERIFY(s.cursor()->setValue(u"qCla"_s, QVariant()));
@@ -281,38 +282,38 @@ private slots:
             QVERIFY(s.cursor()->remove());
             QVERIFY(s.closeAll(CloseAction::Commit));
         }
-        state().config.classes[1].name = u"前の値"_s;
-        state().config.classes[2].name = u"前の値３"_s;
-        QVERIFY(load(u"cla"_s, platform::askRetryOnFileError));
-        QCOMPARE(state().config.classes[1].name, u"前の値"_s);
-        QCOMPARE(state().config.classes[2].name, u"前の値３"_s);
-        QCOMPARE(state().config.classes[0].name, u"＜クラス－１＞"_s);
+        m_data.config.classes[1].name = u"前の値"_s;
+        m_data.config.classes[2].name = u"前の値３"_s;
+        QVERIFY(load(m_data, u"cla"_s, platform::askRetryOnFileError));
+        QCOMPARE(m_data.config.classes[1].name, u"前の値"_s);
+        QCOMPARE(m_data.config.classes[2].name, u"前の値３"_s);
+        QCOMPARE(m_data.config.classes[0].name, u"＜クラス－１＞"_s);
     }
 
     // A value too long for its field fails the save half-way; the rows written before it are rolled back.
     void failedSaveLeavesRowsUnchanged()
     {
-        QVERIFY(loadStorageAtStartup(kAskUser));
-        state().config.classes[0].name = u"変更した名前"_s;
-        state().config.classes[2].name = QString(81, u'x'); // Text(80)
+        QVERIFY(loadStorageAtStartup(m_data, kAskUser));
+        m_data.config.classes[0].name = u"変更した名前"_s;
+        m_data.config.classes[2].name = QString(81, u'x'); // Text(80)
         platform::testing::queueAnswer(Answer::No);
-        QVERIFY(!save(u"cla"_s, platform::askRetryOnFileError));
+        QVERIFY(!save(m_data, u"cla"_s, platform::askRetryOnFileError));
         const auto shown = platform::testing::shownMessages();
         QCOMPARE(shown.size(), 1);
         QVERIFY(shown[0].text.contains(u"ファイルエラーのため、保存できません。"_s));
-        setConfigurationDefaults();
-        state().config.classes[0].name = u"未読込"_s;
-        QVERIFY(load(u"cla"_s, platform::askRetryOnFileError));
-        QCOMPARE(state().config.classes[0].name, u"＜クラス－１＞"_s);
-        QCOMPARE(state().config.classes[2].name, u"＜クラス－３＞"_s);
+        m_data.setConfigurationDefaults();
+        m_data.config.classes[0].name = u"未読込"_s;
+        QVERIFY(load(m_data, u"cla"_s, platform::askRetryOnFileError));
+        QCOMPARE(m_data.config.classes[0].name, u"＜クラス－１＞"_s);
+        QCOMPARE(m_data.config.classes[2].name, u"＜クラス－３＞"_s);
     }
 
     // Another process holds the CommonDatabase exclusively: the load offers the retry dialog with "読込".
     void loadMeetsAnotherProcess()
     {
-        QVERIFY(loadStorageAtStartup(kAskUser));
+        QVERIFY(loadStorageAtStartup(m_data, kAskUser));
         QProcess holder;
-        holder.start(QStringLiteral(LOCK_HOLDER), {databasePath(0), state().password, u"exclusive"_s});
+        holder.start(QStringLiteral(LOCK_HOLDER), {m_data.databasePath(0), m_data.password, u"exclusive"_s});
         QVERIFY(holder.waitForStarted());
         QVERIFY(holder.waitForReadyRead(30000));
         QCOMPARE(holder.readLine().trimmed(), QByteArray("ready"));
@@ -321,7 +322,7 @@ private slots:
         platform::testing::queueAnswer(Answer::No);
         QElapsedTimer timer;
         timer.start();
-        QVERIFY(!load(u"db1"_s, platform::askRetryOnFileError));
+        QVERIFY(!load(m_data, u"db1"_s, platform::askRetryOnFileError));
         QVERIFY(timer.elapsed() < 10000); // bounded waits, never blocked
         const auto shown = platform::testing::shownMessages();
         QCOMPARE(shown.size(), 2);
@@ -330,17 +331,17 @@ private slots:
 
         holder.closeWriteChannel();
         QVERIFY(holder.waitForFinished(10000));
-        QVERIFY(load(u"db1"_s, platform::askRetryOnFileError));
+        QVERIFY(load(m_data, u"db1"_s, platform::askRetryOnFileError));
     }
 
     // A bulk write killed before its commit leaves a journal behind: the next load rolls it back and reads
     // the rows as they were before the write, instead of failing until some writer repairs the file.
     void loadAfterAnInterruptedWrite()
     {
-        QVERIFY(loadStorageAtStartup(kAskUser));
+        QVERIFY(loadStorageAtStartup(m_data, kAskUser));
         {
             CustomerWriter w;
-            QVERIFY(w.open(1));
+            QVERIFY(w.open(m_data, 1));
             CustomerRecord r = newCustomerRecord(QString());
             QVERIFY(w.add(r));
             QVERIFY(w.commit());
@@ -348,7 +349,7 @@ private slots:
         const pid_t pid = fork();
         if (pid == 0) {
             CustomerWriter w;
-            if (!w.open(1))
+            if (!w.open(m_data, 1))
                 _exit(3);
             for (int i = 0; i < 3000; ++i) {
                 CustomerRecord r = newCustomerRecord(QString());
@@ -362,14 +363,14 @@ private slots:
         int status = 0;
         QCOMPARE(waitpid(pid, &status, 0), pid);
         QVERIFY(WIFSIGNALED(status));
-        QVERIFY(QFileInfo::exists(databasePath(1) + u"-journal"_s));
+        QVERIFY(QFileInfo::exists(m_data.databasePath(1) + u"-journal"_s));
         QList<CustomerListEntry> list;
         QString error;
-        QVERIFY2(loadCustomerList(1, {}, list, &error), qPrintable(error));
+        QVERIFY2(loadCustomerList(m_data, 1, {}, list, &error), qPrintable(error));
         QCOMPARE(list.size(), 1);
         // Readers still cannot write.
         Database db;
-        QVERIFY(db.open(databasePath(1), Access::SharedReadOnly, state().password));
+        QVERIFY(db.open(m_data.databasePath(1), Access::SharedReadOnly, m_data.password));
         Cursor *c = db.openTable(u"TblCst"_s);
         QVERIFY(c);
         QVERIFY(!c->addNew() || !c->update());
@@ -378,59 +379,59 @@ private slots:
     // The keys prepared while the initial menu waits are the ones the start of work and the list use.
     void startupKeysArePreparedInTheBackground()
     {
-        QVERIFY(loadStorageAtStartup());
+        QVERIFY(loadStorageAtStartup(m_data));
         keys::testing::forgetKeys();
         const int before = keys::testing::derivations();
-        prefetchStartupKeys(7);
+        prefetchStartupKeys(m_data, 7);
         keys::testing::waitForPrefetches();
         QCOMPARE(keys::testing::derivations() - before, 2);
-        setConfigurationDefaults();
-        QVERIFY(loadStorageAtStartup());
+        m_data.setConfigurationDefaults();
+        QVERIFY(loadStorageAtStartup(m_data));
         QList<CustomerListEntry> list;
-        QVERIFY(loadCustomerList(7, {}, list));
+        QVERIFY(loadCustomerList(m_data, 7, {}, list));
         QCOMPARE(keys::testing::derivations() - before, 2); // nothing derived again
         // Another group's file still derives its own key.
-        QVERIFY(loadCustomerList(3, {}, list));
+        QVERIFY(loadCustomerList(m_data, 3, {}, list));
         QCOMPARE(keys::testing::derivations() - before, 3);
     }
 
     void commonCreationFailureOffersStartRetry()
     {
-        QDir().mkpath(databasePath(0)); // a folder in the way of the file
+        QDir().mkpath(m_data.databasePath(0)); // a folder in the way of the file
         platform::testing::queueAnswer(Answer::Yes);
         platform::testing::queueAnswer(Answer::No);
-        QVERIFY(!loadStorageAtStartup(kAskUser));
+        QVERIFY(!loadStorageAtStartup(m_data, kAskUser));
         const auto shown = platform::testing::shownMessages();
         QCOMPARE(shown.size(), 2);
         QVERIFY(shown[1].text.contains(u"ファイルエラーのため、稼動できません。"_s));
-        QVERIFY(!QFile::exists(databasePath(1))); // start-up stopped before the group files
+        QVERIFY(!QFile::exists(m_data.databasePath(1))); // start-up stopped before the group files
     }
 
     // Files left by a creation cut off in an older version, zero length or a header without a table, hold
     // nothing and are made again.
     void emptyAndTablelessFilesAreMadeAgain()
     {
-        QFile empty(databasePath(0));
+        QFile empty(m_data.databasePath(0));
         QVERIFY(empty.open(QIODevice::WriteOnly));
         empty.close();
-        QVERIFY(createDatabaseFile(databasePath(3), state().password)); // the header and no table
-        QVERIFY(loadStorageAtStartup(kAskUser));
+        QVERIFY(createDatabaseFile(m_data.databasePath(3), m_data.password)); // the header and no table
+        QVERIFY(loadStorageAtStartup(m_data, kAskUser));
         for (int index = 0; index <= kGroups; ++index)
-            QCOMPARE(inspectDatabaseFile(databasePath(index), state().password), DatabaseFileState::HasTables);
-        QCOMPARE(state().config.classes[0].name, u"＜クラス－１＞"_s);
+            QCOMPARE(inspectDatabaseFile(m_data.databasePath(index), m_data.password), DatabaseFileState::HasTables);
+        QCOMPARE(m_data.config.classes[0].name, u"＜クラス－１＞"_s);
     }
 
     // A file under a data file's name that does not open is never overwritten.
     void aFileThatDoesNotOpenIsKept()
     {
-        QVERIFY(loadStorageAtStartup(kAskUser));
-        QVERIFY(QFile::remove(databasePath(2)));
-        QVERIFY(
-            QFile::copy(QStringLiteral(KURAMASU_TEST_DATA) + u"/foreign-group-file/mlx30x02.mdb"_s, databasePath(2)));
-        const QByteArray before = fileHash(databasePath(2));
-        QVERIFY(loadStorageAtStartup(kAskUser));
-        QCOMPARE(fileHash(databasePath(2)), before);
-        QCOMPARE(inspectDatabaseFile(databasePath(2), state().password), DatabaseFileState::NotOpened);
+        QVERIFY(loadStorageAtStartup(m_data, kAskUser));
+        QVERIFY(QFile::remove(m_data.databasePath(2)));
+        QVERIFY(QFile::copy(QStringLiteral(KURAMASU_TEST_DATA) + u"/foreign-group-file/mlx30x02.mdb"_s,
+                            m_data.databasePath(2)));
+        const QByteArray before = fileHash(m_data.databasePath(2));
+        QVERIFY(loadStorageAtStartup(m_data, kAskUser));
+        QCOMPARE(fileHash(m_data.databasePath(2)), before);
+        QCOMPARE(inspectDatabaseFile(m_data.databasePath(2), m_data.password), DatabaseFileState::NotOpened);
     }
 
     // A program killed while it makes a new data folder leaves no half-made file under a real name: the
@@ -441,16 +442,17 @@ private slots:
             startWithFreshFolders();
             const pid_t pid = fork();
             if (pid == 0) {
-                loadStorageAtStartup();
+                loadStorageAtStartup(m_data);
                 _exit(0);
             }
             QThread::msleep(5 + 35 * trial);
             ::kill(pid, SIGKILL);
             int status = 0;
             QCOMPARE(waitpid(pid, &status, 0), pid);
-            QVERIFY(loadStorageAtStartup(kAskUser));
+            QVERIFY(loadStorageAtStartup(m_data, kAskUser));
             for (int index = 0; index <= kGroups; ++index)
-                QVERIFY2(inspectDatabaseFile(databasePath(index), state().password) == DatabaseFileState::HasTables,
+                QVERIFY2(inspectDatabaseFile(m_data.databasePath(index), m_data.password)
+                             == DatabaseFileState::HasTables,
                          qPrintable(u"trial %1 file %2"_s.arg(trial).arg(index)));
         }
         QCOMPARE(platform::testing::shownMessages().size(), 0);
@@ -468,25 +470,25 @@ private slots:
     void wrongPasswordMakesNothing()
     {
         QFETCH(int, missing);
-        QVERIFY(loadStorageAtStartup(kAskUser));
+        QVERIFY(loadStorageAtStartup(m_data, kAskUser));
         if (missing >= 0)
-            QVERIFY(QFile::remove(databasePath(missing)));
-        state().password = u"wrongpwd"_s;
+            QVERIFY(QFile::remove(m_data.databasePath(missing)));
+        m_data.password = u"wrongpwd"_s;
         StartupProblem problem;
-        QVERIFY(!loadStorageAtStartup(kAskUser, &problem));
+        QVERIFY(!loadStorageAtStartup(m_data, kAskUser, &problem));
         QCOMPARE(problem.kind, StartupProblem::PasswordDoesNotFit);
         QVERIFY(!problem.file.isEmpty());
         if (missing >= 0)
-            QVERIFY(!QFileInfo::exists(databasePath(missing)));
+            QVERIFY(!QFileInfo::exists(m_data.databasePath(missing)));
         QVERIFY(platform::testing::shownMessages().isEmpty()); // no retry question: retrying cannot help
-        state().password = u"tzq58vne"_s;
-        QVERIFY(loadStorageAtStartup(kAskUser)); // put right, the start makes the missing file
+        m_data.password = u"tzq58vne"_s;
+        QVERIFY(loadStorageAtStartup(m_data, kAskUser)); // put right, the start makes the missing file
     }
 
     // A full disk while the settings file is written keeps the old file whole.
     void failedWriteKeepsTheOldSettingsFile()
     {
-        const QString path = installationSettingsPath();
+        const QString path = m_data.installationSettingsPath();
         InstallationSettings settings = defaultInstallationSettings();
         settings.imageSizeStep = 6;
         QVERIFY(saveInstallationSettings(path, settings));
@@ -524,13 +526,13 @@ private slots:
     {
         QFETCH(bool, privateFiles);
         const mode_t previous = ::umask(022);
-        state().privateFiles = privateFiles;
-        QVERIFY(loadStorageAtStartup(kAskUser));
+        m_data.privateFiles = privateFiles;
+        QVERIFY(loadStorageAtStartup(m_data, kAskUser));
         ::umask(previous);
-        state().privateFiles = true;
+        m_data.privateFiles = true;
         const QFile::Permissions others = QFile::ReadGroup | QFile::ReadOther;
         for (int index = 0; index <= kGroups; ++index) {
-            const QFile::Permissions p = QFileInfo(databasePath(index)).permissions();
+            const QFile::Permissions p = QFileInfo(m_data.databasePath(index)).permissions();
             QVERIFY(p & QFile::ReadOwner && p & QFile::WriteOwner);
             QCOMPARE(bool(p & others), !privateFiles);
         }
@@ -538,10 +540,10 @@ private slots:
 
     void wrongPasswordFailsTheLoad()
     {
-        QVERIFY(loadStorageAtStartup(kAskUser));
-        state().password = u"wrongpwd"_s;
+        QVERIFY(loadStorageAtStartup(m_data, kAskUser));
+        m_data.password = u"wrongpwd"_s;
         platform::testing::queueAnswer(Answer::No);
-        QVERIFY(!load(u"db1"_s, platform::askRetryOnFileError));
+        QVERIFY(!load(m_data, u"db1"_s, platform::askRetryOnFileError));
         QVERIFY(platform::testing::shownMessages().value(0).text.contains(u"読み込めません。"_s));
     }
 };
