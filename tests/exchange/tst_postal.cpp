@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -174,6 +175,41 @@ private slots:
         QVERIFY(!exchange::addressesForZip(m_dir.filePath(u"none.mde"_s), kPassword, u"1000001"_s, true, found));
         QCOMPARE(found, QStringList{u"kept"_s});
         QVERIFY(!QFile::exists(m_dir.filePath(u"none.mde"_s)));
+    }
+
+    // kuramasu-zipdb encrypts the file with the PostalPassword of the kuramasu.ini beside its output, as an
+    // administrator writes it, else with the program's default.
+    void zipdbTakesThePostalPasswordBesideItsOutput_data()
+    {
+        QTest::addColumn<QByteArray>("ini"); // kuramasu.ini in the output folder; empty: none
+        QTest::addColumn<QString>("opens");
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("no kuramasu.ini") << QByteArray() << kPassword << u"own"_s;
+        QTest::newRow("its PostalPassword")
+            << QByteArray("[installation]\r\nPostalPassword=own\r\n") << u"own"_s << kPassword;
+        QTest::newRow("another section's") << QByteArray("[exchange]\nPostalPassword=own\n") << kPassword << u"own"_s;
+    }
+    void zipdbTakesThePostalPasswordBesideItsOutput()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, opens);
+        QFETCH(QString, refused);
+        QTemporaryDir out;
+        if (!ini.isEmpty()) {
+            QFile file(out.filePath(u"kuramasu.ini"_s));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(ini);
+        }
+        const QString output = out.filePath(u"zip23.mde"_s);
+        QProcess zipdb;
+        zipdb.start(QStringLiteral(KURAMASU_ZIPDB),
+                    {QStringLiteral(KURAMASU_TEST_DATA) + u"/postal/KEN_ALL.CSV"_s, output});
+        QVERIFY(zipdb.waitForFinished(120000));
+        QCOMPARE(zipdb.exitCode(), 0);
+        QStringList found;
+        QVERIFY(exchange::addressesForZip(output, opens, u"1000001"_s, true, found));
+        QCOMPARE(found, QStringList{u"東京都千代田区千代田"_s});
+        QVERIFY(!exchange::addressesForZip(output, refused, u"1000001"_s, true, found));
     }
 
     void whichFile()
