@@ -52,9 +52,10 @@ inline constexpr TextSetting kOperatingMode{u"installation", u"OperatingMode", k
 inline constexpr TextSetting kDatabasePassword{u"installation", u"DatabasePassword", u"tzq58vne"};
 // The password of the postal-code file zip23.mde (the program reads it, kuramasu-zipdb writes it).
 inline constexpr TextSetting kPostalPassword{u"installation", u"PostalPassword", u"fcy92tuk"};
-// The password of the previous version's data files, read by the conversion.
+// The password of the previous version's data files (read into the installation's values; the conversion
+// reads those files through libmdb without it).
 inline constexpr TextSetting kPreviousVersionPassword{u"installation", u"PreviousVersionPassword", u"hrw47dma"};
-// The web site the program opens; an empty value keeps the default.
+// The maker's web site that the program opens (ハルカ工房Ｗｅｂサイト); an empty value keeps the default.
 inline constexpr TextSetting kWebSite{u"installation", u"WebSite", u"https://www.harukakobo.jp/"};
 // Every print goes to this PDF file without asking (automation), relative to the ProgramFolder unless
 // absolute; empty prints where the user chooses. Not written with the defaults.
@@ -78,7 +79,7 @@ namespace userkeys {
 inline constexpr QStringView kApplication = u"mlx30";
 inline constexpr QStringView kSection = u"zzz";
 
-// The ProgramFolder of the last start, written at every start (other tools look for the program there).
+// The ProgramFolder of the last start, written at every start; the program itself does not read it back.
 inline constexpr TextSetting kProgramFolder{kSection, u"app", {}};
 // The shared data folder of network operation; empty: the ProgramFolder.
 inline constexpr TextSetting kNetworkFolder{kSection, u"net", {}};
