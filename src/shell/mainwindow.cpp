@@ -246,8 +246,9 @@ QWidget *MainWindow::buildScreenStrip()
         if (i == 3) {
             m_position = new QLabel(m_strip);
             m_position->setObjectName(u"position"_s);
-            // Room for the longest position there can be, whatever the window's width.
-            m_position->setMinimumWidth(m_position->fontMetrics().horizontalAdvance(u"20,000/20,000"_s) + 12);
+            // Room for the longest position there can be ("20,000/20,000"), whatever the window's width.
+            const QString most = withThousands(kLimits.maxCustomersPerGroup);
+            m_position->setMinimumWidth(m_position->fontMetrics().horizontalAdvance(most + u'/' + most) + 12);
             m_position->setAlignment(Qt::AlignCenter);
             m_position->setFrameStyle(QFrame::Panel | QFrame::Sunken);
             row->addWidget(m_position);
