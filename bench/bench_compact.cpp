@@ -43,9 +43,9 @@ int main(int argc, char **argv)
         QFile::copy(file, copy);
         QElapsedTimer t;
         t.start();
-        QString error;
-        if (!storage::compactDatabaseFileInPlace(copy, temporary, password, &error)) {
-            bench::print(u"compaction failed: "_s + error);
+        if (const storage::Result compacted = storage::compactDatabaseFileInPlace(copy, temporary, password);
+            !compacted) {
+            bench::print(u"compaction failed: "_s + compacted.error());
             return 1;
         }
         ours.append(t.elapsed() / 1000.0);

@@ -294,8 +294,8 @@ bool writePostalDatabase(const QString &path, const QString &password, const QLi
         QFile::remove(temporary);
         return false;
     };
-    if (!storage::createDatabaseFile(temporary, password, error))
-        return fail(error ? *error : QString());
+    if (const storage::Result created = storage::createDatabaseFile(temporary, password); !created)
+        return fail(created.error());
     {
         storage::Database db;
         if (!db.open(temporary, storage::Access::Exclusive, password) || !db.beginTransaction()

@@ -245,7 +245,6 @@ bool compactOneFile(const QString &path, const QString &password)
         // A temporary file left by an interrupted compaction is only ever a partial copy.
         if (!platform::deleteFileWithRetry(temporary))
             return platform::Attempt::Final;
-        QString error;
         QElapsedTimer painted;
         painted.start();
         const auto paint = [&painted] {
@@ -255,10 +254,10 @@ bool compactOneFile(const QString &path, const QString &password)
                 painted.restart();
             }
         };
-        if (storage::compactDatabaseFileInPlace(path, temporary, password, &error, {}, paint))
-            return platform::Attempt::Done;
-        platform::logFailure(u"compaction"_s, path, error);
-        return platform::Attempt::Failed;
+        const storage::Result compacted = storage::compactDatabaseFileInPlace(path, temporary, password, {}, paint);
+        if (!compacted)
+            platform::logFailure(u"compaction"_s, path, compacted.error());
+        return platform::attemptOf(bool(compacted));
     });
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "result.h"
+
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
@@ -16,7 +18,8 @@
 // Ownership: a Database is one connection to one file for one operation. Cursors belong to the Database
 // that opened them and die with it; close() (and the destructor) rolls back an open transaction and
 // releases everything. Every call reports failure by its result (false, SeekResult::Failed, an invalid
-// QVariant with *ok false) and leaves a description in errorText(); nothing is shown to the user.
+// QVariant with *ok false) and leaves a description in errorText(); the functions on whole files return a
+// Result with the description. Nothing is shown to the user.
 //
 // Files: an empty password makes a plain SQLite file, any other password an encrypted SQLCipher file that
 // opens only with that password (the `sqlcipher` shell opens it with `PRAGMA key = '<password>'`). Texts
@@ -259,14 +262,14 @@ public:
     struct Private;
 
 private:
-    friend bool compactDatabaseFile(const QString &, const QString &, const QString &, QString *);
-    friend bool compactDatabaseFileInPlace(const QString &, const QString &, const QString &, QString *,
-                                           const std::function<void()> &, const std::function<void()> &);
+    friend Result compactDatabaseFile(const QString &, const QString &, const QString &);
+    friend Result compactDatabaseFileInPlace(const QString &, const QString &, const QString &,
+                                             const std::function<void()> &, const std::function<void()> &);
     std::unique_ptr<Private> d;
 };
 
 // Creates a new, empty file. Fails (and leaves no file) when the path exists or cannot be written.
-bool createDatabaseFile(const QString &path, const QString &password, QString *error = nullptr);
+Result createDatabaseFile(const QString &path, const QString &password);
 
 // A name beside `path` for the file that will replace it ("<path>.<pid>-<random>.tmp"), one no file has; a
 // leftover of a program killed on the way is never reused. Start-up deletes such files.
@@ -274,8 +277,7 @@ QString unusedTemporaryPath(const QString &path);
 
 // Writes a compacted copy of source, with the same password, to target (which must not exist). The
 // source is held exclusively meanwhile. On failure no target file is left.
-bool compactDatabaseFile(const QString &source, const QString &target, const QString &password,
-                         QString *error = nullptr);
+Result compactDatabaseFile(const QString &source, const QString &target, const QString &password);
 
 // Compacts the file at path in place: the file is held exclusively throughout, a compacted copy is written
 // to temporaryPath (which must not exist) and checked (every table's row count, the engine's integrity
@@ -283,8 +285,8 @@ bool compactDatabaseFile(const QString &source, const QString &target, const QSt
 // and no temporary file is left; a process that ends in between leaves at most the temporary file, a
 // disposable partial copy. beforeReplace runs between the check and the rename (tests stop there);
 // whileWorking is called every so often while the copy is written (it must not touch this file).
-bool compactDatabaseFileInPlace(const QString &path, const QString &temporaryPath, const QString &password,
-                                QString *error = nullptr, const std::function<void()> &beforeReplace = {},
-                                const std::function<void()> &whileWorking = {});
+Result compactDatabaseFileInPlace(const QString &path, const QString &temporaryPath, const QString &password,
+                                  const std::function<void()> &beforeReplace = {},
+                                  const std::function<void()> &whileWorking = {});
 
 } // namespace storage

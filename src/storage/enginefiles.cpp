@@ -30,15 +30,10 @@ QString unusedTemporaryPath(const QString &path)
     return temporary;
 }
 
-bool createDatabaseFile(const QString &path, const QString &password, QString *error)
+Result createDatabaseFile(const QString &path, const QString &password)
 {
-    auto fail = [&](const QString &message) {
-        if (error)
-            *error = message;
-        return false;
-    };
     if (QFileInfo::exists(path))
-        return fail(u"the file already exists: "_s + path);
+        return Result::failed(u"the file already exists: "_s + path);
 
     sqlite3 *db = nullptr;
     int rc =
@@ -56,9 +51,9 @@ bool createDatabaseFile(const QString &path, const QString &password, QString *e
     sqlite3_close_v2(db);
     if (rc != SQLITE_OK) {
         QFile::remove(path);
-        return fail(message);
+        return Result::failed(message);
     }
-    return true;
+    return Result::done();
 }
 
 namespace {
@@ -72,9 +67,8 @@ QString writeCompactedCopy(Database::Private *d, const QStringList &tables, cons
                            const QString &password, const std::function<void()> &whileWorking = {})
 {
     sqlite3 *handle = d->db;
-    QString createError;
-    if (!createDatabaseFile(target, password, &createError))
-        return createError.isEmpty() ? u"the compacted file cannot be made"_s : createError;
+    if (const Result created = createDatabaseFile(target, password); !created)
+        return created.error().isEmpty() ? u"the compacted file cannot be made"_s : created.error();
     auto rawKey = rawKeyOfFile(target, password);
     if (!rawKey)
         return u"the target file cannot be read"_s;
@@ -142,38 +136,25 @@ void removeWithJournal(const QString &path)
 
 } // namespace
 
-bool compactDatabaseFile(const QString &source, const QString &target, const QString &password, QString *error)
+Result compactDatabaseFile(const QString &source, const QString &target, const QString &password)
 {
-    if (QFileInfo::exists(target)) {
-        if (error)
-            *error = u"the target file already exists: "_s + target;
-        return false;
-    }
+    if (QFileInfo::exists(target))
+        return Result::failed(u"the target file already exists: "_s + target);
     Database db;
-    if (!db.open(source, Access::Exclusive, password)) {
-        if (error)
-            *error = db.errorText();
-        return false;
-    }
+    if (!db.open(source, Access::Exclusive, password))
+        return Result::failed(db.errorText());
     const QString message = writeCompactedCopy(db.d.get(), db.tableNames(), target, password);
     db.close();
     if (message.isEmpty())
-        return true;
+        return Result::done();
     removeWithJournal(target);
-    if (error)
-        *error = message;
-    return false;
+    return Result::failed(message);
 }
 
-bool compactDatabaseFileInPlace(const QString &path, const QString &temporaryPath, const QString &password,
-                                QString *error, const std::function<void()> &beforeReplace,
-                                const std::function<void()> &whileWorking)
+Result compactDatabaseFileInPlace(const QString &path, const QString &temporaryPath, const QString &password,
+                                  const std::function<void()> &beforeReplace, const std::function<void()> &whileWorking)
 {
-    auto fail = [&](const QString &message) {
-        if (error)
-            *error = message;
-        return false;
-    };
+    const auto fail = [](const QString &message) { return Result::failed(message); };
     if (QFileInfo::exists(temporaryPath))
         return fail(u"the temporary file already exists: "_s + temporaryPath);
     Database db;
@@ -197,6 +178,6 @@ bool compactDatabaseFileInPlace(const QString &path, const QString &temporaryPat
     }
     db.close();
     QFile::remove(temporaryPath + u"-journal"_s);
-    return true;
+    return Result::done();
 }
 } // namespace storage

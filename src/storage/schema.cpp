@@ -55,8 +55,11 @@ bool createFile(const DatabaseFile &file, const QList<TableDefinition> &tables, 
     const QString &path = file.path;
     const QString &password = file.password;
     const QString temporary = unusedTemporaryPath(path);
-    if (!createDatabaseFile(temporary, password, error))
+    if (const Result created = createDatabaseFile(temporary, password); !created) {
+        if (error)
+            *error = created.error();
         return false;
+    }
     bool ok = true;
     {
         Database db;

@@ -15,13 +15,12 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     if (args.size() != 4)
         return 2;
-    QString error;
-    const bool ok = storage::compactDatabaseFileInPlace(args[1], args[2], args[3], &error, [] {
-        std::puts("compacted");
-        std::fflush(stdout);
-        std::string line;
-        while (std::getline(std::cin, line)) {}
-    });
+    const bool ok = storage::compactDatabaseFileInPlace(args[1], args[2], args[3], [] {
+                        std::puts("compacted");
+                        std::fflush(stdout);
+                        std::string line;
+                        while (std::getline(std::cin, line)) {}
+                    }).ok();
     std::puts(ok ? "done" : "failed");
     return ok ? 0 : 1;
 }

@@ -997,8 +997,8 @@ void TestEngine::compaction()
     }
     QCOMPARE(rows.size(), 150);
 
-    QString error;
-    QVERIFY2(compactDatabaseFile(source, target, password, &error), qPrintable(error));
+    const Result compacted = compactDatabaseFile(source, target, password);
+    QVERIFY2(compacted, qPrintable(compacted.error()));
     QVERIFY(QFileInfo(target).size() < QFileInfo(source).size());
     {
         Database db;
@@ -1014,11 +1014,11 @@ void TestEngine::compaction()
     QVERIFY(other.open(QIODevice::WriteOnly));
     other.write(existing);
     other.close();
-    QVERIFY(!compactDatabaseFile(source, other.fileName(), password, &error));
+    QVERIFY(!compactDatabaseFile(source, other.fileName(), password));
     QVERIFY(other.open(QIODevice::ReadOnly));
     QCOMPARE(other.readAll(), existing);
     // A wrong password leaves no target behind.
-    QVERIFY(!compactDatabaseFile(source, path(u"c3.mdb"_s), u"wrong"_s, &error));
+    QVERIFY(!compactDatabaseFile(source, path(u"c3.mdb"_s), u"wrong"_s));
     QVERIFY(!QFile::exists(path(u"c3.mdb"_s)));
 }
 
