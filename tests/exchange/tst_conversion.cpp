@@ -382,6 +382,23 @@ private slots:
         QCOMPARE(stored, general);
     }
 
+    // An item settings store that fails leaves the definitions in force as they were; one that succeeds
+    // makes the converted ones current.
+    void itemSettingsBecomeCurrentOnlyOnceStored()
+    {
+        writeSettingsFile(exchange::encodePreviousSettings(previousSettings()));
+        const storage::Configuration config = m_data.config;
+        const QString common = m_data.databasePath(0);
+        QVERIFY(QFile::rename(common, common + u".away"_s));
+        QString error;
+        QVERIFY(!exchange::convertItemSettings(m_data, m_previous, &error));
+        QCOMPARE(m_data.config, config);
+        QFile::remove(common);
+        QVERIFY(QFile::rename(common + u".away"_s, common));
+        QVERIFY2(exchange::convertItemSettings(m_data, m_previous, &error), qPrintable(error));
+        QVERIFY(m_data.config.items[0] != config.items[0]);
+    }
+
     void customersBeyondTheGroupLimitAreCounted()
     {
         QList<PreviousCustomer> many(storage::kMaxCustomersPerGroup + 5);

@@ -267,6 +267,48 @@ private slots:
             QCOMPARE(m_data.print.layouts[slot - 1], saved.layouts[slot - 1]);
     }
 
+    // Two data folders open side by side: every load and save works on the folder it is given, so what one
+    // stores is never read from or written to the other.
+    void dataFoldersStayApart_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::newRow("class names") << u"cla"_s;
+        QTest::newRow("groups") << u"grp"_s;
+        QTest::newRow("print settings") << u"prs"_s;
+        QTest::newRow("general settings") << u"dt1"_s;
+    }
+    void dataFoldersStayApart()
+    {
+        QFETCH(QString, code);
+        TempDataFolder other;
+        QVERIFY(loadStorageAtStartup(m_data, kAskUser));
+        QVERIFY(loadStorageAtStartup(other.data(), kAskUser));
+        m_data.config.classes[0].name = u"こちら"_s;
+        m_data.config.groups[1].name = u"こちらのグループ"_s;
+        m_data.print.honorifics[0] = u"殿"_s;
+        m_data.general.jumpStep = 7;
+        QVERIFY(save(m_data, code, platform::askRetryOnFileError));
+
+        DataFolder fresh = m_data;
+        fresh.setConfigurationDefaults();
+        QVERIFY(load(fresh, code, platform::askRetryOnFileError));
+        other.data().setConfigurationDefaults();
+        QVERIFY(load(other.data(), code, platform::askRetryOnFileError));
+        if (code == u"cla"_s) {
+            QCOMPARE(fresh.config.classes[0].name, u"こちら"_s);
+            QCOMPARE(other.data().config.classes[0].name, u"＜クラス－１＞"_s);
+        } else if (code == u"grp"_s) {
+            QCOMPARE(fresh.config.groups[1].name, u"こちらのグループ"_s);
+            QCOMPARE(other.data().config.groups[1].name, defaultConfiguration().groups[1].name);
+        } else if (code == u"prs"_s) {
+            QCOMPARE(fresh.print.honorifics[0], u"殿"_s);
+            QCOMPARE(other.data().print.honorifics[0], defaultPrintSettings().honorifics[0]);
+        } else {
+            QCOMPARE(fresh.general.jumpStep, 7);
+            QCOMPARE(other.data().general.jumpStep, defaultGeneralSettings().jumpStep);
+        }
+    }
+
     // A field without value keeps the default in memory; a missing row too.
     void nullFieldKeepsTheDefault()
     {
