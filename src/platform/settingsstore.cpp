@@ -4,8 +4,6 @@
 
 #include <memory>
 
-using namespace Qt::StringLiterals;
-
 namespace platform {
 namespace {
 
