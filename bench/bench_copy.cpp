@@ -101,7 +101,7 @@ double ours(storage::DataFolder &store, const CustomerSelection &selection, int 
     CustomerSelection written;
     QElapsedTimer t;
     t.start();
-    const bool ok = transferCustomerFiles(store, Transfer::Copy, 1, 2, selection, written);
+    const bool ok = transferCustomerFiles(store, Transfer::Copy, 1, 2, selection, written).ok();
     const double ms = double(t.nsecsElapsed()) / 1e6;
     copied = ok ? int(written.size()) : -1;
     return ms;

@@ -364,7 +364,7 @@ int main(int argc, char **argv)
         strings[14] = u"保存テスト"_s;
         r.qClpAabStr = joinClip(strings, ClipForm::Column);
         bool ok = false;
-        oursSave << timeMs([&] { ok = saveCustomer(store, group, r); });
+        oursSave << timeMs([&] { ok = saveCustomer(store, group, r).ok(); });
         const QVariantList values = rowValues(r);
         bool rawOk = false;
         rawSave << timeMs([&] { rawOk = rawWrite(store, copy, columns, values, false); });
@@ -382,7 +382,7 @@ int main(int argc, char **argv)
             platform::testing::setNow(clock);
             CustomerRecord r;
             bool ok = false;
-            oursCreate << timeMs([&] { ok = createCustomerFile(store, group, r); });
+            oursCreate << timeMs([&] { ok = createCustomerFile(store, group, r).ok(); });
             failures += !ok;
         }
     });

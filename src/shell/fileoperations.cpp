@@ -306,16 +306,17 @@ bool FileOperations::run(Operation operation, int target, storage::CustomerSelec
         storage::CustomerSelection attempt = selection;
         if (limited) {
             qint64 count = 0;
-            ok = storage::countCustomerFiles(m_app.data, target, count);
+            ok = storage::countCustomerFiles(m_app.data, target, count).ok();
             if (ok)
                 declined = !checkLimit(operation, target, count, attempt);
         }
         if (ok && !declined) {
-            ok = operation == Operation::Delete
-                     ? storage::deleteCustomerFiles(m_app.data, current, attempt, written, progress)
-                     : storage::transferCustomerFiles(
-                         m_app.data, operation == Operation::Copy ? storage::Transfer::Copy : storage::Transfer::Move,
-                         current, target, attempt, written, progress);
+            ok = (operation == Operation::Delete
+                      ? storage::deleteCustomerFiles(m_app.data, current, attempt, written, progress)
+                      : storage::transferCustomerFiles(
+                          m_app.data, operation == Operation::Copy ? storage::Transfer::Copy : storage::Transfer::Move,
+                          current, target, attempt, written, progress))
+                     .ok();
             window->clearProgress();
             committed = ok;
         }

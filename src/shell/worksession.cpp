@@ -301,7 +301,7 @@ void WorkSession::createCustomerFile()
     bool full = false;
     const bool ok = platform::withRetry(
                         u"処理"_s, platform::askRetryOnFileError,
-                        [&] { return storage::createCustomerFile(m_app.data, group, created, nullptr, &full) || full; })
+                        [&] { return storage::createCustomerFile(m_app.data, group, created, &full) || full; })
                     && !full;
     if (full) // another installation filled the group meanwhile
         platform::ask(platform::MessageKind::Warning, u"最大１グループ保存数オーバー"_s,

@@ -15,48 +15,41 @@ const QString kKey = u"qIdu"_s;
 const QString kMain = u"main"_s;
 const QString kOther = u"other"_s;
 
-bool fail(QString *error, const QString &text)
-{
-    if (error)
-        *error = text;
-    return false;
-}
-
 } // namespace
 
-bool countCustomerFiles(const DataFolder &folder, int group, qint64 &count, QString *error)
+Result countCustomerFiles(const DataFolder &folder, int group, qint64 &count)
 {
     TableSession session;
     if (!session.openFile(folder.database(group), AccessMode::ExclusiveReadOnly))
-        return fail(error, session.errorText());
+        return Result::failed(session.errorText());
     const qint64 rows = session.database().rowCount(kTable);
     const QString why = session.errorText();
     session.closeAll(CloseAction::None);
     if (rows < 0)
-        return fail(error, why);
+        return Result::failed(why);
     count = rows;
-    return true;
+    return Result::done();
 }
 
-bool countAllGroups(const DataFolder &folder, std::array<qint64, kGroups> &counts, QString *error)
+Result countAllGroups(const DataFolder &folder, std::array<qint64, kGroups> &counts)
 {
     std::array<qint64, kGroups> read{};
     for (int group = 1; group <= kGroups; ++group) {
         TableSession session;
         if (!session.openFile(folder.database(group), AccessMode::SharedReadOnly))
-            return fail(error, session.errorText());
+            return Result::failed(session.errorText());
         read[size_t(group - 1)] = session.database().rowCount(kTable);
         if (read[size_t(group - 1)] < 0)
-            return fail(error, session.errorText());
+            return Result::failed(session.errorText());
         session.closeAll(CloseAction::None);
     }
     counts = read;
-    return true;
+    return Result::done();
 }
 
-bool transferCustomerFiles(const DataFolder &folder, Transfer kind, int from, int to,
-                           const CustomerSelection &selection, CustomerSelection &written,
-                           const platform::ProgressCallback &progress, QString *error)
+Result transferCustomerFiles(const DataFolder &folder, Transfer kind, int from, int to,
+                             const CustomerSelection &selection, CustomerSelection &written,
+                             const platform::ProgressCallback &progress)
 {
     written.clear();
     TableSession session;
@@ -65,19 +58,19 @@ bool transferCustomerFiles(const DataFolder &folder, Transfer kind, int from, in
     const bool within = from == to;
     const int first = std::min(from, to);
     if (!session.openFile(folder.database(first), AccessMode::ExclusiveReadWrite))
-        return fail(error, session.errorText());
+        return Result::failed(session.errorText());
     Database &db = session.database();
     if (!within && !db.attach(folder.databasePath(std::max(from, to)), kOther, folder.password))
-        return fail(error, db.errorText());
+        return Result::failed(db.errorText());
     const QString source = within || from == first ? kMain : kOther;
     const QString target = within || to == first ? kMain : kOther;
     if (!db.beginTransaction())
-        return fail(error, db.errorText());
+        return Result::failed(db.errorText());
 
     const bool limited = !(within && kind == Transfer::Move);
     const qint64 before = limited ? db.rowCount(target, kTable) : 0;
     if (before < 0)
-        return fail(error, db.errorText());
+        return Result::failed(db.errorText());
     CustomerSelection done;
     QString previousId;
     const RecordIdLookup isTaken = [&](const QString &id) { return db.findKey(target, kTable, kKey, id); };
@@ -88,13 +81,13 @@ bool transferCustomerFiles(const DataFolder &folder, Transfer kind, int from, in
                 break;
             const QString id = nextBulkRecordId(previousId, isTaken);
             if (id.isEmpty())
-                return fail(error, u"no new record identifier: "_s + db.errorText());
+                return Result::failed(u"no new record identifier: "_s + db.errorText());
             const SeekResult copied = db.copyRow(source, target, kTable, kKey, pair.id, id);
             if (copied == SeekResult::Failed)
-                return fail(error, db.errorText());
+                return Result::failed(db.errorText());
             if (copied == SeekResult::Found) {
                 if (kind == Transfer::Move && db.removeKey(source, kTable, kKey, pair.id) != SeekResult::Found)
-                    return fail(error, u"the moved record could not be deleted: "_s + db.errorText());
+                    return Result::failed(u"the moved record could not be deleted: "_s + db.errorText());
                 previousId = id;
                 done.append({pair.row, id});
             }
@@ -102,37 +95,37 @@ bool transferCustomerFiles(const DataFolder &folder, Transfer kind, int from, in
         }
     }
     if (!session.closeAll(CloseAction::Commit))
-        return fail(error, u"the customer files could not be committed: "_s + db.errorText());
+        return Result::failed(u"the customer files could not be committed: "_s + db.errorText());
     written = std::move(done);
-    return true;
+    return Result::done();
 }
 
-bool deleteCustomerFiles(const DataFolder &folder, int group, const CustomerSelection &selection,
-                         CustomerSelection &deleted, const platform::ProgressCallback &progress, QString *error)
+Result deleteCustomerFiles(const DataFolder &folder, int group, const CustomerSelection &selection,
+                           CustomerSelection &deleted, const platform::ProgressCallback &progress)
 {
     deleted.clear();
     TableSession session;
     if (!session.openFile(folder.database(group), AccessMode::ExclusiveReadWrite))
-        return fail(error, session.errorText());
+        return Result::failed(session.errorText());
     Database &db = session.database();
     if (!db.beginTransaction())
-        return fail(error, db.errorText());
+        return Result::failed(db.errorText());
     CustomerSelection done;
     {
         StepReport report(progress, selection.size());
         for (const SelectedCustomer &pair : selection) {
             const SeekResult removed = db.removeKey(kMain, kTable, kKey, pair.id);
             if (removed == SeekResult::Failed)
-                return fail(error, db.errorText());
+                return Result::failed(db.errorText());
             if (removed == SeekResult::Found)
                 done.append(pair);
             report.advance();
         }
     }
     if (!session.closeAll(CloseAction::Commit))
-        return fail(error, u"the deletion could not be committed: "_s + db.errorText());
+        return Result::failed(u"the deletion could not be committed: "_s + db.errorText());
     deleted = std::move(done);
-    return true;
+    return Result::done();
 }
 
 } // namespace storage

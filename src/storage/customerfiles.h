@@ -31,12 +31,12 @@ using CustomerSelection = QList<SelectedCustomer>;
 
 enum class Transfer { Copy, Move };
 
-// The customer files of the group, counted with the file held exclusively for reading. False on failure.
-bool countCustomerFiles(const DataFolder &folder, int group, qint64 &count, QString *error = nullptr);
+// The customer files of the group, counted with the file held exclusively for reading.
+Result countCustomerFiles(const DataFolder &folder, int group, qint64 &count);
 
 // The customer files of every group 1..kGroups, each file opened shared and read-only; one failure fails
 // the whole count.
-bool countAllGroups(const DataFolder &folder, std::array<qint64, kGroups> &counts, QString *error = nullptr);
+Result countAllGroups(const DataFolder &folder, std::array<qint64, kGroups> &counts);
 
 // Copies or moves the customer files of the selection, in its order, from group `from` to group `to`
 // (the same group copies or moves within it). A copy equals its source in every field, the list line and
@@ -45,14 +45,13 @@ bool countAllGroups(const DataFolder &folder, std::array<qint64, kGroups> &count
 // added beyond kMaxCustomersPerGroup in the target, counted inside the transaction (a move within one
 // group changes no count). On success `written` holds exactly the pairs that were copied or moved, each
 // with its row and its new identifier; on failure nothing is stored and `written` is empty.
-bool transferCustomerFiles(const DataFolder &folder, Transfer kind, int from, int to,
-                           const CustomerSelection &selection, CustomerSelection &written,
-                           const platform::ProgressCallback &progress = {}, QString *error = nullptr);
+Result transferCustomerFiles(const DataFolder &folder, Transfer kind, int from, int to,
+                             const CustomerSelection &selection, CustomerSelection &written,
+                             const platform::ProgressCallback &progress = {});
 
 // Deletes the customer files of the selection from the group in one transaction; a record that is no
 // longer there is skipped. On success `deleted` holds exactly the pairs deleted.
-bool deleteCustomerFiles(const DataFolder &folder, int group, const CustomerSelection &selection,
-                         CustomerSelection &deleted, const platform::ProgressCallback &progress = {},
-                         QString *error = nullptr);
+Result deleteCustomerFiles(const DataFolder &folder, int group, const CustomerSelection &selection,
+                           CustomerSelection &deleted, const platform::ProgressCallback &progress = {});
 
 } // namespace storage

@@ -302,13 +302,13 @@ ListRead readListRows(RowReader &rows, bool plainIdentifiersOnly, ListProgressRe
 
 } // namespace
 
-bool loadCustomerList(const DataFolder &folder, int group, const CustomerListProgress &progress,
-                      QList<CustomerListEntry> &list, QString *error)
+Result loadCustomerList(const DataFolder &folder, int group, const CustomerListProgress &progress,
+                        QList<CustomerListEntry> &list)
 {
     list.clear();
     TableSession session;
     if (!session.openFile(folder.database(group), AccessMode::SharedReadOnly))
-        return fail(error, session.errorText());
+        return Result::failed(session.errorText());
     Database &db = session.database();
     ListProgressReport report(progress);
     // Counting costs a walk over the index; only a caller that shows progress needs the number.
@@ -316,7 +316,7 @@ bool loadCustomerList(const DataFolder &folder, int group, const CustomerListPro
     if (progress) {
         rows = db.rowCount(kTable);
         if (rows < 0)
-            return fail(error, db.errorText());
+            return Result::failed(db.errorText());
         report.start(int(rows));
     }
 
@@ -349,9 +349,9 @@ bool loadCustomerList(const DataFolder &folder, int group, const CustomerListPro
     session.closeAll(CloseAction::None);
     report.end();
     if (result != ListRead::Done)
-        return fail(error, why.isEmpty() ? db.errorText() : why);
+        return Result::failed(why.isEmpty() ? db.errorText() : why);
     list = std::move(read);
-    return true;
+    return Result::done();
 }
 
 // ---- One customer file ----
@@ -394,14 +394,13 @@ CustomerLoad loadCustomer(const DataFolder &folder, int group, const QString &id
     return CustomerLoad::Loaded;
 }
 
-bool saveCustomer(const DataFolder &folder, int group, CustomerRecord &record, const CustomerSaveOptions &options,
-                  QString *error)
+Result saveCustomer(const DataFolder &folder, int group, CustomerRecord &record, const CustomerSaveOptions &options)
 {
     if (record.qIdu.isEmpty())
-        return fail(error, u"the record has no identifier"_s);
+        return Result::failed(u"the record has no identifier"_s);
     TableSession session;
     if (!session.openTable(folder.database(group), AccessMode::ExclusiveReadWrite, kTable, true))
-        return fail(error, session.errorText());
+        return Result::failed(session.errorText());
     Cursor *c = session.cursor();
 
     CustomerRecord written = record;
@@ -424,28 +423,28 @@ bool saveCustomer(const DataFolder &folder, int group, CustomerRecord &record, c
     if (!ok) {
         const QString why = session.errorText();
         session.closeAll(CloseAction::Rollback);
-        return fail(error, why);
+        return Result::failed(why);
     }
     if (!session.closeAll(CloseAction::Commit))
-        return fail(error, u"the save could not be committed"_s);
+        return Result::failed(u"the save could not be committed"_s);
     record = std::move(written);
-    return true;
+    return Result::done();
 }
 
-bool createCustomerFile(const DataFolder &folder, int group, CustomerRecord &created, QString *error, bool *groupFull)
+Result createCustomerFile(const DataFolder &folder, int group, CustomerRecord &created, bool *groupFull)
 {
     if (groupFull)
         *groupFull = false;
     TableSession session;
     if (!session.openTable(folder.database(group), AccessMode::ExclusiveReadWrite, kTable, true))
-        return fail(error, session.errorText());
+        return Result::failed(session.errorText());
     const qint64 count = session.database().rowCount(kTable);
     if (count < 0)
-        return fail(error, session.errorText());
+        return Result::failed(session.errorText());
     if (count >= kMaxCustomersPerGroup) {
         if (groupFull)
             *groupFull = true;
-        return fail(error, u"the group holds the most customer files it may"_s);
+        return Result::failed(u"the group holds the most customer files it may"_s);
     }
     Cursor *c = session.cursor();
     const QString id = newRecordId(*c, kIndex);
@@ -453,12 +452,12 @@ bool createCustomerFile(const DataFolder &folder, int group, CustomerRecord &cre
     if (id.isEmpty() || !c->addNew() || !writeRow(*c, r) || !c->update()) {
         const QString why = session.errorText();
         session.closeAll(CloseAction::Rollback);
-        return fail(error, id.isEmpty() ? u"no new record identifier: "_s + why : why);
+        return Result::failed(id.isEmpty() ? u"no new record identifier: "_s + why : why);
     }
     if (!session.closeAll(CloseAction::Commit))
-        return fail(error, u"the new record could not be committed"_s);
+        return Result::failed(u"the new record could not be committed"_s);
     created = std::move(r);
-    return true;
+    return Result::done();
 }
 
 // ---- The unique item and the save command ----

@@ -37,9 +37,9 @@ QString listOrderClauseOfGroup(const DataFolder &folder, int group);
 
 // Reads identifier and list line of every customer of the group in the group's sort order, at most
 // kMaxCustomersPerGroup entries (rows beyond are not listed), every mark Unmarked. On failure the list
-// is empty, error (when given) says why, and the result is false.
-bool loadCustomerList(const DataFolder &folder, int group, const CustomerListProgress &progress,
-                      QList<CustomerListEntry> &list, QString *error = nullptr);
+// is empty and the result is failed with the reason.
+Result loadCustomerList(const DataFolder &folder, int group, const CustomerListProgress &progress,
+                        QList<CustomerListEntry> &list);
 
 // ---- One customer file ("aax") ----
 
@@ -65,15 +65,14 @@ struct CustomerSaveOptions
 // today unless options say otherwise; the typed fields, lAahRowS, dAahSum and the list line are derived
 // from the record's texts (deriveCustomerFields with the items of the group's class) and written with
 // them. On success the record holds what was written; on failure it and the stored row are unchanged.
-bool saveCustomer(const DataFolder &folder, int group, CustomerRecord &record, const CustomerSaveOptions &options = {},
-                  QString *error = nullptr);
+Result saveCustomer(const DataFolder &folder, int group, CustomerRecord &record,
+                    const CustomerSaveOptions &options = {});
 
 // Adds a new empty customer file (newCustomerRecord with a new identifier) to the group in one
 // transaction; created receives it. The caller appends it to its list as Unmarked. The group's customer
 // files are counted inside the same transaction: a group that already holds kMaxCustomersPerGroup (also
 // through another installation) gets none, and groupFull (when given) says so.
-bool createCustomerFile(const DataFolder &folder, int group, CustomerRecord &created, QString *error = nullptr,
-                        bool *groupFull = nullptr);
+Result createCustomerFile(const DataFolder &folder, int group, CustomerRecord &created, bool *groupFull = nullptr);
 
 // ---- The unique item and the save command ----
 

@@ -84,30 +84,12 @@ StoreOperation composite(const std::array<Step, 4> &steps, Folder &folder)
     return [&steps, &folder] {
         for (const Step step : steps)
             if (step && !step(folder))
-                return StoreResult::Failure;
-        return StoreResult::Success;
+                return Result::failed(QString());
+        return Result::done();
     };
 }
 
 } // namespace
-
-platform::Attempt attemptOf(StoreResult result)
-{
-    switch (result) {
-    case StoreResult::Success:
-        return platform::Attempt::Done;
-    case StoreResult::Final:
-        return platform::Attempt::Final;
-    case StoreResult::Failure:
-        break;
-    }
-    return platform::Attempt::Failed;
-}
-
-StoreOperation storeOperation(std::function<bool()> operation)
-{
-    return [operation = std::move(operation)] { return operation() ? StoreResult::Success : StoreResult::Failure; };
-}
 
 bool load(DataFolder &folder, const QString &code, const RetryQuestion &retry)
 {

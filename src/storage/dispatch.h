@@ -1,5 +1,7 @@
 #pragma once
 
+#include "result.h"
+
 #include "platform/retry.h"
 
 #include <QString>
@@ -14,27 +16,16 @@ namespace storage {
 
 struct DataFolder;
 
-enum class StoreResult {
-    Success,
-    Failure,
-    Final, // failed, and retrying cannot help (e.g. a record that is not there): no retry is offered
-};
-
-using StoreOperation = std::function<StoreResult()>;
+// One attempt of a load or save (Result::Status::NotFound ends the retry loop without a question).
+using StoreOperation = std::function<Result()>;
 
 // Asked after a failed attempt with the verb of the operation; true tries again. Without a question a
 // failed attempt is final.
 using platform::RetryQuestion;
 
-// How the retry loop reads a StoreResult.
-platform::Attempt attemptOf(StoreResult result);
-
 // Runs the load or save of the code on the folder until it succeeds or retry answers false. A load fills
 // the folder's records; a save writes them. Unknown codes fail.
 bool load(DataFolder &folder, const QString &code, const RetryQuestion &retry = {});
 bool save(const DataFolder &folder, const QString &code, const RetryQuestion &retry = {});
-
-// Wraps a plain success flag.
-StoreOperation storeOperation(std::function<bool()> operation);
 
 } // namespace storage

@@ -11,7 +11,7 @@
 // system's words), never for the user's eyes. The caller decides what the user is told.
 namespace storage {
 
-class [[nodiscard]] Result
+class Result
 {
 public:
     enum class Status {

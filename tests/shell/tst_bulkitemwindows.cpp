@@ -38,7 +38,7 @@ QString addCustomer(storage::DataFolder &data, int n)
     QStringList numbers(storage::kNumberItems);
     numbers[0] = QString::number(n);
     r.qClpAabNum = storage::joinClip(numbers, storage::ClipForm::Column);
-    const bool ok = storage::saveCustomer(data, 1, r);
+    const bool ok = storage::saveCustomer(data, 1, r).ok();
     platform::testing::setNow(QDateTime(QDate(2026, 12, 1), QTime(10, 0)));
     return ok ? r.qIdu : QString();
 }

@@ -35,7 +35,7 @@ bool addCustomer(storage::DataFolder &data, const QString &zip, const QString &n
     cells[2] = zip;
     cells[5] = name;
     r.qClpAabStr = storage::joinClip(cells, storage::ClipForm::Column);
-    return storage::saveCustomer(data, 1, r);
+    return storage::saveCustomer(data, 1, r).ok();
 }
 
 // The start dialog: looks at it, chooses the slot and decides.

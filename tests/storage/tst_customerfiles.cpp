@@ -65,6 +65,13 @@ bool isTwelveDigits(const QString &id)
 
 } // namespace
 
+// The result of a storage operation as a success flag, with its failure's description in error.
+bool succeeded(const storage::Result &result, QString &error)
+{
+    error = result.error();
+    return result.ok();
+}
+
 class TestCustomerFiles : public QObject
 {
     Q_OBJECT
@@ -327,9 +334,9 @@ private slots:
         // A new customer file counts inside its transaction too.
         CustomerRecord created;
         bool full = false;
-        QVERIFY(!createCustomerFile(m_data, 2, created, nullptr, &full));
+        QVERIFY(!createCustomerFile(m_data, 2, created, &full));
         QVERIFY(full);
-        QVERIFY(createCustomerFile(m_data, 1, created, nullptr, &full));
+        QVERIFY(createCustomerFile(m_data, 1, created, &full));
         QVERIFY(!full);
     }
 
@@ -358,8 +365,9 @@ private slots:
         QString error;
         QElapsedTimer timer;
         timer.start();
-        QVERIFY(!transferCustomerFiles(m_data, Transfer::Move, 3, 6, {{1, u"100000000001"_s}, {2, u"100000000002"_s}},
-                                       written, {}, &error));
+        QVERIFY(!succeeded(transferCustomerFiles(m_data, Transfer::Move, 3, 6,
+                                                 {{1, u"100000000001"_s}, {2, u"100000000002"_s}}, written, {}),
+                           error));
         QVERIFY(timer.elapsed() < 5000);
         QVERIFY(!error.isEmpty());
         QVERIFY(written.isEmpty());
@@ -396,8 +404,9 @@ private slots:
         const QByteArray target = bytesOf(m_data.databasePath(2));
         CustomerSelection written;
         QString error;
-        QVERIFY(!transferCustomerFiles(m_data, Transfer::Move, 1, 2, {{1, u"100000000001"_s}, {2, u"100000000002"_s}},
-                                       written, {}, &error));
+        QVERIFY(!succeeded(transferCustomerFiles(m_data, Transfer::Move, 1, 2,
+                                                 {{1, u"100000000001"_s}, {2, u"100000000002"_s}}, written, {}),
+                           error));
         QVERIFY(!error.isEmpty());
         QCOMPARE(idsOf(m_data, 1), (QStringList{u"100000000001"_s, u"100000000002"_s}));
         QCOMPARE(idsOf(m_data, 2), QStringList());

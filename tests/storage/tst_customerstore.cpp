@@ -61,6 +61,13 @@ QString messageTexts()
 
 } // namespace
 
+// The result of a storage operation as a success flag, with its failure's description in error.
+bool succeeded(const storage::Result &result, QString &error)
+{
+    error = result.error();
+    return result.ok();
+}
+
 class TestCustomerStore : public QObject
 {
     Q_OBJECT
@@ -346,7 +353,7 @@ private slots:
         QList<CustomerListEntry> list{{u"000000000001"_s, ConditionMark::Match, u"old"_s}};
         QVERIFY(QFile::remove(m_data.databasePath(1)));
         QString error;
-        QVERIFY(!loadCustomerList(m_data, 1, {}, list, &error));
+        QVERIFY(!succeeded(loadCustomerList(m_data, 1, {}, list), error));
         QVERIFY(list.isEmpty());
         QVERIFY(!error.isEmpty());
         QVERIFY(platform::testing::shownMessages().isEmpty());
@@ -503,7 +510,7 @@ private slots:
         platform::testing::setNow(kNow.addDays(1));
         const CustomerRecord held = edited;
         QString error;
-        QVERIFY(!saveCustomer(m_data, 1, edited, {}, &error));
+        QVERIFY(!succeeded(saveCustomer(m_data, 1, edited, {}), error));
         QVERIFY(!error.isEmpty());
         QCOMPARE(edited, held);
         QCOMPARE(stored(before.qIdu), before);

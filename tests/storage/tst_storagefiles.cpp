@@ -75,6 +75,13 @@ QByteArray fileHash(const QString &path)
 
 } // namespace
 
+// The result of a storage operation as a success flag, with its failure's description in error.
+bool succeeded(const storage::Result &result, QString &error)
+{
+    error = result.error();
+    return result.ok();
+}
+
 class TestStorageFiles : public QObject
 {
     Q_OBJECT
@@ -408,7 +415,7 @@ private slots:
         QVERIFY(QFileInfo::exists(m_data.databasePath(1) + u"-journal"_s));
         QList<CustomerListEntry> list;
         QString error;
-        QVERIFY2(loadCustomerList(m_data, 1, {}, list, &error), qPrintable(error));
+        QVERIFY2(succeeded(loadCustomerList(m_data, 1, {}, list), error), qPrintable(error));
         QCOMPARE(list.size(), 1);
         // Readers still cannot write.
         Database db;
