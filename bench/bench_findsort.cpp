@@ -11,17 +11,17 @@
 //
 // Usage: QT_QPA_PLATFORM=offscreen bench_findsort DATAFOLDER [runs (default 5)]
 #include "benchsupport.h"
-#include "shell/findsort.h"
+#include "features/search/findsort.h"
 #include "shell/mainwindow.h"
 #include "shell/state.h"
-#include "shell/workbench.h"
+#include "app/workbench.h"
 #include "shell/worksession.h"
 
 #include "grid/grid.h"
 #include "platform/settingsstore.h"
-#include "screens/finddialog.h"
+#include "features/search/finddialog.h"
 #include "screens/listscreen.h"
-#include "screens/sortdialog.h"
+#include "features/search/sortdialog.h"
 #include "storage/customerstore.h"
 #include "storage/datastore.h"
 #include "storage/startup.h"

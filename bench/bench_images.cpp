@@ -9,7 +9,7 @@
 
 #include "shell/mainwindow.h"
 #include "shell/state.h"
-#include "shell/workbench.h"
+#include "app/workbench.h"
 #include "shell/worksession.h"
 
 #include "grid/editstate.h"

@@ -6,7 +6,7 @@
 
 #include "print/printjob.h"
 #include "print/recordingengine.h"
-#include "screens/printpreview.h"
+#include "features/printing/printpreview.h"
 #include "storage/customer.h"
 
 #include <QApplication>

@@ -12,10 +12,10 @@
 // DATAFOLDER is filled by bench_generate (group 1 with 20,000 customers shows the goal's case). The
 // figures are medians over the processes (cold) and over every warm run of every process.
 #include "benchsupport.h"
-#include "shell/initialmenu.h"
+#include "app/initialmenu.h"
 #include "shell/mainwindow.h"
 #include "shell/state.h"
-#include "shell/workbench.h"
+#include "app/workbench.h"
 #include "shell/worksession.h"
 
 #include "grid/grid.h"

@@ -11,7 +11,7 @@
 
 #include "shell/mainwindow.h"
 #include "shell/state.h"
-#include "shell/workbench.h"
+#include "app/workbench.h"
 #include "shell/worksession.h"
 
 #include "grid/editstate.h"

@@ -11,11 +11,11 @@
 // DATAFOLDER is filled by bench_generate (ten groups of 20,000 customers is the goal's case). The first
 // run is the cold figure; the median is over all runs.
 #include "benchsupport.h"
-#include "shell/groupinfowindow.h"
+#include "features/files/groupinfowindow.h"
 #include "shell/mainwindow.h"
 #include "shell/selectionwindows.h"
 #include "shell/state.h"
-#include "shell/workbench.h"
+#include "app/workbench.h"
 #include "shell/worksession.h"
 
 #include "grid/grid.h"

@@ -3,11 +3,11 @@
 //   QT_QPA_PLATFORM=offscreen build/bin/bulkitem_shot OUTDIR DATAFOLDER
 // over the customers of group 1 of a data folder (for example one filled by bench_generate). Nothing is
 // written to the folder.
-#include "shell/bulkchangewindow.h"
-#include "shell/itemmovewindow.h"
+#include "features/search/bulkchangewindow.h"
+#include "features/settings/itemmovewindow.h"
 #include "shell/mainwindow.h"
 #include "shell/state.h"
-#include "shell/workbench.h"
+#include "app/workbench.h"
 #include "shell/worksession.h"
 
 #include "grid/grid.h"

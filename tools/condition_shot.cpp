@@ -4,11 +4,11 @@
 // over the customers of group 1 of a data folder (for example one filled by bench_generate). The window
 // shows three conditions (a memo text, a date range and a check, combined by OR) as confirmed; the
 // extraction window shows the customers they match.
-#include "shell/conditioncommands.h"
-#include "shell/conditionwindow.h"
+#include "features/search/conditioncommands.h"
+#include "features/search/conditionwindow.h"
 #include "shell/mainwindow.h"
 #include "shell/state.h"
-#include "shell/workbench.h"
+#include "app/workbench.h"
 #include "shell/worksession.h"
 
 #include "grid/grid.h"

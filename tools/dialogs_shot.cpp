@@ -1,8 +1,8 @@
 // Renders the find dialog and the sort dialog (with the list's keys and with the history keys) to PNG
 // files, so that their look can be checked without a display:
 //   QT_QPA_PLATFORM=offscreen build/bin/dialogs_shot OUTDIR
-#include "screens/finddialog.h"
-#include "screens/sortdialog.h"
+#include "features/search/finddialog.h"
+#include "features/search/sortdialog.h"
 #include "storage/config.h"
 
 #include <QApplication>

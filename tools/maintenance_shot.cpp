@@ -3,10 +3,10 @@
 // over a new data folder: the menu while the second file is compacted, the menu with the copy's progress
 // window during a backup, and the help window on the initial menu's page.
 #include "shell/help.h"
-#include "shell/initialmenu.h"
-#include "shell/maintenance.h"
+#include "app/initialmenu.h"
+#include "app/maintenance.h"
 #include "shell/state.h"
-#include "shell/workbench.h"
+#include "app/workbench.h"
 
 #include "platform/filedialogs.h"
 #include "platform/message.h"

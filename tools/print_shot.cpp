@@ -5,9 +5,9 @@
 #include "print/pdfengine.h"
 #include "print/printjob.h"
 #include "print/recordingengine.h"
-#include "screens/printpreview.h"
-#include "screens/printprogress.h"
-#include "screens/printstartdialog.h"
+#include "features/printing/printpreview.h"
+#include "features/printing/printprogress.h"
+#include "features/printing/printstartdialog.h"
 #include "storage/customer.h"
 
 #include <QApplication>

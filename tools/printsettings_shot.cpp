@@ -2,8 +2,8 @@
 // the settings of a new data folder to PNG files, so that their look can be checked without a display:
 //   QT_QPA_PLATFORM=offscreen build/bin/printsettings_shot OUTDIR
 #include "grid/grid.h"
-#include "screens/layoutdialog.h"
-#include "screens/printsettingsdialog.h"
+#include "features/printing/layoutdialog.h"
+#include "features/printing/printsettingsdialog.h"
 #include "storage/config.h"
 
 #include <QApplication>

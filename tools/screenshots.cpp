@@ -4,11 +4,11 @@
 // list screen, every tab of the basic input screen and the history and extended input screens with the
 // customers of group 1.
 #include "shell/commands.h"
-#include "shell/initialmenu.h"
+#include "app/initialmenu.h"
 #include "shell/mainwindow.h"
 #include "shell/state.h"
 #include "shell/versionwindow.h"
-#include "shell/workbench.h"
+#include "app/workbench.h"
 #include "shell/worksession.h"
 #include "storage/datastore.h"
 

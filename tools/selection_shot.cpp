@@ -3,12 +3,12 @@
 // over the customers of group 1 of a data folder (for example one filled by bench_generate): the group
 // choice (single select, two columns), the multi-select window with a few rows selected, and the group
 // information window.
-#include "shell/fileoperations.h"
-#include "shell/groupinfowindow.h"
+#include "features/files/fileoperations.h"
+#include "features/files/groupinfowindow.h"
 #include "shell/mainwindow.h"
 #include "shell/selectionwindows.h"
 #include "shell/state.h"
-#include "shell/workbench.h"
+#include "app/workbench.h"
 #include "shell/worksession.h"
 
 #include "grid/grid.h"

@@ -1,8 +1,8 @@
 // Renders every tab of the item settings window and of the initial values window to PNG files:
 //   QT_QPA_PLATFORM=offscreen build/bin/settings_shot OUTDIR
 // over the configuration of a new data folder.
-#include "shell/initialvalueswindow.h"
-#include "shell/itemsettingswindow.h"
+#include "features/settings/initialvalueswindow.h"
+#include "features/settings/itemsettingswindow.h"
 
 #include "storage/config.h"
 #include "storage/settingsfiles.h"

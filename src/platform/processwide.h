@@ -42,8 +42,8 @@ inline constexpr std::array kProcessWide{
     // Shell.
     ProcessWide{"shell/dialogs.cpp", "exitState", "the forced exit: the program ends once, from any window"},
     ProcessWide{"shell/selectionwindows.cpp", "windowHook", "the modal window seam of tests and tools"},
-    ProcessWide{"shell/maintenance.cpp", "cancelAfter", "the copy window's cancel seam of tests"},
-    ProcessWide{"shell/printsettingscommands.cpp", "seams",
+    ProcessWide{"app/maintenance.cpp", "cancelAfter", "the copy window's cancel seam of tests"},
+    ProcessWide{"features/printing/printsettingscommands.cpp", "seams",
                 "the print settings seams of tests and tools: fonts, colour chooser, layout preview"},
     ProcessWide{"shell/help.cpp", "helpFolderOverride", "the help folder of tests"},
     ProcessWide{"shell/help.cpp", "helpProgramFolder",

@@ -6,7 +6,7 @@
 #include "shell/dialogs.h"
 #include "shell/mainwindow.h"
 #include "shell/state.h"
-#include "shell/workbench.h"
+#include "app/workbench.h"
 #include "shell/worksession.h"
 
 #include "platform/clock.h"

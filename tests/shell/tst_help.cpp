@@ -1,8 +1,8 @@
 #include "sessionfixture.h"
 
 #include "shell/help.h"
-#include "shell/initialmenu.h"
-#include "shell/workbench.h"
+#include "app/initialmenu.h"
+#include "app/workbench.h"
 
 #include "grid/grid.h"
 #include "grid/gridconventions.h"

@@ -13,7 +13,7 @@
 #include "screens/historyscreen.h"
 #include "screens/imagescreen.h"
 #include "screens/listscreen.h"
-#include "shell/infosheetsource.h"
+#include "features/printing/infosheetsource.h"
 #include "storage/customerstore.h"
 #include "storage/settingsfiles.h"
 #include "storage/values.h"

@@ -1,8 +1,8 @@
 #include "sessionfixture.h"
 
-#include "shell/initialmenu.h"
+#include "app/initialmenu.h"
 #include "shell/launching.h"
-#include "shell/workbench.h"
+#include "app/workbench.h"
 
 #include <QToolButton>
 

@@ -1,0 +1,175 @@
+#include "postalcommands.h"
+
+#include "shell/commands.h"
+#include "shell/mainwindow.h"
+#include "shell/selectionwindows.h"
+#include "shell/state.h"
+#include "shell/waitmessage.h"
+#include "shell/worksession.h"
+
+#include "exchange/postal.h"
+#include "grid/editstate.h"
+#include "grid/grid.h"
+#include "grid/gridconventions.h"
+#include "platform/errors.h"
+#include "platform/message.h"
+#include "screens/basicscreen.h"
+#include "storage/datastore.h"
+#include "storage/values.h"
+
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace shell {
+
+namespace {
+
+struct PostalItems
+{
+    grid::Grid *strings = nullptr;
+    int zipRow = 0;
+    int addressRow = 0;
+};
+
+PostalItems postalItems(WorkSession &session)
+{
+    const storage::ItemDefinitions &items = session.dataFolder().config.itemsOfClass(session.classNumber());
+    grid::Grid *strings = session.basic()->stringGrid();
+    strings->commitEdit();
+    return {strings, items.zipItem, items.addressItem};
+}
+
+QString postalFile(const WorkSession &session)
+{
+    return exchange::postalDatabasePath(session.dataFolder().programFolder);
+}
+
+// The file error, and how to make the file when there is none.
+void tellFileError(const WorkSession &session, const QString &title, const QString &text)
+{
+    QString message = text;
+    const QString file = postalFile(session);
+    if (!QFileInfo::exists(file))
+        message += u"\r（郵便番号データ zip23.mde はコマンド kuramasu-zipdb で日本郵便の KEN_ALL.CSV から作成し、"
+                   u"プログラムのフォルダに置きます。）"_s;
+    platform::ask(platform::MessageKind::Error, title, message);
+}
+
+// The chosen text into a string item: what the cell cannot hold is cut at a whole character, as typing
+// would, so the customer file always stays savable. Counts as an edit.
+void writeItem(WorkSession &session, grid::Grid *strings, int row, const QString &text)
+{
+    {
+        grid::EditState::Guard guard(strings->editState());
+        strings->setText(1, row, text);
+    }
+    session.editState().markModified();
+}
+
+void backToTheGrid(grid::Grid *strings, int row)
+{
+    if (row >= 1 && row <= strings->maxRows())
+        grid::setActiveCell(*strings, 1, row);
+    strings->setFocus(Qt::OtherFocusReason);
+}
+
+// One entry as it is, several through the single-select window; empty when the user chose none.
+QString chooseOne(MainWindow *window, const QStringList &entries, const QString &heading, const QString &prompt)
+{
+    if (entries.size() == 1)
+        return entries.constFirst();
+    SingleSelectRequest request;
+    request.row = 1;
+    request.columns = 1;
+    request.rows = int(entries.size());
+    request.body = entries.join(u"\r\n"_s) + u"\r\n"_s;
+    request.headings = heading;
+    request.prompt = prompt;
+    selectOne(request, window);
+    return request.chosen ? request.text : QString();
+}
+
+} // namespace
+
+void zipToAddress(WorkSession &session)
+{
+    const QString title = u"郵便番号→住所変換"_s;
+    const PostalItems p = postalItems(session);
+    const QString zip = storage::trimSpacesRight(p.strings->text(1, p.zipRow));
+    if (zip.isEmpty()) {
+        platform::ask(platform::MessageKind::Warning, title, u"郵便番号がありません。"_s);
+        backToTheGrid(p.strings, p.zipRow);
+        return;
+    }
+    if (platform::ask(platform::MessageKind::Question, title,
+                      u"郵便番号（"_s + zip + u"）より住所を変換します。\r\rよろしいですか？"_s,
+                      platform::Buttons::YesNo)
+        != platform::Answer::Yes) {
+        backToTheGrid(p.strings, p.zipRow);
+        return;
+    }
+    MainWindow *window = session.window();
+    WaitMessage wait(window);
+    QStringList addresses;
+    const bool ok = exchange::addressesForZip(postalFile(session), session.appSession().installation.postalPassword,
+                                              zip, session.dataFolder().general.addPrefecture != 0, addresses);
+    wait.done();
+    if (!ok) {
+        tellFileError(session, title, u"ファイルエラーのため、住所変換できません。"_s);
+    } else if (addresses.isEmpty()) {
+        platform::ask(platform::MessageKind::Warning, title, u"郵便番号に合う住所が見つかりませんでした。"_s);
+    } else {
+        const QString chosen = chooseOne(window, addresses, u"住所選択"_s, u" 住所を選択してください。"_s);
+        if (!chosen.isEmpty())
+            writeItem(session, p.strings, p.addressRow, chosen);
+    }
+    backToTheGrid(p.strings, p.addressRow);
+}
+
+void addressToZip(WorkSession &session)
+{
+    const QString title = u"住所→郵便番号変換"_s;
+    const PostalItems p = postalItems(session);
+    const QString part = exchange::addressSearchPart(p.strings->text(1, p.addressRow));
+    if (part.isEmpty()) {
+        platform::ask(platform::MessageKind::Warning, title, u"正規の住所がありません。"_s);
+        backToTheGrid(p.strings, p.addressRow);
+        return;
+    }
+    if (platform::ask(platform::MessageKind::Question, title,
+                      u"住所（"_s + part + u"）より郵便番号を変換します。\r\r"_s
+                          + u"（データ内容やＰＣ（パソコン）によっては、処理に時間がかかる場合があります）\r\r"_s
+                          + u"よろしいですか？"_s,
+                      platform::Buttons::YesNo)
+        != platform::Answer::Yes) {
+        backToTheGrid(p.strings, p.addressRow);
+        return;
+    }
+    MainWindow *window = session.window();
+    WaitMessage wait(window);
+    window->showNotice(u" 変換中です（処理にしばらく時間がかかります）・・・"_s);
+    QStringList entries;
+    const bool ok = exchange::zipsForAddress(postalFile(session), session.appSession().installation.postalPassword,
+                                             part, session.dataFolder().general.fullWidthZip != 0, u"  "_s, entries);
+    window->showNotice(QString());
+    wait.done();
+    if (!ok) {
+        tellFileError(session, title, u"ファイルエラーのため、郵便番号変換できません。"_s);
+    } else if (entries.isEmpty()) {
+        platform::ask(platform::MessageKind::Warning, title, u"住所に合う郵便番号が見つかりませんでした。"_s);
+    } else {
+        const QString chosen = chooseOne(window, entries, u"郵便番号選択"_s, u" 郵便番号を選択してください。"_s);
+        if (!chosen.isEmpty())
+            writeItem(session, p.strings, p.zipRow, chosen.left(8));
+    }
+    backToTheGrid(p.strings, p.zipRow);
+}
+
+void registerPostalCommands(CommandDispatcher &commands, WorkSession &session)
+{
+    commands.setHandler(u"zp1"_s, [&session](const CommandContext &) { zipToAddress(session); });
+    commands.setHandler(u"zp2"_s, [&session](const CommandContext &) { addressToZip(session); });
+}
+
+} // namespace shell

@@ -1,0 +1,71 @@
+#include "app/conversioncommand.h"
+#include "app/initialmenu.h"
+#include "shell/state.h"
+#include "app/workbench.h"
+
+#include "jetwriter.h"
+#include "previousdata.h"
+
+#include "platform/log.h"
+#include "platform/message.h"
+#include "platform/settingsstore.h"
+#include "storage/datastore.h"
+#include "storage/startup.h"
+
+#include "tempdatafolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace shell;
+
+class TestConversionCommand : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // A folder with the previous common file only: the steps that miss their file are reported as
+    // failed, logged, and the start of work goes on with the start text on the menu.
+    void reportsAndGoesOn()
+    {
+        QTemporaryDir dir;
+        platform::testing::reset();
+        platform::testing::scriptAnswers({platform::Answer::Ok});
+        platform::setSettingsFile(dir.filePath(u"user.ini"_s));
+        platform::setLogFolder(dir.filePath(u"log"_s));
+        shell::AppSession app;
+        const QString data = dir.filePath(u"data/"_s);
+        const QString previous = dir.filePath(u"previous/"_s);
+        QVERIFY(QDir().mkpath(data) && QDir().mkpath(previous));
+        app.data.password = QString();
+        useFolder(app.data, data);
+        QVERIFY(storage::loadStorageAtStartup(app.data));
+        QVERIFY(jetfixture::writeJetFile(
+            previous + u"MLX20_00.MDB"_s, jetfixture::JetVersion::Jet4,
+            {jetfixture::groupTable({{u"0000000000000001"_s, 4, u"四番"_s}}), jetfixture::masterTable({})}));
+
+        Workbench workbench(app);
+        InitialMenu menu(app, workbench.commands());
+        const exchange::ConversionReport report = runConversion(app.data, &menu, previous);
+        QCOMPARE(report.succeeded, (std::array<bool, 5>{false, true, false, true, true}));
+        const QList<platform::Message> shown = platform::testing::shownMessages();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].kind, platform::MessageKind::Information);
+        QCOMPARE(shown[0].title, u"■ コンバージョン ■"_s);
+        QCOMPARE(shown[0].text, exchange::conversionReportText(report));
+        QVERIFY(shown[0].text.contains(u"× コンバージョン失敗：\r\t初期値設定（一般）データ\r\t項目設定データ\r\r"_s));
+        QCOMPARE(menu.statusText(), u"『クラマス』を稼働中です。しばらくお待ちください…"_s);
+        QCOMPARE(app.data.config.group(4).name, u"四番"_s);
+        QFile log(platform::logFilePath());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString logged = QString::fromUtf8(log.readAll());
+        QVERIFY(logged.contains(u"mlx20.pub is missing"_s));
+        QCOMPARE(platform::testing::unexpectedQuestions(), 0);
+    }
+};
+
+QTEST_MAIN(TestConversionCommand)
+#include "tst_conversioncommand.moc"

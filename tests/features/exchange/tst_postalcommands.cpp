@@ -1,0 +1,216 @@
+// zp1 and zp2 in the real main window over a postal file built from the excerpt of Japan Post's list:
+// the questions, one match written, several through the selection window (chosen or cancelled), the
+// prefecture and full-width switches, the messages when nothing matches or the file cannot be read.
+#include "shell/sessionfixture.h"
+
+#include "exchange/postal.h"
+#include "grid/grid.h"
+#include "grid/gridconventions.h"
+#include "screens/basicscreen.h"
+#include "shell/selectionwindows.h"
+#include "shell/state.h"
+#include "storage/customerstore.h"
+
+#include <QFile>
+
+using namespace Qt::StringLiterals;
+using namespace shell;
+using platform::Answer;
+
+namespace {
+
+constexpr int kZipRow = 3; // the zip and address items of a new data folder
+constexpr int kAddressRow = 4;
+
+} // namespace
+
+class TestPostalCommands : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<SessionFixture> m_fx;
+    int m_hookRow = 0; // 0: cancel the selection window, else choose this row
+    QStringList m_offered;
+
+    grid::Grid *strings() { return m_fx->session().basic()->stringGrid(); }
+
+    void writePostalFile(const QString &name)
+    {
+        QFile list(QStringLiteral(KURAMASU_TEST_DATA) + u"/postal/KEN_ALL.CSV"_s);
+        QVERIFY(list.open(QIODevice::ReadOnly));
+        QList<exchange::PostalRow> rows = exchange::readPostalList(list.readAll()).rows;
+        rows << exchange::PostalRow{u"1000009"_s, QString(QChar(0x3000)) + u"東京都千代田区O'Hara"_s};
+        QString error;
+        QVERIFY2(exchange::writePostalDatabase(m_fx->dataFolder() + name,
+                                               m_fx->appSession().installation.postalPassword, rows, &error),
+                 qPrintable(error));
+    }
+
+private slots:
+    void init()
+    {
+        m_fx = std::make_unique<SessionFixture>();
+        QVERIFY(m_fx->loaded());
+        m_hookRow = 0;
+        m_offered.clear();
+        shell::testing::setModalWindowHook([this](QDialog *window) {
+            auto *select = qobject_cast<SingleSelectWindow *>(window);
+            QVERIFY(select);
+            m_offered << select->grid()->text(1, 0) << select->prompt();
+            for (int row = 1; row <= select->grid()->maxRows(); ++row)
+                m_offered << select->grid()->text(1, row);
+            if (m_hookRow > 0) {
+                select->grid()->setActiveCell(1, m_hookRow);
+                select->decide();
+            } else {
+                select->reject();
+            }
+        });
+        storage::CustomerRecord r;
+        QVERIFY(storage::createCustomerFile(m_fx->data(), 1, r));
+        QVERIFY(m_fx->open(true));
+        QVERIFY(m_fx->run(u"aab"_s));
+    }
+    void cleanup()
+    {
+        shell::testing::setModalWindowHook({});
+        m_fx.reset();
+    }
+
+    void zipToAddress_data()
+    {
+        QTest::addColumn<QString>("zip");
+        QTest::addColumn<bool>("prefecture");
+        QTest::addColumn<int>("choose");
+        QTest::addColumn<QString>("address"); // what the address item holds afterwards
+        QTest::newRow("full-width with hyphen") << u"〒１００－０００１"_s << true << 0 << u"東京都千代田区千代田"_s;
+        QTest::newRow("without the prefecture") << u"100-0001"_s << false << 0 << u"千代田区千代田"_s;
+        QTest::newRow("three digits padded") << u"060"_s << true << 0 << u"北海道札幌市中央区"_s;
+        QTest::newRow("several, the second chosen") << u"604-8091"_s << false << 2 << u"京都市中京区亀屋町"_s;
+        QTest::newRow("several, cancelled") << u"604-8091"_s << false << 0 << QString();
+    }
+    void zipToAddress()
+    {
+        QFETCH(QString, zip);
+        QFETCH(bool, prefecture);
+        QFETCH(int, choose);
+        QFETCH(QString, address);
+        writePostalFile(u"zip23.mde"_s);
+        m_fx->data().general.addPrefecture = prefecture ? -1 : 0;
+        strings()->setText(1, kZipRow, zip);
+        m_hookRow = choose;
+        platform::testing::queueAnswer(Answer::Yes);
+        QVERIFY(m_fx->run(u"zp1"_s));
+        const auto shown = platform::testing::shownMessages();
+        QCOMPARE(shown.value(0).title, u"■ 郵便番号→住所変換 ■"_s);
+        QCOMPARE(shown.value(0).text, u"郵便番号（"_s + zip + u"）より住所を変換します。\r\rよろしいですか？"_s);
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(strings()->text(1, kAddressRow), address);
+        QCOMPARE(m_fx->session().editState().isModified(), !address.isEmpty());
+        if (zip.startsWith(u"604"_s)) // the selection window offered both, with its heading and prompt
+            QCOMPARE(m_offered, (QStringList{u"住所選択"_s, u" 住所を選択してください。"_s, u"京都市中京区下丸屋町"_s,
+                                             u"京都市中京区亀屋町"_s}));
+    }
+
+    void addressToZip_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("fullWidth");
+        QTest::addColumn<int>("choose");
+        QTest::addColumn<QString>("zip");
+        QTest::newRow("one match") << u"東京都千代田区丸の内グラントウキョウノースタワー1F"_s << false << 0
+                                   << u"100-6690"_s;
+        QTest::newRow("full width") << u"滋賀県犬上郡多賀町一円"_s << true << 0 << u"５２２－０３１７"_s;
+        QTest::newRow("an apostrophe") << u"東京都千代田区O'Hara"_s << false << 0 << QString(); // stops at "O"
+        QTest::newRow("several, the first chosen") << u"丸の内"_s << false << 1 << u"100-0005"_s;
+    }
+    void addressToZip()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, fullWidth);
+        QFETCH(int, choose);
+        QFETCH(QString, zip);
+        writePostalFile(u"zip23.mde"_s);
+        m_fx->data().general.fullWidthZip = fullWidth ? -1 : 0;
+        strings()->setText(1, kAddressRow, address);
+        m_hookRow = choose;
+        platform::testing::queueAnswer(Answer::Yes);
+        QVERIFY(m_fx->run(u"zp2"_s));
+        const auto shown = platform::testing::shownMessages();
+        QCOMPARE(shown.value(0).title, u"■ 住所→郵便番号変換 ■"_s);
+        QVERIFY(shown.value(0).text.endsWith(u"）より郵便番号を変換します。\r\r（データ内容やＰＣ（パソコン）によっては"
+                                             u"、処理に時間がかかる場合があります）"
+                                             u"\r\rよろしいですか？"_s));
+        QCOMPARE(strings()->text(1, kZipRow), zip);
+        QCOMPARE(m_fx->session().window()->noticeText(), QString());
+        if (zip.isEmpty()) // "東京都千代田区" matches several, and the test cancels the window
+            QCOMPARE(m_offered.value(0), u"郵便番号選択"_s);
+    }
+
+    void messages_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("zip");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("file"); // the postal file there is
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("message");
+        const QString pw = u"fcy92tuk"_s;
+        QTest::newRow("no zip") << u"zp1"_s << u"  "_s << QString() << u"zip23.mde"_s << pw
+                                << u"郵便番号がありません。"_s;
+        QTest::newRow("no address") << u"zp2"_s << QString() << u"１丁目"_s << u"zip23.mde"_s << pw
+                                    << u"正規の住所がありません。"_s;
+        QTest::newRow("unknown zip") << u"zp1"_s << u"9999999"_s << QString() << u"zip23.mde"_s << pw
+                                     << u"郵便番号に合う住所が見つかりませんでした。"_s;
+        QTest::newRow("unknown address") << u"zp2"_s << QString() << u"大阪府"_s << u"zip23.mde"_s << pw
+                                         << u"住所に合う郵便番号が見つかりませんでした。"_s;
+        QTest::newRow("zip21 when zip23 is missing")
+            << u"zp1"_s << u"5220317"_s << QString() << u"zip21.mde"_s << pw << QString();
+        QTest::newRow("no file")
+            << u"zp1"_s << u"1000001"_s << QString() << QString() << pw
+            << u"ファイルエラーのため、住所変換できません。\r（郵便番号データ zip23.mde はコマンド "
+               u"kuramasu-zipdb で日本郵便の KEN_ALL.CSV から作成し、プログラムのフォルダに置きます。）"_s;
+        QTest::newRow("wrong password") << u"zp2"_s << QString() << u"東京都"_s << u"zip23.mde"_s << u"other"_s
+                                        << u"ファイルエラーのため、郵便番号変換できません。"_s;
+    }
+    void messages()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, zip);
+        QFETCH(QString, address);
+        QFETCH(QString, file);
+        QFETCH(QString, password);
+        QFETCH(QString, message);
+        if (!file.isEmpty())
+            writePostalFile(file);
+        m_fx->appSession().installation.postalPassword = password;
+        strings()->setText(1, kZipRow, zip);
+        strings()->setText(1, kAddressRow, address);
+        platform::testing::queueAnswer(Answer::Yes);
+        QVERIFY(m_fx->run(code));
+        const auto shown = platform::testing::shownMessages();
+        if (message.isEmpty()) {
+            QCOMPARE(shown.size(), 1); // the question alone
+            QCOMPARE(strings()->text(1, kAddressRow), u"滋賀県犬上郡多賀町一円"_s);
+        } else {
+            QCOMPARE(shown.constLast().text, message);
+            QVERIFY(!m_fx->session().editState().isModified());
+        }
+        m_fx->appSession().installation.postalPassword = u"fcy92tuk"_s;
+    }
+
+    // No: nothing is looked up or written.
+    void declined()
+    {
+        writePostalFile(u"zip23.mde"_s);
+        strings()->setText(1, kZipRow, u"1000001"_s);
+        platform::testing::queueAnswer(Answer::No);
+        QVERIFY(m_fx->run(u"zp1"_s));
+        QCOMPARE(strings()->text(1, kAddressRow), QString());
+        QVERIFY(!m_fx->session().editState().isModified());
+    }
+};
+
+QTEST_MAIN(TestPostalCommands)
+#include "tst_postalcommands.moc"

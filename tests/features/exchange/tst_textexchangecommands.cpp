@@ -1,0 +1,347 @@
+// The text import and export commands in the main window: the options dialog with its checks and questions,
+// the capacity question, the list after an import, the exported bytes, and the extraction window's address
+// book.
+#include "shell/sessionfixture.h"
+
+#include "exchange/textfile.h"
+#include "grid/editstate.h"
+#include "grid/grid.h"
+#include "platform/settingkeys.h"
+#include "screens/historyscreen.h"
+#include "screens/listscreen.h"
+#include "screens/masterwindows.h"
+#include "features/exchange/textexchangedialog.h"
+#include "features/search/conditioncommands.h"
+#include "shell/installation.h"
+#include "features/exchange/textexchange.h"
+#include "storage/cp932.h"
+#include "storage/customerstore.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QSettings>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+using platform::Answer;
+
+namespace {
+
+// Runs answer on the first modal dialog of type D that opens while the watch lives.
+class DialogWatch
+{
+public:
+    template<typename D>
+    explicit DialogWatch(std::function<void(D *)> answer)
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this, answer] {
+            if (auto *d = qobject_cast<D *>(QApplication::activeModalWidget())) {
+                m_timer.stop();
+                m_shown = true;
+                answer(d);
+            } else if (++m_tries > 400) {
+                m_timer.stop();
+            }
+        });
+        m_timer.start();
+    }
+    bool shown() const { return m_shown; }
+
+private:
+    QTimer m_timer;
+    bool m_shown = false;
+    int m_tries = 0;
+};
+
+void clickOk(QDialog *d)
+{
+    d->findChild<QPushButton *>(u"okButton"_s)->click();
+    if (d->isVisible()) // kept open by a check: the test sees that in the messages
+        d->reject();
+}
+
+// Forgets what was shown and scripts the next answers.
+void fresh(std::initializer_list<Answer> answers)
+{
+    platform::testing::reset();
+    platform::testing::scriptAnswers(answers);
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestTextExchangeCommands : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<SessionFixture> m_fx;
+
+    screens::ListScreen *list() { return m_fx->session().list(); }
+
+    // Customers of group 1 whose first text item is the given name.
+    void addCustomers(const QStringList &names)
+    {
+        storage::CustomerWriter writer;
+        QVERIFY(writer.open(m_fx->data(), 1));
+        for (const QString &name : names) {
+            QStringList cells(72);
+            cells[0] = name;
+            storage::CustomerRecord r = exchange::customerOfCells(cells);
+            QVERIFY(writer.add(r));
+        }
+        QVERIFY(writer.commit());
+    }
+
+    // The options the dialog starts from: file, comma, the given qualifier, only the given items.
+    void presetOptions(const QString &file, int qualifier, const QList<int> &items)
+    {
+        exchange::TextExchangeOptions o;
+        o.fileName = file;
+        o.qualifier = qualifier;
+        o.items.fill(false);
+        for (int item : items)
+            o.items[size_t(item - 1)] = true;
+        shell::storeTextExchangeOptions(m_fx->data(), o);
+    }
+
+    QString filePath(const QString &name) { return m_fx->dataFolder() + name; }
+
+private slots:
+    void init()
+    {
+        m_fx = std::make_unique<SessionFixture>();
+        QVERIFY(m_fx->loaded());
+    }
+    void cleanup() { m_fx.reset(); }
+
+    void importAppendsToTheList()
+    {
+        QVERIFY(m_fx->open());
+        QCOMPARE(list()->rowCount(), 1); // the new customer file of an empty group
+        const QString file = filePath(u"in.csv"_s);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(storage::cp932::encode(u"\"山田, 太郎\",1234.5\n佐藤,0\n"_s + QString(45, QChar(0x3042)) + u",7\n"_s));
+        f.close();
+        presetOptions(file, 1, {1, 37});
+        fresh({Answer::Yes, Answer::Ok});
+        DialogWatch watch{std::function<void(screens::TextExchangeDialog *)>(clickOk)};
+        QVERIFY(m_fx->run(u"io1"_s));
+        QVERIFY(watch.shown());
+        QCOMPARE(shownTexts(),
+                 QStringList({u"■ テキスト入出力 ■: 「"_s + file
+                                  + u"」のファイル名で「一覧選択」テキスト入力します。\r\rよろしいですか？"_s,
+                              u"■ 「一覧選択」テキスト入力 ■: 「一覧選択」テキスト入力を完了しました。\r\r"_s
+                              u"項目に入りきらない値が1件あり、入る長さで切り詰めました。"_s}));
+        QCOMPARE(list()->rowCount(), 4);
+        QCOMPARE(list()->cursorRow(), 4);
+        const QStringList cells = list()->entry(2).listLine.split(u'\t');
+        QCOMPARE(cells[0], u"山田, 太郎"_s);
+        QCOMPARE(cells[36], u"1,235"_s);
+        QCOMPARE(list()->entry(3).listLine.split(u'\t')[36], QString());
+        QCOMPARE(list()->entry(4).listLine.split(u'\t')[0], QString(20, QChar(0x3042)));
+        QList<storage::CustomerListEntry> stored;
+        QVERIFY(storage::loadCustomerList(m_fx->data(), 1, {}, stored));
+        QCOMPARE(stored.size(), 4);
+    }
+
+    void capacityQuestion()
+    {
+        QStringList names;
+        for (int i = 0; i < 19990; ++i)
+            names.append(QString::number(i));
+        addCustomers(names);
+        QVERIFY(m_fx->open());
+        const QString file = filePath(u"25.txt"_s);
+        QByteArray bytes;
+        for (int i = 1; i <= 25; ++i)
+            bytes += "n" + QByteArray::number(i) + "\r\n";
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+        f.close();
+        presetOptions(file, 3, {1});
+        fresh({Answer::Yes, Answer::Yes, Answer::Ok});
+        DialogWatch watch{std::function<void(screens::TextExchangeDialog *)>(clickOk)};
+        QVERIFY(m_fx->run(u"io1"_s));
+        QCOMPARE(shownTexts().value(1),
+                 u"■ 「一覧選択」テキスト入力 ■: 現在の顧客数（19,990）にテキスト入力顧客数（25）を追加すると、"
+                 u"最大１グループ保存数（20,000）をこえます。\r\r最大数に達するまでテキスト入力しますか？"_s);
+        QCOMPARE(list()->rowCount(), 20000);
+        QCOMPARE(list()->entry(20000).listLine.split(u'\t')[0], u"n10"_s);
+
+        // Full now: the next import stops before the dialog.
+        fresh({Answer::Ok});
+        QVERIFY(m_fx->run(u"io1"_s));
+        QCOMPARE(shownTexts(),
+                 QStringList{u"■ 「一覧選択」テキスト入力 ■: 顧客ファイル数が最大数（20,000）に達していますので、"
+                             u"テキスト入力できません。"_s});
+    }
+
+    void exportRangeAndChecks()
+    {
+        addCustomers({u"a,\"b\""_s, u"c"_s, u"d"_s});
+        QVERIFY(m_fx->open());
+        const QString file = filePath(u"out.csv"_s);
+        presetOptions(file, 1, {1, 61});
+
+        // An end row of 0 is refused and the dialog stays open.
+        fresh({Answer::Ok});
+        DialogWatch zero(std::function<void(screens::TextExchangeDialog *)>([](screens::TextExchangeDialog *d) {
+            d->optionGrid()->setText(1, screens::TextExchangeDialog::EndRow, u"0"_s);
+            clickOk(d);
+        }));
+        QVERIFY(m_fx->run(u"io2"_s));
+        QVERIFY(zero.shown());
+        QCOMPARE(shownTexts(), QStringList{u"■ テキスト入出力 ■: 出力終了行が不正です。"_s});
+        QVERIFY(!QFile::exists(file));
+
+        // Rows 3 to 2 are exchanged; every field in double quotes, a quote inside doubled.
+        fresh({Answer::Yes, Answer::Ok});
+        DialogWatch range(std::function<void(screens::TextExchangeDialog *)>([](screens::TextExchangeDialog *d) {
+            d->optionGrid()->setText(1, screens::TextExchangeDialog::StartRow, u"3"_s);
+            d->optionGrid()->setText(1, screens::TextExchangeDialog::EndRow, u"1"_s);
+            clickOk(d);
+        }));
+        QVERIFY(m_fx->run(u"io2"_s));
+        QCOMPARE(bytesOf(file), QByteArray("\"a,\"\"b\"\"\",\"0\"\r\n\"c\",\"0\"\r\n\"d\",\"0\"\r\n"));
+        QCOMPARE(shownTexts().last(), u"■ 「一覧選択」テキスト出力 ■: 「一覧選択」テキスト出力を完了しました。"_s);
+
+        // An existing file asks with No preselected; no switch on is refused after that question.
+        presetOptions(file, 1, {});
+        fresh({Answer::Yes, Answer::Ok});
+        DialogWatch none{std::function<void(screens::TextExchangeDialog *)>(clickOk)};
+        QVERIFY(m_fx->run(u"io2"_s));
+        const QList<platform::Message> shown = platform::testing::shownMessages();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[0].text, u"既存の「"_s + file + u"」ファイルがあります。\r\r上書きしてよろしいですか？"_s);
+        QCOMPARE(shown[0].defaultAnswer, Answer::No);
+        QCOMPARE(shown[1].title, u"■ 「一覧選択」テキスト入出力のチェックエラー ■"_s);
+        QCOMPARE(shown[1].text, u"「一覧選択」テキスト入出力のチェックが一つもありません。\r\r"
+                                u"必ず一つ以上のチェックを入れてください。"_s);
+    }
+
+    // The question sees the file's true size: 20,010 lines are not silently cut to what fits.
+    void bigFileIsAskedAbout()
+    {
+        QVERIFY(m_fx->open());
+        const QString file = filePath(u"big.txt"_s);
+        QByteArray bytes;
+        for (int i = 1; i <= 20010; ++i)
+            bytes += QByteArray::number(i) + "\n";
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+        f.close();
+        presetOptions(file, 3, {1});
+        fresh({Answer::Yes, Answer::No});
+        DialogWatch watch{std::function<void(screens::TextExchangeDialog *)>(clickOk)};
+        QVERIFY(m_fx->run(u"io1"_s));
+        QCOMPARE(shownTexts().value(1),
+                 u"■ 「一覧選択」テキスト入力 ■: 現在の顧客数（1）にテキスト入力顧客数（20,010）を追加すると、"
+                 u"最大１グループ保存数（20,000）をこえます。\r\r最大数に達するまでテキスト入力しますか？"_s);
+        QCOMPARE(list()->rowCount(), 1);
+        QList<storage::CustomerListEntry> stored;
+        QVERIFY(storage::loadCustomerList(m_fx->data(), 1, {}, stored));
+        QCOMPARE(stored.size(), 1);
+    }
+
+    void historyImportAndExport()
+    {
+        QVERIFY(m_fx->open());
+        QVERIFY(m_fx->run(u"aah"_s));
+        const QString file = filePath(u"history.txt"_s);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(storage::cp932::encode(u"Ｖ\t2004/2/3\t訪問\t\t\t\t1234.5\r1\tabc\tx\ty\tz\tw\t0\r"_s));
+        f.close();
+        exchange::TextExchangeOptions o;
+        o.fileName = file;
+        o.delimiter = 3;
+        shell::storeTextExchangeOptions(m_fx->data(), o);
+        fresh({Answer::Yes, Answer::Ok});
+        DialogWatch in{std::function<void(screens::TextExchangeDialog *)>(clickOk)};
+        QVERIFY(m_fx->run(u"io3"_s));
+        QVERIFY(in.shown());
+        grid::Grid *history = m_fx->session().history()->historyGrid();
+        const auto row = [history](int r) {
+            QStringList cells;
+            for (int col : {1, 2, 4, 5, 6, 7, 8})
+                cells.append(history->text(col, r));
+            return cells;
+        };
+        QCOMPARE(row(1), QStringList({u"0"_s, u"2004/02/03"_s, u"訪問"_s, u""_s, u""_s, u""_s, u"1,235"_s}));
+        QCOMPARE(row(2), QStringList({u"1"_s, u""_s, u"x"_s, u"y"_s, u"z"_s, u"w"_s, u""_s}));
+        QVERIFY(m_fx->session().editState().isModified());
+        QCOMPARE(history->activeRow(), 3);
+
+        // Exported again: the rows in use, numbers without separators.
+        const QString out = filePath(u"history-out.txt"_s);
+        o.fileName = out;
+        shell::storeTextExchangeOptions(m_fx->data(), o);
+        fresh({Answer::Yes, Answer::Ok});
+        DialogWatch back{std::function<void(screens::TextExchangeDialog *)>([](screens::TextExchangeDialog *d) {
+            d->setListIndex(screens::TextExchangeDialog::EncodingRow, 2); // UTF-8
+            clickOk(d);
+        })};
+        QVERIFY(m_fx->run(u"io4"_s));
+        QCOMPARE(shell::loadTextExchangeOptions(m_fx->data()).encoding, 2); // remembered
+        QCOMPARE(bytesOf(out), QByteArray("\xEF\xBB\xBF")
+                                   + QString(u"0\t2004/02/03\t訪問\t\t\t\t1235\r\n1\t\tx\ty\tz\tw\t\r\n"_s).toUtf8());
+    }
+
+    void addressBookFromTheExtractionWindow()
+    {
+        addCustomers({u"a"_s, u"b"_s, u"c"_s});
+        const QString book = filePath(u"book.bab"_s);
+        {
+            QSettings ini(m_fx->dataFolder() + shell::installationFileName(), QSettings::IniFormat);
+            ini.setValue(platform::inikeys::kAddressBookFile.path(), book);
+        }
+        QVERIFY(m_fx->open());
+        list()->setAllMarks(storage::ConditionMark::Match);
+        fresh({Answer::Yes, Answer::Yes, Answer::Ok});
+        DialogWatch window(std::function<void(shell::ExtractionWindow *)>([](shell::ExtractionWindow *w) {
+            w->button(shell::ExtractionWindow::Button::AddressBook)->click();
+            w->reject();
+        }));
+        QVERIFY(m_fx->run(u"scf"_s));
+        QVERIFY(window.shown());
+        const QStringList texts = shownTexts();
+        QCOMPARE(texts.size(), 3);
+        QCOMPARE(texts[1], u"■ Becky2用アドレス帳出力 ■: メール（文字１３）項目を、Becky2用アドレス帳ファイル「"_s
+                               + book + u"」に出力します。\r\rよろしいですか？"_s);
+        QCOMPARE(texts[2], u"■ Becky2用アドレス帳出力 ■: 「"_s + book + u"」に正常に出力できました。"_s);
+        QCOMPARE(bytesOf(book).count("\r\n"), 21);
+    }
+
+    // "mxo" exports the rows of the master edit dialog that asks; without a dialog it does nothing.
+    void masterExportTakesTheDialogThatAsks()
+    {
+        QVERIFY(m_fx->open());
+        const QString file = filePath(u"master.txt"_s);
+        presetOptions(file, 0, {});
+        screens::MasterEditDialog dialog({u"alpha"_s, u"beta"_s}, {u"会社名"_s, false}, m_fx->window());
+        shell::CommandContext context;
+        context.origin = &dialog;
+        fresh({});
+        m_fx->workbench().commands().dispatch(u"mxo"_s, context);
+        QVERIFY(platform::testing::shownMessages().isEmpty());
+        QVERIFY(!QFile::exists(file));
+
+        context.masterEditor = &dialog;
+        fresh({Answer::Yes, Answer::Ok});
+        DialogWatch options{std::function<void(screens::TextExchangeDialog *)>(clickOk)};
+        m_fx->workbench().commands().dispatch(u"mxo"_s, context);
+        QVERIFY(options.shown());
+        QCOMPARE(bytesOf(file), QByteArray("alpha\r\nbeta\r\n"));
+    }
+};
+
+QTEST_MAIN(TestTextExchangeCommands)
+#include "tst_textexchangecommands.moc"
