@@ -387,9 +387,8 @@ int main(int argc, char **argv)
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer t;
         t.start();
-        QString error;
-        if (!moveItems(store, 1, move, {}, &error)) {
-            print(u"ours failed: "_s + error);
+        if (const Result moved = moveItems(store, 1, move); !moved) {
+            print(u"ours failed: "_s + moved.error());
             return 1;
         }
         oursMs.append(double(t.nsecsElapsed()) / 1e6);

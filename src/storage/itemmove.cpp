@@ -271,8 +271,10 @@ MovedRecord moveRecordItems(const std::array<QString, kStringItems> &strings,
     return m;
 }
 
-bool moveItems(const DataFolder &folder, int classNumber, const ItemMove &move,
-               const platform::ProgressCallback &progress, QString *error)
+namespace {
+
+bool moveItemsInFiles(const DataFolder &folder, int classNumber, const ItemMove &move,
+                      const platform::ProgressCallback &progress, QString *error)
 {
     if (classNumber < 1 || classNumber > kClasses)
         return fail(error, u"no class "_s + QString::number(classNumber));
@@ -318,6 +320,16 @@ bool moveItems(const DataFolder &folder, int classNumber, const ItemMove &move,
     if (!session.closeAll(CloseAction::Commit))
         return fail(error, u"the item move could not be committed: "_s + db.errorText());
     return true;
+}
+
+} // namespace
+
+Result moveItems(const DataFolder &folder, int classNumber, const ItemMove &move,
+                 const platform::ProgressCallback &progress)
+{
+    QString error;
+    const bool ok = moveItemsInFiles(folder, classNumber, move, progress, &error);
+    return Result::of(ok, error);
 }
 
 } // namespace storage

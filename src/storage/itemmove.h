@@ -2,6 +2,7 @@
 
 #include "config.h"
 #include "datastore.h"
+#include "result.h"
 
 #include "platform/progress.h"
 
@@ -68,7 +69,7 @@ MovedRecord moveRecordItems(const std::array<QString, kStringItems> &strings,
 // every customer record of every group of the class, all in one transaction over every database file. A missing
 // definitions row, a file that cannot be held exclusively (another installation works on it) or any error
 // while rewriting fails the whole operation and changes no file. Progress runs over the records.
-bool moveItems(const DataFolder &folder, int classNumber, const ItemMove &move,
-               const platform::ProgressCallback &progress = {}, QString *error = nullptr);
+Result moveItems(const DataFolder &folder, int classNumber, const ItemMove &move,
+                 const platform::ProgressCallback &progress = {});
 
 } // namespace storage

@@ -175,14 +175,18 @@ QList<TableDefinition> commonTables()
     return {tblCla(), tblGrp(), tblHed(), tblPrs(), tblMas()};
 }
 
-bool createCommonDatabase(const DatabaseFile &file, QString *error)
+Result createCommonDatabase(const DatabaseFile &file)
 {
-    return createFile(file, commonTables(), error);
+    QString error;
+    const bool ok = createFile(file, commonTables(), &error);
+    return Result::of(ok, error);
 }
 
-bool createGroupDatabase(const DatabaseFile &file, QString *error)
+Result createGroupDatabase(const DatabaseFile &file)
 {
-    return createFile(file, {tblCst()}, error);
+    QString error;
+    const bool ok = createFile(file, {tblCst()}, &error);
+    return Result::of(ok, error);
 }
 
 DatabaseFileState inspectDatabaseFile(const QString &path, const QString &password, QString *error)

@@ -27,8 +27,8 @@ QStringList typedItemFields();
 // folder and renamed into place once its tables are committed; any failure deletes the temporary file,
 // and an existing file is never replaced. A private file (DatabaseFile::privateFile) is readable and
 // writable by its owner only.
-bool createCommonDatabase(const DatabaseFile &file, QString *error = nullptr);
-bool createGroupDatabase(const DatabaseFile &file, QString *error = nullptr);
+Result createCommonDatabase(const DatabaseFile &file);
+Result createGroupDatabase(const DatabaseFile &file);
 
 enum class DatabaseFileState {
     Missing,   // no such file

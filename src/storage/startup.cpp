@@ -33,7 +33,7 @@ bool loadSettingsFile(DataFolder &folder, const QString &path, const QString &co
 }
 
 // Creates a database file, asking ("稼動") whether to try again while creation fails.
-bool createWithRetry(const std::function<bool()> &create, const RetryQuestion &retry)
+bool createWithRetry(const std::function<Result()> &create, const RetryQuestion &retry)
 {
     return platform::withRetry(u"稼動"_s, retry, create);
 }

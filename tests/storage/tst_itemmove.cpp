@@ -74,6 +74,13 @@ CustomerRecord sampleRecord(int group, int row)
 
 } // namespace
 
+// The result of a storage operation as a success flag, with its failure's description in error.
+bool succeeded(const storage::Result &result, QString &error)
+{
+    error = result.error();
+    return result.ok();
+}
+
 class TestItemMove : public QObject
 {
     Q_OBJECT
@@ -154,8 +161,8 @@ private slots:
         move.numbers[3] = 3;
         QList<int> steps;
         QString error;
-        QVERIFY2(moveItems(
-                     m_data, 1, move, [&](platform::ProgressStep s, int v) { steps << int(s) << v; }, &error),
+        QVERIFY2(succeeded(moveItems(m_data, 1, move, [&](platform::ProgressStep s, int v) { steps << int(s) << v; }),
+                           error),
                  qPrintable(error));
         QCOMPARE(steps.first(), int(platform::ProgressStep::Start));
         QCOMPARE(steps.at(1), 24); // eight class-1 groups of three records
@@ -251,7 +258,7 @@ private slots:
         broken.strings[0] = 2; // slot 2's item twice, slot 1's lost
         QVERIFY(!broken.isValid());
         QString error;
-        QVERIFY(!moveItems(m_data, 1, broken, {}, &error));
+        QVERIFY(!succeeded(moveItems(m_data, 1, broken), error));
     }
 
     // One group file held by another process: the move fails before anything is written and every file
@@ -272,14 +279,14 @@ private slots:
         move.strings[0] = 2;
         move.strings[1] = 1;
         QString error;
-        QVERIFY(!moveItems(m_data, 1, move, {}, &error));
+        QVERIFY(!succeeded(moveItems(m_data, 1, move), error));
         QVERIFY(!error.isEmpty());
         holder.closeWriteChannel();
         QVERIFY(holder.waitForFinished(10000));
         for (int i = 0; i <= kGroups; ++i)
             QCOMPARE(bytesOf(m_data.databasePath(i)), before[size_t(i)]);
 
-        QVERIFY2(moveItems(m_data, 1, move, {}, &error), qPrintable(error));
+        QVERIFY2(succeeded(moveItems(m_data, 1, move), error), qPrintable(error));
         QCOMPARE(dumpGroup(m_data, 7).first().value(u"qStr01"_s).toString(), u"g7r1s2"_s);
     }
 
@@ -309,7 +316,7 @@ private slots:
         move.dates[0] = 2;
         move.dates[1] = 1;
         QString error;
-        QVERIFY(!moveItems(m_data, 1, move, {}, &error));
+        QVERIFY(!succeeded(moveItems(m_data, 1, move), error));
         QVERIFY(error.contains(u"qClpAabChk"_s));
         for (int i = 0; i <= kGroups; ++i)
             QCOMPARE(bytesOf(m_data.databasePath(i)), before[size_t(i)]);
@@ -331,7 +338,7 @@ private slots:
         }
         const QByteArray common = bytesOf(m_data.databasePath(0));
         QString error;
-        QVERIFY(!moveItems(m_data, 3, ItemMove::identity(), {}, &error));
+        QVERIFY(!succeeded(moveItems(m_data, 3, ItemMove::identity()), error));
         QVERIFY(!error.isEmpty());
         QCOMPARE(bytesOf(m_data.databasePath(0)), common);
     }
