@@ -283,10 +283,10 @@ bool convertGroupNames(storage::DataFolder &data, const QString &folder, Convers
     for (int n = 1; n <= storage::kGroups; ++n) {
         if (!found[size_t(n - 1)])
             continue;
-        const int at = s.seekKey(u"qIdulGrpIDX"_s, {kConfigurationId, n});
-        if (at == storage::kSeekError)
+        const storage::SeekResult at = s.seekKey(u"qIdulGrpIDX"_s, {kConfigurationId, n});
+        if (at == storage::SeekResult::Failed)
             return fail(error, s.errorText());
-        if (at == storage::kNotFound)
+        if (at == storage::SeekResult::NotFound)
             continue; // the current data has no such group
         names[size_t(n - 1)] = fitted(names[size_t(n - 1)], cut);
         storage::Cursor *c = s.cursor();
@@ -367,11 +367,11 @@ bool convertMasters(const storage::DataFolder &data, const QString &folder, Conv
             over += list.size() - storage::kMaxMasterEntries;
             list.resize(storage::kMaxMasterEntries);
         }
-        const int at = s.seekKey(u"qIdulKndIDX"_s, {kConfigurationId, kind});
-        if (at == storage::kSeekError)
+        const storage::SeekResult at = s.seekKey(u"qIdulKndIDX"_s, {kConfigurationId, kind});
+        if (at == storage::SeekResult::Failed)
             return fail(error, s.errorText());
         storage::Cursor *c = s.cursor();
-        if (!(at == storage::kFound ? c->edit() : c->addNew()) || !c->setValue(u"qIdu"_s, kConfigurationId)
+        if (!(at == storage::SeekResult::Found ? c->edit() : c->addNew()) || !c->setValue(u"qIdu"_s, kConfigurationId)
             || !c->setValue(u"lKnd"_s, kind) || !c->setValue(u"lRowS"_s, int(list.size()))
             || !c->setValue(u"qClp"_s, storage::packMasterEntries(list)) || !c->setValue(u"qExtra"_s, QString())
             || !c->update())

@@ -85,23 +85,15 @@ bool TableSession::closeAll(CloseAction action)
     return ok;
 }
 
-int TableSession::seekKey(const QString &index, const QVariantList &keys)
+SeekResult TableSession::seekKey(const QString &index, const QVariantList &keys)
 {
     if (!m_cursor)
-        return kSeekError;
+        return SeekResult::Failed;
     if (isEmpty())
-        return kNotFound;
+        return SeekResult::NotFound;
     if (!m_cursor->setIndex(index))
-        return kSeekError;
-    switch (m_cursor->seek(keys)) {
-    case SeekResult::Found:
-        return kFound;
-    case SeekResult::NotFound:
-        return kNotFound;
-    case SeekResult::Failed:
-        break;
-    }
-    return kSeekError;
+        return SeekResult::Failed;
+    return m_cursor->seek(keys);
 }
 
 QString TableSession::errorText() const

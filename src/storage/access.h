@@ -11,10 +11,10 @@ namespace storage {
 enum class AccessMode { SharedReadWrite = 0, SharedReadOnly = 1, ExclusiveReadOnly = -1, ExclusiveReadWrite = -2 };
 enum class CloseAction { None = 0, Commit = 1, Rollback = 2 };
 
-// Results of seekKey in the system's flag convention.
-inline constexpr int kFound = -1;
-inline constexpr int kNotFound = -2;
-inline constexpr int kSeekError = 0;
+// The results of seekKey under the names the system gives them.
+inline constexpr SeekResult kFound = SeekResult::Found;
+inline constexpr SeekResult kNotFound = SeekResult::NotFound;
+inline constexpr SeekResult kSeekError = SeekResult::Failed;
 
 // A database file with the password that opens it. privateFile: a file made there is readable and
 // writable by its owner only (the data folder's rule).
@@ -43,9 +43,9 @@ public:
     // Returns whether the commit (when asked for) succeeded.
     bool closeAll(CloseAction action);
 
-    // Selects the index and seeks the keys: kFound (on the row), kNotFound (also for an empty table) or
-    // kSeekError.
-    int seekKey(const QString &index, const QVariantList &keys);
+    // Selects the index and seeks the keys: Found (on the row), NotFound (also for an empty table) or
+    // Failed.
+    SeekResult seekKey(const QString &index, const QVariantList &keys);
 
     Cursor *cursor() const { return m_cursor; }
     Database &database() { return m_db; }

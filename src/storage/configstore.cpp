@@ -26,10 +26,10 @@ bool loadRows(const DatabaseFile &common, const QString &table, const QString &i
     for (int key = 1; key <= count; ++key) {
         if (s.isEmpty())
             break;
-        const int found = s.seekKey(index, {kConfigurationId, key});
-        if (found == kSeekError)
+        const SeekResult found = s.seekKey(index, {kConfigurationId, key});
+        if (found == SeekResult::Failed)
             return false;
-        if (found == kNotFound)
+        if (found == SeekResult::NotFound)
             continue;
         if (!read(s.cursor(), key))
             return false;
@@ -284,10 +284,10 @@ bool loadPrintSettings(DataFolder &folder)
     TableSession s;
     if (!s.openTable(folder.database(0), AccessMode::SharedReadOnly, u"TblPrs"_s))
         return false;
-    const int found = s.seekKey(u"qIduIDX"_s, {kConfigurationId});
-    if (found == kSeekError)
+    const SeekResult found = s.seekKey(u"qIduIDX"_s, {kConfigurationId});
+    if (found == SeekResult::Failed)
         return false;
-    if (found == kFound) {
+    if (found == SeekResult::Found) {
         FieldReader reader{s.cursor()};
         visitPrsFields(loaded, reader);
         if (!reader.ok)

@@ -374,9 +374,9 @@ CustomerLoad loadCustomer(const DataFolder &folder, int group, const QString &id
         return CustomerLoad::Failed;
     }
     switch (session.seekKey(kIndex, {id})) {
-    case kFound:
+    case SeekResult::Found:
         break;
-    case kNotFound:
+    case SeekResult::NotFound:
         session.closeAll(CloseAction::None);
         fail(error, u"no customer record "_s + id);
         return CustomerLoad::NotFound;
@@ -404,9 +404,9 @@ Result saveCustomer(const DataFolder &folder, int group, CustomerRecord &record,
     Cursor *c = session.cursor();
 
     CustomerRecord written = record;
-    const int seek = session.seekKey(kIndex, {record.qIdu});
-    bool ok = seek != kSeekError;
-    if (ok && seek == kFound) {
+    const SeekResult seek = session.seekKey(kIndex, {record.qIdu});
+    bool ok = seek != SeekResult::Failed;
+    if (ok && seek == SeekResult::Found) {
         // Without a renewed date the row keeps the date it holds, whatever the screens were filled with.
         if (!options.renewUpdateDate)
             ok = readField(c, u"lDteUpd"_s, written.lDteUpd);

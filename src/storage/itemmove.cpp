@@ -84,10 +84,10 @@ void visitMovingHedFields(Defs &d, Visitor &&v)
 // The class's definitions row, read, moved and written back on the open cursor of TblHed.
 bool moveDefinitionsRow(TableSession &session, int classNumber, const ItemMove &move, QString *error)
 {
-    const int found = session.seekKey(u"qIdulClaIDX"_s, {kConfigurationId, classNumber});
-    if (found == kNotFound)
+    const SeekResult found = session.seekKey(u"qIdulClaIDX"_s, {kConfigurationId, classNumber});
+    if (found == SeekResult::NotFound)
         return fail(error, u"the item definitions of class "_s + QString::number(classNumber) + u" are not stored"_s);
-    if (found != kFound)
+    if (found != SeekResult::Found)
         return fail(error, session.errorText());
     Cursor *c = session.cursor();
     ItemDefinitions stored;

@@ -58,10 +58,10 @@ bool loadMaster(const DatabaseFile &common, int kind, QStringList &entries)
         return false;
     QStringList read;
     if (!s.isEmpty()) {
-        const int found = s.seekKey(kIndex, {kConfigurationId, kind});
-        if (found == kSeekError)
+        const SeekResult found = s.seekKey(kIndex, {kConfigurationId, kind});
+        if (found == SeekResult::Failed)
             return false;
-        if (found == kFound) {
+        if (found == SeekResult::Found) {
             int count = 0;
             QString packed;
             if (!readField(s.cursor(), u"lRowS"_s, count) || !readField(s.cursor(), u"qClp"_s, packed))
@@ -81,11 +81,11 @@ bool saveMaster(const DatabaseFile &common, int kind, const QStringList &entries
     TableSession s;
     if (!s.openTable(common, AccessMode::ExclusiveReadWrite, u"TblMas"_s, true))
         return false;
-    const int found = s.seekKey(kIndex, {kConfigurationId, kind});
-    if (found == kSeekError)
+    const SeekResult found = s.seekKey(kIndex, {kConfigurationId, kind});
+    if (found == SeekResult::Failed)
         return false;
     Cursor *c = s.cursor();
-    const bool started = found == kFound ? c->edit() : c->addNew();
+    const bool started = found == SeekResult::Found ? c->edit() : c->addNew();
     if (!started || !c->setValue(u"qIdu"_s, kConfigurationId) || !c->setValue(u"lKnd"_s, kind)
         || !c->setValue(u"lRowS"_s, int(entries.size())) || !c->setValue(u"qClp"_s, packMasterEntries(entries))
         || !c->setValue(u"qExtra"_s, QString()) || !c->update())
