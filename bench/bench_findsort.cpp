@@ -65,7 +65,7 @@ void whenShown(std::function<void(D *)> answer)
 
 void confirmFind(const QString &text, bool fuzzy)
 {
-    whenShown<screens::FindDialog>([text, fuzzy](screens::FindDialog *d) {
+    whenShown<shell::FindDialog>([text, fuzzy](shell::FindDialog *d) {
         d->textBox()->setText(text);
         d->findChild<QCheckBox *>(u"fuzzyCheck"_s)->setChecked(fuzzy);
         d->findChild<QPushButton *>(u"okButton"_s)->click();
@@ -197,7 +197,7 @@ int main(int argc, char **argv)
         appSession.data.installation.listSortOrders[0] = {1, 1};
         session.loadList();
         QApplication::processEvents();
-        whenShown<screens::SortDialog>([](screens::SortDialog *d) {
+        whenShown<shell::SortDialog>([](shell::SortDialog *d) {
             d->keyList(1)->setCurrentIndex(75);
             d->orderList(1)->setCurrentIndex(1);
             d->keyList(2)->setCurrentIndex(0);

@@ -73,9 +73,9 @@ double toFirstPage(const print::PrintData &data, storage::PrintSettings &setting
     t.start();
     print::PrintJob job = listJob(settings, int(data.rows.size()));
     print::RecordingEngine document;
-    if (!print::runPrintJob(job, document, data, settings, screens::previewJobHooks()))
+    if (!print::runPrintJob(job, document, data, settings, shell::previewJobHooks()))
         bench::print(u"the job failed"_s);
-    screens::PrintPreviewWindow window(&document, true, 0);
+    shell::PrintPreviewWindow window(&document, true, 0);
     PaintSeen seen;
     window.pageWidget()->installEventFilter(&seen);
     window.show();

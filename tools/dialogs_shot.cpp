@@ -35,12 +35,12 @@ int main(int argc, char **argv)
     for (int i = 14; i < storage::kStringItems; ++i)
         items.stringHeadings[size_t(i)].clear();
 
-    screens::FindDialog find({u"ﾔﾏﾀﾞ"_s, true}, true);
+    shell::FindDialog find({u"ﾔﾏﾀﾞ"_s, true}, true);
     bool ok = save(&find, out.filePath(u"find.png"_s));
 
-    screens::SortDialog list(screens::listSortKeyNames(items), {76, 2, 2, 1});
+    shell::SortDialog list(shell::listSortKeyNames(items), {76, 2, 2, 1});
     ok = save(&list, out.filePath(u"sort_list.png"_s)) && ok;
-    screens::SortDialog history(screens::historySortKeyNames(items), {2, 1, 3, 2});
+    shell::SortDialog history(shell::historySortKeyNames(items), {2, 1, 3, 2});
     ok = save(&history, out.filePath(u"sort_history.png"_s)) && ok;
 
     // The key list as its drop-down shows it, around the empty names after the named string items.

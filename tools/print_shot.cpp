@@ -71,24 +71,24 @@ int main(int argc, char **argv)
     storage::PrintSettings settings = storage::defaultPrintSettings();
     const print::PrintData data = customers();
 
-    screens::PrintStartOptions o;
+    shell::PrintStartOptions o;
     for (int slot = 1; slot <= 10; ++slot)
         o.layoutNames << settings.layouts[size_t(slot - 1)].name;
     o.rowCount = 1234;
     o.currentRow = 17;
     o.destinations = {u"事務所のプリンタ"_s, u"PDFファイル"_s};
-    screens::PrintStartDialog printer(o);
+    shell::PrintStartDialog printer(o);
     bool ok = save(&printer, out.filePath(u"start_printer.png"_s));
     o.preview = true;
     o.fromExtraction = true;
     o.rememberedKind = 6;
-    screens::PrintStartDialog preview(o);
+    shell::PrintStartDialog preview(o);
     ok = save(&preview, out.filePath(u"start_preview.png"_s)) && ok;
 
     print::RecordingEngine list;
     print::PrintJob listJob = job(1, 15, print::JobOutput::Preview);
     ok = print::runPrintJob(listJob, list, data, settings) && ok;
-    screens::PrintPreviewWindow whole(&list, true, 0);
+    shell::PrintPreviewWindow whole(&list, true, 0);
     whole.resize(1100, 760);
     ok = save(&whole, out.filePath(u"preview_whole.png"_s)) && ok;
     whole.setZoomIndex(5);
@@ -98,7 +98,7 @@ int main(int argc, char **argv)
     print::RecordingEngine card;
     print::PrintJob cardJob = job(6, 1, print::JobOutput::Preview);
     ok = print::runPrintJob(cardJob, card, data, settings) && ok;
-    screens::PrintPreviewWindow postcard(&card, true, 0);
+    shell::PrintPreviewWindow postcard(&card, true, 0);
     postcard.resize(800, 700);
     ok = save(&postcard, out.filePath(u"preview_postcard.png"_s)) && ok;
 
@@ -106,12 +106,12 @@ int main(int argc, char **argv)
     print::PrintJob labelJob = job(3, 9, print::JobOutput::Preview);
     labelJob.startPosition = 3;
     ok = print::runPrintJob(labelJob, labels, data, settings) && ok;
-    screens::PrintPreviewWindow sheet(&labels, true, 0);
+    shell::PrintPreviewWindow sheet(&labels, true, 0);
     sheet.resize(800, 900);
     ok = save(&sheet, out.filePath(u"preview_labels.png"_s)) && ok;
 
     print::PrintJob progressJob;
-    screens::PrintProgressWindow progress(progressJob);
+    shell::PrintProgressWindow progress(progressJob);
     progress.progressBar()->setRange(0, 10);
     progress.progressBar()->setValue(4);
     ok = save(&progress, out.filePath(u"progress.png"_s)) && ok;

@@ -37,19 +37,19 @@ int main(int argc, char **argv)
     const QDir out(QString::fromLocal8Bit(argv[1]));
     QDir().mkpath(out.path());
     const storage::PrintSettings settings = storage::defaultPrintSettings();
-    screens::PrintDialogSeams seams;
+    shell::PrintDialogSeams seams;
     seams.current = [&settings]() -> const storage::PrintSettings & { return settings; };
     seams.save = [](const storage::PrintSettings &) { return true; };
 
-    screens::PrintSettingsDialog dialog(10, seams);
+    shell::PrintSettingsDialog dialog(10, seams);
     bool ok = saveTabs(&dialog, dialog.tabs(), out, u"prs"_s);
     for (int slot : {1, 2, 3, 6}) {
-        screens::LayoutDialogContext context;
+        shell::LayoutDialogContext context;
         context.slot = slot;
         context.items = storage::defaultItemDefinitions(1);
         context.customers = 120;
         context.currentRow = 7;
-        screens::LayoutDialog layout(context, seams);
+        shell::LayoutDialog layout(context, seams);
         layout.resize(1200, 800);
         ok = saveTabs(&layout, layout.tabs(), out, u"p"_s + QString::number(slot).rightJustified(2, u'0')) && ok;
         if (slot == 2) {

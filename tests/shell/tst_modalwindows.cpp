@@ -112,14 +112,14 @@ public:
                 [](const QList<storage::BulkChangeRow> &, bool) { return true; },
                 [](int) { return std::optional<QString>(); });
         });
-        add(u"PrintProgressWindow"_s, [this] { return std::make_unique<screens::PrintProgressWindow>(m_job); });
+        add(u"PrintProgressWindow"_s, [this] { return std::make_unique<shell::PrintProgressWindow>(m_job); });
         add(u"PrintStartDialog"_s, [] {
-            screens::PrintStartOptions options;
+            shell::PrintStartOptions options;
             options.layoutNames = {u"一覧"_s, u"情報"_s, u"宛名"_s};
             options.rowCount = 10;
-            return std::make_unique<screens::PrintStartDialog>(options);
+            return std::make_unique<shell::PrintStartDialog>(options);
         });
-        add(u"FindDialog"_s, [] { return std::make_unique<screens::FindDialog>(search::FindSettings{}, false); });
+        add(u"FindDialog"_s, [] { return std::make_unique<shell::FindDialog>(search::FindSettings{}, false); });
         add(u"MasterCallDialog"_s, [] {
             return std::make_unique<screens::MasterCallDialog>(QStringList{u"東京"_s, u"大阪"_s},
                                                                screens::MasterField{u"住所"_s, true}, false);
@@ -129,20 +129,20 @@ public:
                                                                screens::MasterField{u"住所"_s, true});
         });
         add(u"TextExchangeDialog"_s, [] {
-            screens::TextExchangeSetup setup;
+            shell::TextExchangeSetup setup;
             setup.operationName = u"「一覧選択」テキスト入力"_s;
-            return std::make_unique<screens::TextExchangeDialog>(setup, exchange::TextExchangeOptions{});
+            return std::make_unique<shell::TextExchangeDialog>(setup, exchange::TextExchangeOptions{});
         });
         add(u"PrintPreviewWindow"_s,
-            [this] { return std::make_unique<screens::PrintPreviewWindow>(&m_preview, true, 0); });
+            [this] { return std::make_unique<shell::PrintPreviewWindow>(&m_preview, true, 0); });
         add(u"SortDialog"_s, [] {
-            return std::make_unique<screens::SortDialog>(QStringList{u"作成順"_s, u"名前"_s},
+            return std::make_unique<shell::SortDialog>(QStringList{u"作成順"_s, u"名前"_s},
                                                          search::SortKeys{1, 1, 1, 1});
         });
         add(u"CalendarDialog"_s, [] { return std::make_unique<screens::CalendarDialog>(u"20040501"_s); });
-        add(u"PrintSettingsDialog"_s, [this] { return std::make_unique<screens::PrintSettingsDialog>(3, m_seams); });
+        add(u"PrintSettingsDialog"_s, [this] { return std::make_unique<shell::PrintSettingsDialog>(3, m_seams); });
         add(u"LayoutDialog"_s, [this, items] {
-            return std::make_unique<screens::LayoutDialog>(screens::LayoutDialogContext{3, items, 5, 1}, m_seams);
+            return std::make_unique<shell::LayoutDialog>(shell::LayoutDialogContext{3, items, 5, 1}, m_seams);
         });
         return m_factories;
     }
@@ -154,7 +154,7 @@ private:
     print::PrintJob m_job;
     print::RecordingEngine m_preview;
     storage::PrintSettings m_settings;
-    screens::PrintDialogSeams m_seams;
+    shell::PrintDialogSeams m_seams;
     std::map<QString, Factory> m_factories;
 };
 

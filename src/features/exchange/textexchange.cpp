@@ -70,16 +70,16 @@ exchange::DelimitedFormat formatOf(const exchange::TextExchangeOptions &o)
 bool askOptions(WorkSession &session, const QString &name, bool isImport, bool withItems, int lastRow,
                 exchange::TextExchangeOptions &options, int *start = nullptr, int *end = nullptr)
 {
-    screens::TextExchangeSetup setup;
+    shell::TextExchangeSetup setup;
     setup.operationName = name;
     setup.isImport = isImport;
     setup.withItems = withItems;
     setup.lastRow = lastRow;
     setup.items = session.dataFolder().config.itemsOfClass(session.classNumber());
-    screens::TextExchangeDialog dialog(setup, loadTextExchangeOptions(session.dataFolder()),
+    shell::TextExchangeDialog dialog(setup, loadTextExchangeOptions(session.dataFolder()),
                                        QApplication::activeModalWidget() ? QApplication::activeModalWidget()
                                                                          : session.window());
-    QObject::connect(&dialog, &screens::TextExchangeDialog::helpRequested, &dialog, &showHelp);
+    QObject::connect(&dialog, &shell::TextExchangeDialog::helpRequested, &dialog, &showHelp);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     options = dialog.options();

@@ -17,7 +17,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace screens {
+namespace shell {
 
 namespace {
 
@@ -261,4 +261,4 @@ void TextExchangeDialog::showEvent(QShowEvent *event)
     m_options->setFocus(Qt::OtherFocusReason);
 }
 
-} // namespace screens
+} // namespace shell

@@ -17,7 +17,7 @@ class Grid;
 // the field and text delimiters, the character set, for exports the row range, and for the customer
 // operations the item switches. "決定" checks the entries, asks the file question and accepts; the caller
 // then takes options() and, for exports, the range.
-namespace screens {
+namespace shell {
 
 struct TextExchangeSetup
 {
@@ -69,4 +69,4 @@ private:
     int m_end = 0;
 };
 
-} // namespace screens
+} // namespace shell

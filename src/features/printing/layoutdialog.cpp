@@ -16,7 +16,7 @@
 using namespace Qt::StringLiterals;
 using storage::LayoutKind;
 
-namespace screens {
+namespace shell {
 
 namespace {
 
@@ -554,4 +554,4 @@ void LayoutDialog::preview()
 }
 
 
-} // namespace screens
+} // namespace shell

@@ -17,7 +17,7 @@ class QTabWidget;
 // per row; the item tab one row per element with its fifteen fields in columns 1..15 and the class's
 // heading of the element's item in column 16. Saving goes through the seams, so the settings in force
 // change only when the save succeeded.
-namespace screens {
+namespace shell {
 
 // Where a layout dialog is opened from: the class whose headings the item tab shows, and the customer
 // list (its length and current row) for the preview rows.
@@ -117,4 +117,4 @@ private:
 // The row captions of the item tab of a layout kind, one per element.
 QStringList elementCaptions(storage::LayoutKind kind);
 
-} // namespace screens
+} // namespace shell

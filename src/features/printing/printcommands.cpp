@@ -79,7 +79,7 @@ struct PrintCommands::Preview
 {
     print::PrintJob &job;
     const print::PrintData &data;
-    screens::PrintPreviewWindow *window;
+    shell::PrintPreviewWindow *window;
 };
 
 PrintCommands::PrintCommands(WorkSession &session) : m_session(session) {}
@@ -145,7 +145,7 @@ void PrintCommands::start(const QString &code, const QList<storage::CustomerList
     print::PrintData data = dataFor(extraction ? extractionEntries : nullptr);
 
     storage::DataFolder &state = m_session.dataFolder();
-    screens::PrintStartOptions options;
+    shell::PrintStartOptions options;
     options.preview = preview;
     options.fromExtraction = extraction;
     for (int slot = 1; slot <= kLimits.maxPrintSettings; ++slot)
@@ -160,8 +160,8 @@ void PrintCommands::start(const QString &code, const QList<storage::CustomerList
         options.destinations = destinations.names;
         options.destination = destinations.preselected;
     }
-    screens::PrintStartDialog dialog(options, window);
-    QObject::connect(&dialog, &screens::PrintStartDialog::helpRequested, &dialog,
+    shell::PrintStartDialog dialog(options, window);
+    QObject::connect(&dialog, &shell::PrintStartDialog::helpRequested, &dialog,
                      [](const QString &topic) { showHelp(topic); });
     if (runModalWindow(dialog) != QDialog::Accepted || dialog.chosenKind() < 1)
         return;
@@ -210,14 +210,14 @@ void PrintCommands::preview(print::PrintJob &job, const print::PrintData &data)
         const print::PrinterEngine printer;
         document.setPaper(printer.pageSize(), printer.orientation());
     }
-    if (!print::runPrintJob(job, document, data, m_session.dataFolder().print, screens::previewJobHooks()))
+    if (!print::runPrintJob(job, document, data, m_session.dataFolder().print, shell::previewJobHooks()))
         return;
     storage::InstallationSettings &installation = m_session.dataFolder().installation;
-    screens::PrintPreviewWindow previewWindow(&document, job.origin != print::JobOrigin::LayoutDialog,
+    shell::PrintPreviewWindow previewWindow(&document, job.origin != print::JobOrigin::LayoutDialog,
                                               installation.previewZoom, window);
-    QObject::connect(&previewWindow, &screens::PrintPreviewWindow::helpRequested, &previewWindow,
+    QObject::connect(&previewWindow, &shell::PrintPreviewWindow::helpRequested, &previewWindow,
                      [](const QString &topic) { showHelp(topic); });
-    QObject::connect(&previewWindow, &screens::PrintPreviewWindow::printRequested, &previewWindow,
+    QObject::connect(&previewWindow, &shell::PrintPreviewWindow::printRequested, &previewWindow,
                      [window, &previewWindow] { window->commands().dispatch(u"prz"_s, {&previewWindow}); });
     Preview open{job, data, &previewWindow};
     m_preview = &open;
@@ -260,7 +260,7 @@ bool PrintCommands::print(print::PrintJob &job, const print::PrintData &data, co
             path += u".pdf"_s;
         engine = std::make_unique<print::PdfEngine>(path);
     }
-    screens::PrintProgressWindow progress(job, owner);
+    shell::PrintProgressWindow progress(job, owner);
     return progress.run([&](const print::JobHooks &hooks) {
         return print::runPrintJob(job, *engine, data, m_session.dataFolder().print, hooks);
     });

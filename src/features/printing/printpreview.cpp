@@ -20,7 +20,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace screens {
+namespace shell {
 
 namespace {
 constexpr int kJump = 5;
@@ -252,4 +252,4 @@ void PrintPreviewWindow::showEvent(QShowEvent *event)
     applyZoom();
 }
 
-} // namespace screens
+} // namespace shell

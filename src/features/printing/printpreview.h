@@ -14,7 +14,7 @@ class QToolBar;
 
 // The preview window ("■ 印刷プレビュ ■"): the recorded pages of a job at a chosen zoom, page by page,
 // with a print button that hands the job to the printer.
-namespace screens {
+namespace shell {
 
 // The zoom list as the window shows it; index 0 fits the whole page.
 QStringList previewZoomNames();
@@ -84,4 +84,4 @@ private:
     PreviewPage *m_view;
 };
 
-} // namespace screens
+} // namespace shell

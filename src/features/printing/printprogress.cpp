@@ -13,7 +13,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace screens {
+namespace shell {
 
 namespace {
 const QString kTitle = u"印刷中"_s;
@@ -110,4 +110,4 @@ bool PrintProgressWindow::run(const std::function<bool(const print::JobHooks &ho
     return done;
 }
 
-} // namespace screens
+} // namespace shell

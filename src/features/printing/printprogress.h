@@ -12,7 +12,7 @@ class QPushButton;
 
 // The progress window of a printer job ("■ 印刷中 ■"): no close box, a stop button that asks before it
 // clears the job's continue flag, and a progress bar driven by the composition.
-namespace screens {
+namespace shell {
 
 QString stopPrintQuestion();
 
@@ -40,4 +40,4 @@ private:
     bool m_running = false;
 };
 
-} // namespace screens
+} // namespace shell

@@ -54,10 +54,10 @@ QString twoDigits(int slot)
     return QString::number(slot).rightJustified(2, u'0');
 }
 
-screens::PrintDialogSeams dialogSeams(WorkSession &session)
+shell::PrintDialogSeams dialogSeams(WorkSession &session)
 {
     MainWindow *window = session.window();
-    screens::PrintDialogSeams s;
+    shell::PrintDialogSeams s;
     s.chooseFont = [window](const QString &current, bool allowCommon) {
         std::optional<QString> chosen;
         CommandContext context;
@@ -118,7 +118,7 @@ std::optional<QString> selectFont(MainWindow *window, const QString &current, bo
     QStringList entries;
     for (const QString &name : printerFontNames()) {
         // The common font is stored in 12 characters; a shortened name would be another font.
-        if (allowCommon || name.size() <= screens::kCommonFontChars)
+        if (allowCommon || name.size() <= kCommonFontChars)
             entries << name;
     }
     if (window)
@@ -164,8 +164,8 @@ void showPrintSettingsDialog(WorkSession &session)
 {
     if (!session.workspace().confirmUnsaved(false))
         return;
-    screens::PrintSettingsDialog dialog(kLimits.maxPrintSettings, dialogSeams(session), session.window());
-    QObject::connect(&dialog, &screens::PrintSettingsDialog::helpRequested, &dialog,
+    shell::PrintSettingsDialog dialog(kLimits.maxPrintSettings, dialogSeams(session), session.window());
+    QObject::connect(&dialog, &shell::PrintSettingsDialog::helpRequested, &dialog,
                      [](const QString &topic) { showHelp(topic); });
     runModalWindow(dialog);
 }
@@ -174,15 +174,15 @@ void showLayoutDialog(WorkSession &session, int slot)
 {
     if (slot < 1 || slot > storage::kPrintLayouts)
         return;
-    screens::LayoutDialogContext context;
+    shell::LayoutDialogContext context;
     context.slot = slot;
     context.items = session.dataFolder().config.itemsOfClass(session.classNumber());
     context.customers = session.rowCount();
     context.currentRow = session.cursorRow();
-    screens::LayoutDialog dialog(context, dialogSeams(session), session.window());
-    QObject::connect(&dialog, &screens::LayoutDialog::helpRequested, &dialog,
+    shell::LayoutDialog dialog(context, dialogSeams(session), session.window());
+    QObject::connect(&dialog, &shell::LayoutDialog::helpRequested, &dialog,
                      [](const QString &topic) { showHelp(topic); });
-    QObject::connect(&dialog, &screens::LayoutDialog::previewRequested, &dialog,
+    QObject::connect(&dialog, &shell::LayoutDialog::previewRequested, &dialog,
                      [&session, &dialog](const print::PrintJob &job) {
                          if (seams().preview)
                              seams().preview(job);

@@ -16,7 +16,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace screens {
+namespace shell {
 
 namespace {
 
@@ -272,4 +272,4 @@ void PrintSettingsDialog::decide()
 }
 
 
-} // namespace screens
+} // namespace shell

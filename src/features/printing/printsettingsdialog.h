@@ -22,7 +22,7 @@ class Grid;
 // honorifics on one tab, the registered names of the layouts with their detailed settings on the other.
 // The dialog edits its grids only; the print settings in force change when a save through the seams has
 // succeeded, so a failed save leaves them as they were stored.
-namespace screens {
+namespace shell {
 
 // What the print settings dialogs ask of the program around them.
 struct PrintDialogSeams
@@ -97,4 +97,4 @@ QString layoutRowCaption(int slot);
 // sound. Call once per grid.
 void limitCellChars(grid::Grid *grid, std::function<int(int col, int row)> limit);
 
-} // namespace screens
+} // namespace shell

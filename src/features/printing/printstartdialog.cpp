@@ -18,7 +18,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace screens {
+namespace shell {
 
 namespace {
 
@@ -256,4 +256,4 @@ void PrintStartDialog::fillJob(print::PrintJob &job) const
     job.ignoreLayoutPaper = ignorePaper();
 }
 
-} // namespace screens
+} // namespace shell

@@ -14,7 +14,7 @@ class QTableWidget;
 
 // The print start dialog ("■ 印刷前 ■"): the output kind (a registered layout), the rows, copies, the
 // label start position, the paper switch and, for printer jobs, where the pages go.
-namespace screens {
+namespace shell {
 
 struct PrintStartOptions
 {
@@ -73,4 +73,4 @@ private:
     int m_chosen = 0;
 };
 
-} // namespace screens
+} // namespace shell

@@ -14,7 +14,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace screens {
+namespace shell {
 
 FindDialog::FindDialog(const search::FindSettings &last, bool imeOn, QWidget *parent)
     : ModalWindow(parent), m_text(new QLineEdit(this)), m_fuzzy(new QCheckBox(u"あいまい検索(&Z)"_s, this)),
@@ -108,4 +108,4 @@ bool FindDialog::eventFilter(QObject *watched, QEvent *event)
     return ModalWindow::eventFilter(watched, event);
 }
 
-} // namespace screens
+} // namespace shell

@@ -11,7 +11,7 @@ class QPushButton;
 // The find dialog ("■ 検索 ■"): the search text and the fuzzy switch. "決定" is enabled only while the text
 // box holds text; the caller takes settings() after exec() returned Accepted and keeps them, "取消" keeps
 // nothing. "ヘルプ(&H)" asks for the help topic "fnd" through helpRequested.
-namespace screens {
+namespace shell {
 
 class FindDialog : public platform::ModalWindow
 {
@@ -34,4 +34,4 @@ private:
     QPushButton *m_ok;
 };
 
-} // namespace screens
+} // namespace shell

@@ -51,8 +51,8 @@ bool FindSortCommands::askFindText()
 {
     MainWindow *window = m_session.window();
     WaitMessage wait(window);
-    screens::FindDialog dialog(m_find, m_session.dataFolder().general.findImeOn != 0, window);
-    QObject::connect(&dialog, &screens::FindDialog::helpRequested, window, &showHelp);
+    shell::FindDialog dialog(m_find, m_session.dataFolder().general.findImeOn != 0, window);
+    QObject::connect(&dialog, &shell::FindDialog::helpRequested, window, &showHelp);
     clearWaitTextOnceShown(window);
     const bool confirmed = dialog.exec() == QDialog::Accepted;
     wait.done();
@@ -122,10 +122,10 @@ void FindSortCommands::sort()
     storage::InstallationSettings &settings = m_session.dataFolder().installation;
 
     WaitMessage wait(window);
-    screens::SortDialog dialog(target == search::SortTarget::List ? screens::listSortKeyNames(items)
-                                                                  : screens::historySortKeyNames(items),
+    shell::SortDialog dialog(target == search::SortTarget::List ? shell::listSortKeyNames(items)
+                                                                  : shell::historySortKeyNames(items),
                                search::storedSortKeys(settings, target, cls), window);
-    QObject::connect(&dialog, &screens::SortDialog::helpRequested, window, &showHelp);
+    QObject::connect(&dialog, &shell::SortDialog::helpRequested, window, &showHelp);
     clearWaitTextOnceShown(window);
     const bool confirmed = dialog.exec() == QDialog::Accepted;
     wait.done();

@@ -16,13 +16,13 @@
 
 using namespace Qt::StringLiterals;
 
-namespace screens {
+namespace shell {
 
 QStringList listSortKeyNames(const storage::ItemDefinitions &items)
 {
     QStringList names;
     for (int code = 1; code <= search::kListSortKeys; ++code)
-        names << listSortKeyName(items, code);
+        names << screens::listSortKeyName(items, code);
     return names;
 }
 
@@ -127,4 +127,4 @@ void SortDialog::showEvent(QShowEvent *event)
     m_key1->setFocus(Qt::OtherFocusReason);
 }
 
-} // namespace screens
+} // namespace shell

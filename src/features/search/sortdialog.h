@@ -12,7 +12,7 @@ class QComboBox;
 // The key lists hold every key name in code order, empty names included, so that a list position plus one
 // is always the key code. The caller takes keys() after exec() returned Accepted; "ヘルプ(&H)" asks for the
 // help topic "srt" through helpRequested.
-namespace screens {
+namespace shell {
 
 // The key names of the list: "新規作成順", the 36 string, 12 number, 12 date and 12 check item names (empty
 // ones too) and "更新日", "履歴行数", "履歴数値合計"; name n is key code n.
@@ -42,4 +42,4 @@ private:
     QComboBox *m_order2;
 };
 
-} // namespace screens
+} // namespace shell

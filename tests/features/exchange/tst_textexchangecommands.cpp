@@ -132,7 +132,7 @@ private slots:
         f.close();
         presetOptions(file, 1, {1, 37});
         fresh({Answer::Yes, Answer::Ok});
-        DialogWatch watch{std::function<void(screens::TextExchangeDialog *)>(clickOk)};
+        DialogWatch watch{std::function<void(shell::TextExchangeDialog *)>(clickOk)};
         QVERIFY(m_fx->run(u"io1"_s));
         QVERIFY(watch.shown());
         QCOMPARE(shownTexts(),
@@ -168,7 +168,7 @@ private slots:
         f.close();
         presetOptions(file, 3, {1});
         fresh({Answer::Yes, Answer::Yes, Answer::Ok});
-        DialogWatch watch{std::function<void(screens::TextExchangeDialog *)>(clickOk)};
+        DialogWatch watch{std::function<void(shell::TextExchangeDialog *)>(clickOk)};
         QVERIFY(m_fx->run(u"io1"_s));
         QCOMPARE(shownTexts().value(1),
                  u"■ 「一覧選択」テキスト入力 ■: 現在の顧客数（19,990）にテキスト入力顧客数（25）を追加すると、"
@@ -193,8 +193,8 @@ private slots:
 
         // An end row of 0 is refused and the dialog stays open.
         fresh({Answer::Ok});
-        DialogWatch zero(std::function<void(screens::TextExchangeDialog *)>([](screens::TextExchangeDialog *d) {
-            d->optionGrid()->setText(1, screens::TextExchangeDialog::EndRow, u"0"_s);
+        DialogWatch zero(std::function<void(shell::TextExchangeDialog *)>([](shell::TextExchangeDialog *d) {
+            d->optionGrid()->setText(1, shell::TextExchangeDialog::EndRow, u"0"_s);
             clickOk(d);
         }));
         QVERIFY(m_fx->run(u"io2"_s));
@@ -204,9 +204,9 @@ private slots:
 
         // Rows 3 to 2 are exchanged; every field in double quotes, a quote inside doubled.
         fresh({Answer::Yes, Answer::Ok});
-        DialogWatch range(std::function<void(screens::TextExchangeDialog *)>([](screens::TextExchangeDialog *d) {
-            d->optionGrid()->setText(1, screens::TextExchangeDialog::StartRow, u"3"_s);
-            d->optionGrid()->setText(1, screens::TextExchangeDialog::EndRow, u"1"_s);
+        DialogWatch range(std::function<void(shell::TextExchangeDialog *)>([](shell::TextExchangeDialog *d) {
+            d->optionGrid()->setText(1, shell::TextExchangeDialog::StartRow, u"3"_s);
+            d->optionGrid()->setText(1, shell::TextExchangeDialog::EndRow, u"1"_s);
             clickOk(d);
         }));
         QVERIFY(m_fx->run(u"io2"_s));
@@ -216,7 +216,7 @@ private slots:
         // An existing file asks with No preselected; no switch on is refused after that question.
         presetOptions(file, 1, {});
         fresh({Answer::Yes, Answer::Ok});
-        DialogWatch none{std::function<void(screens::TextExchangeDialog *)>(clickOk)};
+        DialogWatch none{std::function<void(shell::TextExchangeDialog *)>(clickOk)};
         QVERIFY(m_fx->run(u"io2"_s));
         const QList<platform::Message> shown = platform::testing::shownMessages();
         QCOMPARE(shown.size(), 2);
@@ -240,7 +240,7 @@ private slots:
         f.close();
         presetOptions(file, 3, {1});
         fresh({Answer::Yes, Answer::No});
-        DialogWatch watch{std::function<void(screens::TextExchangeDialog *)>(clickOk)};
+        DialogWatch watch{std::function<void(shell::TextExchangeDialog *)>(clickOk)};
         QVERIFY(m_fx->run(u"io1"_s));
         QCOMPARE(shownTexts().value(1),
                  u"■ 「一覧選択」テキスト入力 ■: 現在の顧客数（1）にテキスト入力顧客数（20,010）を追加すると、"
@@ -265,7 +265,7 @@ private slots:
         o.delimiter = 3;
         shell::storeTextExchangeOptions(m_fx->data(), o);
         fresh({Answer::Yes, Answer::Ok});
-        DialogWatch in{std::function<void(screens::TextExchangeDialog *)>(clickOk)};
+        DialogWatch in{std::function<void(shell::TextExchangeDialog *)>(clickOk)};
         QVERIFY(m_fx->run(u"io3"_s));
         QVERIFY(in.shown());
         grid::Grid *history = m_fx->session().history()->historyGrid();
@@ -285,8 +285,8 @@ private slots:
         o.fileName = out;
         shell::storeTextExchangeOptions(m_fx->data(), o);
         fresh({Answer::Yes, Answer::Ok});
-        DialogWatch back{std::function<void(screens::TextExchangeDialog *)>([](screens::TextExchangeDialog *d) {
-            d->setListIndex(screens::TextExchangeDialog::EncodingRow, 2); // UTF-8
+        DialogWatch back{std::function<void(shell::TextExchangeDialog *)>([](shell::TextExchangeDialog *d) {
+            d->setListIndex(shell::TextExchangeDialog::EncodingRow, 2); // UTF-8
             clickOk(d);
         })};
         QVERIFY(m_fx->run(u"io4"_s));
@@ -336,7 +336,7 @@ private slots:
 
         context.masterEditor = &dialog;
         fresh({Answer::Yes, Answer::Ok});
-        DialogWatch options{std::function<void(screens::TextExchangeDialog *)>(clickOk)};
+        DialogWatch options{std::function<void(shell::TextExchangeDialog *)>(clickOk)};
         m_fx->workbench().commands().dispatch(u"mxo"_s, context);
         QVERIFY(options.shown());
         QCOMPARE(bytesOf(file), QByteArray("alpha\r\nbeta\r\n"));

@@ -39,10 +39,10 @@ bool addCustomer(storage::DataFolder &data, const QString &zip, const QString &n
 }
 
 // The start dialog: looks at it, chooses the slot and decides.
-WindowStep startDialog(int slot, std::function<void(screens::PrintStartDialog *)> look = {})
+WindowStep startDialog(int slot, std::function<void(shell::PrintStartDialog *)> look = {})
 {
     return [slot, look](QDialog *d) {
-        auto *s = qobject_cast<screens::PrintStartDialog *>(d);
+        auto *s = qobject_cast<shell::PrintStartDialog *>(d);
         QVERIFY(s);
         if (look)
             look(s);
@@ -51,10 +51,10 @@ WindowStep startDialog(int slot, std::function<void(screens::PrintStartDialog *)
     };
 }
 
-WindowStep previewWindow(std::function<void(screens::PrintPreviewWindow *)> look)
+WindowStep previewWindow(std::function<void(shell::PrintPreviewWindow *)> look)
 {
     return [look](QDialog *d) {
-        auto *w = qobject_cast<screens::PrintPreviewWindow *>(d);
+        auto *w = qobject_cast<shell::PrintPreviewWindow *>(d);
         QVERIFY(w);
         look(w);
         w->closeButton()->click();
@@ -118,10 +118,10 @@ private slots:
     void printLabelsToTheFile()
     {
         openWithCustomers(3);
-        expectWindow(startDialog(3, [this](screens::PrintStartDialog *s) {
+        expectWindow(startDialog(3, [this](shell::PrintStartDialog *s) {
             QCOMPARE(s->destinationBox()->currentText(), u"PDFファイル（"_s + m_pdf + u"）"_s);
             QVERIFY(!s->destinationBox()->isEnabled());
-            s->settingsGrid()->item(screens::PrintStartDialog::FirstRow, 0)->setText(u"2"_s);
+            s->settingsGrid()->item(shell::PrintStartDialog::FirstRow, 0)->setText(u"2"_s);
         }));
         QVERIFY(m_fx->run(u"prn"_s));
         QVERIFY(QFileInfo::exists(m_pdf));
@@ -150,14 +150,14 @@ private slots:
         bool stopped = false;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto *progress = m_fx->window()->findChild<screens::PrintProgressWindow *>();
+            auto *progress = m_fx->window()->findChild<shell::PrintProgressWindow *>();
             if (!stopped && progress && progress->isVisible()) {
                 stopped = true;
                 progress->stopButton()->click();
                 poll.stop();
             }
         });
-        expectWindow(startDialog(3, [&](screens::PrintStartDialog *) { poll.start(0); }));
+        expectWindow(startDialog(3, [&](shell::PrintStartDialog *) { poll.start(0); }));
         QVERIFY(m_fx->run(u"prn"_s));
         QVERIFY(stopped);
         QCOMPARE(QFileInfo::exists(m_pdf), answer == int(Answer::No));
@@ -170,10 +170,10 @@ private slots:
     void previewThenPrint()
     {
         openWithCustomers(5);
-        expectWindow(startDialog(1, [](screens::PrintStartDialog *s) {
-            s->settingsGrid()->item(screens::PrintStartDialog::FirstRow, 0)->setText(u"1"_s);
+        expectWindow(startDialog(1, [](shell::PrintStartDialog *s) {
+            s->settingsGrid()->item(shell::PrintStartDialog::FirstRow, 0)->setText(u"1"_s);
         }));
-        expectWindow(previewWindow([this](screens::PrintPreviewWindow *w) {
+        expectWindow(previewWindow([this](shell::PrintPreviewWindow *w) {
             QCOMPARE(w->pageCount(), 3);
             QVERIFY(w->printButton()->isEnabled());
             QVERIFY(textsOf(w->document()).contains(u"顧客5"_s));
@@ -198,7 +198,7 @@ private slots:
         m_fx->session().moveCursor(2);
         platform::testing::scriptAnswers({Answer::Ok});
         expectWindow(startDialog(2));
-        expectWindow(previewWindow([](screens::PrintPreviewWindow *w) {
+        expectWindow(previewWindow([](shell::PrintPreviewWindow *w) {
             QCOMPARE(w->pageCount(), 2);
             const QStringList texts = textsOf(w->document());
             QVERIFY(texts.contains(u"【 情 報 （基本／画像） 】"_s));
@@ -225,15 +225,15 @@ private slots:
             d->reject();
         });
         expectWindow([](QDialog *d) {
-            auto *s = qobject_cast<screens::PrintStartDialog *>(d);
+            auto *s = qobject_cast<shell::PrintStartDialog *>(d);
             QVERIFY(s);
             QVERIFY(s->kindList()->item(0)->isHidden());
             QVERIFY(s->kindList()->item(1)->isHidden());
             QCOMPARE(s->kindList()->currentRow(), 2);
-            QCOMPARE(s->settingsGrid()->item(screens::PrintStartDialog::LastRow, 1)->text(), u"（1～2）"_s);
+            QCOMPARE(s->settingsGrid()->item(shell::PrintStartDialog::LastRow, 1)->text(), u"（1～2）"_s);
             s->decideButton()->click();
         });
-        expectWindow(previewWindow([](screens::PrintPreviewWindow *w) {
+        expectWindow(previewWindow([](shell::PrintPreviewWindow *w) {
             const QStringList texts = textsOf(w->document());
             QVERIFY(texts.contains(u"顧客2御中"_s));
             QVERIFY(texts.contains(u"顧客4御中"_s));
@@ -257,7 +257,7 @@ private slots:
         job.lastRow = 2;
         job.headerText = storage::defaultHeaderText(3);
         job.elementText = storage::formatElements(elements);
-        expectWindow(previewWindow([](screens::PrintPreviewWindow *w) {
+        expectWindow(previewWindow([](shell::PrintPreviewWindow *w) {
             QVERIFY(!w->printButton()->isEnabled());
             bool found = false;
             for (const print::DrawnItem &t : w->document()->texts())
@@ -281,7 +281,7 @@ private slots:
         const QString chosen = m_fx->dataFolder() + u"chosen"_s;
         platform::testing::resetFileDialogs();
         platform::testing::queuePath(chosen);
-        expectWindow(startDialog(3, [](screens::PrintStartDialog *s) {
+        expectWindow(startDialog(3, [](shell::PrintStartDialog *s) {
             s->destinationBox()->setCurrentIndex(s->destinationBox()->count() - 1);
         }));
         QVERIFY(m_fx->run(u"prn"_s));

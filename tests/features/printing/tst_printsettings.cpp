@@ -24,8 +24,8 @@
 using namespace Qt::StringLiterals;
 using namespace shell;
 using platform::Answer;
-using screens::LayoutDialog;
-using screens::PrintSettingsDialog;
+using shell::LayoutDialog;
+using shell::PrintSettingsDialog;
 
 namespace {
 

@@ -18,13 +18,13 @@
 
 using namespace Qt::StringLiterals;
 using platform::Answer;
-using screens::PrintStartDialog;
+using shell::PrintStartDialog;
 
 namespace {
 
-screens::PrintStartOptions options(int rowCount = 150, int currentRow = 7)
+shell::PrintStartOptions options(int rowCount = 150, int currentRow = 7)
 {
-    screens::PrintStartOptions o;
+    shell::PrintStartOptions o;
     const storage::PrintSettings defaults = storage::defaultPrintSettings();
     for (int slot = 1; slot <= 10; ++slot)
         o.layoutNames << defaults.layouts[size_t(slot - 1)].name;
@@ -69,7 +69,7 @@ private slots:
     // The defaults: the current row to the last row, one copy, position 1, the remembered kind and switch.
     void defaultsAndOutputLabel()
     {
-        screens::PrintStartOptions o = options();
+        shell::PrintStartOptions o = options();
         o.rememberedKind = 4;
         o.ignorePaper = true;
         PrintStartDialog d(o);
@@ -95,7 +95,7 @@ private slots:
         QCOMPARE(job.copies, 1);
         QVERIFY(job.ignoreLayoutPaper);
 
-        screens::PrintStartOptions p = options();
+        shell::PrintStartOptions p = options();
         p.preview = true;
         PrintStartDialog preview(p);
         QCOMPARE(preview.outputLabel()->text(), u"印刷プレビュ"_s);
@@ -171,7 +171,7 @@ private slots:
         QFETCH(bool, extraction);
         QFETCH(int, remembered);
         QFETCH(int, row);
-        screens::PrintStartOptions o = options();
+        shell::PrintStartOptions o = options();
         o.fromExtraction = extraction;
         o.rememberedKind = remembered;
         PrintStartDialog d(o);
@@ -188,7 +188,7 @@ private slots:
     {
         print::RecordingEngine one;
         record(one, 1);
-        screens::PrintPreviewWindow single(&one, true, 0);
+        shell::PrintPreviewWindow single(&one, true, 0);
         single.show();
         QVERIFY(!single.backToolbar()->isVisible());
         QVERIFY(!single.forwardToolbar()->isVisible());
@@ -196,7 +196,7 @@ private slots:
 
         print::RecordingEngine twelve;
         record(twelve, 12);
-        screens::PrintPreviewWindow w(&twelve, false, 5);
+        shell::PrintPreviewWindow w(&twelve, false, 5);
         w.show();
         QVERIFY(w.backToolbar()->isVisible());
         QVERIFY(!w.printButton()->isEnabled());
@@ -237,9 +237,9 @@ private slots:
     {
         print::RecordingEngine doc;
         record(doc, 1);
-        screens::PrintPreviewWindow w(&doc, true, 5);
+        shell::PrintPreviewWindow w(&doc, true, 5);
         w.show();
-        QCOMPARE(screens::previewZoomNames(),
+        QCOMPARE(shell::previewZoomNames(),
                  (QStringList{u"頁全体"_s, u"  20%"_s, u"  40%"_s, u"  60%"_s, u"  80%"_s, u" 100%"_s, u" 120%"_s}));
         QCOMPARE(w.pageWidget()->width(), qRound(210 * w.logicalDpiX() / 25.4));
         w.setZoomIndex(0);
@@ -261,7 +261,7 @@ private slots:
     {
         QFETCH(int, answer);
         print::PrintJob job;
-        screens::PrintProgressWindow w(job);
+        shell::PrintProgressWindow w(job);
         QCOMPARE(w.windowTitle(), u"■ 印刷中 ■"_s);
         QVERIFY(!(w.windowFlags() & Qt::WindowCloseButtonHint));
         QCOMPARE(w.messageLabel()->text(), u"印刷中です・・・"_s);

@@ -473,9 +473,9 @@ private slots:
             markHidden = w->grid()->isColHidden(1);
             // Print opens the print start dialog over the extraction's rows (cancelled here).
             expectWindow([&printRows](QDialog *start) {
-                auto *s = qobject_cast<screens::PrintStartDialog *>(start);
+                auto *s = qobject_cast<shell::PrintStartDialog *>(start);
                 QVERIFY(s);
-                printRows = s->settingsGrid()->item(screens::PrintStartDialog::LastRow, 1)->text();
+                printRows = s->settingsGrid()->item(shell::PrintStartDialog::LastRow, 1)->text();
                 start->reject();
             });
             w->button(ExtractionWindow::Button::Print)->click();

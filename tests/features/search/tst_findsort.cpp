@@ -114,7 +114,7 @@ Watch closeAnyDialog()
 
 Watch confirmFind(const QString &text, bool fuzzy)
 {
-    return whenShown<screens::FindDialog>([text, fuzzy](screens::FindDialog *d) {
+    return whenShown<shell::FindDialog>([text, fuzzy](shell::FindDialog *d) {
         d->textBox()->setText(text);
         d->findChild<QCheckBox *>(u"fuzzyCheck"_s)->setChecked(fuzzy);
         d->findChild<QPushButton *>(u"okButton"_s)->click();
@@ -123,7 +123,7 @@ Watch confirmFind(const QString &text, bool fuzzy)
 
 Watch confirmSort(search::SortKeys keys)
 {
-    return whenShown<screens::SortDialog>([keys](screens::SortDialog *d) {
+    return whenShown<shell::SortDialog>([keys](shell::SortDialog *d) {
         d->keyList(1)->setCurrentIndex(keys.key1 - 1);
         d->orderList(1)->setCurrentIndex(keys.order1 - 1);
         d->keyList(2)->setCurrentIndex(keys.key2 - 1);
@@ -165,7 +165,7 @@ private slots:
     // The dialog as the user meets it: its texts, the last text and fuzzy state, "決定" only with a text.
     void findDialog()
     {
-        screens::FindDialog dialog({u"山田"_s, true}, false, nullptr);
+        shell::FindDialog dialog({u"山田"_s, true}, false, nullptr);
         QCOMPARE(dialog.windowTitle(), u"■ 検索 ■"_s);
         QCOMPARE(dialog.textBox()->text(), u"山田"_s);
         QVERIFY(dialog.findChild<QCheckBox *>(u"fuzzyCheck"_s)->isChecked());
@@ -193,10 +193,10 @@ private slots:
         QCOMPARE(dialog.textBox()->selectedText(), u"ｻﾄｳ"_s);
 
         QString topic;
-        connect(&dialog, &screens::FindDialog::helpRequested, this, [&](const QString &t) { topic = t; });
+        connect(&dialog, &shell::FindDialog::helpRequested, this, [&](const QString &t) { topic = t; });
         dialog.findChild<QPushButton *>(u"helpButton"_s)->click();
         QCOMPARE(topic, u"fnd"_s);
-        QVERIFY(screens::FindDialog({}, true, nullptr).textBox()->testAttribute(Qt::WA_InputMethodEnabled));
+        QVERIFY(shell::FindDialog({}, true, nullptr).textBox()->testAttribute(Qt::WA_InputMethodEnabled));
     }
 
     // "fnx" before any "fnd" asks for the text; "取消" does nothing more; "fnd" finds with fuzzy matching
@@ -211,7 +211,7 @@ private slots:
         grid::Grid *list = session.list()->grid();
         session.moveCursor(1);
 
-        auto shown = whenShown<screens::FindDialog>([](screens::FindDialog *d) {
+        auto shown = whenShown<shell::FindDialog>([](shell::FindDialog *d) {
             QVERIFY(d->textBox()->text().isEmpty());
             d->textBox()->setText(u"ﾔﾏﾀﾞ"_s);
             d->findChild<QPushButton *>(u"cancelButton"_s)->click();
@@ -315,12 +315,12 @@ private slots:
         items.numberHeadings[11].clear();
         items.dateHeadings[11].clear();
         items.checkHeadings[11].clear();
-        const QStringList names = screens::listSortKeyNames(items);
+        const QStringList names = shell::listSortKeyNames(items);
         QCOMPARE(names.size(), 76);
         QCOMPARE(names.value(code - 1), name);
         // One key when both are equal.
         QCOMPARE(storage::listOrderClause(code, 1, code, 2), clause);
-        screens::SortDialog dialog(names, {code, 2, 1, 1});
+        shell::SortDialog dialog(names, {code, 2, 1, 1});
         QCOMPARE(dialog.keyList(1)->count(), 76);
         QCOMPARE(dialog.keys().key1, code <= 76 ? code : 1);
     }
@@ -328,7 +328,7 @@ private slots:
     void sortDialog()
     {
         const storage::ItemDefinitions &items = m_fx->data().config.itemsOfClass(1);
-        screens::SortDialog dialog(screens::historySortKeyNames(items), {8, 2, 3, 1});
+        shell::SortDialog dialog(shell::historySortKeyNames(items), {8, 2, 3, 1});
         QCOMPARE(dialog.windowTitle(), u"■ 並べ替え ■"_s);
         const QStringList headings{u"チェック"_s, u"日付"_s,   u"文字１"_s,  u"文字２"_s,
                                    u"文字３"_s,   u"文字４"_s, u"履歴数値"_s};
@@ -345,7 +345,7 @@ private slots:
         // A stored key outside the list shows the first key; the orders as stored.
         QCOMPARE(dialog.keys(), (search::SortKeys{1, 2, 3, 1}));
         QString topic;
-        connect(&dialog, &screens::SortDialog::helpRequested, this, [&](const QString &t) { topic = t; });
+        connect(&dialog, &shell::SortDialog::helpRequested, this, [&](const QString &t) { topic = t; });
         dialog.findChild<QPushButton *>(u"helpButton"_s)->click();
         QCOMPARE(topic, u"srt"_s);
     }
@@ -387,7 +387,7 @@ private slots:
         QCOMPARE(listIds(session.list()), expected);
 
         // "取消" changes nothing.
-        shown = whenShown<screens::SortDialog>([](screens::SortDialog *d) {
+        shown = whenShown<shell::SortDialog>([](shell::SortDialog *d) {
             d->keyList(1)->setCurrentIndex(0);
             d->findChild<QPushButton *>(u"cancelButton"_s)->click();
         });
@@ -411,7 +411,7 @@ private slots:
 
         m_fx->appSession().currentGroup = 2;
         search::SortKeys seen;
-        auto shown = whenShown<screens::SortDialog>([&seen](screens::SortDialog *d) {
+        auto shown = whenShown<shell::SortDialog>([&seen](shell::SortDialog *d) {
             seen = d->keys();
             d->reject();
         });
@@ -419,7 +419,7 @@ private slots:
         QVERIFY(shown->shown());
         QCOMPARE(seen, (search::SortKeys{1, 1, 2, 1}));
         m_fx->appSession().currentGroup = 1;
-        shown = whenShown<screens::SortDialog>([&seen](screens::SortDialog *d) {
+        shown = whenShown<shell::SortDialog>([&seen](shell::SortDialog *d) {
             seen = d->keys();
             d->reject();
         });
