@@ -17,11 +17,11 @@
 #include "screens/historyscreen.h"
 #include "screens/listscreen.h"
 #include "screens/masterwindows.h"
-#include "textexchangedialog.h"
 #include "storage/cp932.h"
 #include "storage/datastore.h"
 #include "storage/masters.h"
 #include "storage/values.h"
+#include "textexchangedialog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -93,27 +93,25 @@ bool askOptions(WorkSession &session, const QString &name, bool isImport, bool w
 
 bool writeWithRetry(const QString &name, const exchange::TextExchangeOptions &options, const QList<QStringList> &rows)
 {
-    while (true) {
-        if (exchange::writeDelimitedFile(options.fileName, formatOf(options), rows))
-            return true;
-        if (platform::ask(MessageKind::Question, name, u"テキスト出力中にエラーが発生しました。\r\r再試行しますか？"_s,
-                          Buttons::YesNo)
-            != Answer::Yes)
-            return false;
-    }
+    return platform::retryUntil(
+        [&] { return exchange::writeDelimitedFile(options.fileName, formatOf(options), rows); },
+        [&] {
+            return platform::ask(MessageKind::Question, name,
+                                 u"テキスト出力中にエラーが発生しました。\r\r再試行しますか？"_s, Buttons::YesNo)
+                   == Answer::Yes;
+        });
 }
 
 bool readWithRetry(const QString &name, const exchange::TextExchangeOptions &options, int maxLines, int maxFields,
                    exchange::DelimitedText &text)
 {
-    while (true) {
-        if (exchange::readDelimitedFile(options.fileName, formatOf(options), maxLines, maxFields, text))
-            return true;
-        if (platform::ask(MessageKind::Question, name, u"テキスト入力中にエラーが発生しました。\r\r再試行しますか？"_s,
-                          Buttons::YesNo)
-            != Answer::Yes)
-            return false;
-    }
+    return platform::retryUntil(
+        [&] { return exchange::readDelimitedFile(options.fileName, formatOf(options), maxLines, maxFields, text); },
+        [&] {
+            return platform::ask(MessageKind::Question, name,
+                                 u"テキスト入力中にエラーが発生しました。\r\r再試行しますか？"_s, Buttons::YesNo)
+                   == Answer::Yes;
+        });
 }
 
 struct Capacity
