@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "storageresult.h"
 #include "tempdatafolder.h"
 
 #include <numeric>
@@ -64,13 +65,6 @@ bool isTwelveDigits(const QString &id)
 }
 
 } // namespace
-
-// The result of a storage operation as a success flag, with its failure's description in error.
-bool succeeded(const storage::Result &result, QString &error)
-{
-    error = result.error();
-    return result.ok();
-}
 
 class TestCustomerFiles : public QObject
 {

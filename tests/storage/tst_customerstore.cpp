@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "storageresult.h"
 #include "tempdatafolder.h"
 
 using namespace Qt::StringLiterals;
@@ -60,13 +61,6 @@ QString messageTexts()
 }
 
 } // namespace
-
-// The result of a storage operation as a success flag, with its failure's description in error.
-bool succeeded(const storage::Result &result, QString &error)
-{
-    error = result.error();
-    return result.ok();
-}
 
 class TestCustomerStore : public QObject
 {

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "storageresult.h"
 #include "tempdatafolder.h"
 
 using namespace Qt::StringLiterals;
@@ -73,13 +74,6 @@ CustomerRecord sampleRecord(int group, int row)
 }
 
 } // namespace
-
-// The result of a storage operation as a success flag, with its failure's description in error.
-bool succeeded(const storage::Result &result, QString &error)
-{
-    error = result.error();
-    return result.ok();
-}
 
 class TestItemMove : public QObject
 {

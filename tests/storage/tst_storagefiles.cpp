@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "storageresult.h"
 #include "tempdatafolder.h"
 #include <QThread>
 
@@ -74,13 +75,6 @@ QByteArray fileHash(const QString &path)
 }
 
 } // namespace
-
-// The result of a storage operation as a success flag, with its failure's description in error.
-bool succeeded(const storage::Result &result, QString &error)
-{
-    error = result.error();
-    return result.ok();
-}
 
 class TestStorageFiles : public QObject
 {
