@@ -1,6 +1,8 @@
 // Times the compaction of a database file in place beside the sqlcipher shell's sqlcipher_export of the
 // same file into a new file:
-//   bench_compact FILE [runs (default 3)] [password (default the program's)]
+//   bench_compact FILE [runs (default 3)]
+// The password is the DatabasePassword of the kuramasu.ini beside FILE, else the program's default: a
+// password never goes on a command line.
 // Each run works on a fresh copy of FILE in a temporary folder, so the file itself is never changed. Our
 // side holds the file exclusively, writes the copy, checks its row counts and runs the engine's quick
 // integrity check, then renames it over the file; the shell side only exports (its figure includes
@@ -12,8 +14,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -24,12 +28,16 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2) {
-        bench::print(u"usage: bench_compact FILE [runs] [password]"_s);
+        bench::print(u"usage: bench_compact FILE [runs]"_s);
         return 2;
     }
     const QString file = args[1];
     const int runs = args.size() > 2 ? std::max(1, args[2].toInt()) : 3;
-    const QString password = args.size() > 3 ? args[3] : platform::inikeys::kDatabasePassword.defaultValue.toString();
+    const QString password = QSettings(QFileInfo(file).dir().filePath(platform::inikeys::kFileName.toString()),
+                                       QSettings::IniFormat)
+                                 .value(platform::inikeys::kDatabasePassword.path(),
+                                        platform::inikeys::kDatabasePassword.defaultValue.toString())
+                                 .toString();
     const QString shell = QStandardPaths::findExecutable(u"sqlcipher"_s);
     QTemporaryDir dir;
     bench::print(
