@@ -26,22 +26,22 @@ struct StoreCode
 
 bool loadDt1(DataFolder &f)
 {
-    return loadGeneralSettings(f.generalSettingsPath(), &f.general);
+    return loadGeneralSettings(f.generalSettingsPath(), &f.general).ok();
 }
 
 bool saveDt1(const DataFolder &f)
 {
-    return saveGeneralSettings(f.generalSettingsPath(), f.general);
+    return saveGeneralSettings(f.generalSettingsPath(), f.general).ok();
 }
 
 bool loadDt2(DataFolder &f)
 {
-    return loadInstallationSettings(f.installationSettingsPath(), &f.installation);
+    return loadInstallationSettings(f.installationSettingsPath(), &f.installation).ok();
 }
 
 bool saveDt2(const DataFolder &f)
 {
-    return saveInstallationSettings(f.installationSettingsPath(), f.installation);
+    return saveInstallationSettings(f.installationSettingsPath(), f.installation).ok();
 }
 
 bool saveIni(const DataFolder &f)

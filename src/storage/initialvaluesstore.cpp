@@ -35,7 +35,7 @@ bool saveInitialValues(const DatabaseFile &common, const QString &generalPath, c
     }
     bool replaced = false;
     const bool ok = saveClassesAndGroups(common, classes, groups, [&] {
-        replaced = saveGeneralSettings(generalPath, general);
+        replaced = saveGeneralSettings(generalPath, general).ok();
         return replaced;
     });
     if (!ok && replaced) {

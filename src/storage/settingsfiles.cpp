@@ -167,19 +167,19 @@ float defaultExtendedWidth(int column)
     }
 }
 
-bool readFile(const QString &path, QByteArray *bytes)
+Result readFile(const QString &path, QByteArray *bytes)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return false;
+        return Result::failed(file.errorString());
     *bytes = file.readAll();
-    return file.error() == QFileDevice::NoError;
+    return Result::of(file.error() == QFileDevice::NoError, file.errorString());
 }
 
 // The file is replaced only once the whole record is on disk. Every step is checked and the buffer is
 // flushed before the commit: a commit alone has reported success for data a full disk never took, and
 // the file was left empty.
-bool writeFile(const QString &path, const QByteArray &bytes)
+Result writeFile(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
     bool ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush()
@@ -190,7 +190,7 @@ bool writeFile(const QString &path, const QByteArray &bytes)
         file.cancelWriting();
     if (!ok)
         platform::logFailure(u"settings file"_s, path, file.errorString());
-    return ok;
+    return Result::of(ok, file.errorString());
 }
 
 } // namespace
@@ -295,30 +295,30 @@ InstallationSettings decodeInstallationSettings(const QByteArray &bytes)
     return s;
 }
 
-bool loadGeneralSettings(const QString &path, GeneralSettings *settings)
+Result loadGeneralSettings(const QString &path, GeneralSettings *settings)
 {
     QByteArray bytes;
-    if (!readFile(path, &bytes))
-        return false;
-    *settings = decodeGeneralSettings(bytes);
-    return true;
+    Result read = readFile(path, &bytes);
+    if (read)
+        *settings = decodeGeneralSettings(bytes);
+    return read;
 }
 
-bool saveGeneralSettings(const QString &path, const GeneralSettings &settings)
+Result saveGeneralSettings(const QString &path, const GeneralSettings &settings)
 {
     return writeFile(path, encodeGeneralSettings(settings));
 }
 
-bool loadInstallationSettings(const QString &path, InstallationSettings *settings)
+Result loadInstallationSettings(const QString &path, InstallationSettings *settings)
 {
     QByteArray bytes;
-    if (!readFile(path, &bytes))
-        return false;
-    *settings = decodeInstallationSettings(bytes);
-    return true;
+    Result read = readFile(path, &bytes);
+    if (read)
+        *settings = decodeInstallationSettings(bytes);
+    return read;
 }
 
-bool saveInstallationSettings(const QString &path, const InstallationSettings &settings)
+Result saveInstallationSettings(const QString &path, const InstallationSettings &settings)
 {
     return writeFile(path, encodeInstallationSettings(settings));
 }

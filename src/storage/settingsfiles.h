@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config.h"
+#include "result.h"
 
 #include <QByteArray>
 #include <QString>
@@ -75,11 +76,12 @@ QByteArray encodeInstallationSettings(const InstallationSettings &settings);
 GeneralSettings decodeGeneralSettings(const QByteArray &bytes);
 InstallationSettings decodeInstallationSettings(const QByteArray &bytes);
 
-// File access without any dialog: false when the file cannot be opened, read or written completely.
-// Saving writes a temporary file beside the target and renames it, so a failed save keeps the old file.
-bool loadGeneralSettings(const QString &path, GeneralSettings *settings);
-bool saveGeneralSettings(const QString &path, const GeneralSettings &settings);
-bool loadInstallationSettings(const QString &path, InstallationSettings *settings);
-bool saveInstallationSettings(const QString &path, const InstallationSettings &settings);
+// File access without any dialog: failed, with the system's description, when the file cannot be opened,
+// read or written completely; a failed load leaves the settings as they were. Saving writes a temporary
+// file beside the target and renames it, so a failed save keeps the old file.
+Result loadGeneralSettings(const QString &path, GeneralSettings *settings);
+Result saveGeneralSettings(const QString &path, const GeneralSettings &settings);
+Result loadInstallationSettings(const QString &path, InstallationSettings *settings);
+Result saveInstallationSettings(const QString &path, const InstallationSettings &settings);
 
 } // namespace storage

@@ -231,6 +231,17 @@ private slots:
         QVERIFY(!saveInstallationSettings(dir.filePath(u"missing/mlx30x.dt2"_s), s));
         GeneralSettings g;
         QVERIFY(!loadGeneralSettings(dir.filePath(u"none.dt1"_s), &g));
+
+        // A failure is one the retry question is asked for, with the system's words for the log; a failed
+        // load leaves the settings as they were.
+        const Result unwritten = saveInstallationSettings(dir.filePath(u"missing/mlx30x.dt2"_s), s);
+        QCOMPARE(unwritten.status(), Result::Status::Failed);
+        QVERIFY(!unwritten.error().isEmpty());
+        g.jumpStep = 7;
+        const Result unread = loadGeneralSettings(dir.filePath(u"none.dt1"_s), &g);
+        QCOMPARE(unread.status(), Result::Status::Failed);
+        QVERIFY(!unread.error().isEmpty());
+        QCOMPARE(g.jumpStep, 7);
     }
 };
 
