@@ -18,66 +18,87 @@ using RowReader = std::function<bool(const Cursor *, int key)>;
 using RowWriter = std::function<bool(Cursor *, int key)>;
 
 // Reads rows keyed 1..count; a key without a row keeps its defaults.
-bool loadRows(const DatabaseFile &common, const QString &table, const QString &index, int count, const RowReader &read)
+Result loadRows(const DatabaseFile &common, const QString &table, const QString &index, int count, const RowReader &read)
 {
     TableSession s;
     if (!s.openTable(common, AccessMode::SharedReadOnly, table))
-        return false;
+        return Result::failed(s.errorText());
     for (int key = 1; key <= count; ++key) {
         if (s.isEmpty())
             break;
         const SeekResult found = s.seekKey(index, {kConfigurationId, key});
         if (found == SeekResult::Failed)
-            return false;
+            return Result::failed(s.errorText());
         if (found == SeekResult::NotFound)
             continue;
         if (!read(s.cursor(), key))
-            return false;
+            return Result::failed(s.errorText());
     }
     s.closeAll(CloseAction::None);
-    return true;
+    return Result::done();
+}
+
+// The description of a failed step on a table of the open file: the cursor's, else the file's.
+Result failedOn(const Database &db, const Cursor *c)
+{
+    return Result::failed(c && !c->errorText().isEmpty() ? c->errorText() : db.errorText());
 }
 
 // Writes rows keyed 1..count (key 0: the single row of a table keyed by the identifier alone) of a table
 // of the open file, editing the rows that exist and adding the others. The caller owns the transaction.
-bool writeRows(Database &db, const QString &table, const QString &index, const QString &keyField, int count,
-               const RowWriter &write)
+Result writeRows(Database &db, const QString &table, const QString &index, const QString &keyField, int count,
+                 const RowWriter &write)
 {
     Cursor *c = db.openTable(table);
     if (!c)
-        return false;
+        return failedOn(db, c);
     for (int key = count == 0 ? 0 : 1; key <= count; ++key) {
         const QVariantList keys =
             keyField.isEmpty() ? QVariantList{kConfigurationId} : QVariantList{kConfigurationId, key};
         SeekResult found = SeekResult::NotFound;
         if (!(c->bof() && c->eof())) {
             if (!c->setIndex(index))
-                return false;
+                return failedOn(db, c);
             found = c->seek(keys);
         }
         if (found == SeekResult::Failed)
-            return false;
+            return failedOn(db, c);
         const bool started = found == SeekResult::Found ? c->edit() : c->addNew();
         if (!started || !c->setValue(u"qIdu"_s, kConfigurationId))
-            return false;
+            return failedOn(db, c);
         if (!keyField.isEmpty() && !c->setValue(keyField, key))
-            return false;
+            return failedOn(db, c);
         if (!write(c, key) || !c->update())
-            return false;
+            return failedOn(db, c);
     }
-    return true;
+    return Result::done();
+}
+
+// Opens the CommonDatabase exclusively and begins the transaction the writes run in.
+Result beginExclusive(TableSession &s, const DatabaseFile &common)
+{
+    if (!s.openFile(common, AccessMode::ExclusiveReadWrite) || !s.database().beginTransaction())
+        return Result::failed(s.errorText());
+    return Result::done();
+}
+
+Result commit(TableSession &s)
+{
+    if (!s.closeAll(CloseAction::Commit))
+        return Result::failed(s.errorText());
+    return Result::done();
 }
 
 // One table's rows in one exclusive transaction of the CommonDatabase.
-bool saveRows(const DatabaseFile &common, const QString &table, const QString &index, const QString &keyField,
-              int count, const RowWriter &write)
+Result saveRows(const DatabaseFile &common, const QString &table, const QString &index, const QString &keyField,
+                int count, const RowWriter &write)
 {
     TableSession s;
-    if (!s.openFile(common, AccessMode::ExclusiveReadWrite) || !s.database().beginTransaction())
-        return false;
-    if (!writeRows(s.database(), table, index, keyField, count, write))
-        return false;
-    return s.closeAll(CloseAction::Commit);
+    if (Result begun = beginExclusive(s, common); !begun)
+        return begun;
+    if (Result written = writeRows(s.database(), table, index, keyField, count, write); !written)
+        return written;
+    return commit(s);
 }
 
 QString fieldName(const QString &stem, int n, int width)
@@ -185,10 +206,10 @@ RowWriter groupWriter(const std::array<GroupInfo, kGroups> &groups)
 
 } // namespace
 
-bool loadClasses(DataFolder &folder)
+Result loadClasses(DataFolder &folder)
 {
     Configuration loaded = folder.config;
-    const bool ok =
+    Result ok =
         loadRows(folder.database(0), u"TblCla"_s, u"qIdulClaIDX"_s, kClasses, [&](const Cursor *c, int key) {
             loaded.classes[key - 1].number = key;
             return readField(c, u"qCla"_s, loaded.classes[key - 1].name);
@@ -198,20 +219,20 @@ bool loadClasses(DataFolder &folder)
     return ok;
 }
 
-bool writeClasses(const DatabaseFile &common, const std::array<ClassInfo, kClasses> &classes)
+Result writeClasses(const DatabaseFile &common, const std::array<ClassInfo, kClasses> &classes)
 {
     return saveRows(common, u"TblCla"_s, u"qIdulClaIDX"_s, u"lCla"_s, kClasses, classWriter(classes));
 }
 
-bool saveClasses(const DataFolder &folder)
+Result saveClasses(const DataFolder &folder)
 {
     return writeClasses(folder.database(0), folder.config.classes);
 }
 
-bool loadGroups(DataFolder &folder)
+Result loadGroups(DataFolder &folder)
 {
     auto groups = folder.config.groups;
-    const bool ok = loadRows(folder.database(0), u"TblGrp"_s, u"qIdulGrpIDX"_s, kGroups, [&](const Cursor *c, int key) {
+    Result ok = loadRows(folder.database(0), u"TblGrp"_s, u"qIdulGrpIDX"_s, kGroups, [&](const Cursor *c, int key) {
         GroupInfo &g = groups[key - 1];
         g.number = key;
         return readField(c, u"lCla"_s, g.classNumber) && readField(c, u"qGrp"_s, g.name);
@@ -225,34 +246,40 @@ bool loadGroups(DataFolder &folder)
     return ok;
 }
 
-bool writeGroups(const DatabaseFile &common, const std::array<GroupInfo, kGroups> &groups)
+Result writeGroups(const DatabaseFile &common, const std::array<GroupInfo, kGroups> &groups)
 {
     return saveRows(common, u"TblGrp"_s, u"qIdulGrpIDX"_s, u"lGrp"_s, kGroups, groupWriter(groups));
 }
 
-bool saveGroups(const DataFolder &folder)
+Result saveGroups(const DataFolder &folder)
 {
     return writeGroups(folder.database(0), folder.config.groups);
 }
 
-bool saveClassesAndGroups(const DatabaseFile &common, const std::array<ClassInfo, kClasses> &classes,
-                          const std::array<GroupInfo, kGroups> &groups, const std::function<bool()> &beforeCommit)
+Result saveClassesAndGroups(const DatabaseFile &common, const std::array<ClassInfo, kClasses> &classes,
+                            const std::array<GroupInfo, kGroups> &groups,
+                            const std::function<Result()> &beforeCommit)
 {
     TableSession s;
-    if (!s.openFile(common, AccessMode::ExclusiveReadWrite) || !s.database().beginTransaction())
-        return false;
-    if (!writeRows(s.database(), u"TblCla"_s, u"qIdulClaIDX"_s, u"lCla"_s, kClasses, classWriter(classes))
-        || !writeRows(s.database(), u"TblGrp"_s, u"qIdulGrpIDX"_s, u"lGrp"_s, kGroups, groupWriter(groups)))
-        return false;
-    if (beforeCommit && !beforeCommit())
-        return false;
-    return s.closeAll(CloseAction::Commit);
+    if (Result begun = beginExclusive(s, common); !begun)
+        return begun;
+    if (Result written =
+            writeRows(s.database(), u"TblCla"_s, u"qIdulClaIDX"_s, u"lCla"_s, kClasses, classWriter(classes));
+        !written)
+        return written;
+    if (Result written = writeRows(s.database(), u"TblGrp"_s, u"qIdulGrpIDX"_s, u"lGrp"_s, kGroups, groupWriter(groups));
+        !written)
+        return written;
+    if (beforeCommit)
+        if (Result before = beforeCommit(); !before)
+            return before;
+    return commit(s);
 }
 
-bool loadItemDefinitions(DataFolder &folder)
+Result loadItemDefinitions(DataFolder &folder)
 {
     auto items = folder.config.items;
-    const bool ok =
+    Result ok =
         loadRows(folder.database(0), u"TblHed"_s, u"qIdulClaIDX"_s, kClasses, [&](const Cursor *c, int key) {
             FieldReader reader{c};
             items[key - 1].classNumber = key;
@@ -264,7 +291,7 @@ bool loadItemDefinitions(DataFolder &folder)
     return ok;
 }
 
-bool writeItemDefinitions(const DatabaseFile &common, const std::array<ItemDefinitions, kClasses> &items)
+Result writeItemDefinitions(const DatabaseFile &common, const std::array<ItemDefinitions, kClasses> &items)
 {
     return saveRows(common, u"TblHed"_s, u"qIdulClaIDX"_s, u"lCla"_s, kClasses, [&](Cursor *cursor, int key) {
         FieldWriter writer{cursor};
@@ -273,37 +300,37 @@ bool writeItemDefinitions(const DatabaseFile &common, const std::array<ItemDefin
     });
 }
 
-bool saveItemDefinitions(const DataFolder &folder)
+Result saveItemDefinitions(const DataFolder &folder)
 {
     return writeItemDefinitions(folder.database(0), folder.config.items);
 }
 
-bool loadPrintSettings(DataFolder &folder)
+Result loadPrintSettings(DataFolder &folder)
 {
     PrintSettings loaded = folder.print;
     TableSession s;
     if (!s.openTable(folder.database(0), AccessMode::SharedReadOnly, u"TblPrs"_s))
-        return false;
+        return Result::failed(s.errorText());
     const SeekResult found = s.seekKey(u"qIduIDX"_s, {kConfigurationId});
     if (found == SeekResult::Failed)
-        return false;
+        return Result::failed(s.errorText());
     if (found == SeekResult::Found) {
         FieldReader reader{s.cursor()};
         visitPrsFields(loaded, reader);
         if (!reader.ok)
-            return false;
+            return Result::failed(s.errorText());
     }
     s.closeAll(CloseAction::None);
     folder.print = loaded;
-    return true;
+    return Result::done();
 }
 
-bool savePrintSettings(const DataFolder &folder)
+Result savePrintSettings(const DataFolder &folder)
 {
     return writePrintSettings(folder.database(0), folder.print);
 }
 
-bool writePrintSettings(const DatabaseFile &common, const PrintSettings &p)
+Result writePrintSettings(const DatabaseFile &common, const PrintSettings &p)
 {
     return saveRows(common, u"TblPrs"_s, u"qIduIDX"_s, QString(), 0, [&](Cursor *cursor, int) {
         FieldWriter writer{cursor};

@@ -14,8 +14,8 @@ namespace {
 
 // The store codes with what their load and save do; a code without one has no such operation. The table
 // holds functions only: the data folder they work on is the caller's.
-using LoadStep = bool (*)(DataFolder &);
-using SaveStep = bool (*)(const DataFolder &);
+using LoadStep = Result (*)(DataFolder &);
+using SaveStep = Result (*)(const DataFolder &);
 
 struct StoreCode
 {
@@ -24,29 +24,30 @@ struct StoreCode
     std::array<SaveStep, 4> saves;
 };
 
-bool loadDt1(DataFolder &f)
+Result loadDt1(DataFolder &f)
 {
-    return loadGeneralSettings(f.generalSettingsPath(), &f.general).ok();
+    return loadGeneralSettings(f.generalSettingsPath(), &f.general);
 }
 
-bool saveDt1(const DataFolder &f)
+Result saveDt1(const DataFolder &f)
 {
-    return saveGeneralSettings(f.generalSettingsPath(), f.general).ok();
+    return saveGeneralSettings(f.generalSettingsPath(), f.general);
 }
 
-bool loadDt2(DataFolder &f)
+Result loadDt2(DataFolder &f)
 {
-    return loadInstallationSettings(f.installationSettingsPath(), &f.installation).ok();
+    return loadInstallationSettings(f.installationSettingsPath(), &f.installation);
 }
 
-bool saveDt2(const DataFolder &f)
+Result saveDt2(const DataFolder &f)
 {
-    return saveInstallationSettings(f.installationSettingsPath(), f.installation).ok();
+    return saveInstallationSettings(f.installationSettingsPath(), f.installation);
 }
 
-bool saveIni(const DataFolder &f)
+Result saveIni(const DataFolder &f)
 {
-    return saveInitialValues(f.database(0), f.generalSettingsPath(), f.general, f.config.classes, f.config.groups);
+    return Result::of(
+        saveInitialValues(f.database(0), f.generalSettingsPath(), f.general, f.config.classes, f.config.groups), QString());
 }
 
 const StoreCode kStoreCodes[] = {
@@ -75,7 +76,7 @@ bool run(const StoreOperation &operation, const QString &verb, const RetryQuesti
     return operation && platform::withRetry(verb, retry, operation);
 }
 
-// Runs the steps in order and stops at the first that fails; no steps is no operation.
+// Runs the steps in order and stops at the first that fails, with its result; no steps is no operation.
 template<typename Step, typename Folder>
 StoreOperation composite(const std::array<Step, 4> &steps, Folder &folder)
 {
@@ -83,8 +84,9 @@ StoreOperation composite(const std::array<Step, 4> &steps, Folder &folder)
         return {};
     return [&steps, &folder] {
         for (const Step step : steps)
-            if (step && !step(folder))
-                return Result::failed(QString());
+            if (step)
+                if (Result result = step(folder); !result)
+                    return result;
         return Result::done();
     };
 }

@@ -35,9 +35,10 @@ bool saveInitialValues(const DatabaseFile &common, const QString &generalPath, c
     }
     bool replaced = false;
     const bool ok = saveClassesAndGroups(common, classes, groups, [&] {
-        replaced = saveGeneralSettings(generalPath, general).ok();
-        return replaced;
-    });
+                        Result saved = saveGeneralSettings(generalPath, general);
+                        replaced = saved.ok();
+                        return saved;
+                    }).ok();
     if (!ok && replaced) {
         if (existed)
             replaceFile(generalPath, previous);

@@ -154,6 +154,27 @@ private slots:
         QCOMPARE(readBack(m_data).config.classes[0].name, u"＜クラス－１＞"_s);
     }
 
+    // A failed load or save says why in the engine's words, for the log, and is one the retry question is
+    // asked for; a transaction of several steps returns the failing step's description.
+    void failureCarriesTheEnginesDescription()
+    {
+        auto groups = m_data.config.groups;
+        groups[9].name = QString(81, u'x'); // Text(80)
+        const Result refused = writeGroups(m_data.database(0), groups);
+        QCOMPARE(refused.status(), Result::Status::Failed);
+        QVERIFY(!refused.error().isEmpty());
+        QCOMPARE(saveClassesAndGroups(m_data.database(0), m_data.config.classes, groups).error(), refused.error());
+
+        DataFolder locked = m_data;
+        locked.password = u"違う鍵"_s;
+        const Configuration before = locked.config;
+        const Result unread = loadClasses(locked);
+        QCOMPARE(unread.status(), Result::Status::Failed);
+        QVERIFY(!unread.error().isEmpty());
+        QVERIFY(!unread.error().contains(locked.password));
+        QVERIFY(locked.config == before);
+    }
+
     // The item definitions given are stored, memory keeps its own.
     void itemDefinitionsOfACopy()
     {
