@@ -46,8 +46,7 @@ Result saveDt2(const DataFolder &f)
 
 Result saveIni(const DataFolder &f)
 {
-    return Result::of(
-        saveInitialValues(f.database(0), f.generalSettingsPath(), f.general, f.config.classes, f.config.groups), QString());
+    return saveInitialValues(f.database(0), f.generalSettingsPath(), f.general, f.config.classes, f.config.groups);
 }
 
 const StoreCode kStoreCodes[] = {

@@ -20,8 +20,8 @@ bool replaceFile(const QString &path, const QByteArray &bytes)
 
 } // namespace
 
-bool saveInitialValues(const DatabaseFile &common, const QString &generalPath, const GeneralSettings &general,
-                       const std::array<ClassInfo, kClasses> &classes, const std::array<GroupInfo, kGroups> &groups)
+Result saveInitialValues(const DatabaseFile &common, const QString &generalPath, const GeneralSettings &general,
+                         const std::array<ClassInfo, kClasses> &classes, const std::array<GroupInfo, kGroups> &groups)
 {
     // The bytes the file held, to put back should the commit fail after the file was replaced.
     QByteArray previous;
@@ -34,18 +34,18 @@ bool saveInitialValues(const DatabaseFile &common, const QString &generalPath, c
         }
     }
     bool replaced = false;
-    const bool ok = saveClassesAndGroups(common, classes, groups, [&] {
-                        Result saved = saveGeneralSettings(generalPath, general);
-                        replaced = saved.ok();
-                        return saved;
-                    }).ok();
-    if (!ok && replaced) {
+    Result saved = saveClassesAndGroups(common, classes, groups, [&] {
+        Result written = saveGeneralSettings(generalPath, general);
+        replaced = written.ok();
+        return written;
+    });
+    if (!saved && replaced) {
         if (existed)
             replaceFile(generalPath, previous);
         else
             QFile::remove(generalPath);
     }
-    return ok;
+    return saved;
 }
 
 } // namespace storage

@@ -51,46 +51,48 @@ QString packMasterEntries(const QStringList &entries)
     return packed;
 }
 
-bool loadMaster(const DatabaseFile &common, int kind, QStringList &entries)
+Result loadMaster(const DatabaseFile &common, int kind, QStringList &entries)
 {
     TableSession s;
     if (!s.openTable(common, AccessMode::SharedReadOnly, u"TblMas"_s))
-        return false;
+        return Result::failed(s.errorText());
     QStringList read;
     if (!s.isEmpty()) {
         const SeekResult found = s.seekKey(kIndex, {kConfigurationId, kind});
         if (found == SeekResult::Failed)
-            return false;
+            return Result::failed(s.errorText());
         if (found == SeekResult::Found) {
             int count = 0;
             QString packed;
             if (!readField(s.cursor(), u"lRowS"_s, count) || !readField(s.cursor(), u"qClp"_s, packed))
-                return false;
+                return Result::failed(s.errorText());
             read = masterEntriesOf(count, packed);
         }
     }
     s.closeAll(CloseAction::None);
     entries = std::move(read);
-    return true;
+    return Result::done();
 }
 
-bool saveMaster(const DatabaseFile &common, int kind, const QStringList &entries)
+Result saveMaster(const DatabaseFile &common, int kind, const QStringList &entries)
 {
     if (entries.size() > kMaxMasterEntries)
-        return false;
+        return Result::failed(u"the master holds more entries than it may"_s);
     TableSession s;
     if (!s.openTable(common, AccessMode::ExclusiveReadWrite, u"TblMas"_s, true))
-        return false;
+        return Result::failed(s.errorText());
     const SeekResult found = s.seekKey(kIndex, {kConfigurationId, kind});
     if (found == SeekResult::Failed)
-        return false;
+        return Result::failed(s.errorText());
     Cursor *c = s.cursor();
     const bool started = found == SeekResult::Found ? c->edit() : c->addNew();
     if (!started || !c->setValue(u"qIdu"_s, kConfigurationId) || !c->setValue(u"lKnd"_s, kind)
         || !c->setValue(u"lRowS"_s, int(entries.size())) || !c->setValue(u"qClp"_s, packMasterEntries(entries))
         || !c->setValue(u"qExtra"_s, QString()) || !c->update())
-        return false;
-    return s.closeAll(CloseAction::Commit);
+        return Result::failed(s.errorText());
+    if (!s.closeAll(CloseAction::Commit))
+        return Result::failed(s.errorText());
+    return Result::done();
 }
 
 MasterTidy tidyMasterEntries(QStringList &rows)

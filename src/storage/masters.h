@@ -2,6 +2,7 @@
 
 #include "access.h"
 #include "capacity.h"
+#include "result.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,12 +20,12 @@ QStringList masterEntriesOf(qint64 storedCount, const QString &packed);
 // Each entry followed by CR LF.
 QString packMasterEntries(const QStringList &entries);
 
-// Reads a master from the CommonDatabase (common); a kind without a row has no entries. False (and nothing changed) on
-// failure.
-bool loadMaster(const DatabaseFile &common, int kind, QStringList &entries);
+// Reads a master from the CommonDatabase (common); a kind without a row has no entries. Failed, with the
+// engine's description, and entries unchanged on failure.
+Result loadMaster(const DatabaseFile &common, int kind, QStringList &entries);
 // Writes a master in one transaction over its row, adding the row when the kind has none. Lists longer
-// than the limit are refused. False (and the stored master as it was) on failure.
-bool saveMaster(const DatabaseFile &common, int kind, const QStringList &entries);
+// than the limit are refused. Failed, with the description, and the stored master as it was on failure.
+Result saveMaster(const DatabaseFile &common, int kind, const QStringList &entries);
 
 // "整理": in one pass over the rows as they stand, removes every non-empty row equal to the row directly
 // above it (as it stood) and every empty row but the last. Returns how many of each went.

@@ -123,6 +123,15 @@ private slots:
         QVERIFY(!loadMaster(m_data.database(0), 301, read));
         QCOMPARE(read, QStringList{u"kept"_s});
         QVERIFY(!saveMaster(m_data.database(0), 301, {u"c"_s}));
+
+        // Each failure is one the retry question is asked for, with its description for the log.
+        const Result refused = saveMaster(m_data.database(0), 301, QStringList(kMaxMasterEntries + 1, u"b"_s));
+        const Result unread = loadMaster(m_data.database(0), 301, read);
+        const Result unwritten = saveMaster(m_data.database(0), 301, {u"c"_s});
+        for (const Result *failed : {&refused, &unread, &unwritten}) {
+            QCOMPARE(failed->status(), Result::Status::Failed);
+            QVERIFY(!failed->error().isEmpty());
+        }
     }
 };
 
