@@ -7,7 +7,7 @@ set -eu
 ROOT=$(CDPATH= cd -- "$(dirname -- "$0")/.." && pwd)
 
 PACKAGES="qt6-base-dev libsqlcipher-dev libssl-dev sqlcipher mdbtools-dev libgl-dev
-fonts-ipafont-gothic fonts-ipafont-mincho
+fonts-ipafont-gothic fonts-ipafont-mincho locales
 cmake ninja-build g++ pkg-config clang-format
 xvfb xauth poppler-utils qt6-translations-l10n"
 
@@ -31,8 +31,28 @@ install_mdb_reader() {
     fi
 }
 
+# The program is used and tested under LANG=ja_JP.UTF-8 (there fontconfig names the fonts in Japanese).
+ensure_japanese_locale() {
+    if locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
+        return 0
+    fi
+    if [ "$(id -u)" -eq 0 ]; then
+        gen=""
+    elif command -v sudo >/dev/null 2>&1; then
+        gen="sudo"
+    else
+        echo "install-deps: the locale ja_JP.UTF-8 is missing and neither root nor sudo is available" >&2
+        exit 1
+    fi
+    echo "install-deps: generating the locale ja_JP.UTF-8"
+    $gen sed -i 's/^# *\(ja_JP\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    grep -q '^ja_JP\.UTF-8 UTF-8' /etc/locale.gen || echo 'ja_JP.UTF-8 UTF-8' | $gen tee -a /etc/locale.gen >/dev/null
+    $gen locale-gen >/dev/null
+}
+
 if [ -z "$missing" ]; then
     install_mdb_reader
+    ensure_japanese_locale
     exit 0
 fi
 
@@ -50,3 +70,4 @@ $SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -qq
 # shellcheck disable=SC2086
 $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing
 install_mdb_reader
+ensure_japanese_locale

@@ -13,6 +13,7 @@
 #include "shell/worksession.h"
 
 #include "platform/errors.h"
+#include "platform/fonts.h"
 #include "platform/log.h"
 #include "platform/message.h"
 #include "platform/settingsstore.h"
@@ -24,7 +25,6 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QLockFile>
@@ -139,13 +139,21 @@ bool loadQtTranslation()
     return QCoreApplication::installTranslator(translator);
 }
 
+void applyJapaneseLook()
+{
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+    // A Japanese desktop shows its windows in a Japanese proportional gothic face. Asking for the Latin name
+    // alone misses it under a Japanese locale, and the windows fall back to a fixed-pitch face.
+    const QString family = platform::installedFamily(platform::proportionalGothicNames());
+    if (!family.isEmpty())
+        QApplication::setFont(QFont(family, 9));
+}
+
 int runProgram(int argc, char **argv)
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(u"kuramasu"_s);
-    // A Japanese desktop shows its windows in a Japanese proportional gothic face.
-    if (QFontDatabase::hasFamily(u"IPAPGothic"_s))
-        QApplication::setFont(QFont(u"IPAPGothic"_s, 9));
+    applyJapaneseLook();
     // Qt's own dialogs (the folder chooser, the buttons of message boxes) speak Japanese too.
     loadQtTranslation();
     platform::installWidgetPresenters();

@@ -37,6 +37,11 @@ std::unique_ptr<QLockFile> startUp(const StartOptions &options, AppSession &app)
 // Loads Qt's Japanese translation into the application; false when it is not installed.
 bool loadQtTranslation();
 
+// The Japanese look of the whole application, whatever the desktop's language: the windows in IPA P Gothic
+// (under whichever name the desktop lists it; the desktop's font stays when it is not installed) and
+// Japanese dates, numbers and sizes in what Qt itself writes.
+void applyJapaneseLook();
+
 class InitialMenu;
 // The start of work's loading of storage into the data folder, with the status texts on the initial menu (when given)
 // and the retry questions. A password that does not fit the data files is said in one message and ends the program
