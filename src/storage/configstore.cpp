@@ -18,7 +18,8 @@ using RowReader = std::function<bool(const Cursor *, int key)>;
 using RowWriter = std::function<bool(Cursor *, int key)>;
 
 // Reads rows keyed 1..count; a key without a row keeps its defaults.
-Result loadRows(const DatabaseFile &common, const QString &table, const QString &index, int count, const RowReader &read)
+Result loadRows(const DatabaseFile &common, const QString &table, const QString &index, int count,
+                const RowReader &read)
 {
     TableSession s;
     if (!s.openTable(common, AccessMode::SharedReadOnly, table))
@@ -209,11 +210,10 @@ RowWriter groupWriter(const std::array<GroupInfo, kGroups> &groups)
 Result loadClasses(DataFolder &folder)
 {
     Configuration loaded = folder.config;
-    Result ok =
-        loadRows(folder.database(0), u"TblCla"_s, u"qIdulClaIDX"_s, kClasses, [&](const Cursor *c, int key) {
-            loaded.classes[key - 1].number = key;
-            return readField(c, u"qCla"_s, loaded.classes[key - 1].name);
-        });
+    Result ok = loadRows(folder.database(0), u"TblCla"_s, u"qIdulClaIDX"_s, kClasses, [&](const Cursor *c, int key) {
+        loaded.classes[key - 1].number = key;
+        return readField(c, u"qCla"_s, loaded.classes[key - 1].name);
+    });
     if (ok)
         folder.config.classes = loaded.classes;
     return ok;
@@ -257,8 +257,7 @@ Result saveGroups(const DataFolder &folder)
 }
 
 Result saveClassesAndGroups(const DatabaseFile &common, const std::array<ClassInfo, kClasses> &classes,
-                            const std::array<GroupInfo, kGroups> &groups,
-                            const std::function<Result()> &beforeCommit)
+                            const std::array<GroupInfo, kGroups> &groups, const std::function<Result()> &beforeCommit)
 {
     TableSession s;
     if (Result begun = beginExclusive(s, common); !begun)
@@ -267,7 +266,8 @@ Result saveClassesAndGroups(const DatabaseFile &common, const std::array<ClassIn
             writeRows(s.database(), u"TblCla"_s, u"qIdulClaIDX"_s, u"lCla"_s, kClasses, classWriter(classes));
         !written)
         return written;
-    if (Result written = writeRows(s.database(), u"TblGrp"_s, u"qIdulGrpIDX"_s, u"lGrp"_s, kGroups, groupWriter(groups));
+    if (Result written =
+            writeRows(s.database(), u"TblGrp"_s, u"qIdulGrpIDX"_s, u"lGrp"_s, kGroups, groupWriter(groups));
         !written)
         return written;
     if (beforeCommit)
@@ -279,13 +279,12 @@ Result saveClassesAndGroups(const DatabaseFile &common, const std::array<ClassIn
 Result loadItemDefinitions(DataFolder &folder)
 {
     auto items = folder.config.items;
-    Result ok =
-        loadRows(folder.database(0), u"TblHed"_s, u"qIdulClaIDX"_s, kClasses, [&](const Cursor *c, int key) {
-            FieldReader reader{c};
-            items[key - 1].classNumber = key;
-            visitHedFields(items[key - 1], reader);
-            return reader.ok;
-        });
+    Result ok = loadRows(folder.database(0), u"TblHed"_s, u"qIdulClaIDX"_s, kClasses, [&](const Cursor *c, int key) {
+        FieldReader reader{c};
+        items[key - 1].classNumber = key;
+        visitHedFields(items[key - 1], reader);
+        return reader.ok;
+    });
     if (ok)
         folder.config.items = items;
     return ok;
