@@ -226,12 +226,11 @@ int main(int argc, char **argv)
             QFile::copy(empty + file, work + file);
         store.dataFolder = work;
         exchange::ConversionReport report;
-        QString error;
         t.start();
-        const bool ok = exchange::convertCustomers(store, previous, {}, report, &error);
+        const storage::Result converted = exchange::convertCustomers(store, previous, {}, report);
         ours << double(t.nsecsElapsed()) / 1e6;
-        if (!ok || report.customers != customers) {
-            print(u"conversion failed: "_s + error);
+        if (!converted || report.customers != customers) {
+            print(u"conversion failed: "_s + converted.error());
             return 1;
         }
         if (rows.isEmpty())

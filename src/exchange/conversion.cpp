@@ -244,11 +244,12 @@ QString conversionStepName(ConversionStep step)
     return {};
 }
 
-bool convertGeneralSettings(storage::DataFolder &data, const QString &folder, QString *error)
+storage::Result convertGeneralSettings(storage::DataFolder &data, const QString &folder)
 {
+    QString error; // why reading the previous files failed
     PreviousSettings previous;
-    if (!readPreviousSettings(folder, previous, error))
-        return false;
+    if (!readPreviousSettings(folder, previous, &error))
+        return storage::Result::failed(error);
     storage::GeneralSettings general = data.general;
     general.frozenColumns = previous.frozenColumns;
     general.jumpStep = previous.jumpStep;
@@ -256,16 +257,17 @@ bool convertGeneralSettings(storage::DataFolder &data, const QString &folder, QS
     // Values out of range become what a settings file gives for them.
     general = storage::decodeGeneralSettings(storage::encodeGeneralSettings(general));
     if (!storage::saveGeneralSettings(data.generalSettingsPath(), general))
-        return fail(error, storage::generalSettingsFileName() + u" cannot be written"_s);
+        return storage::Result::failed(storage::generalSettingsFileName() + u" cannot be written"_s);
     data.general = general;
-    return true;
+    return storage::Result::done();
 }
 
-bool convertGroupNames(storage::DataFolder &data, const QString &folder, ConversionReport &report, QString *error)
+storage::Result convertGroupNames(storage::DataFolder &data, const QString &folder, ConversionReport &report)
 {
+    QString error; // why reading the previous files failed
     JetRows grp;
-    if (!readPreviousTable(folder, commonFileName(), u"grp"_s, {u"qIdn"_s, u"lGrp"_s, u"qGrp"_s}, grp, error))
-        return false;
+    if (!readPreviousTable(folder, commonFileName(), u"grp"_s, {u"qIdn"_s, u"lGrp"_s, u"qGrp"_s}, grp, &error))
+        return storage::Result::failed(error);
     std::array<QString, storage::kGroups> names;
     std::array<bool, storage::kGroups> found{};
     for (const QVariantList &row : std::as_const(grp.rows)) {
@@ -277,7 +279,7 @@ bool convertGroupNames(storage::DataFolder &data, const QString &folder, Convers
     }
     storage::TableSession s;
     if (!s.openTable(data.database(0), storage::AccessMode::ExclusiveReadWrite, u"TblGrp"_s, true))
-        return fail(error, s.errorText());
+        return storage::Result::failed(s.errorText());
     std::array<bool, storage::kGroups> changed{};
     qint64 cut = 0;
     for (int n = 1; n <= storage::kGroups; ++n) {
@@ -285,29 +287,30 @@ bool convertGroupNames(storage::DataFolder &data, const QString &folder, Convers
             continue;
         const storage::SeekResult at = s.seekKey(u"qIdulGrpIDX"_s, {kConfigurationId, n});
         if (at == storage::SeekResult::Failed)
-            return fail(error, s.errorText());
+            return storage::Result::failed(s.errorText());
         if (at == storage::SeekResult::NotFound)
             continue; // the current data has no such group
         names[size_t(n - 1)] = fitted(names[size_t(n - 1)], cut);
         storage::Cursor *c = s.cursor();
         if (!c->edit() || !c->setValue(u"qGrp"_s, names[size_t(n - 1)]) || !c->update())
-            return fail(error, s.errorText());
+            return storage::Result::failed(s.errorText());
         changed[size_t(n - 1)] = true;
     }
     if (!s.closeAll(storage::CloseAction::Commit))
-        return fail(error, u"the group names could not be committed"_s);
+        return storage::Result::failed(u"the group names could not be committed"_s);
     for (int n = 1; n <= storage::kGroups; ++n)
         if (changed[size_t(n - 1)])
             data.config.groups[size_t(n - 1)].name = names[size_t(n - 1)];
     report.valuesCut += cut;
-    return true;
+    return storage::Result::done();
 }
 
-bool convertItemSettings(storage::DataFolder &data, const QString &folder, QString *error)
+storage::Result convertItemSettings(storage::DataFolder &data, const QString &folder)
 {
+    QString error; // why reading the previous files failed
     PreviousSettings p;
-    if (!readPreviousSettings(folder, p, error))
-        return false;
+    if (!readPreviousSettings(folder, p, &error))
+        return storage::Result::failed(error);
     storage::ItemDefinitions d = data.config.items[0];
     std::copy(p.stringHeadings.begin(), p.stringHeadings.end(), d.stringHeadings.begin());
     d.numberHeadings = p.numberHeadings;
@@ -339,16 +342,17 @@ bool convertItemSettings(storage::DataFolder &data, const QString &folder, QStri
     auto items = data.config.items;
     items[0] = d;
     if (!storage::writeItemDefinitions(data.database(0), items))
-        return fail(error, u"the item settings could not be written"_s);
+        return storage::Result::failed(u"the item settings could not be written"_s);
     data.config.items[0] = d;
-    return true;
+    return storage::Result::done();
 }
 
-bool convertMasters(const storage::DataFolder &data, const QString &folder, ConversionReport &report, QString *error)
+storage::Result convertMasters(const storage::DataFolder &data, const QString &folder, ConversionReport &report)
 {
+    QString error; // why reading the previous files failed
     JetRows mas;
-    if (!readPreviousTable(folder, commonFileName(), u"mas"_s, {u"qIdn"_s, u"lKnd"_s, u"qStr"_s}, mas, error))
-        return false;
+    if (!readPreviousTable(folder, commonFileName(), u"mas"_s, {u"qIdn"_s, u"lKnd"_s, u"qStr"_s}, mas, &error))
+        return storage::Result::failed(error);
     sortByKey(mas.rows);
     // The table is walked from its last row to its first.
     QHash<qint64, QStringList> entries;
@@ -357,7 +361,7 @@ bool convertMasters(const storage::DataFolder &data, const QString &folder, Conv
 
     storage::TableSession s;
     if (!s.openTable(data.database(0), storage::AccessMode::ExclusiveReadWrite, u"TblMas"_s, true))
-        return fail(error, s.errorText());
+        return storage::Result::failed(s.errorText());
     qint64 over = 0;
     for (const auto &[previousKind, kind] : masterKinds()) {
         QStringList list = entries.value(previousKind);
@@ -369,23 +373,24 @@ bool convertMasters(const storage::DataFolder &data, const QString &folder, Conv
         }
         const storage::SeekResult at = s.seekKey(u"qIdulKndIDX"_s, {kConfigurationId, kind});
         if (at == storage::SeekResult::Failed)
-            return fail(error, s.errorText());
+            return storage::Result::failed(s.errorText());
         storage::Cursor *c = s.cursor();
         if (!(at == storage::SeekResult::Found ? c->edit() : c->addNew()) || !c->setValue(u"qIdu"_s, kConfigurationId)
             || !c->setValue(u"lKnd"_s, kind) || !c->setValue(u"lRowS"_s, int(list.size()))
             || !c->setValue(u"qClp"_s, storage::packMasterEntries(list)) || !c->setValue(u"qExtra"_s, QString())
             || !c->update())
-            return fail(error, s.errorText());
+            return storage::Result::failed(s.errorText());
     }
     if (!s.closeAll(storage::CloseAction::Commit))
-        return fail(error, u"the masters could not be committed"_s);
+        return storage::Result::failed(u"the masters could not be committed"_s);
     report.mastersOverLimit += over;
-    return true;
+    return storage::Result::done();
 }
 
-bool convertCustomers(const storage::DataFolder &data, const QString &folder, const ConversionHooks &hooks,
-                      ConversionReport &report, QString *error)
+storage::Result convertCustomers(const storage::DataFolder &data, const QString &folder, const ConversionHooks &hooks,
+                                 ConversionReport &report)
 {
+    QString error; // why reading the previous files failed
     QList<int> groups;
     QStringList files;
     for (int n = 1; n <= storage::kGroups; ++n) {
@@ -396,20 +401,20 @@ bool convertCustomers(const storage::DataFolder &data, const QString &folder, co
         }
     }
     if (groups.isEmpty())
-        return true;
+        return storage::Result::done();
 
     // One connection over every group file that receives customers, attached in the order of their
     // numbers; one transaction over all of them.
     storage::TableSession session;
     if (!session.openFile(data.database(groups.first()), storage::AccessMode::ExclusiveReadWrite))
-        return fail(error, session.errorText());
+        return storage::Result::failed(session.errorText());
     storage::Database &db = session.database();
     auto schemaOf = [&](int i) { return i == 0 ? u"main"_s : u"g"_s + twoDigits(groups[i]); };
     for (int i = 1; i < groups.size(); ++i)
         if (!db.attach(data.databasePath(groups[i]), schemaOf(i), data.password))
-            return fail(error, db.errorText());
+            return storage::Result::failed(db.errorText());
     if (!db.beginTransaction())
-        return fail(error, db.errorText());
+        return storage::Result::failed(db.errorText());
 
     const QList<storage::Field> fields = storage::tblCst().fields;
     const QStringList columns = previousCustomerColumns();
@@ -418,13 +423,13 @@ bool convertCustomers(const storage::DataFolder &data, const QString &folder, co
     QString previousId;
     for (int i = 0; i < groups.size(); ++i) {
         JetRows cst;
-        if (!readJetTable(files[i], u"cst"_s, columns, cst, error))
-            return false;
+        if (!readJetTable(files[i], u"cst"_s, columns, cst, &error))
+            return storage::Result::failed(error);
         sortByKey(cst.rows);
         const QString schema = schemaOf(i);
         const qint64 present = db.rowCount(schema, kCustomerTable);
         if (present < 0)
-            return fail(error, db.errorText());
+            return storage::Result::failed(db.errorText());
         const storage::ItemDefinitions &items = data.config.itemsOfGroup(groups[i]);
         const storage::RecordIdLookup isTaken = [&](const QString &id) {
             return db.findKey(schema, kCustomerTable, u"qIdu"_s, id);
@@ -440,9 +445,9 @@ bool convertCustomers(const storage::DataFolder &data, const QString &folder, co
                     id = storage::nextBulkRecordId(previousId, isTaken);
                     return !id.isEmpty();
                 }))
-                return fail(error, u"no new record identifier: "_s + db.errorText());
+                return storage::Result::failed(u"no new record identifier: "_s + db.errorText());
             if (!db.insertRow(schema, kCustomerTable, fields, convertedRow(row, id, items, cut)))
-                return fail(error, db.errorText());
+                return storage::Result::failed(db.errorText());
             previousId = id;
             ++added;
             if (hooks.status && (converted + added) % kStatusEvery == 0)
@@ -451,11 +456,11 @@ bool convertCustomers(const storage::DataFolder &data, const QString &folder, co
         converted += added;
     }
     if (!session.closeAll(storage::CloseAction::Commit))
-        return fail(error, u"the customer files could not be committed: "_s + db.errorText());
+        return storage::Result::failed(u"the customer files could not be committed: "_s + db.errorText());
     report.customers += converted;
     report.customersOverLimit += over;
     report.valuesCut += cut;
-    return true;
+    return storage::Result::done();
 }
 
 ConversionReport convertPreviousVersion(storage::DataFolder &data, const QString &folder, const ConversionHooks &hooks)
@@ -468,27 +473,26 @@ ConversionReport convertPreviousVersion(storage::DataFolder &data, const QString
             text += u"（0）"_s;
         if (hooks.status)
             hooks.status(text);
-        QString error;
-        bool ok = false;
+        storage::Result result;
         switch (step) {
         case ConversionStep::General:
-            ok = convertGeneralSettings(data, folder, &error);
+            result = convertGeneralSettings(data, folder);
             break;
         case ConversionStep::Groups:
-            ok = convertGroupNames(data, folder, report, &error);
+            result = convertGroupNames(data, folder, report);
             break;
         case ConversionStep::Items:
-            ok = convertItemSettings(data, folder, &error);
+            result = convertItemSettings(data, folder);
             break;
         case ConversionStep::Masters:
-            ok = convertMasters(data, folder, report, &error);
+            result = convertMasters(data, folder, report);
             break;
         case ConversionStep::Customers:
-            ok = convertCustomers(data, folder, hooks, report, &error);
+            result = convertCustomers(data, folder, hooks, report);
             break;
         }
-        report.succeeded[size_t(i)] = ok;
-        report.errors[size_t(i)] = ok ? QString() : error;
+        report.succeeded[size_t(i)] = result.ok();
+        report.errors[size_t(i)] = result.error();
     }
     return report;
 }

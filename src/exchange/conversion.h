@@ -2,6 +2,7 @@
 
 #include "platform/retry.h"
 #include "storage/datastore.h"
+#include "storage/result.h"
 
 #include <QString>
 
@@ -50,15 +51,14 @@ ConversionReport convertPreviousVersion(storage::DataFolder &data, const QString
 // The text of the report shown after the conversion.
 QString conversionReportText(const ConversionReport &report);
 
-// The steps one by one; false and error on failure (nothing changed), the report's counts on success.
-bool convertGeneralSettings(storage::DataFolder &data, const QString &folder, QString *error = nullptr);
-bool convertGroupNames(storage::DataFolder &data, const QString &folder, ConversionReport &report,
-                       QString *error = nullptr);
-bool convertItemSettings(storage::DataFolder &data, const QString &folder, QString *error = nullptr);
-bool convertMasters(const storage::DataFolder &data, const QString &folder, ConversionReport &report,
-                    QString *error = nullptr);
-bool convertCustomers(const storage::DataFolder &data, const QString &folder, const ConversionHooks &hooks,
-                      ConversionReport &report, QString *error = nullptr);
+// The steps one by one: failed with why (for the log) and nothing changed on failure, the report's counts
+// on success.
+storage::Result convertGeneralSettings(storage::DataFolder &data, const QString &folder);
+storage::Result convertGroupNames(storage::DataFolder &data, const QString &folder, ConversionReport &report);
+storage::Result convertItemSettings(storage::DataFolder &data, const QString &folder);
+storage::Result convertMasters(const storage::DataFolder &data, const QString &folder, ConversionReport &report);
+storage::Result convertCustomers(const storage::DataFolder &data, const QString &folder, const ConversionHooks &hooks,
+                                 ConversionReport &report);
 
 // The byte limit (code page 932) of the cells that receive the previous text items and group names.
 inline constexpr int kConvertedTextBytes = 40;

@@ -136,17 +136,15 @@ storage::CustomerRecord customerOfCells(const QStringList &cells, storage::Custo
     return record;
 }
 
-bool importCustomerLines(const storage::DataFolder &data, int group, const QList<QStringList> &lines, int fieldCount,
-                         const ItemSelection &selection, CustomerImport &result,
-                         const platform::ProgressCallback &progress)
+storage::Result importCustomerLines(const storage::DataFolder &data, int group, const QList<QStringList> &lines,
+                                    int fieldCount, const ItemSelection &selection, CustomerImport &result,
+                                    const platform::ProgressCallback &progress)
 {
     result = CustomerImport();
     const storage::ItemDefinitions items = data.config.itemsOfGroup(group);
     storage::CustomerWriter writer;
-    if (!writer.open(data, group)) {
-        result.error = writer.errorText();
-        return false;
-    }
+    if (!writer.open(data, group))
+        return storage::Result::failed(writer.errorText());
     const qsizetype total = lines.size();
     if (progress)
         progress(platform::ProgressStep::Start, int(total));
@@ -159,10 +157,9 @@ bool importCustomerLines(const storage::DataFolder &data, int group, const QList
         storage::CustomerRecord record =
             customerOfCells(basicCellsOfLine(lines.at(i), fieldCount, selection, items, &cut), blank);
         if (!writer.add(record)) {
-            result.error = writer.errorText();
             if (progress)
                 progress(platform::ProgressStep::End, 0);
-            return false;
+            return storage::Result::failed(writer.errorText());
         }
         added.append({record.qIdu, storage::ConditionMark::Unmarked, record.qClpAas});
         if (progress && (i + 1) % step == 0)
@@ -171,13 +168,11 @@ bool importCustomerLines(const storage::DataFolder &data, int group, const QList
     const bool ok = writer.commit();
     if (progress)
         progress(platform::ProgressStep::End, 0);
-    if (!ok) {
-        result.error = writer.errorText();
-        return false;
-    }
+    if (!ok)
+        return storage::Result::failed(writer.errorText());
     result.added = std::move(added);
     result.cutValues = cut;
-    return true;
+    return storage::Result::done();
 }
 
 QStringList exportFieldsOfListLine(const QString &listLine, const ItemSelection &selection,

@@ -3,6 +3,7 @@
 #include "storage/config.h"
 #include "storage/customer.h"
 #include "storage/datastore.h"
+#include "storage/result.h"
 
 #include "platform/progress.h"
 
@@ -68,14 +69,14 @@ struct CustomerImport
 {
     QList<storage::CustomerListEntry> added; // the new customer files, in file order, every one Unmarked
     int cutValues = 0;
-    QString error;
 };
 
 // Adds one customer file per line to the group of the data folder in one transaction: all lines are stored or none. The
-// identifiers follow on from the current time without waiting for the clock.
-bool importCustomerLines(const storage::DataFolder &data, int group, const QList<QStringList> &lines, int fieldCount,
-                         const ItemSelection &selection, CustomerImport &result,
-                         const platform::ProgressCallback &progress = {});
+// identifiers follow on from the current time without waiting for the clock. On failure, with the engine's
+// description, nothing is stored and result holds nothing.
+storage::Result importCustomerLines(const storage::DataFolder &data, int group, const QList<QStringList> &lines,
+                                    int fieldCount, const ItemSelection &selection, CustomerImport &result,
+                                    const platform::ProgressCallback &progress = {});
 
 // One export line of a customer list line: the selected items in item order; texts as stored, numbers with
 // the item's decimal places and no separators (empty stays empty), dates yyyy/mm/dd, checks "1" or "0".

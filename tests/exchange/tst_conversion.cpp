@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "storageresult.h"
 #include "tempdatafolder.h"
 
 using namespace Qt::StringLiterals;
@@ -372,9 +373,9 @@ private slots:
         const storage::Configuration config = m_data.config;
         const storage::GeneralSettings general = m_data.general;
         QString error;
-        QVERIFY(!exchange::convertGeneralSettings(m_data, m_previous, &error));
+        QVERIFY(!succeeded(exchange::convertGeneralSettings(m_data, m_previous), error));
         QVERIFY(error.contains(u"2672 bytes"_s));
-        QVERIFY(!exchange::convertItemSettings(m_data, m_previous, &error));
+        QVERIFY(!succeeded(exchange::convertItemSettings(m_data, m_previous), error));
         QCOMPARE(m_data.config, config);
         QCOMPARE(m_data.general, general);
         storage::GeneralSettings stored;
@@ -391,11 +392,11 @@ private slots:
         const QString common = m_data.databasePath(0);
         QVERIFY(QFile::rename(common, common + u".away"_s));
         QString error;
-        QVERIFY(!exchange::convertItemSettings(m_data, m_previous, &error));
+        QVERIFY(!succeeded(exchange::convertItemSettings(m_data, m_previous), error));
         QCOMPARE(m_data.config, config);
         QFile::remove(common);
         QVERIFY(QFile::rename(common + u".away"_s, common));
-        QVERIFY2(exchange::convertItemSettings(m_data, m_previous, &error), qPrintable(error));
+        QVERIFY2(succeeded(exchange::convertItemSettings(m_data, m_previous), error), qPrintable(error));
         QVERIFY(m_data.config.items[0] != config.items[0]);
     }
 
@@ -408,8 +409,9 @@ private slots:
         QStringList statuses;
         ConversionReport report;
         QString error;
-        QVERIFY2(exchange::convertCustomers(m_data, m_previous, {[&](const QString &t) { statuses << t; }, {}}, report,
-                                            &error),
+        QVERIFY2(succeeded(exchange::convertCustomers(m_data, m_previous,
+                                                      {[&](const QString &t) { statuses << t; }, {}}, report),
+                           error),
                  qPrintable(error));
         QCOMPARE(report.customers, qint64(storage::kMaxCustomersPerGroup));
         QCOMPARE(report.customersOverLimit, 5);
@@ -431,14 +433,14 @@ private slots:
         QVERIFY(writePrevious(u"mlx20_07.mdb"_s, JetVersion::Jet4, {groupTable({})}));
         ConversionReport report;
         QString error;
-        QVERIFY(!exchange::convertCustomers(m_data, m_previous, {}, report, &error));
+        QVERIFY(!succeeded(exchange::convertCustomers(m_data, m_previous, {}, report), error));
         QVERIFY(error.contains(u"no table cst"_s));
         QCOMPARE(report.customers, 0);
         for (int group = 1; group <= storage::kGroups; ++group)
             QCOMPARE(customersOf(m_data, group).size(), 0);
         // Once the file is mended, a second run adds every group once.
         QVERIFY(writePrevious(u"mlx20_07.mdb"_s, JetVersion::Jet4, {customerTable({c})}));
-        QVERIFY(exchange::convertCustomers(m_data, m_previous, {}, report, &error));
+        QVERIFY(succeeded(exchange::convertCustomers(m_data, m_previous, {}, report), error));
         QCOMPARE(report.customers, 4);
         QCOMPARE(customersOf(m_data, 1).size(), 1);
         QCOMPARE(customersOf(m_data, 5).size(), 2);
