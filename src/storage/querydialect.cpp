@@ -291,20 +291,29 @@ private:
         if (acceptWord(u"ORDER")) {
             if (!acceptWord(u"BY"))
                 return fail(u"BY is missing after ORDER"_s);
+            // A text key sorts by its folded form, so that texts the conditions call equal ("ｶﾀｶﾅ",
+            // "カタカナ", "かたかな") are equal here too and the next key decides between them. Only where
+            // every key ties do the texts as written decide, in the Japanese order of each key, so that
+            // such texts still come in one fixed order.
             QStringList keys;
+            QStringList asWritten;
             do {
                 Field f;
                 if (!field(&f))
                     return false;
-                QString key = quoteName(f.name);
-                if (isTextType(f.type))
-                    key += u" COLLATE "_s + QLatin1StringView(collationName);
-                if (acceptWord(u"DESC"))
-                    key += u" DESC"_s;
-                else
+                const QString direction = acceptWord(u"DESC") ? u" DESC"_s : QString();
+                if (direction.isEmpty())
                     acceptWord(u"ASC");
-                keys.append(key);
+                const QString column = quoteName(f.name);
+                if (isTextType(f.type)) {
+                    const QString collate = u" COLLATE "_s + QLatin1StringView(collationName);
+                    keys.append(QLatin1StringView(foldFunction) + u'(' + column + u')' + collate + direction);
+                    asWritten.append(column + collate + direction);
+                } else {
+                    keys.append(column + direction);
+                }
             } while (acceptSymbol(u","));
+            keys += asWritten;
             // Rows equal in every key come in the table's own order, the same on every run.
             keys.append(u"rowid"_s);
             t.sql += u" ORDER BY "_s + keys.join(u", "_s);

@@ -199,6 +199,8 @@ private slots:
     void badQueriesFailAndChangeNothing_data();
     void badQueriesFailAndChangeNothing();
     void japaneseOrder();
+    void orderAgreesWithComparison_data();
+    void orderAgreesWithComparison();
 
     void rollbackLeavesTheFileAsBefore();
     void closingWithoutCommitRollsBack();
@@ -867,6 +869,79 @@ void TestEngine::japaneseOrder()
     QCOMPARE(first.size(), 3); // かき, カキ and the second かき
     QCOMPARE(first.last(), id(100));
     QCOMPARE(column(db.openQuery(query), u"qIdu"_s), first);
+}
+
+// Texts that "=" calls equal, group by group in the Japanese order; within a group in the order of the
+// second key (lNum), which differs from the order of their codes.
+const QList<QStringList> equalTexts = {
+    {u"ＡＢＣ"_s, u"abc"_s, u"ABC"_s},
+    {u"ｶﾞｲﾄﾞ"_s, u"がいど"_s, u"ガイド"_s},
+    {u"ｶﾀｶﾅ"_s, u"かたかな"_s, u"カタカナ"_s},
+    {u"サクラ"_s, u"ｻｸﾗ"_s, u"さくら"_s},
+    {u"山田"_s},
+};
+
+void TestEngine::orderAgreesWithComparison_data()
+{
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<bool>("textsDescending");
+    QTest::addColumn<bool>("secondDescending");
+    QTest::newRow("both ascending") << u"[qName]ASC,[lNum]ASC"_s << false << false;
+    QTest::newRow("second descending") << u"[qName]ASC,[lNum]DESC"_s << false << true;
+    QTest::newRow("texts descending") << u"[qName]DESC,[lNum]ASC"_s << true << false;
+    QTest::newRow("both descending") << u"[qName]DESC,[lNum]DESC"_s << true << true;
+}
+
+void TestEngine::orderAgreesWithComparison()
+{
+    QFETCH(QString, order);
+    QFETCH(bool, textsDescending);
+    QFETCH(bool, secondDescending);
+    const QString file = path(u"o.mdb"_s);
+    QVERIFY(createDatabaseFile(file, password));
+    Database db;
+    QVERIFY(db.open(file, Access::Exclusive, password));
+    QVERIFY(db.createTable(testTable()));
+    Cursor *t = db.openTable(u"TblT"_s);
+    QVERIFY(t);
+    struct Row
+    {
+        QString text;
+        int number;
+        int group;
+    };
+    QList<Row> rows;
+    for (int g = 0; g < equalTexts.size(); ++g) {
+        for (int k = 0; k < equalTexts[g].size(); ++k)
+            rows.append({equalTexts[g][k], 10 * g + k, g});
+    }
+    std::shuffle(rows.begin(), rows.end(), *QRandomGenerator::global());
+    for (int i = 0; i < rows.size(); ++i)
+        QVERIFY(addRow(*t, {{u"qIdu"_s, id(i)}, {u"lCla"_s, 1}, {u"qName"_s, rows[i].text}, {u"lNum"_s, rows[i].number}}));
+
+    // The groups are what the comparison calls equal.
+    for (const QStringList &group : equalTexts) {
+        for (const QString &text : group) {
+            QStringList equal = column(db.openQuery(u"SELECT [qName] FROM TblT WHERE [qName]=?;"_s, {text}), u"qName"_s);
+            equal.sort();
+            QStringList expected = group;
+            expected.sort();
+            QCOMPARE(equal, expected);
+        }
+    }
+
+    // Sorted, a group comes as one run in its place, and within it the second key decides.
+    QList<int> expected;
+    for (int g = 0; g < equalTexts.size(); ++g) {
+        const int group = textsDescending ? int(equalTexts.size()) - 1 - g : g;
+        for (int k = 0; k < equalTexts[group].size(); ++k)
+            expected.append(10 * group + (secondDescending ? int(equalTexts[group].size()) - 1 - k : k));
+    }
+    QList<int> sorted;
+    for (const QString &n :
+         column(db.openQuery(u"SELECT [lNum] FROM TblT ORDER BY "_s + order + u';'), u"lNum"_s))
+        sorted.append(n.toInt());
+    QCOMPARE(sorted, expected);
 }
 
 void TestEngine::rollbackLeavesTheFileAsBefore()
