@@ -699,7 +699,10 @@ void Grid::sortRows(const GridBlock &block, const SortKey &key1, std::optional<S
     QList<SortKey> keys{key1};
     if (key2)
         keys.append(*key2);
-    auto compareCells = [this](int c, int a, int b) -> int {
+    // Text cells compare first by their folded form, as the find and the conditions do, so that texts
+    // equal but for width, kana type or case leave the decision to the next key; their texts as written
+    // decide only when every key ties (asWritten).
+    auto compareCells = [this](int c, int a, int b, bool asWritten) -> int {
         const CellStyle s = cellStyle(c, a);
         const QString ta = m_model->rawText(c, a);
         const QString tb = m_model->rawText(c, b);
@@ -719,19 +722,22 @@ void Grid::sortRows(const GridBlock &block, const SortKey &key1, std::optional<S
         case CellKind::Check:
             return int(ta == u"1"_s) - int(tb == u"1"_s);
         default:
-            return storage::text::compareJapanese(ta, tb);
+            return asWritten ? storage::text::compareJapanese(ta, tb)
+                             : storage::text::compareJapanese(storage::text::fold(ta), storage::text::fold(tb));
         }
     };
     QList<int> order;
     for (int r = row; r <= row2; ++r)
         order.append(r);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        for (const SortKey &k : keys) {
-            if (k.col < 1 || k.col > maxCols())
-                continue;
-            const int c = compareCells(k.col, a, b);
-            if (c != 0)
-                return k.order == Qt::AscendingOrder ? c < 0 : c > 0;
+        for (const bool asWritten : {false, true}) {
+            for (const SortKey &k : keys) {
+                if (k.col < 1 || k.col > maxCols())
+                    continue;
+                const int c = compareCells(k.col, a, b, asWritten);
+                if (c != 0)
+                    return k.order == Qt::AscendingOrder ? c < 0 : c > 0;
+            }
         }
         return false;
     });

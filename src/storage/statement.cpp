@@ -111,13 +111,31 @@ QStringView textArgument(sqlite3_value *v)
     return QStringView(static_cast<const char16_t *>(p), p ? sqlite3_value_bytes16(v) / 2 : 0);
 }
 
+// Printable ASCII without capitals (and tab and line breaks) folds to itself. Record identifiers and many
+// codes are such texts; sorting by them then costs no conversion and no copy.
+bool foldsToItself(const unsigned char *utf8, int length)
+{
+    for (int i = 0; i < length; ++i) {
+        const unsigned char c = utf8[i];
+        if (c >= 0x7f || (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || (c >= 'A' && c <= 'Z'))
+            return false;
+    }
+    return true;
+}
+
 void foldFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
         return;
     }
-    const QString folded = text::fold(textArgument(argv[0]));
+    const unsigned char *utf8 = sqlite3_value_text(argv[0]);
+    const int length = sqlite3_value_bytes(argv[0]);
+    if (!utf8 || foldsToItself(utf8, length)) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    const QString folded = text::fold(QString::fromUtf8(reinterpret_cast<const char *>(utf8), length));
     sqlite3_result_text16(ctx, folded.utf16(), int(folded.size() * 2), SQLITE_TRANSIENT);
 }
 
@@ -150,7 +168,7 @@ bool registerFunctions(sqlite3 *db)
 {
     return sqlite3_create_collation_v2(db, dialect::collationName, SQLITE_UTF16, nullptr, japaneseCollation, nullptr)
                == SQLITE_OK
-           && sqlite3_create_function_v2(db, dialect::foldFunction, 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
+           && sqlite3_create_function_v2(db, dialect::foldFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                          foldFunction, nullptr, nullptr, nullptr)
                   == SQLITE_OK
            && sqlite3_create_function_v2(db, dialect::likeFunction, 2, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,

@@ -576,6 +576,27 @@ private slots:
         QCOMPARE(grid->text(3, sorted.indexOf(u"あおき 1,000"_s) + 1), u"2002/12/31"_s);
     }
 
+    // Texts equal but for width, kana type or case are equal keys: the second key decides between them,
+    // not their codes; the texts as written decide only where both keys tie.
+    void sortTakesEqualTextsAsEqual()
+    {
+        auto grid = makeGrid(2, 6);
+        grid->setTextCell(1, -1);
+        grid->setNumberCell(2, -1, 0, true);
+        grid->setClip(1, 1, 2, 6,
+                      u"かとう\t3\r\n"
+                      "ｶﾄｳ\t1\r\n"
+                      "カトウ\t2\r\n"
+                      "KATO\t2\r\n"
+                      "kato\t1\r\n"
+                      "ｶﾄｳ\t3\r\n"_s);
+        grid->sortRows({1, 1, 2, 6}, {1, Qt::AscendingOrder}, SortKey{2, Qt::DescendingOrder});
+        QStringList sorted;
+        for (int r = 1; r <= 6; ++r)
+            sorted.append(grid->text(1, r) + u' ' + grid->text(2, r));
+        QCOMPARE(sorted, (QStringList{u"KATO 2"_s, u"kato 1"_s, u"かとう 3"_s, u"ｶﾄｳ 3"_s, u"カトウ 2"_s, u"ｶﾄｳ 1"_s}));
+    }
+
     void pictures()
     {
         QTemporaryDir dir;
