@@ -373,7 +373,18 @@ int main(int argc, char **argv)
     row(u"saveCustomer, median of %1"_s.arg(oursSave.size()), median(oursSave), median(rawSave));
     row(u"saveCustomer, 99th percentile"_s, percentile(oursSave, 0.99), percentile(rawSave, 0.99));
 
-    // 4. Creating 1,000 customer files one by one; the clock moves a second per file.
+    // 4. Creating 1,000 customer files one by one; the clock moves a second per file. A full group refuses
+    // new files, so the scratch copy first gives up the room both sides fill: otherwise ours would time its
+    // refusal beside the bare library's inserts.
+    if (sqlite3 *db = rawOpen(store, copy, true)) {
+        const QByteArray room = "DELETE FROM TblCst WHERE rowid IN (SELECT rowid FROM TblCst ORDER BY rowid DESC LIMIT "
+                                + QByteArray::number(2 * creations) + ")";
+        if (!rawExec(db, room.constData()))
+            ++failures;
+        sqlite3_close(db);
+    } else {
+        ++failures;
+    }
     QDateTime clock(QDate(2030, 1, 1), QTime(9, 0, 0));
     QList<double> oursCreate, rawCreate;
     const double oursTotal = timeMs([&] {
