@@ -197,6 +197,9 @@ public:
     {
         return m_editing && m_model->rawText(m_activeCol, m_activeRow) != m_textAtEntry;
     }
+    // Whether Tab (forward) or Shift+Tab has a visible column to move to in the active cell's row.
+    // Invokable so that a modal window lets Tab leave the grid at the row's end.
+    Q_INVOKABLE bool hasCellBeyond(bool forward) const;
     // Empties the active cell as the user's edit (Delete in a number or date cell).
     void clearActiveCellText();
 

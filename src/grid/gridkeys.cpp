@@ -59,6 +59,16 @@ bool Grid::processKey(QKeyEvent *event)
     return false;
 }
 
+bool Grid::hasCellBeyond(bool forward) const
+{
+    if (m_activeCol < 1)
+        return false;
+    for (int c = m_activeCol + (forward ? 1 : -1); c >= 1 && c <= maxCols(); c += forward ? 1 : -1)
+        if (!isColHidden(c))
+            return true;
+    return false;
+}
+
 int Grid::pageRows() const
 {
     const int rowPx = qMax(1, verticalHeader()->defaultSectionSize());

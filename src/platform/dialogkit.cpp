@@ -89,8 +89,9 @@ bool isReturnKey(const QKeyEvent *event)
 
 // The keys of a grid that the window takes over. The grid's cell editor sees a key before the window
 // does, so the window watches the keys on their way:
-// - Ctrl+Tab and Ctrl+Shift+Tab move the focus to the next or previous control outside the grid (the grid
-//   takes every Tab for moving between its cells);
+// - Tab on the last cell of the row (Shift+Tab on the first) moves the focus to the next (previous)
+//   control outside the grid, so that a one-cell grid is passed like a line edit; Ctrl+Tab and
+//   Ctrl+Shift+Tab do so from any cell;
 // - Escape with nothing to take back in the cell runs 取消 (an edit to take back is the grid's own).
 // A separate object, so that a window's own event filter does not see every event of the program.
 class ModalWindow::GridKeys : public QObject
@@ -109,9 +110,11 @@ protected:
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier)
             return cancel(widget);
-        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
-            && key->modifiers().testFlag(Qt::ControlModifier))
-            return leave(widget, key->key() == Qt::Key_Tab && !key->modifiers().testFlag(Qt::ShiftModifier));
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            const bool forward = key->key() == Qt::Key_Tab && !key->modifiers().testFlag(Qt::ShiftModifier);
+            if (key->modifiers().testFlag(Qt::ControlModifier) || !hasCellBeyond(widget, forward))
+                return leave(widget, forward);
+        }
         return false;
     }
 
@@ -124,6 +127,16 @@ private:
             return false;
         m_window->reject();
         return true;
+    }
+
+    // Whether Tab (forward) or Shift+Tab has a cell to move to in the row of the grid's active cell.
+    static bool hasCellBeyond(QWidget *from, bool forward)
+    {
+        QAbstractItemView *view = enclosingGrid(from);
+        bool beyond = true;
+        if (view)
+            QMetaObject::invokeMethod(view, "hasCellBeyond", Q_RETURN_ARG(bool, beyond), Q_ARG(bool, forward));
+        return beyond;
     }
 
     bool leave(QWidget *from, bool forward)

@@ -11,8 +11,9 @@ class QPushButton;
 // ヘルプ(&H) button, the 決定 / 取消 / ヘルプ buttons, the question before closing with changes, and the
 // keyboard: Escape and the close box run 取消 (in a grid cell Escape first takes back the cell's edit, as
 // the grid does everywhere), Enter in a grid cell commits the cell and never presses the default button,
-// and Ctrl+Tab / Ctrl+Shift+Tab take the focus out of a grid to the window's other controls (Tab alone
-// moves between the cells, as it always has).
+// and the focus leaves a grid for the window's other controls by Tab on the last cell of the active row
+// (Shift+Tab on the first cell goes back to the control before the grid) or by Ctrl+Tab / Ctrl+Shift+Tab
+// from any cell; Tab between the cells of a row moves between them, as it always has.
 namespace platform {
 
 // A push button with a caption and, when given, an object name; never an automatic default button, so

@@ -28,7 +28,12 @@
 #include "storage/config.h"
 #include "storage/printsettings.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QRadioButton>
+#include <QSet>
 #include <QTest>
 
 #include <functional>
@@ -178,6 +183,64 @@ grid::Grid *editableGrid(QDialog *window)
     return nullptr;
 }
 
+// The control that a focused widget stands for: a cell editor or a grid's viewport is its grid, the line
+// of a spin or combo box is the box.
+QWidget *controlOf(QWidget *focused, QWidget *window)
+{
+    QWidget *control = focused;
+    for (QWidget *w = focused; w && w != window; w = w->parentWidget())
+        if (qobject_cast<grid::Grid *>(w) || qobject_cast<QAbstractSpinBox *>(w) || qobject_cast<QComboBox *>(w))
+            control = w;
+    return control;
+}
+
+// The enabled, visible controls of the window that a user can put the focus on. Of a group of radio
+// buttons Tab reaches only the checked one (the arrows choose among them), so the group counts as one.
+QList<QWidget *> focusableControls(QWidget *window)
+{
+    QList<QWidget *> controls;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(window) || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus) || w->focusProxy()
+            || controlOf(w, window) != w)
+            continue;
+        if (auto *radio = qobject_cast<QRadioButton *>(w); radio && radio->autoExclusive() && !radio->isChecked())
+            continue;
+        controls.append(w);
+    }
+    return controls;
+}
+
+// The controls the focus passes through when Tab is pressed again and again from where the window put it,
+// until it comes round to the first control again.
+QSet<QWidget *> tabbedControls(QWidget *window)
+{
+    QSet<QWidget *> reached;
+    QWidget *first = nullptr;
+    for (int step = 0; step < 3000; ++step) {
+        QWidget *focused = QApplication::focusWidget();
+        if (!focused || focused->window() != window)
+            break;
+        QWidget *control = controlOf(focused, window);
+        if (control == first && step > 0 && reached.size() > 1)
+            break;
+        if (!first)
+            first = control;
+        reached.insert(control);
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    return reached;
+}
+
+QString describe(const QWidget *w)
+{
+    QString name = QString::fromLatin1(w->metaObject()->className());
+    if (!w->objectName().isEmpty())
+        name += u" "_s + w->objectName();
+    if (const auto *b = qobject_cast<const QAbstractButton *>(w))
+        name += u" \""_s + b->text() + u'"';
+    return name;
+}
+
 } // namespace
 
 class TestModalWindows : public QObject
@@ -220,11 +283,8 @@ private slots:
     void escapeRunsCancel_data()
     {
         QTest::addColumn<QString>("window");
-        for (const char *name : {"InitialValuesWindow", "ConditionWindow", "ItemSettingsWindow", "BulkRangeDialog",
-                                 "BulkChangeWindow", "SingleSelectWindow", "FindDialog", "SortDialog",
-                                 "MasterEditDialog", "TextExchangeDialog", "PrintSettingsDialog", "LayoutDialog",
-                                 "CalendarDialog", "PrintPreviewWindow", "VersionWindow"})
-            QTest::newRow(name) << QString::fromLatin1(name);
+        for (const auto &[name, make] : m_windows->all())
+            QTest::newRow(qPrintable(name)) << name;
     }
 
     // Escape where the window put the focus closes the unchanged window as 取消 does, asking nothing.
@@ -271,6 +331,31 @@ private slots:
         QVERIFY(!accepted);
         QVERIFY(w->isVisible());
         QVERIFY(g->isAncestorOf(w->focusWidget()) || w->focusWidget() == g);
+    }
+
+    void tabReachesEveryControl_data()
+    {
+        QTest::addColumn<QString>("window");
+        for (const auto &[name, make] : m_windows->all())
+            QTest::newRow(qPrintable(name)) << name;
+    }
+
+    // From where the window puts the focus, Tab alone comes to every enabled control, out of the grids too.
+    void tabReachesEveryControl()
+    {
+        QFETCH(QString, window);
+        std::unique_ptr<QDialog> w = m_windows->all().at(window)();
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        if (!QApplication::focusWidget() || QApplication::focusWidget()->window() != w.get())
+            w->nextInFocusChain()->setFocus(Qt::TabFocusReason);
+        const QSet<QWidget *> reached = tabbedControls(w.get());
+        QStringList missed;
+        for (QWidget *control : focusableControls(w.get()))
+            if (!reached.contains(control))
+                missed << describe(control);
+        QVERIFY2(missed.isEmpty(), qPrintable(u"not reached by Tab: "_s + missed.join(u", "_s)));
     }
 
 private:

@@ -158,6 +158,8 @@ PrintStartDialog::PrintStartDialog(const PrintStartOptions &options, QWidget *pa
     m_settings->horizontalHeader()->setStretchLastSection(true);
     m_settings->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_settings->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The arrows move between the settings; Tab goes on to the window's buttons.
+    m_settings->setTabKeyNavigation(false);
     m_settings->setMinimumWidth(360);
     m_settings->setFixedHeight(m_settings->horizontalHeader()->sizeHint().height()
                                + SettingRows * m_settings->verticalHeader()->defaultSectionSize() + 4);

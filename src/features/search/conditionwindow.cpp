@@ -182,6 +182,10 @@ ConditionEditor::ConditionEditor(const search::ConditionRow &row, const storage:
         layout->addWidget(new QLabel(u"～"_s, datePage), 1, 2);
         layout->addWidget(m_to, 1, 3);
         layout->addWidget(m_buttons[int(Button::CalendarTo)], 1, 4);
+        // Tab goes along the line as it reads: each date cell, then its calendar.
+        QWidget::setTabOrder(m_from, m_buttons[int(Button::CalendarFrom)]);
+        QWidget::setTabOrder(m_buttons[int(Button::CalendarFrom)], m_to);
+        QWidget::setTabOrder(m_to, m_buttons[int(Button::CalendarTo)]);
         layout->setRowStretch(2, 1);
         layout->setColumnStretch(5, 1);
     }
