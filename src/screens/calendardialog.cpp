@@ -97,6 +97,13 @@ CalendarDialog::CalendarDialog(const QString &dateText, QWidget *parent)
     // A double-click on a day (or Enter in the calendar) decides it.
     connect(m_calendar, &QCalendarWidget::activated, this, [this](const QDate &date) { finish(true, date); });
     connect(m_era, &Grid::textChanged, this, &CalendarDialog::onEraTyped);
+    // Escape in the era cell takes back its typing without telling anyone: once the cell shows its text
+    // again, the calendar follows it, so that the two never show different dates.
+    m_era->addKeyHandler(this, [this](const GridKeyEvent &key) {
+        if (key.key == Qt::Key_Escape && m_era->hasEditToRevert())
+            QMetaObject::invokeMethod(this, &CalendarDialog::followEra, Qt::QueuedConnection);
+        return false;
+    });
     // The buttons act on the press, not the release; a keyboard activation presses them too.
     connect(button(Button::Decide), &QPushButton::pressed, this, [this] { finish(true, m_calendar->selectedDate()); });
     connect(button(Button::Cancel), &QPushButton::pressed, this, &ModalWindow::reject);
@@ -137,6 +144,18 @@ void CalendarDialog::onEraTyped()
         m_calendar->setSelectedDate(storage::dateOfStored(stored));
         m_followingEra = false;
     }
+}
+
+void CalendarDialog::followEra()
+{
+    const int stored = storage::parseDate(m_era->text(1, 1));
+    if (!stored) {
+        showEraOf(m_calendar->selectedDate());
+        return;
+    }
+    m_followingEra = true;
+    m_calendar->setSelectedDate(storage::dateOfStored(stored));
+    m_followingEra = false;
 }
 
 void CalendarDialog::finish(bool decided, const QDate &date)

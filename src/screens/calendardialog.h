@@ -48,6 +48,7 @@ private:
     void finish(bool decided, const QDate &date);
     void showEraOf(const QDate &date);
     void onEraTyped();
+    void followEra(); // the calendar to the era cell's date (or the cell to the calendar's, when it has none)
 
     QCalendarWidget *m_calendar;
     grid::Grid *m_era;

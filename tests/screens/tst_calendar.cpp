@@ -174,6 +174,38 @@ private slots:
         QCOMPARE(dialog.calendar()->selectedDate(), QDate(2019, 5, 1));
     }
 
+    // Escape takes back what was typed into the era cell, and the calendar goes back with it: 決定 writes
+    // the date both show. A second Escape closes the calendar deciding nothing.
+    void escapeTakesTheCalendarBackWithTheEraCell()
+    {
+        CalendarDialog dialog(u"2004/05/04"_s);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        grid::Grid *era = dialog.eraCell();
+        era->setFocus();
+        era->selectAllText();
+        QTest::keyClicks(era, u"H2/1/1"_s); // 平成2年1月1日
+        QCOMPARE(dialog.calendar()->selectedDate(), QDate(1990, 1, 1));
+        QTest::keyClick(era->editor(), Qt::Key_Escape);
+        QCOMPARE(era->text(1, 1), u"平成16年5月4日"_s);
+        QTRY_COMPARE(dialog.calendar()->selectedDate(), QDate(2004, 5, 4));
+        QVERIFY(dialog.isVisible());
+        QTest::mousePress(dialog.button(Button::Decide), Qt::LeftButton);
+        QVERIFY(dialog.exchange().decided);
+        QCOMPARE(dialog.exchange().dateText, u"2004/05/04"_s);
+
+        CalendarDialog again(u"2004/05/04"_s);
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        again.eraCell()->setFocus();
+        QTest::keyClicks(again.eraCell(), u"H2/1/1"_s);
+        QTest::keyClick(again.eraCell()->editor(), Qt::Key_Escape);
+        QTRY_COMPARE(again.calendar()->selectedDate(), QDate(2004, 5, 4));
+        QTest::keyClick(again.eraCell()->editor(), Qt::Key_Escape);
+        QTRY_VERIFY(!again.isVisible());
+        QVERIFY(!again.exchange().decided);
+    }
+
     // The caller's cell: a decided date or クリア is written and counts as an edit; 取消 changes nothing.
     void theCallersCell_data()
     {
