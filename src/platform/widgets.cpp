@@ -6,6 +6,7 @@
 #include "message.h"
 #include "twips.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -138,6 +139,23 @@ void centreWindow(QWidget *window, bool resetSize)
     const int left = std::max(0, area.left() + (area.width() - size.width()) / 2);
     const int top = std::max(0, area.top() + (area.height() - size.height()) / 2);
     window->move(left, top);
+}
+
+void placeBeside(QWidget *window, const QWidget *owner)
+{
+    if (!owner) {
+        centreWindow(window);
+        return;
+    }
+    const QRect area = workArea();
+    const QRect beside = owner->frameGeometry();
+    const QSize size = window->frameGeometry().size();
+    int left = beside.right() + 1;
+    if (left + size.width() > area.right() + 1)
+        left = beside.left() - size.width() >= area.left() ? beside.left() - size.width()
+                                                            : area.right() + 1 - size.width();
+    const int top = std::clamp(beside.top(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height()));
+    window->move(std::max(area.left(), left), top);
 }
 
 } // namespace platform

@@ -22,4 +22,8 @@ QRect fullScreen();
 // An edge that would fall below 0 becomes 0.
 void centreWindow(QWidget *window, bool resetSize = false);
 
+// Moves a window beside its owner in the work area: to the owner's right where it fits, else to its left,
+// else against the work area's right edge; its top level with the owner's. Without an owner it is centred.
+void placeBeside(QWidget *window, const QWidget *owner);
+
 } // namespace platform

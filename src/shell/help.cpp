@@ -4,6 +4,7 @@
 #include "versionwindow.h"
 
 #include "platform/message.h"
+#include "platform/widgets.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -16,6 +17,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -166,8 +168,11 @@ void showHelp(const QString &topic)
         }
     }
     if (!window) {
+        // The window the user asked from stays in sight: the help opens beside it.
+        const QWidget *owner = host ? host : QApplication::activeWindow();
         window = new HelpWindow(folder, host);
         window->setAttribute(Qt::WA_DeleteOnClose);
+        platform::placeBeside(window, owner);
     }
     window->showTopic(topic);
     window->show();
@@ -230,6 +235,10 @@ HelpWindow::HelpWindow(const QString &folder, QWidget *parent) : QWidget(parent,
             showTopic(m.captured(1));
     });
     resize(780, 560);
+    // Escape closes the help as it closes every window of the program.
+    auto *close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    close->setObjectName(u"closeHelp"_s);
+    connect(close, &QShortcut::activated, this, &QWidget::close);
 }
 
 void HelpWindow::showTopic(const QString &topic)

@@ -1,5 +1,6 @@
 #include "platform/dialogkit.h"
 #include "platform/message.h"
+#include "platform/widgets.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -33,9 +34,11 @@ public:
     int commits = 0;
     int tabs = 0;
     bool edited = false;
+    bool cellBeyond = true; // whether the active cell has a cell after (and before) it in its row
 
     Q_INVOKABLE void commitEdit() { ++commits; }
     Q_INVOKABLE bool hasEditToRevert() const { return edited; }
+    Q_INVOKABLE bool hasCellBeyond(bool) const { return cellBeyond; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -284,6 +287,53 @@ private slots:
         QTest::keyClick(w.grid->editor(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(w.focusWidget(), w.before);
         QCOMPARE(w.grid->tabs, 1);
+    }
+
+    // At the row's last cell Tab goes on to the next control, at its first Shift+Tab back to the one before;
+    // in between the grid keeps Tab for its cells.
+    void tabAtTheRowsEndLeavesTheGrid()
+    {
+        Window w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.grid->editor()->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(w.grid->editor(), Qt::Key_Tab);
+        QCOMPARE(w.focusWidget(), w.grid->editor());
+        w.grid->cellBeyond = false;
+        QTest::keyClick(w.grid->editor(), Qt::Key_Tab);
+        QCOMPARE(w.focusWidget(), w.decide);
+        w.grid->editor()->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(w.grid->editor(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(w.focusWidget(), w.before);
+        QCOMPARE(w.grid->tabs, 1);
+    }
+
+    void placeBeside_data()
+    {
+        QTest::addColumn<QRect>("owner");
+        QTest::addColumn<QPoint>("placed");
+        const QRect area = platform::workArea();
+        const QPoint origin = area.topLeft();
+        QTest::newRow("room on the right") << QRect(origin + QPoint(20, 30), QSize(200, 150))
+                                           << origin + QPoint(220, 30);
+        QTest::newRow("room on the left only")
+            << QRect(QPoint(area.right() - 199, area.top() + 30), QSize(200, 150))
+            << QPoint(area.right() - 199 - 250, area.top() + 30);
+        QTest::newRow("low owner: the window stays on the screen")
+            << QRect(QPoint(area.left() + 20, area.bottom() - 49), QSize(200, 50))
+            << QPoint(area.left() + 220, area.bottom() + 1 - 120);
+    }
+    // A window opened for another sits beside it, on the work area.
+    void placeBeside()
+    {
+        QFETCH(QRect, owner);
+        QFETCH(QPoint, placed);
+        QWidget ownerWindow;
+        ownerWindow.setGeometry(owner);
+        QWidget window;
+        window.resize(250, 120);
+        platform::placeBeside(&window, &ownerWindow);
+        QCOMPARE(window.pos(), placed);
     }
 };
 

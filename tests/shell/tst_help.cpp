@@ -1,6 +1,7 @@
 #include "sessionfixture.h"
 
 #include "shell/help.h"
+#include "platform/widgets.h"
 #include "app/initialmenu.h"
 #include "app/workbench.h"
 
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QTimer>
@@ -119,6 +121,28 @@ private slots:
             expected.append(helpPageName(t.code));
         expected.sort();
         QCOMPARE(QDir(QStringLiteral(KURAMASU_HELP)).entryList(QDir::Files, QDir::Name), expected);
+    }
+
+    // The help opens beside the window it was asked from and closes on Escape.
+    void besideItsOwnerAndEscapeCloses()
+    {
+        QWidget owner;
+        owner.setGeometry(QRect(platform::workArea().topLeft() + QPoint(10, 20), QSize(120, 90)));
+        owner.show();
+        owner.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&owner));
+        showHelp(u"fst"_s);
+        QPointer<HelpWindow> window = testing::helpWindow();
+        QVERIFY(window);
+        QWidget expected;
+        expected.resize(window->size());
+        platform::placeBeside(&expected, &owner);
+        QCOMPARE(window->pos(), expected.pos());
+        QVERIFY(window->pos() != platform::workArea().topLeft());
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window->findChild<QLineEdit *>(u"helpSearch"_s), Qt::Key_Escape);
+        QTRY_VERIFY(!window || !window->isVisible());
     }
 
     void contentsAndSearch()
