@@ -32,6 +32,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMap>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QSet>
 #include <QTest>
@@ -356,6 +360,56 @@ private slots:
             if (!reached.contains(control))
                 missed << describe(control);
         QVERIFY2(missed.isEmpty(), qPrintable(u"not reached by Tab: "_s + missed.join(u", "_s)));
+    }
+
+    void mnemonicsAreUnique_data()
+    {
+        QTest::addColumn<QString>("window");
+        for (const auto &[name, make] : m_windows->all())
+            QTest::newRow(qPrintable(name)) << name;
+    }
+
+    // Alt with a letter goes to one control only: no two captions of a window share their letter.
+    void mnemonicsAreUnique()
+    {
+        QFETCH(QString, window);
+        std::unique_ptr<QDialog> w = m_windows->all().at(window)();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        static const QRegularExpression mnemonic(u"&([^&])"_s);
+        QMap<QChar, QStringList> captions;
+        auto note = [&](const QWidget *control, const QString &caption) {
+            if (!control->isVisibleTo(w.get()))
+                return;
+            if (const QRegularExpressionMatch m = mnemonic.match(caption); m.hasMatch())
+                captions[m.captured(1).at(0).toUpper()] << caption;
+        };
+        for (const QAbstractButton *b : w->findChildren<QAbstractButton *>())
+            note(b, b->text());
+        for (const QLabel *l : w->findChildren<QLabel *>())
+            if (l->buddy())
+                note(l, l->text());
+        for (const QGroupBox *g : w->findChildren<QGroupBox *>())
+            note(g, g->title());
+        QStringList clashes;
+        for (auto it = captions.cbegin(); it != captions.cend(); ++it)
+            if (it.value().size() > 1)
+                clashes << it.value().join(u" / "_s);
+        QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(u", "_s)));
+    }
+
+    // In 一覧変更 the cells take nearly every key; 取消 has a letter of its own, so Alt+C cancels there too.
+    void bulkChangeCancelsByItsLetter()
+    {
+        std::unique_ptr<QDialog> w = m_windows->all().at(u"BulkChangeWindow"_s)();
+        bool cancelled = false;
+        connect(w.get(), &QDialog::rejected, this, [&cancelled] { cancelled = true; });
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QVERIFY(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
+        QTRY_VERIFY(cancelled);
     }
 
 private:

@@ -173,6 +173,8 @@ BulkChangeWindow::BulkChangeWindow(const grid::Grid &listGrid, const storage::It
 
     m_buttons[int(Button::Decide)] = makeDecideButton();
     m_buttons[int(Button::Cancel)] = makeCancelButton();
+    // The window's cells take every other key, so 取消 has a key of its own beside Escape.
+    m_buttons[int(Button::Cancel)]->setText(u"取消(&C)"_s);
     m_buttons[int(Button::Assist)] = platform::makeButton(u"補助(&A)"_s, u"assist"_s, this);
     m_buttons[int(Button::Help)] = makeHelpButton();
     connect(button(Button::Decide), &QPushButton::clicked, this, &BulkChangeWindow::decide);
