@@ -65,8 +65,15 @@ CellValue fitNumber(const CellStyle &style, const QString &value)
         return {};
     if (!isOneNumber(half))
         return {{}, CellFit::Rejected};
-    const QString number = storage::normalizeNumberText(half).text;
-    const double amount = number.toDouble();
+    const storage::NormalizedNumber normalized = storage::normalizeNumberText(half);
+    const QString number = normalized.text;
+    // The range holds for the value as it is shown and saved, rounded to the cell's decimals: with none,
+    // 9999999999.5 would be saved as 10,000,000,000, which no number cell can show again.
+    constexpr int kWidestRounded = 14; // the most integer digits the rounding takes
+    if (normalized.integerDigits.size() > kWidestRounded)
+        return {{}, CellFit::Rejected};
+    const QString rounded = storage::formatNumber(number, storage::screenNumberFormat(style.decimals, false));
+    const double amount = rounded.toDouble();
     if (amount < style.minimum || amount > style.maximum)
         return {{}, CellFit::Rejected};
     return {number, significantDecimals(number) > style.decimals ? CellFit::Rounded : CellFit::Fits};

@@ -28,7 +28,8 @@ struct CellValue
 // - Text: no TAB, CR or LF (they would split the packed row texts); at most maxBytes CP932 bytes when the
 //   cell has a limit (a full-width character counts 2).
 // - Number: one number (a leading minus, digits, thousands separators before one point; full-width digits
-//   and signs count as half-width) within minimum..maximum; stored without separators.
+//   and signs count as half-width) that, rounded to the cell's decimals, lies within minimum..maximum;
+//   stored without separators.
 // - Date: a calendar day within minDate..maxDate, stored as yyyy/mm/dd. Taken as year/month/day with a
 //   four-digit year and "/", "-" or "." between, as yyyymmdd, as y年m月d日 or as an era date (H16/5/1,
 //   平成16年5月1日, 令和元年5月1日); a text without its year (5/1) is no date.

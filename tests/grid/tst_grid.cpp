@@ -5,6 +5,7 @@
 #include "platform/beep.h"
 #include "storage/cp932.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -273,6 +274,60 @@ private slots:
         // Entering the cell again shows the kept value for editing.
         grid->setActiveCell(1, 1);
         QCOMPARE(grid->editor()->text(), QString(kept).remove(u','));
+    }
+
+    // The range of a number cell holds for the value rounded to the cell's decimals, as it is shown and
+    // saved: a value that rounds past either end is refused, typed (a beep, the old value stays) or written.
+    void numberRangeAfterRounding_data()
+    {
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("shown"); // empty: refused
+        QTest::addColumn<bool>("typable"); // the keys can enter it: ten integer digits, four decimals
+        const auto both = [](int decimals, const QString &fraction, const QString &in, const QString &out) {
+            const QString whole = u"9999999999"_s;
+            const QString kept = decimals == 0 ? whole : whole + u'.' + fraction;
+            for (const QString &sign : {QString(), u"-"_s}) {
+                const QString side = sign.isEmpty() ? u"upper"_s : u"lower"_s;
+                QTest::addRow("%d places, %s bound, rounds inside", decimals, qPrintable(side))
+                    << decimals << sign + whole + u'.' + in << sign + kept << (decimals < 4);
+                QTest::addRow("%d places, %s bound, rounds outside", decimals, qPrintable(side))
+                    << decimals << sign + whole + u'.' + out << QString() << (decimals < 4);
+            }
+        };
+        both(0, QString(), u"4"_s, u"5"_s);
+        both(1, u"9"_s, u"94"_s, u"95"_s);
+        both(2, u"99"_s, u"994"_s, u"995"_s);
+        both(3, u"999"_s, u"9994"_s, u"9995"_s);
+        both(4, u"9999"_s, u"99994"_s, u"99995"_s);
+        QTest::newRow("4 places, the largest value")
+            << 4 << u"9999999999.9999"_s << u"9999999999.9999"_s << true;
+        QTest::newRow("4 places, the smallest value")
+            << 4 << u"-9999999999.9999"_s << u"-9999999999.9999"_s << true;
+        QTest::newRow("more digits than any cell") << 0 << u"123456789012345"_s << QString() << false;
+    }
+    void numberRangeAfterRounding()
+    {
+        QFETCH(int, decimals);
+        QFETCH(QString, value);
+        QFETCH(QString, shown);
+        QFETCH(bool, typable);
+        const QString old = decimals == 0 ? u"7"_s : u"7."_s + QString(decimals, u'0');
+        auto grid = makeGrid(1, 2);
+        grid->setNumberCell(1, -1, decimals, false);
+        grid->setText(1, 1, u"7"_s);
+        QCOMPARE(grid->setText(1, 2, value) == CellFit::Rejected, shown.isEmpty());
+        QCOMPARE(grid->text(1, 2), shown);
+        if (!typable)
+            return;
+        platform::testing::resetBeepCount();
+        QSignalSpy rejected(grid.get(), &Grid::inputRejected);
+        grid->setActiveCell(1, 1);
+        QTest::keyClicks(grid.get(), value);
+        grid->setActiveCell(1, 2);
+        QCOMPARE(grid->text(1, 1), shown.isEmpty() ? old : shown);
+        QCOMPARE(rejected.count(), shown.isEmpty() ? 1 : 0);
+        QCOMPARE(platform::testing::beepCount(), shown.isEmpty() ? 1 : 0);
     }
 
     // Dates typed the common ways become the cell's form when the cell is left; a text that is still no
