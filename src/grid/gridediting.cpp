@@ -219,12 +219,16 @@ void Grid::placeEditor()
         rect = visualRect(index);
     }
     if (m_editor->parentWidget() != host) {
+        // Hiding a focused widget hands the focus on as Tab would, and Tab moves the active cell: the grid
+        // holds the focus while its editor goes over to the other view.
         const bool hadFocus = m_editor->hasFocus();
+        QScopedValueRollback internal(m_internalFocus, true);
+        if (hadFocus)
+            setFocus(Qt::OtherFocusReason);
         m_editor->setParent(host);
         m_editor->installEventFilter(this);
         if (hadFocus) {
             m_editor->show();
-            QScopedValueRollback internal(m_internalFocus, true);
             m_editor->setFocus(Qt::OtherFocusReason);
         }
     }

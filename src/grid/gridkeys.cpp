@@ -191,6 +191,8 @@ void Grid::inputMethodEvent(QInputMethodEvent *event)
 void Grid::focusInEvent(QFocusEvent *event)
 {
     QTableView::focusInEvent(event);
+    if (m_internalFocus)
+        return; // the grid holds the focus for its editor a moment (placeEditor)
     if (m_editing) {
         QScopedValueRollback internal(m_internalFocus, true);
         m_editor->setFocus(event->reason());

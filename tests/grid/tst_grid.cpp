@@ -926,6 +926,62 @@ private slots:
         QVERIFY(!grid->QTableView::isColumnHidden(0));
     }
 
+    // Moving across the frozen-column boundary by the keyboard, as in the bulk change window (whose first
+    // column is hidden): each key moves one cell, and the editor lies over the active cell and takes what
+    // is typed into it.
+    void editorFollowsTheActiveCellAcrossFrozenColumns_data()
+    {
+        QTest::addColumn<int>("frozen");
+        for (int frozen = 0; frozen <= 3; ++frozen)
+            QTest::newRow(qPrintable(u"%1 frozen"_s.arg(frozen))) << frozen;
+    }
+    void editorFollowsTheActiveCellAcrossFrozenColumns()
+    {
+        QFETCH(int, frozen);
+        constexpr int kCols = 12;
+        auto grid = makeGrid(kCols, 3);
+        grid->setTextCell(-1, -1);
+        grid->setColWidth(-1, 12);
+        grid->setColHidden(1, true);
+        grid->setFrozenCols(frozen + 1);
+        attachConventions(grid.get(), {2, kCols, 1, 0});
+        auto *frozenView = grid->findChild<QTableView *>(u"frozenView"_s);
+        const auto checkEditorOnActiveCell = [&] {
+            const int col = grid->activeCol();
+            QTableView *view = col <= grid->frozenCols() ? frozenView : grid.get();
+            QVERIFY(view);
+            QCOMPARE(grid->editor()->parentWidget(), view->viewport());
+            QVERIFY(grid->editor()->isVisible());
+            QCOMPARE(grid->editor()->geometry(), view->visualRect(grid->model()->index(0, col - 1)).adjusted(1, 1, -1, -1));
+        };
+        grid->setFocus();
+        grid->setActiveCell(2, 1);
+        QTRY_VERIFY(grid->editor()->hasFocus());
+        const int last = frozen + 4;
+        for (int col = 3; col <= last; ++col) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+            QCOMPARE(grid->activeCol(), col);
+            checkEditorOnActiveCell();
+            QTest::keyClicks(QApplication::focusWidget(), u"r"_s + QString::number(col));
+        }
+        for (int col = last - 1; col >= 2; --col) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+            QCOMPARE(grid->activeCol(), col);
+            checkEditorOnActiveCell();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+            QTest::keyClicks(QApplication::focusWidget(), u"l"_s);
+        }
+        grid->commitEdit();
+        QStringList expected{QString(), u"l"_s};
+        for (int col = 3; col <= kCols; ++col)
+            expected.append(col < last ? u"r%1l"_s.arg(col) : col == last ? u"r%1"_s.arg(col) : QString());
+        QStringList typed;
+        for (int col = 1; col <= kCols; ++col)
+            typed.append(grid->text(col, 1));
+        QCOMPARE(typed, expected);
+    }
+
     void virtualRowsAtFullSize()
     {
         auto grid = makeGrid(76, 0);
