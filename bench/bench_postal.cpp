@@ -113,9 +113,10 @@ int main(int argc, char **argv)
         QElapsedTimer t;
         t.start();
         read = exchange::readPostalList(list);
-        QString error;
-        if (!read.error.isEmpty() || !exchange::writePostalDatabase(file, kPassword, read.rows, &error)) {
-            print(u"the file cannot be built: "_s + read.error + error);
+        const storage::Result written =
+            read.error.isEmpty() ? exchange::writePostalDatabase(file, kPassword, read.rows) : storage::Result::done();
+        if (!read.error.isEmpty() || !written) {
+            print(u"the file cannot be built: "_s + read.error + written.error());
             return 1;
         }
         build << ms(t);

@@ -284,15 +284,13 @@ PostalBuild readPostalList(const QByteArray &data, const platform::ProgressCallb
     return build;
 }
 
-bool writePostalDatabase(const QString &path, const QString &password, const QList<PostalRow> &rows, QString *error,
-                         const platform::ProgressCallback &progress)
+storage::Result writePostalDatabase(const QString &path, const QString &password, const QList<PostalRow> &rows,
+                                    const platform::ProgressCallback &progress)
 {
     const QString temporary = storage::unusedTemporaryPath(path);
     const auto fail = [&](const QString &why) {
-        if (error)
-            *error = why;
         QFile::remove(temporary);
-        return false;
+        return storage::Result::failed(why);
     };
     if (const storage::Result created = storage::createDatabaseFile(temporary, password); !created)
         return fail(created.error());
@@ -323,7 +321,7 @@ bool writePostalDatabase(const QString &path, const QString &password, const QLi
     // rename(2) puts the new file in place of an older one in one step.
     if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0)
         return fail(u"the new file could not be renamed to "_s + path);
-    return true;
+    return storage::Result::done();
 }
 
 } // namespace exchange

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/progress.h"
+#include "storage/result.h"
 
 #include <QByteArray>
 #include <QList>
@@ -62,9 +63,9 @@ struct PostalBuild
 // stays), notes in parentheses go.
 PostalBuild readPostalList(const QByteArray &data, const platform::ProgressCallback &progress = {});
 
-// Writes the rows as a new postal file through a temporary file renamed over `path`. False and an error
-// text on failure, the file at `path` as it was.
-bool writePostalDatabase(const QString &path, const QString &password, const QList<PostalRow> &rows, QString *error,
-                         const platform::ProgressCallback &progress = {});
+// Writes the rows as a new postal file through a temporary file renamed over `path`. Failed, with the
+// engine's or the system's description, on failure, the file at `path` as it was.
+storage::Result writePostalDatabase(const QString &path, const QString &password, const QList<PostalRow> &rows,
+                                    const platform::ProgressCallback &progress = {});
 
 } // namespace exchange

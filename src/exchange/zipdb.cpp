@@ -79,10 +79,10 @@ int main(int argc, char **argv)
         say(u"\n"_s + args[1] + u": "_s + build.error);
         return 1;
     }
-    QString error;
-    if (!exchange::writePostalDatabase(output, postalPassword(QFileInfo(output).path()), build.rows, &error,
-                                       printer("書込"))) {
-        say(u"%1 を作成できません: %2"_s.arg(output, error));
+    if (const storage::Result written = exchange::writePostalDatabase(output, postalPassword(QFileInfo(output).path()),
+                                                                      build.rows, printer("書込"));
+        !written) {
+        say(u"%1 を作成できません: %2"_s.arg(output, written.error()));
         return 1;
     }
     say(u"読んだ行 %1、結合した行 %2、重複 %3、書いた行 %4: %5"_s.arg(build.linesRead)

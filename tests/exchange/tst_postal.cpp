@@ -5,6 +5,8 @@
 #include "storage/cp932.h"
 #include "storage/datastore.h"
 
+#include "storageresult.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -53,7 +55,7 @@ private:
     {
         const QString path = m_dir.filePath(name);
         QString error;
-        if (!exchange::writePostalDatabase(path, kPassword, rows, &error))
+        if (!succeeded(exchange::writePostalDatabase(path, kPassword, rows), error))
             qWarning("%s", qPrintable(error));
         return path;
     }
@@ -230,7 +232,8 @@ private slots:
         QVERIFY(exchange::addressesForZip(path, kPassword, u"2222222"_s, true, found));
         QCOMPARE(found, QStringList{u"東京都新"_s});
         QString error;
-        QVERIFY(!exchange::writePostalDatabase(m_dir.filePath(u"no/such/folder/zip23.mde"_s), kPassword, {}, &error));
+        QVERIFY(!succeeded(exchange::writePostalDatabase(m_dir.filePath(u"no/such/folder/zip23.mde"_s), kPassword, {}),
+                           error));
         QVERIFY(!error.isEmpty());
         QVERIFY(exchange::addressesForZip(path, kPassword, u"2222222"_s, true, found));
         QCOMPARE(QDir(m_dir.path()).entryList({u"*.tmp"_s}, QDir::Files), QStringList());

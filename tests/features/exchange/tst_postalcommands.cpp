@@ -11,6 +11,8 @@
 #include "shell/state.h"
 #include "storage/customerstore.h"
 
+#include "storageresult.h"
+
 #include <QFile>
 
 using namespace Qt::StringLiterals;
@@ -42,8 +44,9 @@ private:
         QList<exchange::PostalRow> rows = exchange::readPostalList(list.readAll()).rows;
         rows << exchange::PostalRow{u"1000009"_s, QString(QChar(0x3000)) + u"東京都千代田区O'Hara"_s};
         QString error;
-        QVERIFY2(exchange::writePostalDatabase(m_fx->dataFolder() + name,
-                                               m_fx->appSession().installation.postalPassword, rows, &error),
+        QVERIFY2(succeeded(exchange::writePostalDatabase(m_fx->dataFolder() + name,
+                                                         m_fx->appSession().installation.postalPassword, rows),
+                           error),
                  qPrintable(error));
     }
 
