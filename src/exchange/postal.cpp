@@ -167,46 +167,46 @@ QString toFullWidth(const QString &text)
     return out;
 }
 
-bool addressesForZip(const QString &file, const QString &password, const QString &zipText, bool withPrefecture,
-                     QStringList &addresses)
+storage::Result addressesForZip(const QString &file, const QString &password, const QString &zipText,
+                                bool withPrefecture, QStringList &addresses)
 {
     if (!QFileInfo::exists(file))
-        return false;
+        return storage::Result::notFound(u"no postal file "_s + file);
     storage::Database db;
     if (!db.open(file, storage::Access::SharedReadOnly, password))
-        return false;
+        return storage::Result::failed(db.errorText());
     // The rows of one code through the code's index (only its digits reach the engine), then in the
     // Japanese order of their addresses.
     storage::RowReader *rows = db.readTable(kTable, {u"qAdr"_s}, false, {zipDigits(zipText)});
     if (!rows)
-        return false;
+        return storage::Result::failed(db.errorText());
     QStringList found;
     while (rows->next()) {
         const QString address = rows->text(0);
         found << (withPrefecture ? storage::trimSpacesLeft(address) : address.mid(kPrefectureChars));
     }
     if (rows->failed())
-        return false;
+        return storage::Result::failed(rows->errorText());
     storage::text::sortJapanese(found);
     addresses = std::move(found);
-    return true;
+    return storage::Result::done();
 }
 
-bool zipsForAddress(const QString &file, const QString &password, const QString &address, bool fullWidth,
-                    const QString &separator, QStringList &entries)
+storage::Result zipsForAddress(const QString &file, const QString &password, const QString &address, bool fullWidth,
+                               const QString &separator, QStringList &entries)
 {
     if (!QFileInfo::exists(file))
-        return false;
+        return storage::Result::notFound(u"no postal file "_s + file);
     storage::Database db;
     if (!db.open(file, storage::Access::SharedReadOnly, password))
-        return false;
+        return storage::Result::failed(db.errorText());
     const QString text = storage::trimSpacesRight(storage::trimSpacesLeft(address));
     // The address travels as a value of the pattern match, never as query text.
     storage::RowReader *rows =
         db.readQuery(u"SELECT [qZip],[qAdr] FROM TblZip WHERE [qAdr] LIKE ? ORDER BY [qZip]ASC;"_s,
                      {u"*"_s + patternLiteral(text) + u"*"_s});
     if (!rows)
-        return false;
+        return storage::Result::failed(db.errorText());
     QStringList found;
     while (rows->next()) {
         const QString zip = rows->text(0);
@@ -218,9 +218,9 @@ bool zipsForAddress(const QString &file, const QString &password, const QString 
         found << entry;
     }
     if (rows->failed())
-        return false;
+        return storage::Result::failed(rows->errorText());
     entries = std::move(found);
-    return true;
+    return storage::Result::done();
 }
 
 PostalBuild readPostalList(const QByteArray &data, const platform::ProgressCallback &progress)

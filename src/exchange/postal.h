@@ -30,14 +30,14 @@ QString addressSearchPart(const QString &address);
 QString toFullWidth(const QString &text);
 
 // The addresses of a postal code, in address order: with the prefecture (leading spaces dropped) or from
-// the fifth character. False when the file cannot be read.
-bool addressesForZip(const QString &file, const QString &password, const QString &zipText, bool withPrefecture,
-                     QStringList &addresses);
+// the fifth character. Not found when there is no file, failed with why when it cannot be read.
+storage::Result addressesForZip(const QString &file, const QString &password, const QString &zipText,
+                                bool withPrefecture, QStringList &addresses);
 // The entries whose address contains the text, in postal code order: "100-0001" (full-width when asked),
 // then the separator and the address without leading spaces when a separator is given. The text is
-// matched literally (a pattern character in it is no pattern). False when the file cannot be read.
-bool zipsForAddress(const QString &file, const QString &password, const QString &address, bool fullWidth,
-                    const QString &separator, QStringList &entries);
+// matched literally (a pattern character in it is no pattern). Not found and failed as above.
+storage::Result zipsForAddress(const QString &file, const QString &password, const QString &address, bool fullWidth,
+                               const QString &separator, QStringList &entries);
 
 // ---- Building the file ----
 

@@ -177,6 +177,15 @@ private slots:
         QVERIFY(!exchange::addressesForZip(m_dir.filePath(u"none.mde"_s), kPassword, u"1000001"_s, true, found));
         QCOMPARE(found, QStringList{u"kept"_s});
         QVERIFY(!QFile::exists(m_dir.filePath(u"none.mde"_s)));
+
+        // A file that will not open says why, in the engine's words and without the password; no file is
+        // not found.
+        const storage::Result refused = exchange::addressesForZip(m_file, u"wrong"_s, u"1000001"_s, true, found);
+        QCOMPARE(refused.status(), storage::Result::Status::Failed);
+        QVERIFY(!refused.error().isEmpty());
+        QVERIFY(!refused.error().contains(u"wrong"_s));
+        QVERIFY(exchange::zipsForAddress(m_dir.filePath(u"none.mde"_s), kPassword, u"東京"_s, false, QString(), found)
+                    .isNotFound());
     }
 
     // kuramasu-zipdb encrypts the file with the PostalPassword of the kuramasu.ini beside its output, as an

@@ -112,10 +112,11 @@ void zipToAddress(WorkSession &session)
     MainWindow *window = session.window();
     WaitMessage wait(window);
     QStringList addresses;
-    const bool ok = exchange::addressesForZip(postalFile(session), session.appSession().installation.postalPassword,
-                                              zip, session.dataFolder().general.addPrefecture != 0, addresses);
+    const storage::Result read =
+        exchange::addressesForZip(postalFile(session), session.appSession().installation.postalPassword, zip,
+                                  session.dataFolder().general.addPrefecture != 0, addresses);
     wait.done();
-    if (!ok) {
+    if (!read) {
         tellFileError(session, title, u"ファイルエラーのため、住所変換できません。"_s);
     } else if (addresses.isEmpty()) {
         platform::ask(platform::MessageKind::Warning, title, u"郵便番号に合う住所が見つかりませんでした。"_s);
@@ -150,11 +151,12 @@ void addressToZip(WorkSession &session)
     WaitMessage wait(window);
     window->showNotice(u" 変換中です（処理にしばらく時間がかかります）・・・"_s);
     QStringList entries;
-    const bool ok = exchange::zipsForAddress(postalFile(session), session.appSession().installation.postalPassword,
-                                             part, session.dataFolder().general.fullWidthZip != 0, u"  "_s, entries);
+    const storage::Result read =
+        exchange::zipsForAddress(postalFile(session), session.appSession().installation.postalPassword, part,
+                                 session.dataFolder().general.fullWidthZip != 0, u"  "_s, entries);
     window->showNotice(QString());
     wait.done();
-    if (!ok) {
+    if (!read) {
         tellFileError(session, title, u"ファイルエラーのため、郵便番号変換できません。"_s);
     } else if (entries.isEmpty()) {
         platform::ask(platform::MessageKind::Warning, title, u"住所に合う郵便番号が見つかりませんでした。"_s);
