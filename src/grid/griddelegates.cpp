@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QToolTip>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -29,7 +30,34 @@ QColor buttonFace(const CellStyle &style)
     return style.buttonColor.isValid() ? style.buttonColor : QApplication::palette().color(QPalette::Button);
 }
 
+double relativeLuminance(const QColor &c)
+{
+    const auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
 } // namespace
+
+double contrastRatio(const QColor &a, const QColor &b)
+{
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+QColor buttonCaptionColor(const QColor &face, const QPalette &palette, bool locked)
+{
+    QColor text = palette.color(QPalette::Active, QPalette::ButtonText);
+    if (contrastRatio(text, face) < kReadableContrast) {
+        const QColor black(Qt::black);
+        const QColor white(Qt::white);
+        text = contrastRatio(black, face) >= contrastRatio(white, face) ? black : white;
+    }
+    if (locked)
+        text =
+            QColor((text.red() + face.red()) / 2, (text.green() + face.green()) / 2, (text.blue() + face.blue()) / 2);
+    return text;
+}
 
 CellDelegate::CellDelegate(Grid *grid) : QAbstractItemDelegate(grid), m_grid(grid) {}
 
@@ -160,7 +188,7 @@ void ButtonCellDelegate::paintContent(QPainter *painter, const QStyleOptionViewI
     painter->setPen(dark);
     painter->drawLine(face.bottomLeft(), face.bottomRight());
     painter->drawLine(face.topRight(), face.bottomRight());
-    painter->setPen(style.locked ? QColor(0x80, 0x80, 0x80) : QColor(Qt::black));
+    painter->setPen(buttonCaptionColor(base, option.palette, style.locked));
     QFont font = option.font;
     font.setBold(style.bold);
     painter->setFont(font);

@@ -3,6 +3,8 @@
 #include "gridmodel.h"
 
 #include <QAbstractItemDelegate>
+#include <QColor>
+#include <QPalette>
 #include <QPersistentModelIndex>
 
 // Painting of the grid's cells, one delegate per cell kind. No cell owns a widget: check boxes, buttons
@@ -11,6 +13,16 @@
 namespace grid {
 
 class Grid;
+
+// How well two colours read on each other: the contrast ratio of their relative luminances (WCAG 2), from
+// 1 (the same) to 21 (black on white). Text wants at least kReadableContrast.
+double contrastRatio(const QColor &a, const QColor &b);
+inline constexpr double kReadableContrast = 4.5;
+
+// The caption colour of a button drawn on face: the palette's button text when it reads on that face,
+// otherwise black or white, whichever reads better (a dark desktop palette brings light text for dark faces,
+// a face set for one cell needs its own). Locked buttons take it halfway to the face.
+QColor buttonCaptionColor(const QColor &face, const QPalette &palette, bool locked);
 
 // A check box as check cells show it: a framed square with a tick when checked, greyed when locked.
 void paintCheckBox(QPainter *painter, const QRect &box, bool checked, bool locked);
