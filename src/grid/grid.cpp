@@ -205,6 +205,12 @@ void Grid::setButtonCell(int col, int row, const QString &caption)
     f.kind = CellKind::Button;
     f.caption = caption;
     setCellFormat(col, row, f);
+    if (col == -1) {
+        for (int c = 1; c <= maxCols(); ++c)
+            applyColWidth(c);
+    } else if (col >= 1 && col <= maxCols()) {
+        applyColWidth(col);
+    }
 }
 
 void Grid::setPictureCell(int col, int row)
@@ -457,6 +463,9 @@ void Grid::updateGeometries()
         verticalHeader()->setFixedWidth(frozenWidth);
     }
     QTableView::updateGeometries();
+    if (m_stretchCol >= 1 && m_stretchCol <= maxCols() && !m_settingWidth
+        && QTableView::columnWidth(m_stretchCol - 1) != columnPixels(m_stretchCol))
+        applyColWidth(m_stretchCol);
     if (m_frozen) {
         const QRect vp = viewport()->geometry();
         const int top = !horizontalHeader()->isHidden() ? horizontalHeader()->geometry().top() : vp.top();
@@ -470,6 +479,8 @@ void Grid::updateGeometries()
 void Grid::resizeEvent(QResizeEvent *event)
 {
     QTableView::resizeEvent(event);
+    if (m_stretchCol >= 1 && m_stretchCol <= maxCols())
+        applyColWidth(m_stretchCol);
     placeEditor();
 }
 
@@ -522,13 +533,48 @@ int Grid::pointsToPixels(double points)
     return qRound(points * kTwipsPerPoint / double(platform::kTwipsPerPixel));
 }
 
+int Grid::buttonCaptionPixels(int col) const
+{
+    int widest = 0;
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    for (const QString &caption : m_model->buttonCaptions(col))
+        widest = qMax(widest, metrics.horizontalAdvance(caption));
+    // The face sits 2 pixels inside the cell and its bevel takes one more each side; a little air beyond.
+    return widest == 0 ? 0 : widest + 2 * (2 + 1 + 3);
+}
+
+int Grid::columnPixels(int col) const
+{
+    int px = qMax(charsToPixels(m_colChars[size_t(col - 1)]), buttonCaptionPixels(col));
+    if (col == m_stretchCol && !isColHidden(col) && col > m_frozenCols) {
+        int others = 0;
+        for (int c = m_frozenCols + 1; c <= maxCols(); ++c)
+            if (c != col && !isColHidden(c))
+                others += QTableView::columnWidth(c - 1);
+        px = qMax(px, viewport()->width() - others);
+    }
+    return px;
+}
+
+void Grid::setStretchCol(int col)
+{
+    m_stretchCol = col;
+    if (col >= 1 && col <= maxCols())
+        applyColWidth(col);
+}
+
 void Grid::applyColWidth(int col)
 {
     QScopedValueRollback guard(m_settingWidth, true);
-    const int px = charsToPixels(m_colChars[size_t(col - 1)]);
+    const int px = columnPixels(col);
     QTableView::setColumnWidth(col - 1, px);
     if (m_frozen)
         m_frozen->setColumnWidth(col - 1, px);
+    // The stretching column takes what this one gives up or needs.
+    if (col != m_stretchCol && m_stretchCol >= 1 && m_stretchCol <= maxCols())
+        applyColWidth(m_stretchCol);
 }
 
 void Grid::setColWidth(int col, double chars)

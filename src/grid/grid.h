@@ -163,8 +163,12 @@ public:
     void setColBold(int col, bool bold);
     // Column widths in character widths (the advance of "0" in the grid's font, plus a padding of 5
     // pixels per column); row heights in points, 20 twips each. Row 0 is the heading row, column 0 the heading column.
+    // A column is never narrower than its button captions need, whatever its width says.
     void setColWidth(int col, double chars);
     double colWidth(int col) const;
+    // The column that takes the room the grid has beyond its columns' widths (0: none). Its width stays
+    // the least it shows and what colWidth reports.
+    void setStretchCol(int col);
     void setRowHeight(int row, double points);
     double rowHeight(int row) const;
     double charWidthPixels() const;
@@ -285,6 +289,8 @@ private:
     QString editTextFor(int col, int row) const;
     void syncFrozenView();
     void applyColWidth(int col);
+    int columnPixels(int col) const;
+    int buttonCaptionPixels(int col) const;
     void onSectionResized(int logicalIndex, int oldSize, int newSize);
     void fillVisibleRows();
     int pageRows() const;
@@ -314,6 +320,7 @@ private:
     bool m_rowHeadersShown = true;
     bool m_internalFocus = false;
     int m_frozenCols = 0;
+    int m_stretchCol = 0;
     struct KeyHandlerEntry
     {
         QPointer<QObject> context;

@@ -313,6 +313,26 @@ CellStyle GridModel::style(int col, int row) const
     return s;
 }
 
+QStringList GridModel::buttonCaptions(int col) const
+{
+    // Only the rows that some layer names can differ from the column's first row; the rest share its look.
+    QList<int> rows;
+    if (m_rowCount >= 1)
+        rows.append(1);
+    for (auto it = m_rowFormats.constBegin(); it != m_rowFormats.constEnd(); ++it)
+        rows.append(it.key());
+    for (auto it = m_cellFormats.constBegin(); it != m_cellFormats.constEnd(); ++it)
+        if (int(it.key() & 0xFFFFFFFFu) == col)
+            rows.append(int(it.key() >> 32));
+    QStringList captions;
+    for (const int row : std::as_const(rows)) {
+        const CellStyle s = style(col, row);
+        if (s.kind == CellKind::Button && !s.caption.isEmpty() && !captions.contains(s.caption))
+            captions.append(s.caption);
+    }
+    return captions;
+}
+
 void GridModel::setRowColors(const QColor &odd, const QColor &even)
 {
     m_oddColor = odd;

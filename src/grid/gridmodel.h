@@ -108,6 +108,8 @@ public:
     // Formats; col or row -1 address a whole row, a whole column or (both -1) the whole grid.
     void setFormat(int col, int row, const CellFormat &format);
     CellStyle style(int col, int row) const;
+    // The captions of the button cells of column col.
+    QStringList buttonCaptions(int col) const;
 
     // Alternating row colours; invalid colours switch the alternation off.
     void setRowColors(const QColor &odd, const QColor &even);

@@ -48,9 +48,15 @@ class CaptionedCheckDelegate : public CellDelegate
 public:
     CaptionedCheckDelegate(Grid *grid, QString caption) : CellDelegate(grid), m_caption(std::move(caption)) {}
 
+    // The width the box and the whole caption beside it need.
+    static int neededWidth(const QFontMetrics &metrics, const QString &caption)
+    {
+        return kBoxLeft + kBoxSide + kCaptionGap + metrics.horizontalAdvance(caption) + kCaptionRight + 2;
+    }
+
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
     {
-        return {option.fontMetrics.horizontalAdvance(m_caption) + 24, option.fontMetrics.height() + 6};
+        return {neededWidth(option.fontMetrics, m_caption), option.fontMetrics.height() + 6};
     }
 
     bool editorEvent(QEvent *event, QAbstractItemModel *, const QStyleOptionViewItem &option,
@@ -70,18 +76,22 @@ protected:
                       int row) const override
     {
         const QRect r = option.rect;
-        const int side = qMin(13, r.height() - 4);
-        const QRect box(r.left() + 4, r.center().y() - side / 2, side, side);
+        const int side = qMin(kBoxSide, r.height() - 4);
+        const QRect box(r.left() + kBoxLeft, r.center().y() - side / 2, side, side);
         paintCheckBox(painter, box, m_grid->gridModel()->rawText(col, row) == u"1"_s, style.locked);
         painter->save();
         painter->setPen(Qt::black);
         painter->setFont(option.font);
-        painter->drawText(r.adjusted(box.width() + 8, 0, -2, 0),
+        painter->drawText(r.adjusted(kBoxLeft + box.width() + kCaptionGap, 0, -kCaptionRight, 0),
                           int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine), m_caption);
         painter->restore();
     }
 
 private:
+    static constexpr int kBoxLeft = 4;
+    static constexpr int kBoxSide = 13;
+    static constexpr int kCaptionGap = 4;
+    static constexpr int kCaptionRight = 2;
     QString m_caption;
 };
 
@@ -277,6 +287,8 @@ BasicScreen::BasicScreen(EditState *editState, QWidget *parent)
     m_strings->setColWidth(1, 37);
     m_strings->setColWidth(2, 5);
     m_strings->setColWidth(3, 5);
+    // Addresses and names are the longest texts: a wider window shows more of them.
+    m_strings->setStretchCol(1);
 
     m_numbers = makeItemGrid(this, u"numberGrid"_s, 1, storage::kNumberItems);
     m_numbers->setText(1, 0, u"数値データ"_s);
@@ -377,6 +389,9 @@ void BasicScreen::buildSideColumn()
     side.setCheckCell(1, RenewUpdateRow);
     side.setText(1, RenewUpdateRow, u"1"_s);
     side.setItemDelegateForRow(RenewUpdateRow - 1, new CaptionedCheckDelegate(&side, u"更新日を更新"_s));
+    // 13 character widths, or what the tick's caption needs (the buttons' captions the grid fits itself).
+    side.setColWidth(
+        1, qMax(13.0, side.pixelsToChars(CaptionedCheckDelegate::neededWidth(side.fontMetrics(), u"更新日を更新"_s))));
     side.setButtonCell(1, ZipToAddressRow, u"郵便番号→住所"_s);
     side.setButtonCell(1, AddressToZipRow, u"住所→郵便番号"_s);
     side.setButtonCell(1, MailerRow, u"メーラ起動"_s);
@@ -584,9 +599,10 @@ void BasicScreen::layoutChildren()
     const int innerWidth = width();
     const int innerHeight = height();
 
-    // Side column: 13 character widths, as tall as its rows. When the screen is shorter than that (the
-    // default window leaves it about two thirds of the rows' height) the column scrolls, with a scroll bar
-    // beside the 13 characters, so that every button stays within reach.
+    // Side column: its one column (13 character widths, or what its captions need), as tall as its rows.
+    // When the screen is shorter than that (the default window leaves it about two thirds of the rows'
+    // height) the column scrolls, with a scroll bar beside the column, so that every button stays within
+    // reach.
     const int frame = 2 * m_side->frameWidth();
     int sideHeight = frame;
     for (int row = 1; row <= kSideRows; ++row)
@@ -596,10 +612,12 @@ void BasicScreen::layoutChildren()
     const bool scrolls = sideHeight > room;
     m_side->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     const int sideWidth =
-        m_side->charsToPixels(13) + frame + (scrolls ? m_side->verticalScrollBar()->sizeHint().width() : 0);
+        m_side->columnWidth(0) + frame + (scrolls ? m_side->verticalScrollBar()->sizeHint().width() : 0);
     const int scratchLeft = px(kScratchLeftTwips);
-    // In a window narrower than that the side column moves in from the right edge.
-    const int sideLeft = qMin(scratchLeft, innerWidth) - margin - sideWidth;
+    // The scratch pad, when shown, takes the room right of 10140 twips; in a window narrower than that, or
+    // while the pad is hidden, the side column sits at the right edge and the tab strip takes the width.
+    const int sideRight = m_scratch->isHidden() ? innerWidth : qMin(scratchLeft, innerWidth);
+    const int sideLeft = qMax(0, sideRight - margin - sideWidth);
     m_side->setGeometry(sideLeft, margin, sideWidth, qMin(sideHeight, room));
 
     // Tab strip: the space left of the side column, the window's inner height less 120 twips.

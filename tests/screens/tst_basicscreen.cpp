@@ -5,12 +5,15 @@
 #include "grid/grid.h"
 #include "grid/gridconventions.h"
 #include "platform/beep.h"
+#include "platform/fonts.h"
 #include "screens/basicscreen.h"
 #include "storage/values.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -581,6 +584,12 @@ private slots:
         // size and gives the screen what its bars leave.
         QCOMPARE(screen->minimumSize(), QSize(600, 0));
         screen->resize(1000, 640);
+        // While the scratch pad is hidden the side column sits at the right edge and the tab strip takes
+        // the width left of it.
+        QCOMPARE(screen->sideGrid()->geometry().right(), 1000 - 4 - 1);
+        QCOMPARE(screen->tabs()->geometry().right(), screen->sideGrid()->x() - 4 - 1);
+        screen->toggleScratchPad();
+        QVERIFY(screen->scratchPad()->isVisible());
         QCOMPARE(screen->tabs()->height(), 640 - 8);
         QCOMPARE(screen->scratchPad()->height(), 640 - 28);
         QCOMPARE(screen->scratchPad()->geometry().right(), 1000 - 4 - 1);
@@ -588,6 +597,74 @@ private slots:
         QVERIFY(screen->tabs()->geometry().right() < screen->sideGrid()->x());
         screen->resize(600, 400);
         QVERIFY(screen->sideGrid()->geometry().right() < 600);
+    }
+
+    // The value column takes the room a wider window gives, never less than its own width; the side
+    // column's captions and the button cells' captions are never cut.
+    void valueColumnFollowsTheWindow()
+    {
+        auto screen = makeScreen(m_edits.get());
+        Grid *strings = screen->stringGrid();
+        QList<int> widths;
+        for (const int width : {600, 1000, 1366, 1920}) {
+            screen->resize(width, 600);
+            const auto columns = [strings] {
+                return strings->columnWidth(0) + strings->columnWidth(1) + strings->columnWidth(2);
+            };
+            // A narrow window scrolls the columns at their own widths; a wide one leaves no empty band.
+            if (width >= 1000)
+                QTRY_COMPARE(columns(), strings->viewport()->width());
+            else
+                QVERIFY(columns() >= strings->viewport()->width());
+            QVERIFY(strings->columnWidth(0) >= strings->charsToPixels(37));
+            QCOMPARE(strings->colWidth(1), 37.0);
+            widths.append(strings->columnWidth(0));
+        }
+        QVERIFY2(widths.last() > widths.first() + 1000,
+                 qPrintable(u"%1 → %2"_s.arg(widths.first()).arg(widths.last())));
+    }
+
+    void noCaptionIsCut_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<int>("points");
+        QTest::newRow("desktop font") << QString() << 0;
+        // The program's own face, whose full-width characters are twice as wide as its digits.
+        QTest::newRow("IPA P Gothic 9") << platform::installedFamily(platform::proportionalGothicNames()) << 9;
+        QTest::newRow("IPA P Gothic 12") << platform::installedFamily(platform::proportionalGothicNames()) << 12;
+        // Narrow digits against full-width captions: a column of 13 digits is too narrow for them.
+        QTest::newRow("IPA Gothic 9") << platform::installedFamily({u"IPAGothic"_s, u"IPAゴシック"_s}) << 9;
+    }
+
+    void noCaptionIsCut()
+    {
+        QFETCH(QString, family);
+        QFETCH(int, points);
+        const QFont before = QApplication::font();
+        const auto restore = qScopeGuard([&before] { QApplication::setFont(before); });
+        if (!family.isEmpty())
+            QApplication::setFont(QFont(family, points));
+        auto screen = makeScreen(m_edits.get());
+        QFont bold = screen->font();
+        bold.setBold(true);
+        const QFontMetrics metrics(bold);
+        for (Grid *grid : {screen->stringGrid(), screen->dateGrid(), screen->sideGrid()}) {
+            for (int col = 1; col <= grid->maxCols(); ++col) {
+                for (int row = 1; row <= grid->maxRows(); ++row) {
+                    const CellStyle style = grid->cellStyle(col, row);
+                    if (style.kind != CellKind::Button)
+                        continue;
+                    // The face lies 2 pixels inside the cell, its bevel 1 pixel inside the face.
+                    const int room = grid->columnWidth(col - 1) - 2 * 3;
+                    QVERIFY2(metrics.horizontalAdvance(style.caption) <= room,
+                             qPrintable(grid->objectName() + u": "_s + style.caption));
+                }
+            }
+        }
+        Grid *side = screen->sideGrid();
+        const int tick = side->fontMetrics().horizontalAdvance(u"更新日を更新"_s) + 4 + 13 + 4 + 2;
+        QVERIFY(tick <= side->columnWidth(0));
+        QVERIFY(side->geometry().right() < screen->width());
     }
 
 private:
