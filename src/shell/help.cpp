@@ -5,6 +5,7 @@
 
 #include "platform/message.h"
 #include "platform/widgets.h"
+#include "storage/textcompare.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -20,6 +21,7 @@
 #include <QShortcut>
 #include <QSplitter>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -67,6 +69,44 @@ QString plainText(const QString &html)
     QTextDocument document;
     document.setHtml(html);
     return document.toPlainText();
+}
+
+// Help is searched as the program's find and conditions compare: regardless of width, kana type and case,
+// so that "ＣＳＶ" finds what "csv" finds.
+bool containsFolded(const QString &text, const QString &what)
+{
+    return storage::text::fold(text).contains(storage::text::fold(what));
+}
+
+// Where the text as folded starts and ends in the text as written: each character with the voicing or
+// combining marks after it folds as one piece ("ｶﾞ" to "が"), so every folded character knows its piece.
+struct FoldedText
+{
+    QString folded;
+    QList<qsizetype> pieceStart; // per folded character
+    QList<qsizetype> pieceEnd;
+};
+
+FoldedText foldWithPositions(const QString &text)
+{
+    FoldedText out;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        qsizetype end = i + 1;
+        if (text[i].isHighSurrogate() && end < text.size() && text[end].isLowSurrogate())
+            ++end;
+        while (end < text.size()
+               && (text[end].category() == QChar::Mark_NonSpacing || text[end] == u'\uFF9E' || text[end] == u'\uFF9F'))
+            ++end;
+        const QString piece = storage::text::fold(QStringView(text).mid(i, end - i));
+        for (qsizetype k = 0; k < piece.size(); ++k) {
+            out.pieceStart.append(i);
+            out.pieceEnd.append(end);
+        }
+        out.folded += piece;
+        i = end;
+    }
+    return out;
 }
 
 } // namespace
@@ -221,12 +261,7 @@ HelpWindow::HelpWindow(const QString &folder, QWidget *parent) : QWidget(parent,
             showTopic(item->data(Qt::UserRole).toString());
     });
     connect(m_search, &QLineEdit::textChanged, this, &HelpWindow::search);
-    connect(m_search, &QLineEdit::returnPressed, this, [this] {
-        if (!m_search->text().isEmpty() && !m_page->find(m_search->text())) {
-            m_page->moveCursor(QTextCursor::Start);
-            m_page->find(m_search->text());
-        }
-    });
+    connect(m_search, &QLineEdit::returnPressed, this, [this] { findInPage(m_search->text()); });
     // Links between the pages stay in the help window; the pages link to nothing else.
     connect(m_page, &QTextBrowser::anchorClicked, this, [this](const QUrl &url) {
         static const QRegularExpression page(u"^mlx30([a-z0-9]{3})\\.htm$"_s);
@@ -254,6 +289,29 @@ void HelpWindow::showTopic(const QString &topic)
     }
 }
 
+void HelpWindow::findInPage(const QString &text)
+{
+    const QString what = storage::text::fold(text);
+    if (what.isEmpty())
+        return;
+    QTextDocument *document = m_page->document();
+    const FoldedText page = foldWithPositions(document->toRawText());
+    // The next match after the selection, or from the top again.
+    const qsizetype after = m_page->textCursor().selectionEnd();
+    qsizetype from = 0;
+    while (from < page.pieceStart.size() && page.pieceStart[from] < after)
+        ++from;
+    qsizetype at = page.folded.indexOf(what, from);
+    if (at < 0)
+        at = page.folded.indexOf(what);
+    if (at < 0)
+        return;
+    QTextCursor cursor(document);
+    cursor.setPosition(int(page.pieceStart[at]));
+    cursor.setPosition(int(page.pieceEnd[at + what.size() - 1]), QTextCursor::KeepAnchor);
+    m_page->setTextCursor(cursor);
+}
+
 void HelpWindow::search(const QString &text)
 {
     fillContents(text.trimmed());
@@ -267,7 +325,7 @@ void HelpWindow::fillContents(const QString &filter)
         const QString path = m_folder + u'/' + helpPageName(topic.code);
         if (!QFileInfo(path).isFile())
             continue;
-        if (!filter.isEmpty() && !plainText(readPage(path)).contains(filter, Qt::CaseInsensitive))
+        if (!filter.isEmpty() && !containsFolded(plainText(readPage(path)), filter))
             continue;
         const QString title = helpPageTitle(path);
         auto *item = new QListWidgetItem(title.isEmpty() ? topic.title : title, m_contents);

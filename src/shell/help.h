@@ -51,6 +51,8 @@ public:
 
 private:
     void search(const QString &text);
+    // Selects the next place of the page that holds the text, folded as the find folds it.
+    void findInPage(const QString &text);
     void fillContents(const QString &filter);
 
     QString m_folder;

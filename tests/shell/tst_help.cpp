@@ -167,6 +167,44 @@ private slots:
         QCOMPARE(window->currentTopic(), u"srt"_s);
     }
 
+    // The search folds as the find does: width, kana type and case do not count, in the contents as in
+    // the page.
+    void searchIgnoresWidthKanaAndCase_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written"); // as the pages write it
+        QTest::addColumn<QString>("topic");   // a page that holds it
+        QTest::newRow("full-width Latin") << u"ＣＳＶ"_s << u"CSV"_s << u"tio"_s;
+        QTest::newRow("lower case") << u"csv"_s << u"CSV"_s << u"tio"_s;
+        QTest::newRow("half-width katakana") << u"ﾏｽﾀ"_s << u"マスタ"_s << u"msc"_s;
+        QTest::newRow("hiragana for katakana") << u"ますた"_s << u"マスタ"_s << u"msc"_s;
+    }
+    void searchIgnoresWidthKanaAndCase()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        QFETCH(QString, topic);
+        showHelp(topic);
+        HelpWindow *window = testing::helpWindow();
+        auto *contents = window->findChild<QListWidget *>(u"helpContents"_s);
+        auto *search = window->findChild<QLineEdit *>(u"helpSearch"_s);
+        const auto listed = [&] {
+            QStringList codes;
+            for (int i = 0; i < contents->count(); ++i)
+                codes.append(contents->item(i)->data(Qt::UserRole).toString());
+            return codes;
+        };
+        search->setText(written);
+        const QStringList asWritten = listed();
+        QVERIFY(asWritten.contains(topic));
+        QVERIFY(asWritten.size() < int(helpTopics().size()));
+        search->setText(typed);
+        QCOMPARE(listed(), asWritten);
+        // Enter selects the place in the page that is shown.
+        QTest::keyClick(search, Qt::Key_Return);
+        QCOMPARE(window->findChild<QTextBrowser *>(u"helpPage"_s)->textCursor().selectedText(), written);
+    }
+
     void missingHelp_data()
     {
         QTest::addColumn<bool>("folderExists");
