@@ -1,5 +1,6 @@
 #include "sessionfixture.h"
 
+#include "shell/commands.h"
 #include "shell/help.h"
 #include "platform/widgets.h"
 #include "app/initialmenu.h"
@@ -12,6 +13,8 @@
 #include "storage/masters.h"
 
 #include <QApplication>
+#include <QKeySequence>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -203,6 +206,49 @@ private slots:
         // Enter selects the place in the page that is shown.
         QTest::keyClick(search, Qt::Key_Return);
         QCOMPARE(window->findChild<QTextBrowser *>(u"helpPage"_s)->textCursor().selectedText(), written);
+    }
+
+    // Every key a page's key table names is a key of the program: a shortcut of the command table or a key
+    // that the grids and windows handle themselves; a key said to show "this window" opens the page's own
+    // window.
+    void namedKeysExist_data()
+    {
+        QTest::addColumn<QString>("topic");
+        for (const HelpTopic &t : helpTopics())
+            QTest::newRow(qPrintable(t.code)) << t.code;
+    }
+    void namedKeysExist()
+    {
+        QFETCH(QString, topic);
+        static const QStringList windowKeys = {u"Enter"_s,  u"Tab"_s,       u"Shift+Tab"_s, u"Esc"_s,
+                                               u"Space"_s,  u"F2"_s,        u"↑"_s,         u"↓"_s,
+                                               u"PageUp"_s, u"PageDown"_s,  u"Ctrl+Home"_s, u"Ctrl+End"_s,
+                                               u"Ctrl+A"_s, u"Ctrl+C"_s,    u"Ctrl+V"_s,    u"Alt+各ボタンの英字"_s};
+        // The window a command opens where its code is not the page's topic.
+        static const QHash<QString, QString> opens = {{u"prn"_s, u"pra"_s}};
+        QFile file(QStringLiteral(KURAMASU_HELP) + u'/' + helpPageName(topic));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString page = QString::fromUtf8(file.readAll());
+        static const QRegularExpression row(u"<tr><td>([^<]*)</td><td>([^<]*)</td></tr>"_s);
+        for (auto m = row.globalMatch(page); m.hasNext();) {
+            const QRegularExpressionMatch r = m.next();
+            const QString description = r.captured(2);
+            for (const QString &key : r.captured(1).split(QRegularExpression(u"\\s*/\\s*|\\s+(?=[↑↓P])"_s))) {
+                const QKeySequence sequence = QKeySequence::fromString(key, QKeySequence::PortableText);
+                const CommandInfo *command = nullptr;
+                for (const CommandInfo &c : commandTable()) {
+                    const QString caption = QString(c.menuCaption).remove(QRegularExpression(u"\\(&.\\)|\\.\\.\\.$"_s));
+                    if ((!sequence.isEmpty() && c.shortcut != QKeyCombination() && QKeySequence(c.shortcut) == sequence)
+                        || (!c.menuCaption.isEmpty() && caption == key))
+                        command = &c;
+                }
+                QVERIFY2(command || windowKeys.contains(key), qPrintable(topic + u": "_s + key));
+                if (description == u"この画面を表示します。"_s) {
+                    QVERIFY2(command, qPrintable(topic + u": "_s + key));
+                    QCOMPARE(opens.value(command->code, command->code), topic);
+                }
+            }
+        }
     }
 
     void missingHelp_data()
