@@ -87,6 +87,35 @@ QValidator::State CellValidator::validate(QString &input, int &pos) const
     }
 }
 
+bool keepsKeyFromShortcuts(const QKeyEvent &key)
+{
+    const Qt::KeyboardModifiers mods = key.modifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier);
+    if (!(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return true;
+    if (mods & (Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    switch (key.key()) {
+    case Qt::Key_Z: // undo; with Shift, redo
+    case Qt::Key_Y: // redo
+    case Qt::Key_X:
+    case Qt::Key_C:
+    case Qt::Key_V:
+    case Qt::Key_A:
+    case Qt::Key_Insert: // copy
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        return true;
+    default:
+        return false;
+    }
+}
+
 CellEditor::CellEditor(QWidget *parent) : QLineEdit(parent), m_validator(new CellValidator(this))
 {
     setObjectName(u"cellEditor"_s);
@@ -109,6 +138,15 @@ void CellEditor::configure(const CellStyle &style, const QFont &font)
     setInputMethodHints(ime ? Qt::ImhNone : (style.kind == CellKind::Text ? Qt::ImhPreferLatin : Qt::ImhPreferNumbers));
     if (hasFocus())
         QGuiApplication::inputMethod()->update(Qt::ImEnabled | Qt::ImHints);
+}
+
+bool CellEditor::event(QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride && !keepsKeyFromShortcuts(*static_cast<QKeyEvent *>(event))) {
+        event->ignore();
+        return true;
+    }
+    return QLineEdit::event(event);
 }
 
 void CellEditor::setCellText(const QString &text)

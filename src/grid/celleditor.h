@@ -3,6 +3,7 @@
 #include "cellvalue.h"
 #include "gridmodel.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QValidator>
 
@@ -29,6 +30,15 @@ private:
     int m_integerDigits = 10;
 };
 
+// Whether a text control keeps the key from the window's shortcuts: typing and the caret keys without
+// Ctrl or Alt, and with Ctrl the clipboard, undo, select-all, word and caret keys. Qt's line and text
+// editors also claim the bindings of the desktop's editors (Ctrl+E end of line, Ctrl+U delete the line,
+// ...), which would hide the window's commands on those keys while a cell or a text box has the focus;
+// those combinations go to the window's shortcuts first, and to the control when no shortcut takes them.
+bool keepsKeyFromShortcuts(const QKeyEvent &key);
+
+// The cell's line editor. A key that it does not keep (keepsKeyFromShortcuts) is left to the window's
+// shortcuts first.
 class CellEditor : public QLineEdit
 {
     Q_OBJECT
@@ -38,6 +48,9 @@ public:
     void configure(const CellStyle &style, const QFont &font);
     // Replaces the text without the textEdited signal and without a step in the undo history.
     void setCellText(const QString &text);
+
+protected:
+    bool event(QEvent *event) override;
 
 private:
     CellValidator *m_validator;

@@ -454,6 +454,82 @@ private slots:
         QCOMPARE(next.image()->slider()->value(), 6);
         QCOMPARE(next.image()->grid()->colWidth(2), 36.0);
     }
+
+    // The keys of the command table beat the bindings of the control with the focus (the line editor takes
+    // Ctrl+E as the end of the line): from a text, number and date cell of every input screen, and from
+    // the memo, each key runs its command where the command is enabled, and only there.
+    void commandKeysWinOverTheFocusedControl_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("control");
+        for (const char *screen : {"aab", "aah", "aae"})
+            for (const char *control : {"text", "number", "date"})
+                QTest::addRow("%s %s cell", screen, control) << QString::fromLatin1(screen) << QString::fromLatin1(control);
+        QTest::newRow("aab memo") << u"aab"_s << u"memo"_s;
+    }
+    void commandKeysWinOverTheFocusedControl()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, control);
+        QVERIFY(!addCustomer(m_fx->data(), u"山田太郎"_s, 1).isEmpty());
+        WorkSession &session = m_fx->session();
+        MainWindow *window = session.window();
+        window->show();
+        window->activateWindow(); // also where no window manager activates it (Xvfb)
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QVERIFY(session.open());
+        QVERIFY(m_fx->run(screen));
+        const Screen visible = window->visibleScreen();
+
+        QWidget *focused = nullptr;
+        if (control == u"memo") {
+            session.basic()->selectTab(screens::BasicScreen::MemoTab);
+            focused = session.basic()->memo();
+            focused->setFocus(Qt::TabFocusReason);
+        } else {
+            grid::Grid *grid = nullptr;
+            int col = 1;
+            if (visible == Screen::Basic) {
+                const int tab = control == u"text" ? 0 : control == u"number" ? 1 : 2;
+                session.basic()->selectTab(tab);
+                grid = std::array{session.basic()->stringGrid(), session.basic()->numberGrid(),
+                                  session.basic()->dateGrid()}[size_t(tab)];
+            } else if (visible == Screen::History) {
+                grid = session.history()->historyGrid();
+                col = control == u"text" ? HistoryScreen::String1Col
+                      : control == u"number" ? HistoryScreen::NumberCol : HistoryScreen::DateCol;
+            } else {
+                grid = session.extended()->grid();
+                col = control == u"text" ? ExtendedScreen::StringCol
+                      : control == u"number" ? ExtendedScreen::NumberCol : ExtendedScreen::DateCol;
+            }
+            grid->setFocus(Qt::TabFocusReason);
+            grid::setActiveCell(*grid, col, 1);
+            focused = grid->editor();
+        }
+        QTRY_COMPARE(QApplication::focusWidget(), focused);
+
+        // Each command records that it ran instead of running.
+        QStringList ran;
+        QList<const CommandInfo *> keyed;
+        for (const CommandInfo &command : commandTable()) {
+            if (command.kind != CommandKind::Command || command.shortcut == QKeyCombination())
+                continue;
+            keyed.append(&command);
+            m_fx->workbench().commands().setHandler(command.code, [&ran, code = command.code](const CommandContext &) {
+                ran.append(code);
+            });
+        }
+        QVERIFY(keyed.size() >= 20);
+        for (const CommandInfo *command : std::as_const(keyed)) {
+            ran.clear();
+            QTest::keyClick(QApplication::focusWidget(), command->shortcut.key(), command->shortcut.keyboardModifiers());
+            const QStringList expected = isEnabledOn(*command, visible) ? QStringList{command->code} : QStringList();
+            QVERIFY2(ran == expected, qPrintable(command->code + u": "_s + ran.join(u',')));
+            QCOMPARE(window->visibleScreen(), visible);
+            QCOMPARE(QApplication::focusWidget(), focused);
+        }
+    }
 };
 
 QTEST_MAIN(TestInputScreens)
