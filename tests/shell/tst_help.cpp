@@ -5,6 +5,7 @@
 #include "platform/widgets.h"
 #include "app/initialmenu.h"
 #include "app/workbench.h"
+#include "features/search/conditioncommands.h"
 
 #include "grid/grid.h"
 #include "grid/gridconventions.h"
@@ -249,6 +250,27 @@ private slots:
                 }
             }
         }
+    }
+
+    // The extraction window's page names each of its buttons, and names no button the window lacks.
+    void extractionPageNamesItsButtons()
+    {
+        grid::Grid list;
+        ExtractionWindow window(list, {});
+        QStringList buttons;
+        for (const QPushButton *b : window.findChildren<QPushButton *>())
+            buttons.append(b->text());
+        QVERIFY(buttons.contains(u"vCard出力"_s));
+        QFile file(QStringLiteral(KURAMASU_HELP) + u'/' + helpPageName(u"scf"_s));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString page = QString::fromUtf8(file.readAll()).replace(u"&amp;"_s, u"&"_s);
+        QStringList named;
+        static const QRegularExpression term(u"<dt>([^<]*)</dt>"_s);
+        for (auto m = term.globalMatch(page); m.hasNext();)
+            named += m.next().captured(1).split(u'・');
+        buttons.sort();
+        named.sort();
+        QCOMPARE(named, buttons);
     }
 
     void missingHelp_data()
