@@ -2,8 +2,8 @@
 
 #include "storage/cp932.h"
 
-#include <QGuiApplication>
-#include <QInputMethod>
+#include "platform/inputmethod.h"
+
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -29,6 +29,23 @@ bool isDateCharacter(QChar c)
 }
 
 } // namespace
+
+platform::InputMode cellInputMode(const CellStyle &style)
+{
+    return style.kind == CellKind::Text && style.imeOn ? platform::InputMode::Japanese : platform::InputMode::Direct;
+}
+
+Qt::InputMethodHints cellInputHints(const CellStyle &style)
+{
+    switch (style.kind) {
+    case CellKind::Number:
+        return Qt::ImhFormattedNumbersOnly;
+    case CellKind::Date:
+        return Qt::ImhPreferNumbers;
+    default:
+        return Qt::ImhNone;
+    }
+}
 
 CellValidator::CellValidator(QObject *parent) : QValidator(parent) {}
 
@@ -78,6 +95,7 @@ QValidator::State CellValidator::validate(QString &input, int &pos) const
         return Acceptable;
     }
     default:
+        input = typedCellText(m_style, input);
         for (QChar c : std::as_const(input))
             if (c == u'\t' || c == u'\r' || c == u'\n')
                 return Invalid;
@@ -132,12 +150,7 @@ void CellEditor::configure(const CellStyle &style, const QFont &font)
     setFont(f);
     setAlignment(style.kind == CellKind::Number ? (Qt::AlignRight | Qt::AlignVCenter)
                                                 : (Qt::AlignLeft | Qt::AlignVCenter));
-    // Only text cells marked for kanji input get the input method; everything else is typed directly.
-    const bool ime = style.kind == CellKind::Text && style.imeOn;
-    setAttribute(Qt::WA_InputMethodEnabled, ime);
-    setInputMethodHints(ime ? Qt::ImhNone : (style.kind == CellKind::Text ? Qt::ImhPreferLatin : Qt::ImhPreferNumbers));
-    if (hasFocus())
-        QGuiApplication::inputMethod()->update(Qt::ImEnabled | Qt::ImHints);
+    platform::setInputMode(this, cellInputMode(style), cellInputHints(style));
 }
 
 bool CellEditor::event(QEvent *event)

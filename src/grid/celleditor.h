@@ -2,6 +2,7 @@
 
 #include "cellvalue.h"
 #include "gridmodel.h"
+#include "platform/inputmethod.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -10,13 +11,19 @@
 // The one editor of a grid: a line editor laid over the active cell and set up for the cell's kind.
 namespace grid {
 
+// How a cell is typed: a text cell of an item with kanji input through the Japanese input method, every
+// other cell straight from the keyboard, with the hints of its kind.
+platform::InputMode cellInputMode(const CellStyle &style);
+Qt::InputMethodHints cellInputHints(const CellStyle &style);
+
 // What may be typed into the active cell. Text cells: no TAB, CR or LF, and at most maxBytes CP932 bytes
 // (a full-width character counts 2). Number cells: digits, one leading minus, one point with at most four
 // decimals (leaving the cell rounds to the cell's own), at most the integer digits that the cell's range
 // allows. Date cells: the characters of the date forms the cell takes (digits, "/", "-", ".", era letters
 // and names, 年月日元), sixteen at most; whether the text is a date is judged when the cell is left. A
 // keystroke that would break the rule is refused and the text stays as it was. Full-width digits and signs
-// are taken as their half-width forms in number and date cells.
+// are taken as their half-width forms in number and date cells, full-width letters, digits and signs in
+// text cells without kanji input (typedCellText).
 class CellValidator : public QValidator
 {
     Q_OBJECT

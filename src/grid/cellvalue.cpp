@@ -181,4 +181,22 @@ QString toHalfWidthNumberText(const QString &text)
     return out;
 }
 
+QString toHalfWidthAscii(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out) {
+        const char16_t u = c.unicode();
+        if (u >= u'！' && u <= u'～')
+            c = QChar(char16_t(u - u'！' + u'!'));
+        else if (u == u'\u3000')
+            c = u' ';
+    }
+    return out;
+}
+
+QString typedCellText(const CellStyle &style, const QString &text)
+{
+    return style.kind == CellKind::Text && !style.imeOn ? toHalfWidthAscii(text) : text;
+}
+
 } // namespace grid

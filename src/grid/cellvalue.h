@@ -47,4 +47,14 @@ QString cellDateText(int value);
 // Half-width forms of full-width digits, point, comma, minus and slash.
 QString toHalfWidthNumberText(const QString &text);
 
+// Half-width forms of the full-width ASCII letters, digits and signs (！ to ～) and of the ideographic
+// space; every other character as it is.
+QString toHalfWidthAscii(const QString &text);
+
+// What the user's typing or pasting puts into a cell of this style, before the cell's rules judge it: a
+// text cell of an item without kanji input takes full-width letters, digits and signs as half-width
+// (a telephone number typed with the input method still on is stored as "0312345678"); every other cell
+// takes the text as it is.
+QString typedCellText(const CellStyle &style, const QString &text);
+
 } // namespace grid

@@ -316,7 +316,7 @@ CellFit Grid::writeUserText(int col, int row, const QString &input)
         return CellFit::Fits;
     // Under the cell's rules: a text too long is cut to what fits, a number is shown to the cell's
     // decimals, a value of another kind is refused and the cell keeps its text.
-    const CellValue value = fitCellValue(s, input);
+    const CellValue value = fitCellValue(s, typedCellText(s, input));
     if (value.fit == CellFit::Rejected) {
         emit inputRejected(col, row);
         return value.fit;
@@ -328,9 +328,10 @@ CellFit Grid::writeUserText(int col, int row, const QString &input)
     return value.fit;
 }
 
-void Grid::pasteIntoEditor(const QString &text)
+void Grid::pasteIntoEditor(const QString &pasted)
 {
     const CellStyle s = cellStyle(m_activeCol, m_activeRow);
+    const QString text = typedCellText(s, pasted);
     if (s.kind != CellKind::Text || s.maxBytes <= 0) {
         m_editor->paste(); // the editor's rules refuse what the cell cannot hold, with a beep
         return;

@@ -33,6 +33,8 @@ inline constexpr std::array kProcessWide{
     ProcessWide{"platform/launch.cpp", "launchSeams", "the URL opener seam and the URLs it recorded"},
     ProcessWide{"platform/beep.cpp", "beepSeams", "the beeper seam and its count"},
     ProcessWide{"platform/clock.cpp", "fixedNow", "the clock: a time set by tests, else the system's"},
+    ProcessWide{"platform/inputmethod.cpp", "switchState",
+                "the desktop's one input method framework, found once, and the switch recorder of tests"},
     ProcessWide{"platform/log.cpp", "logState", "the log folder; every part of the program writes the one log"},
     // Storage: derived keys are costly and the same for every operation on a file with one password.
     ProcessWide{"storage/keyderivation.cpp", "cache",

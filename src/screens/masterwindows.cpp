@@ -3,6 +3,7 @@
 #include "grid/editstate.h"
 #include "grid/grid.h"
 #include "grid/gridconventions.h"
+#include "platform/inputmethod.h"
 #include "platform/message.h"
 #include "platform/twips.h"
 #include "platform/widgets.h"
@@ -128,7 +129,7 @@ MasterCallDialog::MasterCallDialog(QStringList entries, const MasterField &field
     auto *extractLayout = new QHBoxLayout(extractFrame);
     auto *keywordCaption = new QLabel(u"キーワード(&K)："_s);
     keywordCaption->setBuddy(m_keyword);
-    m_keyword->setAttribute(Qt::WA_InputMethodEnabled, field.kanjiInput);
+    platform::setInputMode(m_keyword, field.kanjiInput ? platform::InputMode::Japanese : platform::InputMode::Direct);
     extractLayout->addWidget(keywordCaption);
     extractLayout->addWidget(m_keyword, 1);
     extractLayout->addWidget(button(Button::Extract));

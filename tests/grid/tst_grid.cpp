@@ -3,6 +3,7 @@
 #include "grid/grid.h"
 #include "grid/gridconventions.h"
 #include "platform/beep.h"
+#include "platform/inputmethod.h"
 #include "storage/cp932.h"
 
 #include <QApplication>
@@ -404,6 +405,7 @@ private slots:
         QFETCH(int, beeps);
         auto grid = makeGrid(1, 2);
         grid->setTextCell(1, -1, 40);
+        grid->setImeOn(1, -1, true); // an address item: typed in Japanese, its full-width digits kept
         grid->setText(1, 1, before);
         grid->setActiveCell(1, 1);
         grid->editor()->end(false);
@@ -432,19 +434,112 @@ private slots:
         QCOMPARE(platform::testing::beepCount(), 1);
     }
 
-    void imePerCell()
+    // How each kind of cell is typed: only a text cell of an item with kanji input lets the input method
+    // in and switches it on when the cell gains the focus; every other cell keeps it out and switches it
+    // off, with the hints of its kind.
+    void inputMethodPerCell_data()
     {
-        auto grid = makeGrid(3, 1);
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<bool>("kanji"); // the item's kanji-input flag
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<int>("hints");
+        const int direct = Qt::ImhPreferLatin | Qt::ImhNoPredictiveText;
+        QTest::newRow("text with kanji input") << u"text40"_s << true << true << int(Qt::ImhNone);
+        QTest::newRow("text without kanji input") << u"text40"_s << false << false << direct;
+        QTest::newRow("number") << u"number2"_s << false << false << int(direct | Qt::ImhFormattedNumbersOnly);
+        QTest::newRow("number of a kanji item")
+            << u"number2"_s << true << false << int(direct | Qt::ImhFormattedNumbersOnly);
+        QTest::newRow("date") << u"date"_s << false << false << int(direct | Qt::ImhPreferNumbers);
+        QTest::newRow("date of a kanji item") << u"date"_s << true << false << int(direct | Qt::ImhPreferNumbers);
+    }
+    void inputMethodPerCell()
+    {
+        QFETCH(QString, cell);
+        QFETCH(bool, kanji);
+        QFETCH(bool, enabled);
+        QFETCH(int, hints);
+        auto grid = makeGrid(2, 1);
         grid->setTextCell(1, 1, 40);
-        grid->setImeOn(1, 1, true);
-        grid->setTextCell(2, 1, 40);
-        grid->setNumberCell(3, 1, 0, false);
-        grid->setImeOn(3, 1, true); // a number cell never takes the input method
-        const bool expected[] = {true, false, false};
-        for (int col = 1; col <= 3; ++col) {
-            grid->setActiveCell(col, 1);
-            QCOMPARE(grid->editor()->testAttribute(Qt::WA_InputMethodEnabled), expected[col - 1]);
+        grid->setImeOn(1, 1, !enabled); // the cell before is of the other mode, so that entering changes it
+        formatCell(*grid, 2, 1, cell);
+        grid->setImeOn(2, 1, kanji);
+        grid->setActiveCell(1, 1);
+        grid->setActiveCell(2, 1);
+        QLineEdit *editor = grid->editor();
+        QCOMPARE(editor->testAttribute(Qt::WA_InputMethodEnabled), enabled);
+        QCOMPARE(int(editor->inputMethodHints()), hints);
+        QInputMethodQueryEvent query(Qt::ImEnabled);
+        QCoreApplication::sendEvent(editor, &query);
+        QCOMPARE(query.value(Qt::ImEnabled).toBool(), enabled);
+        // Gaining the focus switches the framework to the cell's mode.
+        platform::testing::recordInputMethodSwitches(true);
+        QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(editor, &focusIn);
+        const platform::testing::SwitchRecord record = platform::testing::inputMethodSwitches();
+        platform::testing::recordInputMethodSwitches(false);
+        QCOMPARE(record.count, 1);
+        QCOMPARE(record.lastOn, enabled);
+    }
+
+    // Under the offscreen platform no input method framework is reached: switching does nothing and says so.
+    void noInputMethodFrameworkOffscreen()
+    {
+        QCOMPARE(platform::inputMethodFramework(), platform::InputMethodFramework::None);
+        QVERIFY(!platform::switchInputMethod(true));
+    }
+
+    // Full-width letters, digits and signs typed, committed by an input method or pasted into a text cell of
+    // an item without kanji input are stored half-width; a kanji-input cell keeps what it gets, and kana
+    // and kanji are never touched.
+    void fullWidthAsciiFolded_data()
+    {
+        QTest::addColumn<bool>("kanji");
+        QTest::addColumn<QString>("how"); // "typed", "committed", "pasted", "pasted block"
+        QTest::addColumn<QString>("entered");
+        QTest::addColumn<QString>("stored");
+        const QString fax = u"０３１２３４５６７８"_s;
+        const QString mixed = u"ＡＢＣ－ｘｙｚ＠ｅｘ．ｊｐ　＃１"_s;
+        for (const QString &how : {u"typed"_s, u"committed"_s, u"pasted"_s, u"pasted block"_s}) {
+            QTest::addRow("%s fax number", qPrintable(how)) << false << how << fax << u"0312345678"_s;
+            QTest::addRow("%s letters and signs", qPrintable(how)) << false << how << mixed << u"ABC-xyz@ex.jp #1"_s;
+            QTest::addRow("%s kana stay", qPrintable(how))
+                << false << how << u"ｶﾅかなカナ漢字１"_s << u"ｶﾅかなカナ漢字1"_s;
+            QTest::addRow("%s kanji cell keeps full width", qPrintable(how)) << true << how << fax << fax;
         }
+    }
+    void fullWidthAsciiFolded()
+    {
+        QFETCH(bool, kanji);
+        QFETCH(QString, how);
+        QFETCH(QString, entered);
+        QFETCH(QString, stored);
+        auto grid = makeGrid(1, 2);
+        grid->setTextCell(1, -1, 40);
+        grid->setImeOn(1, -1, kanji);
+        if (how == u"pasted block") {
+            grid->setActiveCell(1, 1);
+            QApplication::clipboard()->setText(entered + u"\r\n"_s + entered + u"\r\n"_s);
+            QTest::keyClick(grid.get(), Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(grid->text(1, 2), stored);
+        } else {
+            grid->setActiveCell(1, 1);
+            if (how == u"typed") {
+                for (const QChar c : entered) {
+                    QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+                    QCoreApplication::sendEvent(grid.get(), &key);
+                }
+            } else if (how == u"committed") {
+                QInputMethodEvent commit;
+                commit.setCommitString(entered);
+                QCoreApplication::sendEvent(grid->editor(), &commit);
+            } else {
+                QApplication::clipboard()->setText(entered);
+                QTest::keyClick(grid.get(), Qt::Key_V, Qt::ControlModifier);
+            }
+            QCOMPARE(grid->editor()->text(), stored);
+            grid->setActiveCell(1, 2);
+        }
+        QCOMPARE(grid->text(1, 1), stored);
     }
 
     void clipRoundTrip()

@@ -9,7 +9,7 @@ set(KURAMASU_LAYERS
     "search         : storage"
     "exchange       : storage PkgConfig::LIBMDB"
     "print          : storage Qt6::Gui"
-    "platform       : platform_core Qt6::Widgets"
+    "platform       : platform_core Qt6::Widgets Qt6::DBus"
     "print_printer  : print Qt6::PrintSupport"
     "grid           : storage platform"
     "screens        : grid"

@@ -1,5 +1,6 @@
 #include "finddialog.h"
 
+#include "platform/inputmethod.h"
 #include "platform/message.h"
 #include "platform/widgets.h"
 
@@ -32,8 +33,7 @@ FindDialog::FindDialog(const search::FindSettings &last, bool imeOn, QWidget *pa
     m_text->setText(last.text);
     m_text->setMinimumWidth(m_text->fontMetrics().horizontalAdvance(QString(24, QChar(0x3042))));
     // The input method as the general setting says, as for a text cell.
-    m_text->setAttribute(Qt::WA_InputMethodEnabled, imeOn);
-    m_text->setInputMethodHints(imeOn ? Qt::ImhNone : Qt::ImhPreferLatin);
+    platform::setInputMode(m_text, imeOn ? platform::InputMode::Japanese : platform::InputMode::Direct);
     m_text->installEventFilter(this);
     m_fuzzy->setObjectName(u"fuzzyCheck"_s);
     m_fuzzy->setChecked(last.fuzzy);

@@ -1,0 +1,154 @@
+#include "inputmethod.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QInputMethodQueryEvent>
+#include <QWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace platform {
+namespace {
+
+const auto kModeProperty = "kuramasuInputMode";
+
+struct SwitchState
+{
+    bool probed = false;
+    InputMethodFramework framework = InputMethodFramework::None;
+    bool recording = false;
+    testing::SwitchRecord record;
+};
+
+SwitchState &switchState()
+{
+    static SwitchState s;
+    return s;
+}
+
+InputMethodFramework probeFramework()
+{
+    // Offscreen and minimal platforms have no input method; asking the session bus there would reach the
+    // desktop's input method from a test run.
+    const QString platform = QGuiApplication::platformName();
+    if (platform != u"xcb"_s && platform != u"wayland"_s)
+        return InputMethodFramework::None;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface())
+        return InputMethodFramework::None;
+    if (bus.interface()->isServiceRegistered(u"org.fcitx.Fcitx5"_s).value())
+        return InputMethodFramework::Fcitx5;
+    return InputMethodFramework::None;
+}
+
+// Keeps a field's mode: answers the input method's questions for a direct field with "takes no
+// input-method text" and switches the framework whenever the field gains the focus.
+class ModeKeeper : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QVariant mode = watched->property(kModeProperty);
+        if (!mode.isValid() || !watched->isWidgetType())
+            return false;
+        const InputMethodSetup setup = inputMethodSetup(InputMode(mode.toInt()));
+        if (event->type() == QEvent::FocusIn) {
+            switchInputMethod(setup.switchOn);
+        } else if (event->type() == QEvent::InputMethodQuery && !setup.enabled) {
+            // Text widgets answer Qt::ImEnabled from their read-only state alone, whatever
+            // Qt::WA_InputMethodEnabled says, and fcitx5 goes on converting what is typed into them.
+            auto *query = static_cast<QInputMethodQueryEvent *>(event);
+            const auto *field = static_cast<QWidget *>(watched);
+            for (int bit = 0; bit < 32; ++bit) {
+                const auto q = Qt::InputMethodQuery(int(query->queries() & (1u << bit)));
+                if (q)
+                    query->setValue(q, q == Qt::ImEnabled ? QVariant(false) : field->inputMethodQuery(q));
+            }
+            query->accept();
+            return true;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+InputMethodSetup inputMethodSetup(InputMode mode, Qt::InputMethodHints directHints)
+{
+    if (mode == InputMode::Japanese)
+        return {true, Qt::ImhNone, true};
+    // Latin letters, no prediction: what frameworks that read hints need to leave kana alone.
+    return {false, directHints | Qt::ImhPreferLatin | Qt::ImhNoPredictiveText, false};
+}
+
+void setInputMode(QWidget *field, InputMode mode, Qt::InputMethodHints directHints)
+{
+    const InputMethodSetup setup = inputMethodSetup(mode, directHints);
+    field->setAttribute(Qt::WA_InputMethodEnabled, setup.enabled);
+    field->setInputMethodHints(setup.hints);
+    const bool known = field->property(kModeProperty).isValid();
+    field->setProperty(kModeProperty, int(mode));
+    if (!known)
+        field->installEventFilter(new ModeKeeper(field));
+    if (field->hasFocus()) {
+        QGuiApplication::inputMethod()->update(Qt::ImEnabled | Qt::ImHints);
+        switchInputMethod(setup.switchOn);
+    }
+}
+
+InputMethodFramework inputMethodFramework()
+{
+    SwitchState &s = switchState();
+    if (!s.probed) {
+        s.framework = probeFramework();
+        s.probed = true;
+    }
+    return s.framework;
+}
+
+bool switchInputMethod(bool on)
+{
+    SwitchState &s = switchState();
+    if (s.recording) {
+        ++s.record.count;
+        s.record.lastOn = on;
+        return true;
+    }
+    switch (inputMethodFramework()) {
+    case InputMethodFramework::Fcitx5: {
+        // The controller acts on the input context that has the focus, the focused window's own.
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(u"org.fcitx.Fcitx5"_s, u"/controller"_s, u"org.fcitx.Fcitx.Controller1"_s,
+                                           on ? u"Activate"_s : u"Deactivate"_s);
+        return QDBusConnection::sessionBus().send(call);
+    }
+    case InputMethodFramework::None:
+        break;
+    }
+    return false;
+}
+
+namespace testing {
+
+void recordInputMethodSwitches(bool record)
+{
+    SwitchState &s = switchState();
+    s.recording = record;
+    s.record = {};
+}
+
+SwitchRecord inputMethodSwitches()
+{
+    return switchState().record;
+}
+
+} // namespace testing
+
+} // namespace platform
