@@ -463,9 +463,8 @@ void Grid::updateGeometries()
         verticalHeader()->setFixedWidth(frozenWidth);
     }
     QTableView::updateGeometries();
-    if (m_stretchCol >= 1 && m_stretchCol <= maxCols() && !m_settingWidth
-        && QTableView::columnWidth(m_stretchCol - 1) != columnPixels(m_stretchCol))
-        applyColWidth(m_stretchCol);
+    if (!m_settingWidth)
+        applyStretchCols();
     if (m_frozen) {
         const QRect vp = viewport()->geometry();
         const int top = !horizontalHeader()->isHidden() ? horizontalHeader()->geometry().top() : vp.top();
@@ -479,8 +478,7 @@ void Grid::updateGeometries()
 void Grid::resizeEvent(QResizeEvent *event)
 {
     QTableView::resizeEvent(event);
-    if (m_stretchCol >= 1 && m_stretchCol <= maxCols())
-        applyColWidth(m_stretchCol);
+    applyStretchCols();
     placeEditor();
 }
 
@@ -547,22 +545,43 @@ int Grid::buttonCaptionPixels(int col) const
 
 int Grid::columnPixels(int col) const
 {
-    int px = qMax(charsToPixels(m_colChars[size_t(col - 1)]), buttonCaptionPixels(col));
-    if (col == m_stretchCol && !isColHidden(col) && col > m_frozenCols) {
-        int others = 0;
-        for (int c = m_frozenCols + 1; c <= maxCols(); ++c)
-            if (c != col && !isColHidden(c))
-                others += QTableView::columnWidth(c - 1);
-        px = qMax(px, viewport()->width() - others);
+    const auto least = [this](int c) { return qMax(charsToPixels(m_colChars[size_t(c - 1)]), buttonCaptionPixels(c)); };
+    int px = least(col);
+    if (!m_stretchCols.contains(col) || isColHidden(col) || col <= m_frozenCols)
+        return px;
+    // The room beyond every scrolling column's least width, shared out evenly; the first columns take the
+    // pixels that do not divide.
+    int used = 0;
+    QList<int> sharing;
+    for (int c = m_frozenCols + 1; c <= maxCols(); ++c) {
+        if (isColHidden(c))
+            continue;
+        if (m_stretchCols.contains(c)) {
+            used += least(c);
+            sharing.append(c);
+        } else {
+            used += QTableView::columnWidth(c - 1);
+        }
     }
-    return px;
+    const int room = viewport()->width() - used;
+    if (room <= 0)
+        return px;
+    const int share = room / int(sharing.size());
+    return px + share + (sharing.indexOf(col) < room % int(sharing.size()) ? 1 : 0);
 }
 
-void Grid::setStretchCol(int col)
+void Grid::setStretchCols(const QList<int> &cols)
 {
-    m_stretchCol = col;
-    if (col >= 1 && col <= maxCols())
-        applyColWidth(col);
+    m_stretchCols = cols;
+    for (int c = 1; c <= maxCols(); ++c)
+        applyColWidth(c);
+}
+
+void Grid::applyStretchCols()
+{
+    for (const int c : std::as_const(m_stretchCols))
+        if (c >= 1 && c <= maxCols() && QTableView::columnWidth(c - 1) != columnPixels(c))
+            applyColWidth(c);
 }
 
 void Grid::applyColWidth(int col)
@@ -572,9 +591,9 @@ void Grid::applyColWidth(int col)
     QTableView::setColumnWidth(col - 1, px);
     if (m_frozen)
         m_frozen->setColumnWidth(col - 1, px);
-    // The stretching column takes what this one gives up or needs.
-    if (col != m_stretchCol && m_stretchCol >= 1 && m_stretchCol <= maxCols())
-        applyColWidth(m_stretchCol);
+    // The stretching columns take what this one gives up or needs.
+    if (!m_stretchCols.contains(col))
+        applyStretchCols();
 }
 
 void Grid::setColWidth(int col, double chars)

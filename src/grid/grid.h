@@ -166,9 +166,9 @@ public:
     // A column is never narrower than its button captions need, whatever its width says.
     void setColWidth(int col, double chars);
     double colWidth(int col) const;
-    // The column that takes the room the grid has beyond its columns' widths (0: none). Its width stays
-    // the least it shows and what colWidth reports.
-    void setStretchCol(int col);
+    // The columns that share the room the grid has beyond its columns' widths (none by default). Their
+    // widths stay the least they show and what colWidth reports.
+    void setStretchCols(const QList<int> &cols);
     void setRowHeight(int row, double points);
     double rowHeight(int row) const;
     double charWidthPixels() const;
@@ -290,6 +290,7 @@ private:
     void syncFrozenView();
     void applyColWidth(int col);
     int columnPixels(int col) const;
+    void applyStretchCols();
     int buttonCaptionPixels(int col) const;
     void onSectionResized(int logicalIndex, int oldSize, int newSize);
     void fillVisibleRows();
@@ -320,7 +321,7 @@ private:
     bool m_rowHeadersShown = true;
     bool m_internalFocus = false;
     int m_frozenCols = 0;
-    int m_stretchCol = 0;
+    QList<int> m_stretchCols;
     struct KeyHandlerEntry
     {
         QPointer<QObject> context;

@@ -288,7 +288,7 @@ BasicScreen::BasicScreen(EditState *editState, QWidget *parent)
     m_strings->setColWidth(2, 5);
     m_strings->setColWidth(3, 5);
     // Addresses and names are the longest texts: a wider window shows more of them.
-    m_strings->setStretchCol(1);
+    m_strings->setStretchCols({1});
 
     m_numbers = makeItemGrid(this, u"numberGrid"_s, 1, storage::kNumberItems);
     m_numbers->setText(1, 0, u"数値データ"_s);

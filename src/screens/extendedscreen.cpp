@@ -58,6 +58,8 @@ ExtendedScreen::ExtendedScreen(EditState *editState, QWidget *parent)
         grid.setColWidth(col, headings[col - 1].width);
     }
     grid.setRowHeight(0, (2 * grid.fontMetrics().height() + 6) * 0.75);
+    // The value columns share what a wider window gives; the remembered widths stay their least.
+    grid.setStretchCols({StringCol, NumberCol, DateCol});
 
     grid.setEditState(m_editState);
     // Tab and Shift+Tab go to the next cell the keyboard may enter, as the arrows do, and stay at the ends

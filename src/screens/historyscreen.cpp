@@ -76,6 +76,8 @@ HistoryScreen::HistoryScreen(EditState *editState, QWidget *parent)
     const double widths[kColumns] = {6, 9, 6.5, 8, 8, 8, 8, 8};
     for (int col = 1; col <= kColumns; ++col)
         history.setColWidth(col, widths[col - 1]);
+    // The four text columns share what a wider window gives; the remembered widths stay their least.
+    history.setStretchCols({String1Col, String2Col, String3Col, String4Col});
     history.setEditState(m_editState);
     attachConventions(&history);
     dressGrid(history);

@@ -1136,6 +1136,87 @@ private slots:
         QCOMPARE(grid->QTableView::rowHeight(1), 24);
         QCOMPARE(grid->rowHeight(2), 18.0);
     }
+
+    // Columns that share the room a wider grid gives: evenly, never below their own widths, which stay
+    // what is remembered; the other columns keep theirs.
+    void stretchColumnsShareTheRoom_data()
+    {
+        QTest::addColumn<QList<int>>("stretch");
+        QTest::addColumn<int>("gridWidth");
+        QTest::newRow("one column, wide") << QList<int>{2} << 900;
+        QTest::newRow("two columns, wide") << QList<int>{2, 4} << 1200;
+        QTest::newRow("three columns, odd room") << QList<int>{1, 2, 3} << 1001;
+        QTest::newRow("narrow: own widths, scrolling") << QList<int>{2, 4} << 200;
+    }
+
+    void stretchColumnsShareTheRoom()
+    {
+        QFETCH(QList<int>, stretch);
+        QFETCH(int, gridWidth);
+        Grid grid;
+        grid.setMaxCols(4);
+        grid.setMaxRows(3);
+        const double chars[4] = {6, 10, 8, 12};
+        for (int col = 1; col <= 4; ++col)
+            grid.setColWidth(col, chars[col - 1]);
+        grid.setStretchCols(stretch);
+        grid.resize(gridWidth, 200);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        int total = 0;
+        QList<int> extra;
+        for (int col = 1; col <= 4; ++col) {
+            QCOMPARE(grid.colWidth(col), chars[col - 1]);
+            const int least = grid.charsToPixels(chars[col - 1]);
+            const int px = grid.columnWidth(col - 1);
+            total += px;
+            if (stretch.contains(col)) {
+                QVERIFY(px >= least);
+                extra.append(px - least);
+            } else {
+                QCOMPARE(px, least);
+            }
+        }
+        const int room = grid.viewport()->width();
+        if (gridWidth > 400) {
+            QCOMPARE(total, room);
+            for (const int e : std::as_const(extra))
+                QVERIFY2(qAbs(e - extra.first()) <= 1, "shared evenly");
+            QVERIFY(extra.first() > 0);
+        } else {
+            QVERIFY(total > room);
+            for (const int e : std::as_const(extra))
+                QCOMPARE(e, 0);
+        }
+        // A column narrowed by the program gives its room to the stretching ones.
+        if (gridWidth > 400) {
+            const int before = grid.columnWidth(stretch.first() - 1);
+            const int fixedCol = stretch.contains(1) ? 4 : 1;
+            if (!stretch.contains(fixedCol)) {
+                grid.setColWidth(fixedCol, chars[fixedCol - 1] - 3);
+                QTRY_VERIFY(grid.columnWidth(stretch.first() - 1) > before);
+            }
+        }
+    }
+
+    // A button column is never narrower than its captions, whatever width it is given.
+    void buttonCaptionsAreNeverCut()
+    {
+        Grid grid;
+        grid.setMaxCols(2);
+        grid.setMaxRows(3);
+        grid.setColWidth(1, 2);
+        grid.setButtonCell(1, -1, u"郵便番号→住所"_s);
+        grid.setButtonCell(2, 2, u"カレンダ"_s);
+        grid.setColWidth(2, 1);
+        QFont bold = grid.font();
+        bold.setBold(true);
+        const QFontMetrics metrics(bold);
+        QVERIFY(grid.columnWidth(0) >= metrics.horizontalAdvance(u"郵便番号→住所"_s) + 6);
+        QVERIFY(grid.columnWidth(1) >= metrics.horizontalAdvance(u"カレンダ"_s) + 6);
+        QCOMPARE(grid.colWidth(1), 2.0);
+        QCOMPARE(grid.colWidth(2), 1.0);
+    }
 };
 
 QTEST_MAIN(TestGrid)
