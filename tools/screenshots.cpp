@@ -1,14 +1,17 @@
 // Renders the program's windows to PNG files so that anyone can look at them without a display:
-//   QT_QPA_PLATFORM=offscreen build/bin/screenshots OUTDIR [DATAFOLDER]
+//   QT_QPA_PLATFORM=offscreen build/bin/screenshots OUTDIR [DATAFOLDER [dark]]
 // With a data folder (for example one filled by bench_generate) the main window is rendered too: the
 // list screen, every tab of the basic input screen and the history and extended input screens with the
-// customers of group 1.
-#include "shell/commands.h"
+// customers of group 1, also at the common screen sizes 1366×768 and 1920×1080. "dark" draws everything
+// under a dark desktop palette (the colours of Adwaita-dark). The windows get the program's font and
+// locale; run it under LANG=ja_JP.UTF-8 to see them as a Japanese desktop shows them.
+#include "app/app.h"
 #include "app/initialmenu.h"
+#include "app/workbench.h"
+#include "shell/commands.h"
 #include "shell/mainwindow.h"
 #include "shell/state.h"
 #include "shell/versionwindow.h"
-#include "app/workbench.h"
 #include "shell/worksession.h"
 #include "storage/datastore.h"
 
@@ -21,7 +24,9 @@
 #include "storage/startup.h"
 #include "storage/values.h"
 
+#include <QPalette>
 #include <QTabWidget>
+#include <utility>
 
 #include <QApplication>
 #include <QDir>
@@ -42,6 +47,20 @@ int main(int argc, char **argv)
 {
     shell::AppSession appSession; // the data folder, installation and current group of the run
     QApplication app(argc, argv);
+    shell::applyJapaneseLook();
+    if (argc > 3 && QString::fromLocal8Bit(argv[3]) == u"dark"_s) {
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+        dark.setColor(QPalette::WindowText, QColor(0xEE, 0xEE, 0xEC));
+        dark.setColor(QPalette::Base, QColor(0x2D, 0x2D, 0x2D));
+        dark.setColor(QPalette::AlternateBase, QColor(0x35, 0x35, 0x35));
+        dark.setColor(QPalette::Text, QColor(0xEE, 0xEE, 0xEC));
+        dark.setColor(QPalette::Button, QColor(0x3A, 0x3A, 0x3A));
+        dark.setColor(QPalette::ButtonText, QColor(0xEE, 0xEE, 0xEC));
+        dark.setColor(QPalette::Highlight, QColor(0x15, 0x53, 0x9E));
+        dark.setColor(QPalette::HighlightedText, Qt::white);
+        QApplication::setPalette(dark);
+    }
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : u"shots"_s;
     QDir().mkpath(out);
     platform::testing::scriptAnswers(); // nothing may block on a question
@@ -135,6 +154,17 @@ int main(int argc, char **argv)
         session.window()->commands().dispatch(u"aas"_s);
         QApplication::processEvents();
         session.window()->grab().save(out + u"/main-list-smallest.png"_s);
+        // The sizes of the common laptop and desktop screens, on the list and the input screens.
+        session.basic()->selectTab(0);
+        for (const QSize size : {QSize(1366, 768), QSize(1920, 1080)}) {
+            session.window()->resize(size);
+            for (const auto &[code, name] : {std::pair{u"aas"_s, u"list"_s}, std::pair{u"aab"_s, u"basic"_s},
+                                             std::pair{u"aah"_s, u"history"_s}, std::pair{u"aae"_s, u"extended"_s}}) {
+                session.window()->commands().dispatch(code);
+                QApplication::processEvents();
+                session.window()->grab().save(out + u"/main-%1-%2.png"_s.arg(name).arg(size.width()));
+            }
+        }
     }
     return 0;
 }
