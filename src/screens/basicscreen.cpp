@@ -256,8 +256,18 @@ void MemoEdit::insertFromMimeData(const QMimeData *source)
 void MemoEdit::focusInEvent(QFocusEvent *event)
 {
     QPlainTextEdit::focusInEvent(event);
-    if (event->reason() != Qt::PopupFocusReason)
+    // Only the user's own move into the box selects its text, so that typing replaces it. The focus coming
+    // back (from a message box, after a command, with the screen shown again) keeps the caret where it was.
+    switch (event->reason()) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::MouseFocusReason:
+    case Qt::ShortcutFocusReason:
         selectAll();
+        break;
+    default:
+        break;
+    }
 }
 
 // ---- BasicScreen ----
@@ -462,7 +472,7 @@ void BasicScreen::focusPage()
         break;
     }
     case MemoTab:
-        m_memo->setFocus(Qt::OtherFocusReason);
+        m_memo->setFocus(Qt::TabFocusReason); // the user's Down from the tab strip: a move into the memo
         break;
     default:
         break;

@@ -26,7 +26,7 @@ class Grid;
 namespace screens {
 
 // The memo and the scratch pad's base: a plain text box with the keyboard of the screens' text boxes
-// (gaining the focus selects everything, F2 toggles between selecting everything and the caret at the
+// (moving into it by Tab, click or mnemonic selects everything, F2 toggles between selecting everything and the caret at the
 // end). With a byte limit, typing, input-method text and pastes beyond the limit in code page 932 are
 // refused (a paste is cut to what fits); a line break counts 2 bytes, as it is stored as CR LF.
 class MemoEdit : public QPlainTextEdit

@@ -530,6 +530,55 @@ private slots:
             QCOMPARE(QApplication::focusWidget(), focused);
         }
     }
+
+    // The memo selects its whole text only when the user moves into it; when the focus comes back to it
+    // (after 保存 by its key, from another window) the caret stays, and the next key adds to the text.
+    void memoKeepsItsCaretWhenTheFocusComesBack_data()
+    {
+        QTest::addColumn<QString>("between");
+        QTest::addColumn<QString>("memo");
+        QTest::newRow("saved by Ctrl+S") << u"save"_s << u"abcd"_s;
+        QTest::newRow("another window in between") << u"window"_s << u"abcd"_s;
+        QTest::newRow("Tab into the memo") << u"tab"_s << u"d"_s;
+    }
+    void memoKeepsItsCaretWhenTheFocusComesBack()
+    {
+        QFETCH(QString, between);
+        QFETCH(QString, memo);
+        QVERIFY(!addCustomer(m_fx->data(), u"山田太郎"_s, 0).isEmpty());
+        WorkSession &session = m_fx->session();
+        MainWindow *window = session.window();
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QVERIFY(session.open());
+        QVERIFY(m_fx->run(u"aab"_s));
+        session.basic()->selectTab(screens::BasicScreen::MemoTab);
+        screens::MemoEdit *edit = session.basic()->memo();
+        edit->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), edit);
+        QTest::keyClicks(edit, u"abc"_s);
+        QVERIFY(session.editState().isModified());
+        if (between == u"save") {
+            QTest::keyClick(edit, Qt::Key_S, Qt::ControlModifier);
+            QTRY_VERIFY(!session.editState().isModified());
+        } else if (between == u"window") {
+            QWidget other;
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+            other.close();
+            window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window));
+        } else {
+            QTest::keyClick(edit, Qt::Key_Up); // to the tab strip
+            QVERIFY(QApplication::focusWidget() != edit);
+            edit->setFocus(Qt::TabFocusReason);
+        }
+        QTRY_COMPARE(QApplication::focusWidget(), edit);
+        QTest::keyClicks(QApplication::focusWidget(), u"d"_s);
+        QCOMPARE(edit->toPlainText(), memo);
+    }
 };
 
 QTEST_MAIN(TestInputScreens)
