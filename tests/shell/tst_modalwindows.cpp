@@ -38,7 +38,9 @@
 #include <QRegularExpression>
 #include <QRadioButton>
 #include <QSet>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <map>
@@ -245,6 +247,99 @@ QString describe(const QWidget *w)
     return name;
 }
 
+// Watches for the modal windows that open while a command runs and puts each through the keys: Enter in a
+// grid cell, Tab round the window, Escape. What breaks the keyboard rules is noted in faults; a window that
+// Escape leaves open is closed so that the walk goes on.
+class WindowWalk
+{
+public:
+    WindowWalk()
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { look(); });
+        m_timer.start();
+    }
+
+    QString command;     // the command being walked, for the faults
+    QSet<QString> met;   // class names of the windows met
+    QStringList faults;
+
+private:
+    void look()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        auto *window = qobject_cast<platform::ModalWindow *>(modal);
+        if (!window) {
+            // A window of Qt's own (a file chooser) is not the program's: it is closed unseen.
+            if (auto *other = qobject_cast<QDialog *>(modal))
+                other->reject();
+            return;
+        }
+        if (m_seen.contains(window))
+            return;
+        m_seen.insert(window);
+        // A window on the stack of the next command may come at the same address.
+        QObject::connect(window, &QObject::destroyed, [this, window] { m_seen.remove(window); });
+        const QString name = QString::fromLatin1(window->metaObject()->className());
+        met.insert(name);
+        const QString where = command + u' ' + name + u": "_s;
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window))
+            faults << where + u"never active"_s;
+        QPointer<platform::ModalWindow> alive(window);
+
+        // Tab round the window, from where it put the focus.
+        auto focusInside = [window] {
+            return QApplication::focusWidget() && QApplication::focusWidget()->window() == window;
+        };
+        if (!QTest::qWaitFor(focusInside, 1000))
+            window->nextInFocusChain()->setFocus(Qt::TabFocusReason);
+        const QSet<QWidget *> reached = tabbedControls(window);
+        QStringList missed;
+        for (QWidget *control : focusableControls(window))
+            if (!reached.contains(control))
+                missed << describe(control);
+        if (!missed.isEmpty())
+            faults << where + u"not reached by Tab: "_s + missed.join(u", "_s);
+
+        // Enter in a cell, where Enter has no meaning of its own in the window.
+        if (name != u"screens::MasterCallDialog"_s) {
+            if (grid::Grid *g = editableGrid(window)) {
+                g->setFocus(Qt::OtherFocusReason);
+                QTest::keyClicks(g, u"1"_s);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                QTest::qWait(0);
+                if (!alive || !window->isVisible()) {
+                    faults << where + u"Enter in a cell closed the window"_s;
+                    return;
+                }
+            }
+        }
+
+        // Escape: a first one may take back the cell's edit; the window then closes, or asks first (Yes
+        // closes it).
+        platform::testing::reset();
+        platform::testing::scriptAnswers({platform::Answer::Yes});
+        for (int i = 0; i < 2 && alive && window->isVisible(); ++i) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_Escape);
+            QTest::qWait(0);
+        }
+        if (alive && window->isVisible()) {
+            faults << where + u"Escape left the window open"_s;
+            window->done(QDialog::Rejected);
+        }
+        // Only the close question may come between Escape and the closing.
+        for (const platform::Message &m : platform::testing::shownMessages())
+            if (!m.text.endsWith(u"このまま終了してよろしいですか？"_s))
+                faults << where + u"Escape asked: "_s + m.text;
+        platform::testing::reset();
+        platform::testing::scriptAnswers();
+    }
+
+    QTimer m_timer;
+    QSet<QObject *> m_seen;
+};
+
 } // namespace
 
 class TestModalWindows : public QObject
@@ -410,6 +505,38 @@ private slots:
         QVERIFY(QApplication::focusWidget());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
         QTRY_VERIFY(cancelled);
+    }
+
+    // Every modal window the commands open, met as the user meets it: through the command's menu item on
+    // the list and on the basic screen. Each keeps the keys: Enter typed into a grid cell leaves it open
+    // (where the window gives Enter no meaning of its own), Tab reaches every enabled control, and Escape
+    // closes it or, after the edit, asks whether to close with the changes.
+    void everyCommandsWindowKeepsTheKeys()
+    {
+        QVERIFY(m_fx->open(true));
+        WindowWalk walk;
+        // Windows that leave the program or the work, or only hand over to another program, are not walked.
+        const QSet<QString> skipped{u"hlp"_s, u"web"_s, u"mil"_s, u"brw"_s, u"fnw"_s};
+        for (const QString &screen : {u"aas"_s, u"aab"_s}) {
+            m_fx->run(screen); // disabled on its own screen
+            for (const shell::CommandInfo &command : shell::commandTable()) {
+                if (command.kind != shell::CommandKind::Command || command.menu == shell::MenuId::NoMenu
+                    || command.menu == shell::MenuId::Screens || skipped.contains(command.code))
+                    continue;
+                walk.command = screen + u'/' + command.code;
+                m_fx->run(command.code);
+                QTest::qWait(0);
+                m_fx->run(screen);
+            }
+        }
+        QVERIFY2(walk.faults.isEmpty(), qPrintable(walk.faults.join(u"\n"_s)));
+        // The walk met the windows of the commands (a window that no longer opens fails here).
+        for (const char *name : {"shell::FindDialog", "shell::SortDialog", "shell::GroupInfoWindow",
+                                 "shell::ConditionWindow", "shell::BulkRangeDialog", "shell::InitialValuesWindow",
+                                 "shell::ItemSettingsWindow", "shell::PrintSettingsDialog", "shell::VersionWindow",
+                                 "shell::PrintStartDialog", "screens::MasterEditDialog", "shell::SingleSelectWindow",
+                                 "shell::MultiSelectWindow", "shell::TextExchangeDialog", "shell::ItemMoveWindow"})
+            QVERIFY2(walk.met.contains(QString::fromLatin1(name)), name);
     }
 
 private:
