@@ -270,7 +270,9 @@ QWidget *MainWindow::buildScreenStrip()
     m_sort->setObjectName(u"sortLabel"_s);
     m_sort->setAutoFillBackground(true);
     QPalette sp = m_sort->palette();
+    // Text and band together: a dark desktop palette would otherwise write light text on the light grey.
     sp.setColor(QPalette::Window, QColor(192, 192, 192));
+    sp.setColor(QPalette::WindowText, Qt::black);
     m_sort->setPalette(sp);
     m_sort->setIndent(6);
     outer->addWidget(m_sort);

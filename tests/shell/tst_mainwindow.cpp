@@ -1,4 +1,5 @@
 #include "grid/editstate.h"
+#include "grid/griddelegates.h"
 #include "shell/commands.h"
 #include "shell/mainwindow.h"
 #include "shell/state.h"
@@ -10,6 +11,7 @@
 #include "storage/datastore.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -121,6 +123,24 @@ private slots:
             QVERIFY2(actionEnabled(w, action) == enabledOn.contains(letters[i]),
                      qPrintable(action + u" on "_s + screenCode(kScreens[size_t(i)])));
         }
+    }
+
+    // The grey band over the screens keeps readable text under a dark desktop palette.
+    void sortBandReadsUnderADarkPalette()
+    {
+        const QPalette before = QApplication::palette();
+        QPalette dark = before;
+        dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+        dark.setColor(QPalette::WindowText, QColor(0xEE, 0xEE, 0xEC));
+        QApplication::setPalette(dark);
+        {
+            CommandDispatcher commands;
+            MainWindow w(commands);
+            const QPalette band = w.findChild<QLabel *>(u"sortLabel"_s)->palette();
+            QVERIFY(grid::contrastRatio(band.color(QPalette::WindowText), band.color(QPalette::Window)) >=
+                    grid::kReadableContrast);
+        }
+        QApplication::setPalette(before);
     }
 
     void wholeMenusOnTheImageScreen()
