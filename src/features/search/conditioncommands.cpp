@@ -99,8 +99,10 @@ ExtractionWindow::ExtractionWindow(const grid::Grid &listGrid, QList<storage::Cu
     // frozen columns in bold); the mark column is not shown.
     m_grid->setObjectName(u"extractionGrid"_s);
     mirrorListColumns(*m_grid, listGrid, true);
-    grid::attachConventions(m_grid);
+    // The window's own keys go before the common ones, which would take Home, End and Ctrl+Left to the
+    // frozen columns or keep them for a cell.
     m_grid->addKeyHandler(this, [this](const grid::GridKeyEvent &key) { return onKey(key.key, key.ctrl()); });
+    grid::attachConventions(m_grid);
     m_grid->setRowSource([this](int firstRow, int count) { return fillRows(firstRow, count); });
     m_grid->setMaxRows(int(m_entries.size()));
     if (!m_entries.isEmpty())

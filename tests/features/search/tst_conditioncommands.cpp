@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -496,6 +497,58 @@ private slots:
         QCOMPARE(shownTexts().value(2),
                  u"■ 条件抽出 ■: 条件検索に合致した2データを抽出し、一覧表示します。\r\rよろしいですか？"_s);
         QCOMPARE(printRows, u"（1～2）"_s);
+    }
+
+    // The extraction window's keys, whatever the frozen columns: Home and End (with Ctrl also to the first
+    // or last row), Ctrl+Left to the first scrollable column with the view scrolled back, Ctrl+Right to
+    // column 76, Ctrl+Up and Ctrl+Down to the first and last row.
+    void extractionKeys_data()
+    {
+        QTest::addColumn<int>("frozenItems");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("ctrl");
+        QTest::addColumn<int>("col"); // 0: the first scrollable column
+        QTest::addColumn<int>("row");
+        for (int frozen = 0; frozen <= 2; ++frozen) {
+            QTest::addRow("%d frozen, Home", frozen) << frozen << int(Qt::Key_Home) << false << 0 << 2;
+            QTest::addRow("%d frozen, End", frozen) << frozen << int(Qt::Key_End) << false << 76 << 2;
+            QTest::addRow("%d frozen, Ctrl+Home", frozen) << frozen << int(Qt::Key_Home) << true << 0 << 1;
+            QTest::addRow("%d frozen, Ctrl+End", frozen) << frozen << int(Qt::Key_End) << true << 76 << 3;
+            QTest::addRow("%d frozen, Ctrl+Left", frozen) << frozen << int(Qt::Key_Left) << true << 0 << 2;
+            QTest::addRow("%d frozen, Ctrl+Right", frozen) << frozen << int(Qt::Key_Right) << true << 76 << 2;
+            QTest::addRow("%d frozen, Ctrl+Up", frozen) << frozen << int(Qt::Key_Up) << true << 40 << 1;
+            QTest::addRow("%d frozen, Ctrl+Down", frozen) << frozen << int(Qt::Key_Down) << true << 40 << 3;
+        }
+    }
+    void extractionKeys()
+    {
+        QFETCH(int, frozenItems);
+        QFETCH(int, key);
+        QFETCH(bool, ctrl);
+        QFETCH(int, col);
+        QFETCH(int, row);
+        for (int n = 1; n <= 3; ++n)
+            addCustomer(m_fx->data(), {{1, u"顧客%1"_s.arg(n)}});
+        QVERIFY(m_fx->open());
+        grid::Grid *listGrid = m_fx->session().list()->grid();
+        listGrid->setFrozenCols(1 + frozenItems);
+        QList<storage::CustomerListEntry> entries;
+        for (int n = 1; n <= 3; ++n)
+            entries.append(m_fx->session().list()->entry(n));
+        ExtractionWindow w(*listGrid, entries);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        grid::Grid *g = w.grid();
+        int firstScrollable = 2 + frozenItems;
+        while (g->isColHidden(firstScrollable))
+            ++firstScrollable;
+        grid::setActiveCell(*g, 40, 2);
+        QVERIFY(g->horizontalScrollBar()->value() > 0);
+        QTest::keyClick(g, Qt::Key(key), ctrl ? Qt::ControlModifier : Qt::NoModifier);
+        QCOMPARE(g->activeCol(), col == 0 ? firstScrollable : col);
+        QCOMPARE(g->activeRow(), row);
+        if (col == 0)
+            QCOMPARE(g->horizontalScrollBar()->value(), 0);
     }
 };
 
