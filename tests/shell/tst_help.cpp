@@ -224,7 +224,8 @@ private slots:
         static const QStringList windowKeys = {u"Enter"_s,  u"Tab"_s,       u"Shift+Tab"_s, u"Esc"_s,
                                                u"Space"_s,  u"F2"_s,        u"↑"_s,         u"↓"_s,
                                                u"PageUp"_s, u"PageDown"_s,  u"Ctrl+Home"_s, u"Ctrl+End"_s,
-                                               u"Ctrl+A"_s, u"Ctrl+C"_s,    u"Ctrl+V"_s,    u"Alt+各ボタンの英字"_s};
+                                               u"Ctrl+A"_s, u"Ctrl+C"_s,    u"Ctrl+V"_s,    u"Alt+各ボタンの英字"_s,
+                                               u"Ctrl+Tab"_s, u"Ctrl+Shift+Tab"_s};
         // The window a command opens where its code is not the page's topic.
         static const QHash<QString, QString> opens = {{u"prn"_s, u"pra"_s}};
         QFile file(QStringLiteral(KURAMASU_HELP) + u'/' + helpPageName(topic));
