@@ -33,23 +33,28 @@ install_mdb_reader() {
     fi
 }
 
+# Sets SUDO to what runs a command as root, or stops saying what is missing ($1).
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then
+        SUDO=""
+    elif command -v sudo >/dev/null 2>&1; then
+        SUDO="sudo"
+    else
+        echo "install-deps: $1 missing and neither root nor sudo is available" >&2
+        exit 1
+    fi
+}
+
 # The program is used and tested under LANG=ja_JP.UTF-8 (there fontconfig names the fonts in Japanese).
 ensure_japanese_locale() {
     if locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
         return 0
     fi
-    if [ "$(id -u)" -eq 0 ]; then
-        gen=""
-    elif command -v sudo >/dev/null 2>&1; then
-        gen="sudo"
-    else
-        echo "install-deps: the locale ja_JP.UTF-8 is missing and neither root nor sudo is available" >&2
-        exit 1
-    fi
+    as_root "the locale ja_JP.UTF-8 is"
     echo "install-deps: generating the locale ja_JP.UTF-8"
-    $gen sed -i 's/^# *\(ja_JP\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
-    grep -q '^ja_JP\.UTF-8 UTF-8' /etc/locale.gen || echo 'ja_JP.UTF-8 UTF-8' | $gen tee -a /etc/locale.gen >/dev/null
-    $gen locale-gen >/dev/null
+    $SUDO sed -i 's/^# *\(ja_JP\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    grep -q '^ja_JP\.UTF-8 UTF-8' /etc/locale.gen || echo 'ja_JP.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
+    $SUDO locale-gen >/dev/null
 }
 
 if [ -z "$missing" ]; then
@@ -58,14 +63,7 @@ if [ -z "$missing" ]; then
     exit 0
 fi
 
-if [ "$(id -u)" -eq 0 ]; then
-    SUDO=""
-elif command -v sudo >/dev/null 2>&1; then
-    SUDO="sudo"
-else
-    echo "install-deps: these packages are missing and neither root nor sudo is available:$missing" >&2
-    exit 1
-fi
+as_root "these packages are:$missing"
 
 echo "install-deps: installing$missing"
 $SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -qq

@@ -137,8 +137,8 @@ private slots:
             CommandDispatcher commands;
             MainWindow w(commands);
             const QPalette band = w.findChild<QLabel *>(u"sortLabel"_s)->palette();
-            QVERIFY(grid::contrastRatio(band.color(QPalette::WindowText), band.color(QPalette::Window)) >=
-                    grid::kReadableContrast);
+            QVERIFY(grid::contrastRatio(band.color(QPalette::WindowText), band.color(QPalette::Window))
+                    >= grid::kReadableContrast);
         }
         QApplication::setPalette(before);
     }
