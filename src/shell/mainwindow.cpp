@@ -360,7 +360,12 @@ QPointer<QWidget> MainWindow::commitEdits()
 
 void MainWindow::restoreFocus(QWidget *control)
 {
-    if (control && control->isVisible() && control->isEnabled())
+    // The control may have gone while the command ran (a grid's editor hides when the new customer's
+    // active cell is a check box): the keyboard then goes to the nearest control around it that takes it.
+    while (control && control != this
+           && !(control->isVisible() && control->isEnabled() && control->focusPolicy() != Qt::NoFocus))
+        control = control->parentWidget();
+    if (control && control != this)
         control->setFocus(Qt::OtherFocusReason);
 }
 

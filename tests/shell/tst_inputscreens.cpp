@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 using namespace shell;
@@ -578,6 +579,47 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), edit);
         QTest::keyClicks(QApplication::focusWidget(), u"d"_s);
         QCOMPARE(edit->toPlainText(), memo);
+    }
+
+    // After 前の顧客に移動 / 後の顧客に移動 on the history screen, from the menu or the navigation buttons,
+    // the keyboard still reaches the history grid, also where the new customer's active cell has no editor.
+    void historyKeepsTheKeyboardAfterNavigation_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<int>("cursorRow");
+        QTest::newRow("menu, next") << u"menu_m11"_s << 2;
+        QTest::newRow("menu, previous") << u"menu_m03"_s << 1;
+        QTest::newRow("button, next") << u"nav_m11"_s << 2;
+        QTest::newRow("button, previous") << u"nav_m03"_s << 1;
+    }
+    void historyKeepsTheKeyboardAfterNavigation()
+    {
+        QFETCH(QString, item);
+        QFETCH(int, cursorRow);
+        QVERIFY(!addCustomer(m_fx->data(), u"山田太郎"_s, 2).isEmpty());
+        QVERIFY(!addCustomer(m_fx->data(), u"佐藤花子"_s, 2).isEmpty());
+        WorkSession &session = m_fx->session();
+        MainWindow *window = session.window();
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QVERIFY(session.open());
+        if (item.endsWith(u"m11"_s))
+            QVERIFY(m_fx->run(u"m01"_s));
+        QVERIFY(m_fx->run(u"aah"_s));
+        grid::Grid *history = session.history()->historyGrid();
+        history->setFocus(Qt::TabFocusReason);
+        grid::setActiveCell(*history, HistoryScreen::String1Col, 1);
+        QTRY_COMPARE(QApplication::focusWidget(), history->editor());
+        if (item.startsWith(u"menu_"_s))
+            window->findChild<QAction *>(item)->trigger();
+        else
+            QTest::mouseClick(window->findChild<QToolButton *>(item), Qt::LeftButton);
+        QCOMPARE(session.cursorRow(), cursorRow);
+        QVERIFY(focusInside(history));
+        const int row = history->activeRow();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(history->activeRow(), row + 1);
     }
 };
 
