@@ -32,7 +32,11 @@ bool isDateCharacter(QChar c)
 
 platform::InputMode cellInputMode(const CellStyle &style)
 {
-    return style.kind == CellKind::Text && style.imeOn ? platform::InputMode::Japanese : platform::InputMode::Direct;
+    if (style.kind != CellKind::Text)
+        return platform::InputMode::Direct;
+    if (!style.imeSet)
+        return platform::InputMode::Free;
+    return style.imeOn ? platform::InputMode::Japanese : platform::InputMode::Direct;
 }
 
 Qt::InputMethodHints cellInputHints(const CellStyle &style)

@@ -11,8 +11,10 @@
 // The one editor of a grid: a line editor laid over the active cell and set up for the cell's kind.
 namespace grid {
 
-// How a cell is typed: a text cell of an item with kanji input through the Japanese input method, every
-// other cell straight from the keyboard, with the hints of its kind.
+// How a cell is typed: a text cell of an item with kanji input through the Japanese input method, a text
+// cell of an item without it and every number and date cell straight from the keyboard, with the hints of
+// its kind. A text cell that is no item's (a heading in the item settings, say: setImeOn never called for
+// it) leaves the input method as the user has it.
 platform::InputMode cellInputMode(const CellStyle &style);
 Qt::InputMethodHints cellInputHints(const CellStyle &style);
 

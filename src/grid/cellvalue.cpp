@@ -196,7 +196,7 @@ QString toHalfWidthAscii(const QString &text)
 
 QString typedCellText(const CellStyle &style, const QString &text)
 {
-    return style.kind == CellKind::Text && !style.imeOn ? toHalfWidthAscii(text) : text;
+    return style.kind == CellKind::Text && style.imeSet && !style.imeOn ? toHalfWidthAscii(text) : text;
 }
 
 } // namespace grid

@@ -53,8 +53,8 @@ QString toHalfWidthAscii(const QString &text);
 
 // What the user's typing or pasting puts into a cell of this style, before the cell's rules judge it: a
 // text cell of an item without kanji input takes full-width letters, digits and signs as half-width
-// (a telephone number typed with the input method still on is stored as "0312345678"); every other cell
-// takes the text as it is.
+// (a telephone number typed with the input method still on is stored as "0312345678"); every other cell,
+// a text cell that is no item's among them (setImeOn never called), takes the text as it is.
 QString typedCellText(const CellStyle &style, const QString &text);
 
 } // namespace grid

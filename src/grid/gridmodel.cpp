@@ -38,6 +38,8 @@ void applyLayer(CellStyle &style, const CellFormat &f)
         if (f.*formatMember)
             style.*styleMember = *(f.*formatMember);
     });
+    if (f.imeOn)
+        style.imeSet = true;
 }
 
 } // namespace

@@ -67,6 +67,7 @@ struct CellStyle
     QColor background;  // invalid: the row colour of the grid
     QColor buttonColor; // invalid: the palette's button colour
     bool imeOn = false;
+    bool imeSet = false; // imeOn was set for the cell: it is a cell of an item, with or without kanji input
     bool bold = false;
 };
 

@@ -60,7 +60,8 @@ protected:
             return false;
         const InputMethodSetup setup = inputMethodSetup(InputMode(mode.toInt()));
         if (event->type() == QEvent::FocusIn) {
-            switchInputMethod(setup.switchOn);
+            if (setup.switches)
+                switchInputMethod(setup.switchOn);
         } else if (event->type() == QEvent::InputMethodQuery && !setup.enabled) {
             // Text widgets answer Qt::ImEnabled from their read-only state alone, whatever
             // Qt::WA_InputMethodEnabled says, and fcitx5 goes on converting what is typed into them.
@@ -82,10 +83,16 @@ protected:
 
 InputMethodSetup inputMethodSetup(InputMode mode, Qt::InputMethodHints directHints)
 {
-    if (mode == InputMode::Japanese)
-        return {true, Qt::ImhNone, true};
+    switch (mode) {
+    case InputMode::Japanese:
+        return {true, Qt::ImhNone, true, true};
+    case InputMode::Free:
+        return {true, Qt::ImhNone, false, false};
+    case InputMode::Direct:
+        break;
+    }
     // Latin letters, no prediction: what frameworks that read hints need to leave kana alone.
-    return {false, directHints | Qt::ImhPreferLatin | Qt::ImhNoPredictiveText, false};
+    return {false, directHints | Qt::ImhPreferLatin | Qt::ImhNoPredictiveText, true, false};
 }
 
 void setInputMode(QWidget *field, InputMode mode, Qt::InputMethodHints directHints)
@@ -99,7 +106,8 @@ void setInputMode(QWidget *field, InputMode mode, Qt::InputMethodHints directHin
         field->installEventFilter(new ModeKeeper(field));
     if (field->hasFocus()) {
         QGuiApplication::inputMethod()->update(Qt::ImEnabled | Qt::ImHints);
-        switchInputMethod(setup.switchOn);
+        if (setup.switches)
+            switchInputMethod(setup.switchOn);
     }
 }
 

@@ -25,6 +25,7 @@ namespace platform {
 enum class InputMode {
     Direct,   // letters, digits and signs as the keyboard gives them; the input method is off
     Japanese, // kana-kanji conversion: the input method is on
+    Free,     // the input method as the user has it: it may be used, nothing is switched
 };
 
 // What Qt is told about a field of this mode: whether the input method may see its keys, the hints, and
@@ -35,6 +36,7 @@ struct InputMethodSetup
 {
     bool enabled = false;
     Qt::InputMethodHints hints;
+    bool switches = false; // the framework is switched when the field gains the focus: on or off
     bool switchOn = false;
 };
 InputMethodSetup inputMethodSetup(InputMode mode, Qt::InputMethodHints directHints = Qt::ImhNone);

@@ -284,7 +284,7 @@ private slots:
         QTest::addColumn<int>("decimals");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("shown"); // empty: refused
-        QTest::addColumn<bool>("typable"); // the keys can enter it: ten integer digits, four decimals
+        QTest::addColumn<bool>("typable");  // the keys can enter it: ten integer digits, four decimals
         const auto both = [](int decimals, const QString &fraction, const QString &in, const QString &out) {
             const QString whole = u"9999999999"_s;
             const QString kept = decimals == 0 ? whole : whole + u'.' + fraction;
@@ -301,10 +301,8 @@ private slots:
         both(2, u"99"_s, u"994"_s, u"995"_s);
         both(3, u"999"_s, u"9994"_s, u"9995"_s);
         both(4, u"9999"_s, u"99994"_s, u"99995"_s);
-        QTest::newRow("4 places, the largest value")
-            << 4 << u"9999999999.9999"_s << u"9999999999.9999"_s << true;
-        QTest::newRow("4 places, the smallest value")
-            << 4 << u"-9999999999.9999"_s << u"-9999999999.9999"_s << true;
+        QTest::newRow("4 places, the largest value") << 4 << u"9999999999.9999"_s << u"9999999999.9999"_s << true;
+        QTest::newRow("4 places, the smallest value") << 4 << u"-9999999999.9999"_s << u"-9999999999.9999"_s << true;
         QTest::newRow("more digits than any cell") << 0 << u"123456789012345"_s << QString() << false;
     }
     void numberRangeAfterRounding()
@@ -440,29 +438,33 @@ private slots:
     void inputMethodPerCell_data()
     {
         QTest::addColumn<QString>("cell");
-        QTest::addColumn<bool>("kanji"); // the item's kanji-input flag
+        QTest::addColumn<int>("kanji"); // the item's kanji-input flag; -1: a cell of no item (never set)
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<int>("hints");
+        QTest::addColumn<int>("switches"); // -1 none, 0 off, 1 on
         const int direct = Qt::ImhPreferLatin | Qt::ImhNoPredictiveText;
-        QTest::newRow("text with kanji input") << u"text40"_s << true << true << int(Qt::ImhNone);
-        QTest::newRow("text without kanji input") << u"text40"_s << false << false << direct;
-        QTest::newRow("number") << u"number2"_s << false << false << int(direct | Qt::ImhFormattedNumbersOnly);
+        QTest::newRow("text with kanji input") << u"text40"_s << 1 << true << int(Qt::ImhNone) << 1;
+        QTest::newRow("text without kanji input") << u"text40"_s << 0 << false << direct << 0;
+        QTest::newRow("text of no item") << u"text40"_s << -1 << true << int(Qt::ImhNone) << -1;
+        QTest::newRow("number") << u"number2"_s << 0 << false << int(direct | Qt::ImhFormattedNumbersOnly) << 0;
         QTest::newRow("number of a kanji item")
-            << u"number2"_s << true << false << int(direct | Qt::ImhFormattedNumbersOnly);
-        QTest::newRow("date") << u"date"_s << false << false << int(direct | Qt::ImhPreferNumbers);
-        QTest::newRow("date of a kanji item") << u"date"_s << true << false << int(direct | Qt::ImhPreferNumbers);
+            << u"number2"_s << 1 << false << int(direct | Qt::ImhFormattedNumbersOnly) << 0;
+        QTest::newRow("date") << u"date"_s << 0 << false << int(direct | Qt::ImhPreferNumbers) << 0;
+        QTest::newRow("date of a kanji item") << u"date"_s << 1 << false << int(direct | Qt::ImhPreferNumbers) << 0;
     }
     void inputMethodPerCell()
     {
         QFETCH(QString, cell);
-        QFETCH(bool, kanji);
+        QFETCH(int, kanji);
         QFETCH(bool, enabled);
         QFETCH(int, hints);
+        QFETCH(int, switches);
         auto grid = makeGrid(2, 1);
         grid->setTextCell(1, 1, 40);
         grid->setImeOn(1, 1, !enabled); // the cell before is of the other mode, so that entering changes it
         formatCell(*grid, 2, 1, cell);
-        grid->setImeOn(2, 1, kanji);
+        if (kanji >= 0)
+            grid->setImeOn(2, 1, kanji == 1);
         grid->setActiveCell(1, 1);
         grid->setActiveCell(2, 1);
         QLineEdit *editor = grid->editor();
@@ -477,8 +479,9 @@ private slots:
         QCoreApplication::sendEvent(editor, &focusIn);
         const platform::testing::SwitchRecord record = platform::testing::inputMethodSwitches();
         platform::testing::recordInputMethodSwitches(false);
-        QCOMPARE(record.count, 1);
-        QCOMPARE(record.lastOn, enabled);
+        QCOMPARE(record.count, switches < 0 ? 0 : 1);
+        if (switches >= 0)
+            QCOMPARE(record.lastOn, switches == 1);
     }
 
     // Under the offscreen platform no input method framework is reached: switching does nothing and says so.
@@ -493,29 +496,31 @@ private slots:
     // and kanji are never touched.
     void fullWidthAsciiFolded_data()
     {
-        QTest::addColumn<bool>("kanji");
+        QTest::addColumn<int>("kanji");   // as in inputMethodPerCell
         QTest::addColumn<QString>("how"); // "typed", "committed", "pasted", "pasted block"
         QTest::addColumn<QString>("entered");
         QTest::addColumn<QString>("stored");
         const QString fax = u"０３１２３４５６７８"_s;
         const QString mixed = u"ＡＢＣ－ｘｙｚ＠ｅｘ．ｊｐ　＃１"_s;
         for (const QString &how : {u"typed"_s, u"committed"_s, u"pasted"_s, u"pasted block"_s}) {
-            QTest::addRow("%s fax number", qPrintable(how)) << false << how << fax << u"0312345678"_s;
-            QTest::addRow("%s letters and signs", qPrintable(how)) << false << how << mixed << u"ABC-xyz@ex.jp #1"_s;
+            QTest::addRow("%s fax number", qPrintable(how)) << 0 << how << fax << u"0312345678"_s;
+            QTest::addRow("%s letters and signs", qPrintable(how)) << 0 << how << mixed << u"ABC-xyz@ex.jp #1"_s;
             QTest::addRow("%s kana stay", qPrintable(how))
-                << false << how << u"ｶﾅかなカナ漢字１"_s << u"ｶﾅかなカナ漢字1"_s;
-            QTest::addRow("%s kanji cell keeps full width", qPrintable(how)) << true << how << fax << fax;
+                << 0 << how << u"ｶﾅかなカナ漢字１"_s << u"ｶﾅかなカナ漢字1"_s;
+            QTest::addRow("%s kanji cell keeps full width", qPrintable(how)) << 1 << how << fax << fax;
+            QTest::addRow("%s cell of no item keeps full width", qPrintable(how)) << -1 << how << fax << fax;
         }
     }
     void fullWidthAsciiFolded()
     {
-        QFETCH(bool, kanji);
+        QFETCH(int, kanji);
         QFETCH(QString, how);
         QFETCH(QString, entered);
         QFETCH(QString, stored);
         auto grid = makeGrid(1, 2);
         grid->setTextCell(1, -1, 40);
-        grid->setImeOn(1, -1, kanji);
+        if (kanji >= 0)
+            grid->setImeOn(1, -1, kanji == 1);
         if (how == u"pasted block") {
             grid->setActiveCell(1, 1);
             QApplication::clipboard()->setText(entered + u"\r\n"_s + entered + u"\r\n"_s);
@@ -1047,7 +1052,8 @@ private slots:
             QVERIFY(view);
             QCOMPARE(grid->editor()->parentWidget(), view->viewport());
             QVERIFY(grid->editor()->isVisible());
-            QCOMPARE(grid->editor()->geometry(), view->visualRect(grid->model()->index(0, col - 1)).adjusted(1, 1, -1, -1));
+            QCOMPARE(grid->editor()->geometry(),
+                     view->visualRect(grid->model()->index(0, col - 1)).adjusted(1, 1, -1, -1));
         };
         grid->setFocus();
         grid->setActiveCell(2, 1);

@@ -91,6 +91,7 @@ private slots:
         m_grid->setTextCell(kName, 1, 40);
         m_grid->setImeOn(kName, 1, true);
         m_grid->setTextCell(kFax, 1, 40);
+        m_grid->setImeOn(kFax, 1, false);
         m_grid->setNumberCell(kNumber, 1, 0, false);
         m_grid->resize(600, 120);
         m_grid->show();
