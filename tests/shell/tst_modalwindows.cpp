@@ -247,6 +247,18 @@ QString describe(const QWidget *w)
     return name;
 }
 
+// The enabled controls of the window that Tab, pressed again and again from where the focus is, never
+// comes to.
+QStringList missedByTab(QWidget *window)
+{
+    const QSet<QWidget *> reached = tabbedControls(window);
+    QStringList missed;
+    for (QWidget *control : focusableControls(window))
+        if (!reached.contains(control))
+            missed << describe(control);
+    return missed;
+}
+
 // Watches for the modal windows that open while a command runs and puts each through the keys: Enter in a
 // grid cell, Tab round the window, Escape. What breaks the keyboard rules is noted in faults; a window that
 // Escape leaves open is closed so that the walk goes on.
@@ -294,11 +306,7 @@ private:
         };
         if (!QTest::qWaitFor(focusInside, 1000))
             window->nextInFocusChain()->setFocus(Qt::TabFocusReason);
-        const QSet<QWidget *> reached = tabbedControls(window);
-        QStringList missed;
-        for (QWidget *control : focusableControls(window))
-            if (!reached.contains(control))
-                missed << describe(control);
+        const QStringList missed = missedByTab(window);
         if (!missed.isEmpty())
             faults << where + u"not reached by Tab: "_s + missed.join(u", "_s);
 
@@ -362,9 +370,7 @@ private slots:
 
     void everyWindowIsOnTheKit_data()
     {
-        QTest::addColumn<QString>("window");
-        for (const auto &[name, make] : m_windows->all())
-            QTest::newRow(qPrintable(name)) << name;
+        everyWindow();
     }
 
     // Each modal window derives from the kit, so it has the kit's title, frame, buttons and keys.
@@ -381,9 +387,7 @@ private slots:
 
     void escapeRunsCancel_data()
     {
-        QTest::addColumn<QString>("window");
-        for (const auto &[name, make] : m_windows->all())
-            QTest::newRow(qPrintable(name)) << name;
+        everyWindow();
     }
 
     // Escape where the window put the focus closes the unchanged window as 取消 does, asking nothing.
@@ -434,9 +438,7 @@ private slots:
 
     void tabReachesEveryControl_data()
     {
-        QTest::addColumn<QString>("window");
-        for (const auto &[name, make] : m_windows->all())
-            QTest::newRow(qPrintable(name)) << name;
+        everyWindow();
     }
 
     // From where the window puts the focus, Tab alone comes to every enabled control, out of the grids too.
@@ -449,19 +451,13 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
         if (!QApplication::focusWidget() || QApplication::focusWidget()->window() != w.get())
             w->nextInFocusChain()->setFocus(Qt::TabFocusReason);
-        const QSet<QWidget *> reached = tabbedControls(w.get());
-        QStringList missed;
-        for (QWidget *control : focusableControls(w.get()))
-            if (!reached.contains(control))
-                missed << describe(control);
+        const QStringList missed = missedByTab(w.get());
         QVERIFY2(missed.isEmpty(), qPrintable(u"not reached by Tab: "_s + missed.join(u", "_s)));
     }
 
     void mnemonicsAreUnique_data()
     {
-        QTest::addColumn<QString>("window");
-        for (const auto &[name, make] : m_windows->all())
-            QTest::newRow(qPrintable(name)) << name;
+        everyWindow();
     }
 
     // Alt with a letter goes to one control only: no two captions of a window share their letter.
@@ -540,6 +536,14 @@ private slots:
     }
 
 private:
+    // One row per window of the table.
+    void everyWindow()
+    {
+        QTest::addColumn<QString>("window");
+        for (const auto &[name, make] : m_windows->all())
+            QTest::newRow(qPrintable(name)) << name;
+    }
+
     std::unique_ptr<SessionFixture> m_fx;
     std::unique_ptr<Windows> m_windows;
 };
