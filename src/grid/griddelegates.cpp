@@ -71,8 +71,11 @@ void CellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
     paintContent(painter, option, style, col, row);
     const bool active = m_grid->isActive(col, row);
     if ((option.state & QStyle::State_Selected) && !active) {
+        // An opaque highlight is laid on lightly; a grid that wants its selection stronger gives the
+        // highlight the transparency it wants.
         QColor tint = option.palette.color(QPalette::Highlight);
-        tint.setAlpha(60);
+        if (tint.alpha() == 255)
+            tint.setAlpha(60);
         painter->fillRect(r, tint);
     }
     if (active) {

@@ -15,6 +15,7 @@
 
 #include <QItemSelectionModel>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -296,12 +297,20 @@ MultiSelectWindow::MultiSelectWindow(const QString &mode, const grid::Grid &list
     // columns in bold.
     m_grid->setObjectName(u"grid"_s);
     mirrorListColumns(*m_grid, listGrid, false);
+    // The keys of any list go before the common grid keys: Shift with a moving key extends the selection,
+    // Space or Ctrl+Space takes the active row in or out, Ctrl+A selects every row.
+    m_grid->addKeyHandler(this, [this](const grid::GridKeyEvent &key) { return onKey(key); });
     grid::attachConventions(m_grid);
     m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    // Every row has the colour of its mark; the selection darkens it enough to stand out on all three.
+    connect(m_grid, &grid::Grid::activeCellMoved, this, [this](int, int, int, int row) {
+        if (!m_extending)
+            m_anchorRow = row;
+    });
+    // Every row has the colour of its mark; the selection lays a strong blue over it, which stands out on
+    // all three and leaves the black text readable.
     QPalette selection = m_grid->palette();
-    selection.setColor(QPalette::Highlight, QColor(0, 0, 80));
+    selection.setColor(QPalette::Highlight, QColor(0, 40, 200, 130));
     m_grid->setPalette(selection);
 
     // The window keeps the rows it was opened with (shared with the list until either changes): the
@@ -313,8 +322,14 @@ MultiSelectWindow::MultiSelectWindow(const QString &mode, const grid::Grid &list
     m_entries = entries;
     m_grid->setRowSource([this](int firstRow, int count) { return fillRows(firstRow, count); });
     m_grid->setMaxRows(n);
-    if (n > 0)
-        grid::setActiveCell(*m_grid, 1, 1);
+    // The active cell starts in the first column the keys can move in: the mark column holds labels, and
+    // from it no arrow would move.
+    if (n > 0) {
+        int col = 1;
+        while (col < m_grid->maxCols() && !m_grid->isNavigable(col, 1))
+            ++col;
+        grid::setActiveCell(*m_grid, col, 1);
+    }
     m_grid->clearSelection();
     m_grid->setRedraw(true);
     if (progress)
@@ -324,6 +339,51 @@ MultiSelectWindow::MultiSelectWindow(const QString &mode, const grid::Grid &list
     resize(std::max(minimumWidth(), area.width() * 95 / 100), std::max(minimumHeight(), area.height() * 95 / 100));
 
     connect(m_decide, &QPushButton::clicked, this, &MultiSelectWindow::decide);
+}
+
+bool MultiSelectWindow::onKey(const grid::GridKeyEvent &key)
+{
+    const int rows = int(m_entries.size());
+    if (rows == 0)
+        return false;
+    QItemSelectionModel *model = m_grid->selectionModel();
+    const auto rowsFromTo = [this](int a, int b) {
+        return QItemSelection(m_grid->model()->index(std::min(a, b) - 1, 0),
+                              m_grid->model()->index(std::max(a, b) - 1, m_grid->maxCols() - 1));
+    };
+    const Qt::KeyboardModifiers others = key.modifiers & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    switch (key.key) {
+    case Qt::Key_Space:
+        if (key.shift() || (others & ~Qt::ControlModifier))
+            return false;
+        model->select(rowsFromTo(m_grid->activeRow(), m_grid->activeRow()), QItemSelectionModel::Toggle);
+        return true;
+    case Qt::Key_A:
+        if (others != Qt::ControlModifier || key.shift())
+            return false;
+        model->select(rowsFromTo(1, rows), QItemSelectionModel::ClearAndSelect);
+        return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End: {
+        if ((key.key == Qt::Key_Home || key.key == Qt::Key_End) && !key.ctrl())
+            return false;
+        const int anchor = m_anchorRow > 0 ? m_anchorRow : m_grid->activeRow();
+        {
+            QScopedValueRollback extending(m_extending, key.shift());
+            if (!grid::handleKey(*m_grid, key.key, others, {}))
+                return false;
+        }
+        const int to = m_grid->activeRow();
+        model->select(rowsFromTo(key.shift() ? anchor : to, to), QItemSelectionModel::ClearAndSelect);
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 int MultiSelectWindow::fillRows(int firstRow, int count)

@@ -16,6 +16,7 @@ class QStatusBar;
 
 namespace grid {
 class Grid;
+struct GridKeyEvent;
 } // namespace grid
 
 // The two selection windows: the single-select window ("単一選択"), which shows a one- or two-column list
@@ -108,8 +109,11 @@ protected:
 
 private:
     int fillRows(int firstRow, int count);
+    bool onKey(const grid::GridKeyEvent &key);
 
     grid::Grid *m_grid;
+    int m_anchorRow = 0;     // where a Shift range starts: the row last moved to without Shift
+    bool m_extending = false; // a Shift move is under way
     QPushButton *m_decide;
     QPushButton *m_cancel;
     QPushButton *m_help;

@@ -257,6 +257,72 @@ private slots:
         QCOMPARE(s.last().row, 20000);
     }
 
+    // The keys of any list, at once when the window opens: arrows and Ctrl+End move and select the row,
+    // Shift extends the selection, Space and Ctrl+Space take the active row in or out, Ctrl+A selects all;
+    // a selected row is plainly darker on its mark colour.
+    void multiSelectKeys()
+    {
+        screens::ListScreen list;
+        list.applyItemDefinitions(storage::defaultItemDefinitions(1), 1);
+        const QList<storage::CustomerListEntry> rows = entries(20);
+        list.setEntries(rows);
+        MultiSelectWindow w(u"fcx"_s, *list.grid(), rows, {});
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        grid::Grid *g = w.grid();
+        QTRY_VERIFY(QApplication::focusWidget() == g || g->isAncestorOf(QApplication::focusWidget()));
+        const auto press = [](Qt::Key key, Qt::KeyboardModifiers mods = {}) {
+            QTest::keyClick(QApplication::focusWidget(), key, mods);
+        };
+        const auto selected = [&w] {
+            QList<int> r;
+            for (const storage::SelectedCustomer &s : w.selection())
+                r.append(s.row);
+            return r;
+        };
+        press(Qt::Key_Down);
+        QCOMPARE(g->activeRow(), 2);
+        QCOMPARE(selected(), QList<int>{2});
+        press(Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(g->activeRow(), 20);
+        press(Qt::Key_Up, Qt::ShiftModifier);
+        press(Qt::Key_Up, Qt::ShiftModifier);
+        QCOMPARE(selected(), (QList<int>{18, 19, 20}));
+        press(Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(selected().size(), 20);
+        press(Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(selected(), QList<int>{1});
+        press(Qt::Key_Down);
+        press(Qt::Key_Down);
+        press(Qt::Key_Space, Qt::ControlModifier);
+        QCOMPARE(selected(), QList<int>{});
+        press(Qt::Key_Space);
+        QCOMPARE(selected(), QList<int>{3});
+        QVERIFY(g->selectionModel()->isRowSelected(2, QModelIndex()));
+        press(Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(selected().size(), 20);
+
+        // Rows 1 to 3 selected (one of each mark), rows 4 to 6 not, on the same three colours: each selected
+        // row is plainly darker than the unselected row of its colour.
+        press(Qt::Key_Home, Qt::ControlModifier);
+        press(Qt::Key_Down, Qt::ShiftModifier);
+        press(Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(selected(), (QList<int>{1, 2, 3}));
+        g->repaintNow();
+        const QImage shot = g->viewport()->grab().toImage();
+        const int col = g->columnAt(g->viewport()->width() / 2);
+        QVERIFY(col >= 0);
+        const auto shade = [&](int row) {
+            const QRect cell = g->visualRect(g->model()->index(row - 1, col));
+            return qGray(shot.pixel(cell.left() + 3, cell.center().y()));
+        };
+        for (int row = 1; row <= 3; ++row) {
+            QCOMPARE(g->cellStyle(col + 1, row).background, g->cellStyle(col + 1, row + 3).background);
+            QVERIFY2(shade(row + 3) - shade(row) > 50, qPrintable(u"%1 %2"_s.arg(shade(row)).arg(shade(row + 3))));
+        }
+    }
+
     // 決定 with nothing selected warns, keeps the window open and the focus on the grid; with rows
     // selected, selectMany returns them.
     void nothingSelectedWarns()
