@@ -6,6 +6,10 @@
 set -eu
 TEST=$1
 
+# Nothing this session starts may keep what its caller has open (a lock, CTest's output pipe): mozc's
+# server outlives fcitx5 and would hold them.
+exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&- </dev/null
+
 # mozc refuses to run as root (its server exits at once), so under root (CI) the whole session runs as
 # the unprivileged user nobody; the test program only needs to be readable.
 if [ "$(id -u)" -eq 0 ]; then
@@ -20,6 +24,12 @@ WORK=$(mktemp -d)
 XPID=""
 cleanup() {
     [ -n "$XPID" ] && kill "$XPID" 2>/dev/null || true
+    # mozc's server leaves its parent and lives on; it is ours when its home is this session's.
+    for proc in /proc/[0-9]*; do
+        if tr '\0' '\n' <"$proc/environ" 2>/dev/null | grep -qx "HOME=$WORK/home"; then
+            kill "${proc#/proc/}" 2>/dev/null || true
+        fi
+    done
     rm -rf "$WORK"
 }
 trap cleanup EXIT INT TERM
