@@ -126,6 +126,15 @@ QString savedPicture(const QString &folder, const QString &name)
     return image.save(path) ? path : QString();
 }
 
+// Shows the main window active, as the user has it (also where no window manager activates it, under
+// Xvfb), and starts work.
+bool openActive(MainWindow *window, WorkSession &session)
+{
+    window->show();
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window) && session.open();
+}
+
 bool focusInside(QWidget *widget)
 {
     QWidget *focus = QApplication::focusWidget();
@@ -475,10 +484,7 @@ private slots:
         QVERIFY(!addCustomer(m_fx->data(), u"山田太郎"_s, 1).isEmpty());
         WorkSession &session = m_fx->session();
         MainWindow *window = session.window();
-        window->show();
-        window->activateWindow(); // also where no window manager activates it (Xvfb)
-        QVERIFY(QTest::qWaitForWindowActive(window));
-        QVERIFY(session.open());
+        QVERIFY(openActive(window, session));
         QVERIFY(m_fx->run(screen));
         const Screen visible = window->visibleScreen();
 
@@ -549,10 +555,7 @@ private slots:
         QVERIFY(!addCustomer(m_fx->data(), u"山田太郎"_s, 0).isEmpty());
         WorkSession &session = m_fx->session();
         MainWindow *window = session.window();
-        window->show();
-        window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window));
-        QVERIFY(session.open());
+        QVERIFY(openActive(window, session));
         QVERIFY(m_fx->run(u"aab"_s));
         session.basic()->selectTab(screens::BasicScreen::MemoTab);
         screens::MemoEdit *edit = session.basic()->memo();
@@ -600,10 +603,7 @@ private slots:
         QVERIFY(!addCustomer(m_fx->data(), u"佐藤花子"_s, 2).isEmpty());
         WorkSession &session = m_fx->session();
         MainWindow *window = session.window();
-        window->show();
-        window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window));
-        QVERIFY(session.open());
+        QVERIFY(openActive(window, session));
         if (item.endsWith(u"m11"_s))
             QVERIFY(m_fx->run(u"m01"_s));
         QVERIFY(m_fx->run(u"aah"_s));
