@@ -59,6 +59,9 @@ public:
     QPageLayout::Orientation orientation() const { return m_orientation; }
     QSizeF paperSizeMm() const; // oriented
     int copies() const { return m_copies; }
+    // Whether the output makes the copies itself (a printer queue, a recording that keeps the count).
+    // A document replayed onto an output that does not is drawn that many times over, copy after copy.
+    virtual bool makesCopies() const { return true; }
 
     // One document per job. beginDocument fails with errorText() set when the output cannot be opened.
     virtual bool beginDocument() = 0;

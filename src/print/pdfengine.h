@@ -57,6 +57,8 @@ public:
 
     bool beginDocument() override;
     bool endDocument() override;
+    // A file has no copy count: its copies are pages of their own.
+    bool makesCopies() const override { return false; }
 
     static constexpr int kResolution = 1200;
 

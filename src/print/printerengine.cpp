@@ -25,12 +25,18 @@ bool PrinterEngine::beginDocument()
     m_printer.setFullPage(true);
     m_printer.setPageLayout(QPageLayout(pageSize(), orientation(), QMarginsF(), QPageLayout::Millimeter));
     m_printer.setCopyCount(copies());
+    m_printer.setCollateCopies(true);
     m_printer.setDocName(u"クラマス"_s);
     if (!beginPainting(&m_printer, m_printer.resolution())) {
         setError(u"the printer cannot be opened"_s);
         return false;
     }
     return true;
+}
+
+bool PrinterEngine::makesCopies() const
+{
+    return m_printer.supportsMultipleCopies();
 }
 
 bool PrinterEngine::endDocument()

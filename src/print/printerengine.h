@@ -16,6 +16,8 @@ public:
 
     bool beginDocument() override;
     bool endDocument() override;
+    // A queue without a copy count (no CUPS) is sent the copies as pages.
+    bool makesCopies() const override;
 
 protected:
     void discardOutput() override;

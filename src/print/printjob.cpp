@@ -53,6 +53,30 @@ QString printerErrorText()
     return u"プリンタエラーが発生しました。"_s + u"\r\r"_s + u"プリンタの設定及びプリンタの状態等をご確認ください。"_s;
 }
 
+QString nothingToPrintText(const QString &layoutName)
+{
+    return u"「"_s + layoutName + u"」には印字する項目がありません。"_s + u"\r\r"_s
+           + u"「印刷値設定」の「項目設定」で印字する項目をご確認ください。"_s;
+}
+
+bool layoutPrintsSomething(storage::LayoutKind kind, const std::vector<storage::PrintElement> &elements)
+{
+    using storage::LayoutKind;
+    for (size_t i = 0; i < elements.size(); ++i) {
+        const int n = int(i) + 1; // the element's line in the layout
+        // The heading rows' elements only give the headings' font; images 4 to 9 are never drawn.
+        if ((kind == LayoutKind::List && n == 4) || (kind == LayoutKind::Information && (n == 92 || (n >= 84 && n <= 89))))
+            continue;
+        // Rules and pictures are drawn unless switched off; texts only when set to print.
+        const bool ruleOrPicture =
+            (kind == LayoutKind::List && n == 3)
+            || (kind == LayoutKind::Information && (n == 3 || (n >= 80 && n <= 83) || n == 90 || n == 91 || n == 101));
+        if (ruleOrPicture ? elements[i].print != 0 : elements[i].print == 1)
+            return true;
+    }
+    return false;
+}
+
 Composer::Composer(PrintEngine &engine, PrintJob &job, const JobHooks &hooks, const QString &commonFont)
     : m_engine(engine), m_job(job), m_hooks(hooks), m_commonFont(commonFont)
 {}
@@ -169,6 +193,11 @@ bool runPrintJob(PrintJob &job, PrintEngine &engine, const PrintData &data, stor
 
     const std::vector<storage::PrintElement> elements =
         storage::parseElements(job.elementText, storage::elementCount(kind));
+    if (!layoutPrintsSomething(kind, elements)) {
+        notify(hooks, platform::MessageKind::Warning, kJobTitle,
+               nothingToPrintText(settings.layouts[size_t(job.slot - 1)].name));
+        return false;
+    }
     storage::ListLayoutHeader listHeader;
     storage::InfoLayoutHeader infoHeader;
     storage::LabelLayoutHeader labelHeader;
@@ -232,7 +261,8 @@ bool runPrintJob(PrintJob &job, PrintEngine &engine, const PrintData &data, stor
         composed = composeInfoSheet(composer, infoHeader, elements, *data.infoSheet, data.items);
     else
         composed = composeLabels(composer, labelHeader, elements, data, settings);
-    if (!composed) {
+    // A stop answered during the pause after the last page still comes before the printer has anything.
+    if (!composed || !job.continueFlag) {
         target.cancelDocument();
         return false;
     }

@@ -71,7 +71,8 @@ struct JobHooks
 };
 
 // Runs a whole job on `engine`. Printer output is composed into a recording first and handed to the engine
-// only when composition finished, so a cancelled job prints nothing. Unreadable layout texts are replaced
+// only when composition finished, so a cancelled job prints nothing, also when it is cancelled in the
+// pause after the last page. A layout with nothing to print says so and begins no document. Unreadable layout texts are replaced
 // by the slot's defaults in the job and in `settings`. Messages go to hooks.notify; the job shows nothing.
 // Returns true when the document was completed (false: cancelled, printer error, or no such layout).
 bool runPrintJob(PrintJob &job, PrintEngine &engine, const PrintData &data, storage::PrintSettings &settings,
@@ -83,6 +84,11 @@ inline constexpr int kMaxPrintPages = storage::kLimits.maxPrintPages;
 QString pageLimitText(int limit);
 QString pageCountWarningText();
 QString printerErrorText();
+// The layout of `layoutName` has no element set to print.
+QString nothingToPrintText(const QString &layoutName);
+// Whether any element of a layout of `kind` would draw something: a text set to print, or a rule or a
+// picture that is not switched off.
+bool layoutPrintsSomething(storage::LayoutKind kind, const std::vector<storage::PrintElement> &elements);
 
 // The shared drawing primitives of every layout, in the layout's page coordinates.
 class Composer

@@ -108,32 +108,38 @@ std::vector<DrawnItem> RecordingEngine::texts() const
 bool RecordingEngine::replay(PrintEngine &target) const
 {
     target.setPaper(pageSize(), orientation());
-    target.setCopies(copies());
+    // Copies the target cannot make are drawn here, collated: the whole document, then the next copy.
+    const int drawnCopies = target.makesCopies() ? 1 : copies();
+    target.setCopies(target.makesCopies() ? copies() : 1);
     if (!target.beginDocument())
         return false;
-    int page = 1;
-    for (const DrawnItem &item : m_items) {
-        for (; page < item.page; ++page)
+    for (int copy = 1; copy <= drawnCopies; ++copy) {
+        if (copy > 1)
             target.newPage();
-        switch (item.kind) {
-        case DrawnItem::Kind::Text:
-            if (!(target.font() == item.font))
-                target.setFont(item.font);
-            target.drawText(item.from, item.text, item.colour);
-            break;
-        case DrawnItem::Kind::Line:
-            target.drawLine(item.from, item.to, item.pen);
-            break;
-        case DrawnItem::Kind::Box:
-            target.drawBox(QRectF(item.from, item.to), item.pen, item.fill);
-            break;
-        case DrawnItem::Kind::Picture:
-            target.drawPicture(item.from, item.image, item.scalePercent);
-            break;
+        int page = 1;
+        for (const DrawnItem &item : m_items) {
+            for (; page < item.page; ++page)
+                target.newPage();
+            switch (item.kind) {
+            case DrawnItem::Kind::Text:
+                if (!(target.font() == item.font))
+                    target.setFont(item.font);
+                target.drawText(item.from, item.text, item.colour);
+                break;
+            case DrawnItem::Kind::Line:
+                target.drawLine(item.from, item.to, item.pen);
+                break;
+            case DrawnItem::Kind::Box:
+                target.drawBox(QRectF(item.from, item.to), item.pen, item.fill);
+                break;
+            case DrawnItem::Kind::Picture:
+                target.drawPicture(item.from, item.image, item.scalePercent);
+                break;
+            }
         }
+        for (; page < pagesProduced(); ++page)
+            target.newPage();
     }
-    for (; page < pagesProduced(); ++page)
-        target.newPage();
     return target.endDocument();
 }
 

@@ -48,8 +48,9 @@ public:
     std::vector<DrawnItem> texts() const;
     int pages() const { return pagesProduced(); }
 
-    // Draws the recorded document on another engine: paper, copies, pages and every item in order.
-    // Returns whether the target's document began and ended.
+    // Draws the recorded document on another engine: paper, copies, pages and every item in order; copies
+    // the target does not make itself are drawn one after the other, collated. Returns whether the
+    // target's document began and ended.
     bool replay(PrintEngine &target) const;
 
     // Paints page `page` of the recording with `painter`, whose origin is the paper's corner, at

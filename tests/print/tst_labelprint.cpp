@@ -274,6 +274,55 @@ private slots:
         }
     }
 
+    // A layout with no element set to print says so, for printer and preview alike, and begins no document.
+    void nothingToPrint_data()
+    {
+        QTest::addColumn<int>("slot");
+        QTest::addColumn<bool>("switchOff"); // every element of the slot's default layout set not to print
+        QTest::addColumn<QString>("name");
+        QTest::newRow("＜書式５＞ as it comes") << 7 << false << u"＜書式５＞"_s;
+        QTest::newRow("labels, all off") << 3 << true << u"タックＡ４縦"_s;
+        QTest::newRow("list, all off") << 1 << true << u"＜一覧＞"_s;
+    }
+
+    void nothingToPrint()
+    {
+        QFETCH(int, slot);
+        QFETCH(bool, switchOff);
+        QFETCH(QString, name);
+        for (const JobOutput output : {JobOutput::Printer, JobOutput::Preview}) {
+            platform::testing::reset();
+            platform::testing::scriptAnswers();
+            RecordingEngine engine;
+            PrintJob job = labelJob(slot, 30, 1, output);
+            if (switchOff) {
+                std::vector<storage::PrintElement> e = storage::defaultElements(slot);
+                for (storage::PrintElement &element : e)
+                    element.print = 0;
+                job.elementText = storage::formatElements(e);
+            }
+            QVERIFY(!runPrintJob(job, engine, numbered(30), m_settings, showingMessages()));
+            QCOMPARE(engine.state(), RecordingEngine::State::Idle);
+            QCOMPARE(engine.pageCount(), 0);
+            const auto shown = platform::testing::shownMessages();
+            QCOMPARE(shown.size(), 1);
+            QCOMPARE(shown[0].title, u"■ 印刷／印刷プレビュ ■"_s);
+            QCOMPARE(shown[0].kind, platform::MessageKind::Warning);
+            QCOMPARE(shown[0].text, u"「"_s + name + u"」には印字する項目がありません。\r\r"
+                                                     u"「印刷値設定」の「項目設定」で印字する項目をご確認ください。"_s);
+        }
+        // One element set to print is enough: the rule alone on the list, one text on the labels.
+        std::vector<storage::PrintElement> e = storage::defaultElements(slot);
+        for (storage::PrintElement &element : e)
+            element.print = 0;
+        e[slot == 1 ? 2 : 5].print = 1;
+        RecordingEngine engine;
+        PrintJob job = labelJob(slot, 30);
+        job.elementText = storage::formatElements(e);
+        QVERIFY(runPrintJob(job, engine, numbered(30), m_settings, showingMessages()));
+        QCOMPARE(engine.state(), RecordingEngine::State::Ended);
+    }
+
     // A postcard and a label sheet read back from their PDFs: postal codes, names and honorifics where
     // the layouts put them.
     void pdfPositions()

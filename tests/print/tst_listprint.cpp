@@ -408,6 +408,64 @@ private slots:
         QVERIFY(!QFile::exists(dir.filePath(u"list.pdf"_s)));
     }
 
+    // The pause after the last page is the last moment to stop: a stop answered then hands nothing to the
+    // printer, and without it the whole job is handed over.
+    void stopInTheLastPause_data()
+    {
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("stopped in the pause") << true;
+        QTest::newRow("not stopped") << false;
+    }
+
+    void stopInTheLastPause()
+    {
+        QFETCH(bool, stop);
+        RecordingEngine printer;
+        PrintJob job = listJob(1, 7, JobOutput::Printer);
+        bool barFull = false;
+        JobHooks hooks = showingMessages();
+        hooks.progress = [&](platform::ProgressStep step, int) { barFull = step == platform::ProgressStep::End; };
+        hooks.pause = [&](int) {
+            QVERIFY(barFull);
+            if (stop)
+                job.continueFlag = false; // はい to the stop question while the full bar shows
+        };
+        QCOMPARE(runPrintJob(job, printer, customers(7), m_settings, hooks), !stop);
+        QCOMPARE(printer.state(), stop ? RecordingEngine::State::Idle : RecordingEngine::State::Ended);
+        QCOMPARE(printer.items().empty(), stop);
+        QCOMPARE(printer.pageCount(), stop ? 0 : 4);
+        QCOMPARE(platform::testing::shownMessages().size(), 0);
+    }
+
+    // A PDF has no copy count: it holds the copies asked for, collated, each copy's pages in order.
+    void copiesInAPdf()
+    {
+        if (QStringLiteral(PDFTOTEXT).isEmpty() || QStringLiteral(PDFINFO).isEmpty())
+            QSKIP("poppler-utils are not installed");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"copies.pdf"_s);
+        PdfEngine pdf(path);
+        PrintJob job = listJob(1, 3, JobOutput::Printer);
+        job.copies = 3;
+        QVERIFY(runPrintJob(job, pdf, customers(3), m_settings, showingMessages()));
+        QCOMPARE(platform::testing::shownMessages().size(), 0);
+        const QString info = pdftools::run(QStringLiteral(PDFINFO), {path});
+        QVERIFY2(info.contains(u"Pages:           6"_s), qPrintable(info));
+        // Page by page: the page number printed on it ("Page: k / 2") and the customers on it.
+        QStringList pages(6);
+        QString previous;
+        for (const pdftools::Word &w : pdftools::words(QStringLiteral(PDFTOTEXT), path)) {
+            QVERIFY(w.page >= 1 && w.page <= 6);
+            if (previous == u"Page:"_s)
+                pages[w.page - 1].prepend(w.text + u":"_s);
+            if (w.text.startsWith(u"【"_s) && w.text.size() > 2 && w.text.at(1).isDigit())
+                pages[w.page - 1] += w.text;
+            previous = w.text;
+        }
+        QCOMPARE(pages, (QStringList{u"1:【1】【2】"_s, u"2:【3】"_s, u"1:【1】【2】"_s, u"2:【3】"_s, u"1:【1】【2】"_s,
+                                     u"2:【3】"_s}));
+    }
+
     // With a yield interval the window is served at most that often, but the continue flag is still read
     // after every element.
     void yieldInterval()
