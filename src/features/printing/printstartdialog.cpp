@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -70,6 +71,27 @@ QString withThousands(int value)
     c.setNumberOptions({}); // with the group separator
     return c.toString(value);
 }
+
+// Hands what the user typed to the dialog's correction as the editor closes, so that the cell shows the
+// value that will be printed.
+class CorrectingDelegate : public QStyledItemDelegate
+{
+public:
+    CorrectingDelegate(const PrintStartDialog *dialog, QObject *parent) : QStyledItemDelegate(parent), m_dialog(dialog)
+    {}
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::setModelData(editor, model, index);
+        const QString typed = index.data(Qt::EditRole).toString();
+        const QString shown = m_dialog->correctedSetting(index.row(), typed);
+        if (shown != typed)
+            model->setData(index, shown, Qt::EditRole);
+    }
+
+private:
+    const PrintStartDialog *m_dialog;
+};
 
 } // namespace
 
@@ -149,6 +171,7 @@ PrintStartDialog::PrintStartDialog(const PrintStartOptions &options, QWidget *pa
     m_settings->setItem(StartPosition, 1, readOnly(u"（1～999）"_s));
     for (int row = FirstRow; row <= StartPosition; ++row)
         m_settings->item(row, 0)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_settings->setItemDelegateForColumn(0, new CorrectingDelegate(this, m_settings));
     m_settings->setItem(Paper, 0, readOnly(QString()));
     m_paper->setChecked(options.ignorePaper);
     m_paper->setObjectName(u"ignorePaper"_s);
@@ -239,6 +262,33 @@ void PrintStartDialog::decide()
         return;
     m_chosen = slot;
     accept();
+}
+
+QString PrintStartDialog::correctedSetting(int row, const QString &text) const
+{
+    int last = 0;
+    switch (row) {
+    case FirstRow:
+    case LastRow:
+        last = qMax(m_options.rowCount, 1);
+        break;
+    case Copies:
+        last = 99;
+        break;
+    case StartPosition:
+        last = 999;
+        break;
+    default:
+        return text;
+    }
+    // Digits typed full-width are the same number.
+    QString digits = text.trimmed();
+    for (QChar &c : digits)
+        if (c >= u'０' && c <= u'９')
+            c = QChar(u'0' + (c.unicode() - u'０'));
+    bool ok = false;
+    const qlonglong value = digits.toLongLong(&ok);
+    return QString::number(ok ? qBound(qlonglong(1), value, qlonglong(last)) : 1);
 }
 
 void PrintStartDialog::fillJob(print::PrintJob &job) const

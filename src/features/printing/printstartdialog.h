@@ -45,6 +45,9 @@ public:
     int chosenKind() const { return m_chosen; }
     bool ignorePaper() const;
     int destination() const;
+    // A setting as its cell shows it once the user leaves the cell: a number beyond the range shown beside
+    // it becomes the nearest end of that range, anything that is not a number the range's start.
+    QString correctedSetting(int row, const QString &text) const;
     // Fills the job's slot, rows, copies, start position and paper switch from the dialog, the continue flag
     // set; rows exchanged when the first is after the last, copies and start position at least 1.
     void fillJob(print::PrintJob &job) const;

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
@@ -127,6 +128,47 @@ private slots:
         print::PrintJob filled;
         d.fillJob(filled);
         QCOMPARE((QList<int>{filled.firstRow, filled.lastRow, filled.copies, filled.startPosition}), job);
+    }
+
+    // A value typed beyond the range shown beside its cell is corrected in the cell as the user leaves it,
+    // so the dialog shows what will be printed.
+    void typedValueCorrected_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("copies 150") << int(PrintStartDialog::Copies) << u"150"_s << u"99"_s;
+        QTest::newRow("copies 0") << int(PrintStartDialog::Copies) << u"0"_s << u"1"_s;
+        QTest::newRow("copies full-width") << int(PrintStartDialog::Copies) << u"１２"_s << u"12"_s;
+        QTest::newRow("copies within") << int(PrintStartDialog::Copies) << u"99"_s << u"99"_s;
+        QTest::newRow("start position 5000") << int(PrintStartDialog::StartPosition) << u"5000"_s << u"999"_s;
+        QTest::newRow("last row beyond the customers") << int(PrintStartDialog::LastRow) << u"900"_s << u"150"_s;
+        QTest::newRow("first row negative") << int(PrintStartDialog::FirstRow) << u"-4"_s << u"1"_s;
+        QTest::newRow("first row not a number") << int(PrintStartDialog::FirstRow) << u"abc"_s << u"1"_s;
+    }
+
+    void typedValueCorrected()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        PrintStartDialog d(options());
+        d.show();
+        QTableWidget *grid = d.settingsGrid();
+        QTableWidgetItem *cell = grid->item(row, 0);
+        grid->setCurrentItem(cell);
+        grid->editItem(cell);
+        auto *editor = grid->viewport()->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        editor->selectAll();
+        editor->insert(typed); // as the input method hands it over
+        QTest::keyClick(editor, Qt::Key_Tab); // leaves the cell
+        QCOMPARE(cell->text(), shown);
+        d.decideButton()->click();
+        print::PrintJob job;
+        d.fillJob(job);
+        const int filled[] = {job.firstRow, job.lastRow, job.copies, job.startPosition};
+        QCOMPARE(QString::number(filled[row]), shown);
     }
 
     // The information layout asks first, naming the current row with separators; Cancel keeps the dialog.
