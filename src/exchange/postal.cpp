@@ -30,14 +30,26 @@ storage::TableDefinition postalTable()
             {u"qZipIDX"_s, {u"qZip"_s}, false, false}};
 }
 
-// A literal text inside a pattern: the pattern characters stand for themselves.
-QString patternLiteral(QStringView text)
+bool isKaKe(QChar c)
+{
+    return c == u'カ' || c == u'ケ' || c == u'ヵ' || c == u'ヶ';
+}
+
+// An address inside a pattern: the pattern characters stand for themselves, and ヶ, ケ, ヵ and カ stand
+// for each other, since place names are written with any of them ("旭ヶ丘", Japan Post's "旭ケ丘").
+QString addressPattern(QStringView text)
 {
     QString out;
     out.reserve(text.size());
-    for (const QChar c : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const QChar next = i + 1 < text.size() ? text[i + 1] : QChar();
+        // With a combining voicing mark after it the character is ガ or ゲ, which stays itself.
+        const bool voiced = next == QChar(0x3099) || next == QChar(0x309A);
         if (c == u'[' || c == u'*' || c == u'?' || c == u'#')
             out += u'[' + QString(c) + u']';
+        else if (isKaKe(c) && !voiced)
+            out += u"[カケヵヶ]"_s;
         else
             out += c;
     }
@@ -79,6 +91,18 @@ int openParentheses(QStringView town)
     return int(town.count(u'（') + town.count(u'(') - town.count(u'）') - town.count(u')'));
 }
 
+// "１階", "３０階" or "地階・階層不明": the note of a floor row of a large building.
+bool isFloor(QStringView note)
+{
+    if (note == u"地階・階層不明")
+        return true;
+    if (note.size() < 2 || !note.endsWith(u'階'))
+        return false;
+    const QStringView number = note.chopped(1);
+    return std::all_of(number.begin(), number.end(),
+                       [](QChar c) { return (c >= u'０' && c <= u'９') || (c >= u'0' && c <= u'9'); });
+}
+
 // The town as an address part, as Japan Post documents the cleaning of its list.
 QString cleanTown(QString town)
 {
@@ -87,17 +111,24 @@ QString cleanTown(QString town)
     // "…村一円": the whole municipality. The place named 一円 (犬上郡多賀町一円) is a town of its own.
     if (town.endsWith(u"一円") && town != u"一円")
         return QString();
-    // Notes in parentheses (floors, block ranges, exceptions, the street names of Kyoto) are no part of
-    // the town's name.
+    // Notes in parentheses (block ranges, exceptions, the street names of Kyoto) are no part of the
+    // town's name. A floor is: Japan Post gives each floor of a large building a code of its own, and
+    // without it the floors of one building would read as the same address.
     QString out;
+    QString note;
     int depth = 0;
     for (const QChar c : std::as_const(town)) {
-        if (c == u'（' || c == u'(')
-            ++depth;
-        else if (c == u'）' || c == u')')
-            depth = qMax(0, depth - 1);
-        else if (depth == 0)
+        if (c == u'（' || c == u'(') {
+            if (depth++ == 0)
+                note.clear();
+        } else if (c == u'）' || c == u')') {
+            if (depth > 0 && --depth == 0 && isFloor(note))
+                out += note;
+        } else if (depth == 0) {
             out += c;
+        } else {
+            note += c;
+        }
     }
     return out;
 }
@@ -204,7 +235,7 @@ storage::Result zipsForAddress(const QString &file, const QString &password, con
     // The address travels as a value of the pattern match, never as query text.
     storage::RowReader *rows =
         db.readQuery(u"SELECT [qZip],[qAdr] FROM TblZip WHERE [qAdr] LIKE ? ORDER BY [qZip]ASC;"_s,
-                     {u"*"_s + patternLiteral(text) + u"*"_s});
+                     {u"*"_s + addressPattern(text) + u"*"_s});
     if (!rows)
         return storage::Result::failed(db.errorText());
     QStringList found;
@@ -285,42 +316,44 @@ PostalBuild readPostalList(const QByteArray &data, const platform::ProgressCallb
 }
 
 storage::Result writePostalDatabase(const QString &path, const QString &password, const QList<PostalRow> &rows,
-                                    const platform::ProgressCallback &progress)
+                                    const platform::ProgressCallback &progress, PostalWriteStep *failedAt)
 {
     const QString temporary = storage::unusedTemporaryPath(path);
-    const auto fail = [&](const QString &why) {
+    const auto fail = [&](PostalWriteStep step, const QString &why) {
         QFile::remove(temporary);
+        if (failedAt)
+            *failedAt = step;
         return storage::Result::failed(why);
     };
     if (const storage::Result created = storage::createDatabaseFile(temporary, password); !created)
-        return fail(created.error());
+        return fail(PostalWriteStep::Create, created.error());
     {
         storage::Database db;
         if (!db.open(temporary, storage::Access::Exclusive, password) || !db.beginTransaction()
             || !db.createTable(postalTable()))
-            return fail(db.errorText());
+            return fail(PostalWriteStep::Write, db.errorText());
         storage::Cursor *cursor = db.openTable(kTable);
         if (!cursor)
-            return fail(db.errorText());
+            return fail(PostalWriteStep::Write, db.errorText());
         if (progress)
             progress(platform::ProgressStep::Start, int(rows.size()));
         int done = 0;
         for (const PostalRow &row : rows) {
             if (!cursor->addNew() || !cursor->setValue(u"qZip"_s, row.zip) || !cursor->setValue(u"qAdr"_s, row.address)
                 || !cursor->update())
-                return fail(db.errorText());
+                return fail(PostalWriteStep::Write, db.errorText());
             if (progress && ++done % 4096 == 0)
                 progress(platform::ProgressStep::Advance, 4096);
         }
         if (!db.commit())
-            return fail(db.errorText());
+            return fail(PostalWriteStep::Write, db.errorText());
         db.close();
         if (progress)
             progress(platform::ProgressStep::End, 0);
     }
     // rename(2) puts the new file in place of an older one in one step.
     if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0)
-        return fail(u"the new file could not be renamed to "_s + path);
+        return fail(PostalWriteStep::Replace, u"the new file could not be renamed to "_s + path);
     return storage::Result::done();
 }
 

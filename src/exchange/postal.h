@@ -35,7 +35,8 @@ storage::Result addressesForZip(const QString &file, const QString &password, co
                                 bool withPrefecture, QStringList &addresses);
 // The entries whose address contains the text, in postal code order: "100-0001" (full-width when asked),
 // then the separator and the address without leading spaces when a separator is given. The text is
-// matched literally (a pattern character in it is no pattern). Not found and failed as above.
+// matched literally (a pattern character in it is no pattern), ignoring width, kana type and case as the
+// engine compares, and with ヶ, ケ, ヵ and カ the same. Not found and failed as above.
 storage::Result zipsForAddress(const QString &file, const QString &password, const QString &address, bool fullWidth,
                                const QString &separator, QStringList &entries);
 
@@ -60,12 +61,22 @@ struct PostalBuild
 // Reads Japan Post's list: the CP932 KEN_ALL.CSV (a town split over several lines is joined again) or the
 // UTF-8 utf_ken_all.csv (one line per town). The town is cleaned as Japan Post documents it: "以下に掲載が
 // ない場合", "…の次に番地がくる場合" and a whole-municipality "…一円" become empty (the place named 一円
-// stays), notes in parentheses go.
+// stays), notes in parentheses go, but for the floor of a large building's floor rows ("（１階）" → "１階",
+// "（地階・階層不明）" → "地階・階層不明").
 PostalBuild readPostalList(const QByteArray &data, const platform::ProgressCallback &progress = {});
 
+// Where writing the postal file stopped.
+enum class PostalWriteStep {
+    Create,  // the new file could not be made beside `path`
+    Write,   // writing its rows failed (a full disk, an engine error)
+    Replace, // the finished file could not take the place of `path`
+};
+
 // Writes the rows as a new postal file through a temporary file renamed over `path`. Failed, with the
-// engine's or the system's description, on failure, the file at `path` as it was.
+// engine's or the system's description, on failure, the file at `path` as it was; `failedAt`, when given,
+// says at which step.
 storage::Result writePostalDatabase(const QString &path, const QString &password, const QList<PostalRow> &rows,
-                                    const platform::ProgressCallback &progress = {});
+                                    const platform::ProgressCallback &progress = {},
+                                    PostalWriteStep *failedAt = nullptr);
 
 } // namespace exchange

@@ -5,11 +5,16 @@
 // KEN_ALL.CSV is Japan Post's list (the CP932 KEN_ALL.CSV or the UTF-8 utf_ken_all.csv). OUTPUT defaults
 // to zip23.mde in the current folder; put it in the program's folder. The file is encrypted with the
 // postal password of kuramasu.ini in OUTPUT's folder, else the program's default one.
+//
+// Everything it says is Japanese: the reasons come from our own table, never from Qt's or the engine's
+// English texts. On a terminal the progress of each stage is one line rewritten in place; into a file or
+// a pipe each stage writes one line when it is through.
 #include "postal.h"
 
 #include "platform/settingkeys.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -17,15 +22,13 @@
 #include <cstdio>
 #include <memory>
 
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
-void say(const QString &text)
-{
-    std::fputs(text.toLocal8Bit().constData(), stderr);
-    std::fputc('\n', stderr);
-}
+const QString kUsage = u"使い方: kuramasu-zipdb KEN_ALL.CSV [zip23.mde]"_s;
 
 QString postalPassword(const QString &outputFolder)
 {
@@ -34,28 +37,92 @@ QString postalPassword(const QString &outputFolder)
     return ini.value(inikeys::kPostalPassword.path(), inikeys::kPostalPassword.defaultValue.toString()).toString();
 }
 
-// Progress as a percentage on one line.
-platform::ProgressCallback printer(const char *what)
+// What the tool writes on its standard error: messages, and each stage's progress as a percentage,
+// rewritten in place on a terminal, else one line when the stage is through.
+class Console
 {
-    auto total = std::make_shared<qint64>(0), done = std::make_shared<qint64>(0);
-    auto shown = std::make_shared<int>(-1);
-    return [=](platform::ProgressStep step, int value) {
-        if (step == platform::ProgressStep::Start) {
-            *total = value;
-            *done = 0;
-        } else if (step == platform::ProgressStep::Advance) {
-            *done += value;
-        } else {
-            *done = *total;
-        }
-        const int percent = *total > 0 ? int(*done * 100 / *total) : 100;
-        if (percent != *shown) {
-            *shown = percent;
-            std::fprintf(stderr, "\r%s %3d%%", what, percent);
-            if (step == platform::ProgressStep::End)
-                std::fputc('\n', stderr);
-        }
-    };
+public:
+    explicit Console(bool terminal) : m_terminal(terminal) {}
+
+    void say(const QString &text)
+    {
+        endLine();
+        std::fputs(text.toLocal8Bit().constData(), stderr);
+        std::fputc('\n', stderr);
+    }
+
+    platform::ProgressCallback progress(const char *what)
+    {
+        auto total = std::make_shared<qint64>(0), done = std::make_shared<qint64>(0);
+        auto shown = std::make_shared<int>(-1);
+        return [this, what, total, done, shown](platform::ProgressStep step, int value) {
+            if (step == platform::ProgressStep::Start) {
+                *total = value;
+                *done = 0;
+            } else if (step == platform::ProgressStep::Advance) {
+                *done += value;
+            } else {
+                *done = *total;
+            }
+            if (!m_terminal) {
+                if (step == platform::ProgressStep::End)
+                    std::fprintf(stderr, "%s 100%%\n", what);
+                return;
+            }
+            const int percent = *total > 0 ? int(*done * 100 / *total) : 100;
+            if (percent != *shown) {
+                *shown = percent;
+                std::fprintf(stderr, "\r%s %3d%%", what, percent);
+                m_lineOpen = true;
+                if (step == platform::ProgressStep::End)
+                    endLine();
+            }
+        };
+    }
+
+private:
+    void endLine()
+    {
+        if (m_lineOpen)
+            std::fputc('\n', stderr);
+        m_lineOpen = false;
+    }
+
+    bool m_terminal;
+    bool m_lineOpen = false; // a progress line stands on the terminal without its line end
+};
+
+// Why the list cannot be read, in our words.
+QString whyNotReadable(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return u"%1 がありません。"_s.arg(path);
+    if (info.isDir())
+        return u"%1 はフォルダです。郵便番号データのファイルを指定してください。"_s.arg(path);
+    if (!info.isReadable())
+        return u"%1 を読む権限がありません。"_s.arg(path);
+    return u"%1 を読み込めません。"_s.arg(path);
+}
+
+// Why the postal file could not be written, in our words.
+QString whyNotWritten(const QString &output, exchange::PostalWriteStep step)
+{
+    const QFileInfo info(output);
+    switch (step) {
+    case exchange::PostalWriteStep::Create:
+        if (!QFileInfo(info.path()).isDir())
+            return u"%1 を作成できません。出力先のフォルダ %2 がありません。"_s.arg(output, info.path());
+        return u"%1 を作成できません。出力先のフォルダに書き込む権限がありません。"_s.arg(output);
+    case exchange::PostalWriteStep::Write:
+        return u"%1 の書き込み中にエラーが発生しました。ディスクの空きが足りない可能性があります。"_s.arg(output);
+    case exchange::PostalWriteStep::Replace:
+        if (info.isDir())
+            return u"%1 を作成できません。同じ名前のフォルダがあります。"_s.arg(output);
+        return u"%1 を新しいファイルに置き換えられません。ファイルを使用中のプログラムを終了してから"
+               u"やり直してください。"_s.arg(output);
+    }
+    return u"%1 を作成できません。"_s.arg(output);
 }
 
 } // namespace
@@ -64,31 +131,49 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.size() == 2 && (args[1] == u"--help" || args[1] == u"-h")) {
+        const QString help = kUsage + u"\n\n"_s
+                             + u"日本郵便の郵便番号データ（KEN_ALL.CSV または utf_ken_all.csv）から、"
+                               u"郵便番号→住所変換と住所→郵便番号変換で使う郵便番号データファイルを作成します。\n"
+                               u"出力先を省略すると、現在のフォルダに zip23.mde を作成します。"
+                               u"作成したファイルはプログラムのフォルダに置いてください。\n"
+                               u"暗号化のパスワードは、出力先のフォルダの kuramasu.ini の PostalPassword、"
+                               u"なければ既定のものを使います。\n"_s;
+        std::fputs(help.toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    Console console(isatty(fileno(stderr)) != 0);
     if (args.size() < 2 || args.size() > 3 || args[1].startsWith(u'-')) {
-        say(u"使い方: kuramasu-zipdb KEN_ALL.CSV [zip23.mde]"_s);
+        console.say(kUsage);
         return 2;
     }
     QFile input(args[1]);
-    if (!input.open(QIODevice::ReadOnly)) {
-        say(u"%1 を開けません: %2"_s.arg(args[1], input.errorString()));
+    if (QFileInfo(args[1]).isDir() || !input.open(QIODevice::ReadOnly)) {
+        console.say(whyNotReadable(args[1]));
         return 1;
     }
-    const QString output = QFileInfo(args.size() > 2 ? args[2] : u"zip23.mde"_s).absoluteFilePath();
-    const exchange::PostalBuild build = exchange::readPostalList(input.readAll(), printer("読込"));
+    const QByteArray list = input.readAll();
+    if (input.error() != QFileDevice::NoError) {
+        console.say(whyNotReadable(args[1]));
+        return 1;
+    }
+    const QString output = QDir::cleanPath(QFileInfo(args.size() > 2 ? args[2] : u"zip23.mde"_s).absoluteFilePath());
+    const exchange::PostalBuild build = exchange::readPostalList(list, console.progress("読込"));
     if (!build.error.isEmpty()) {
-        say(u"\n"_s + args[1] + u": "_s + build.error);
+        console.say(args[1] + u": "_s + build.error);
         return 1;
     }
+    exchange::PostalWriteStep failedAt = exchange::PostalWriteStep::Create;
     if (const storage::Result written = exchange::writePostalDatabase(output, postalPassword(QFileInfo(output).path()),
-                                                                      build.rows, printer("書込"));
+                                                                      build.rows, console.progress("書込"), &failedAt);
         !written) {
-        say(u"%1 を作成できません: %2"_s.arg(output, written.error()));
+        console.say(whyNotWritten(output, failedAt));
         return 1;
     }
-    say(u"読んだ行 %1、結合した行 %2、重複 %3、書いた行 %4: %5"_s.arg(build.linesRead)
-            .arg(build.linesJoined)
-            .arg(build.duplicatesSkipped)
-            .arg(build.rows.size())
-            .arg(output));
+    console.say(u"読んだ行 %1、結合した行 %2、重複 %3、書いた行 %4: %5"_s.arg(build.linesRead)
+                    .arg(build.linesJoined)
+                    .arg(build.duplicatesSkipped)
+                    .arg(build.rows.size())
+                    .arg(output));
     return 0;
 }

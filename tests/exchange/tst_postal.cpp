@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -33,13 +34,37 @@ const QList<PostalRow> kExpected = {
     {u"0790300"_s, kSpace + u"北海道空知郡奈井江町"_s},
     {u"1000001"_s, kSpace + u"東京都千代田区千代田"_s},
     {u"1000005"_s, kSpace + u"東京都千代田区丸の内"_s},
-    {u"1006690"_s, kSpace + u"東京都千代田区丸の内グラントウキョウノースタワー"_s},
+    {u"1006690"_s, kSpace + u"東京都千代田区丸の内グラントウキョウノースタワー地階・階層不明"_s},
     {u"3994301"_s, kSpace + u"長野県上伊那郡宮田村"_s},
     {u"5220317"_s, kSpace + u"滋賀県犬上郡多賀町一円"_s},
     {u"6048091"_s, kSpace + u"京都府京都市中京区亀屋町"_s},
     {u"6048091"_s, kSpace + u"京都府京都市中京区下丸屋町"_s},
     {u"6048234"_s, kSpace + u"京都府京都市中京区油屋町"_s},
 };
+
+// One line of Japan Post's list in the shape of KEN_ALL.CSV (the kana columns play no part here).
+QString kenAllLine(const QString &zip, const QString &prefecture, const QString &city, const QString &town)
+{
+    return u"13101,\"100  \",\"%1\",\"ﾄｳｷｮｳﾄ\",\"ﾁﾖﾀﾞｸ\",\"ｶﾅ\",\"%2\",\"%3\",\"%4\",0,0,0,0,0,0\r\n"_s.arg(
+        zip, prefecture, city, town);
+}
+
+// What kuramasu-zipdb wrote and how it ended.
+struct ZipdbRun
+{
+    int exitCode = -1;
+    QString out, err;
+};
+
+ZipdbRun runZipdb(const QStringList &arguments)
+{
+    QProcess zipdb;
+    zipdb.start(QStringLiteral(KURAMASU_ZIPDB), arguments);
+    if (!zipdb.waitForFinished(120000))
+        return {};
+    return {zipdb.exitCode(), QString::fromUtf8(zipdb.readAllStandardOutput()),
+            QString::fromUtf8(zipdb.readAllStandardError())};
+}
 
 } // namespace
 
@@ -89,6 +114,32 @@ private slots:
         QCOMPARE(build.error, QString());
         QCOMPARE(build.rows, kExpected);
         QCOMPARE(build.linesJoined, 0);
+    }
+
+    // Japan Post gives each floor of a large building a code of its own: the floor stays in the address,
+    // so that the floors can be told apart; the other notes in parentheses go.
+    void floorsOfLargeBuildingsStay()
+    {
+        const QString list =
+            kenAllLine(u"1006090"_s, u"東京都"_s, u"千代田区"_s, u"霞が関霞が関ビル（地階・階層不明）"_s)
+            + kenAllLine(u"1006001"_s, u"東京都"_s, u"千代田区"_s, u"霞が関霞が関ビル（１階）"_s)
+            + kenAllLine(u"1006030"_s, u"東京都"_s, u"千代田区"_s, u"霞が関霞が関ビル（３０階）"_s)
+            + kenAllLine(u"1000013"_s, u"東京都"_s, u"千代田区"_s, u"霞が関（次のビルを除く）"_s)
+            + kenAllLine(u"1000014"_s, u"東京都"_s, u"千代田区"_s, u"永田町（１～２丁目）"_s);
+        const exchange::PostalBuild build = exchange::readPostalList(storage::cp932::encode(list));
+        QCOMPARE(build.error, QString());
+        const QString ward = kSpace + u"東京都千代田区"_s;
+        QCOMPARE(build.rows, (QList<PostalRow>{{u"1000013"_s, ward + u"霞が関"_s},
+                                               {u"1000014"_s, ward + u"永田町"_s},
+                                               {u"1006001"_s, ward + u"霞が関霞が関ビル１階"_s},
+                                               {u"1006030"_s, ward + u"霞が関霞が関ビル３０階"_s},
+                                               {u"1006090"_s, ward + u"霞が関霞が関ビル地階・階層不明"_s}}));
+        QStringList found;
+        QVERIFY(exchange::zipsForAddress(built(build.rows, u"floors.mde"_s), kPassword, u"霞が関霞が関ビル"_s, false,
+                                         u"  "_s, found));
+        QCOMPARE(found, (QStringList{u"100-6001  東京都千代田区霞が関霞が関ビル１階"_s,
+                                     u"100-6030  東京都千代田区霞が関霞が関ビル３０階"_s,
+                                     u"100-6090  東京都千代田区霞が関霞が関ビル地階・階層不明"_s}));
     }
 
     void aListInAnotherFormatIsRefused_data()
@@ -142,13 +193,23 @@ private slots:
         QTest::addColumn<QString>("separator");
         QTest::addColumn<QStringList>("entries");
         QTest::newRow("short part") << u"丸の内"_s << false << QString() << QStringList{u"100-0005"_s, u"100-6690"_s};
-        QTest::newRow("separator") << u" 丸の内グラント "_s << false << u"  "_s
-                                   << QStringList{u"100-6690  東京都千代田区丸の内グラントウキョウノースタワー"_s};
+        QTest::newRow("separator")
+            << u" 丸の内グラント "_s << false << u"  "_s
+            << QStringList{u"100-6690  東京都千代田区丸の内グラントウキョウノースタワー地階・階層不明"_s};
         QTest::newRow("full width") << u"多賀町"_s << true << QString() << QStringList{u"５２２－０３１７"_s};
         QTest::newRow("apostrophe") << u"O'Hara"_s << false << QString() << QStringList{u"100-0009"_s};
         QTest::newRow("percent sign") << u"１００％"_s << false << QString() << QStringList{u"100-0010"_s};
         QTest::newRow("pattern characters") << u"[*]"_s << false << QString() << QStringList{u"100-0011"_s};
         QTest::newRow("none") << u"大阪府"_s << false << QString() << QStringList{};
+        // ヶ, ケ, ヵ and カ stand for each other in place names; voicing still counts.
+        QTest::newRow("small ヶ finds Japan Post's ケ")
+            << u"旭ヶ丘"_s << false << QString() << QStringList{u"100-0014"_s};
+        QTest::newRow("small ヵ") << u"旭ヵ丘"_s << false << QString() << QStringList{u"100-0014"_s};
+        QTest::newRow("large カ") << u"旭カ丘"_s << false << QString() << QStringList{u"100-0014"_s};
+        QTest::newRow("ケ finds a stored ヶ") << u"駒ケ根"_s << false << QString() << QStringList{u"100-0016"_s};
+        QTest::newRow("が is not ケ") << u"旭が丘"_s << false << QString() << QStringList{u"100-0015"_s};
+        QTest::newRow("カ with a combining voicing mark is ガ")
+            << u"旭カ\u3099丘"_s << false << QString() << QStringList{u"100-0015"_s};
     }
     void zipsForAddress()
     {
@@ -162,7 +223,10 @@ private slots:
              << PostalRow{u"1000010"_s, kSpace + u"東京都千代田区１００％ビル"_s}
              << PostalRow{u"1000011"_s, kSpace + u"東京都千代田区[*]ビル"_s}
              << PostalRow{u"1000012"_s, kSpace + u"東京都千代田区１００ビル"_s}
-             << PostalRow{u"1000013"_s, kSpace + u"東京都千代田区Xビル"_s};
+             << PostalRow{u"1000013"_s, kSpace + u"東京都千代田区Xビル"_s}
+             << PostalRow{u"1000014"_s, kSpace + u"東京都千代田区旭ケ丘"_s}
+             << PostalRow{u"1000015"_s, kSpace + u"東京都千代田区旭が丘"_s}
+             << PostalRow{u"1000016"_s, kSpace + u"長野県駒ヶ根市"_s};
         const QString file = built(rows, u"special.mde"_s);
         QStringList found{u"left over"_s};
         QVERIFY(exchange::zipsForAddress(file, kPassword, address, fullWidth, separator, found));
@@ -221,6 +285,85 @@ private slots:
         QVERIFY(exchange::addressesForZip(output, opens, u"1000001"_s, true, found));
         QCOMPARE(found, QStringList{u"東京都千代田区千代田"_s});
         QVERIFY(!exchange::addressesForZip(output, refused, u"1000001"_s, true, found));
+    }
+
+    // Every word of kuramasu-zipdb is its own Japanese (no Qt or engine English), with exit status 1.
+    void zipdbSaysWhatIsWrongInJapanese_data()
+    {
+        QTest::addColumn<QString>("list");   // relative to a fresh folder; "*" for the fixture
+        QTest::addColumn<QString>("output"); // relative to that folder
+        QTest::addColumn<QString>("folder"); // a folder made there first, or empty
+        QTest::addColumn<QString>("said");   // %1 the folder
+        QTest::newRow("no list") << u"none.csv"_s << u"zip23.mde"_s << QString() << u"%1/none.csv がありません。\n"_s;
+        QTest::newRow("a folder as the list")
+            << u"in"_s << u"zip23.mde"_s << u"in"_s
+            << u"%1/in はフォルダです。郵便番号データのファイルを指定してください。\n"_s;
+        QTest::newRow("no output folder")
+            << u"*"_s << u"no/zip23.mde"_s << QString()
+            << u"読込 100%\n%1/no/zip23.mde を作成できません。出力先のフォルダ %1/no がありません。\n"_s;
+        QTest::newRow("a folder in the output's place")
+            << u"*"_s << u"zip23.mde"_s << u"zip23.mde"_s
+            << u"読込 100%\n書込 100%\n%1/zip23.mde を作成できません。同じ名前のフォルダがあります。\n"_s;
+    }
+    void zipdbSaysWhatIsWrongInJapanese()
+    {
+        QFETCH(QString, list);
+        QFETCH(QString, output);
+        QFETCH(QString, folder);
+        QFETCH(QString, said);
+        QTemporaryDir dir;
+        if (!folder.isEmpty())
+            QVERIFY(QDir(dir.path()).mkdir(folder));
+        const QString listPath =
+            list == u"*" ? QStringLiteral(KURAMASU_TEST_DATA) + u"/postal/KEN_ALL.CSV"_s : dir.filePath(list);
+        const ZipdbRun run = runZipdb({listPath, dir.filePath(output)});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err, said.arg(dir.path()));
+        QCOMPARE(QDir(dir.path()).entryList({u"*.tmp"_s}, QDir::Files), QStringList());
+    }
+
+    // Into a pipe each stage says one line when it is through; on a terminal its line is rewritten in place.
+    void zipdbProgress()
+    {
+        QTemporaryDir dir;
+        const QString list = QStringLiteral(KURAMASU_TEST_DATA) + u"/postal/KEN_ALL.CSV"_s;
+        const QString output = dir.filePath(u"zip23.mde"_s);
+        const exchange::PostalBuild build = exchange::readPostalList(fixture());
+        const QString summary = u"読んだ行 %1、結合した行 %2、重複 %3、書いた行 %4: %5\n"_s.arg(build.linesRead)
+                                    .arg(build.linesJoined)
+                                    .arg(build.duplicatesSkipped)
+                                    .arg(build.rows.size())
+                                    .arg(output);
+        const ZipdbRun piped = runZipdb({list, output});
+        QCOMPARE(piped.exitCode, 0);
+        QCOMPARE(piped.err, u"読込 100%\n書込 100%\n"_s + summary);
+
+        // script(1) gives it a terminal; the terminal turns each line end into CR LF.
+        const QString script = QStandardPaths::findExecutable(u"script"_s);
+        if (script.isEmpty())
+            QSKIP("script (util-linux) is not installed");
+        QProcess onTerminal;
+        const auto quoted = [](const QString &s) { return u"'"_s + s + u"'"_s; };
+        onTerminal.start(script, {u"-qec"_s,
+                                  quoted(QStringLiteral(KURAMASU_ZIPDB)) + u' ' + quoted(list) + u' ' + quoted(output),
+                                  u"/dev/null"_s});
+        QVERIFY(onTerminal.waitForFinished(120000));
+        QCOMPARE(onTerminal.exitCode(), 0);
+        const QString shown = QString::fromUtf8(onTerminal.readAllStandardOutput());
+        QVERIFY2(shown.startsWith(u"\r読込   0%\r読込 100%\r\n\r書込   0%"_s), qPrintable(shown));
+        QVERIFY2(shown.endsWith(u"\r書込 100%\r\n"_s + QString(summary).replace(u"\n"_s, u"\r\n"_s)),
+                 qPrintable(shown));
+    }
+
+    void zipdbHelp()
+    {
+        const ZipdbRun help = runZipdb({u"--help"_s});
+        QCOMPARE(help.exitCode, 0);
+        QVERIFY2(help.out.startsWith(u"使い方: kuramasu-zipdb KEN_ALL.CSV [zip23.mde]\n"_s), qPrintable(help.out));
+        QCOMPARE(help.err, QString());
+        const ZipdbRun wrong = runZipdb({u"--unknown"_s});
+        QCOMPARE(wrong.exitCode, 2);
+        QCOMPARE(wrong.err, u"使い方: kuramasu-zipdb KEN_ALL.CSV [zip23.mde]\n"_s);
     }
 
     void whichFile()

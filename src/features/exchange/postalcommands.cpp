@@ -14,6 +14,7 @@
 #include "platform/errors.h"
 #include "platform/message.h"
 #include "screens/basicscreen.h"
+#include "storage/cp932.h"
 #include "storage/datastore.h"
 #include "storage/values.h"
 
@@ -30,6 +31,8 @@ struct PostalItems
     grid::Grid *strings = nullptr;
     int zipRow = 0;
     int addressRow = 0;
+    QString zipHeading;
+    QString addressHeading;
 };
 
 PostalItems postalItems(WorkSession &session)
@@ -37,7 +40,7 @@ PostalItems postalItems(WorkSession &session)
     const storage::ItemDefinitions &items = session.dataFolder().config.itemsOfClass(session.classNumber());
     grid::Grid *strings = session.basic()->stringGrid();
     strings->commitEdit();
-    return {strings, items.zipItem, items.addressItem};
+    return {strings, items.zipItem, items.addressItem, items.heading(items.zipItem), items.heading(items.addressItem)};
 }
 
 QString postalFile(const WorkSession &session)
@@ -57,14 +60,22 @@ void tellFileError(const WorkSession &session, const QString &title, const QStri
 }
 
 // The chosen text into a string item: what the cell cannot hold is cut at a whole character, as typing
-// would, so the customer file always stays savable. Counts as an edit.
-void writeItem(WorkSession &session, grid::Grid *strings, int row, const QString &text)
+// would, so the customer file always stays savable, and the user is told what was left out (a long
+// address of Kyoto's streets is longer than the item). Counts as an edit.
+void writeItem(WorkSession &session, grid::Grid *strings, int row, const QString &text, const QString &title,
+               const QString &what, const QString &heading)
 {
+    const int maxBytes = strings->cellStyle(1, row).maxBytes;
+    const QString fitting = maxBytes > 0 ? storage::cp932::truncateToBytes(text, maxBytes) : text;
     {
         grid::EditState::Guard guard(strings->editState());
-        strings->setText(1, row, text);
+        strings->setText(1, row, fitting);
     }
     session.editState().markModified();
+    if (fitting.size() < text.size())
+        platform::ask(platform::MessageKind::Warning, title,
+                      what + u"が「"_s + heading + u"」の長さをこえるため、最後の「"_s + text.mid(fitting.size())
+                          + u"」は書き込めませんでした。\r\r必要なときは、続きを別の項目に入力してください。"_s);
 }
 
 void backToTheGrid(grid::Grid *strings, int row)
@@ -123,7 +134,7 @@ void zipToAddress(WorkSession &session)
     } else {
         const QString chosen = chooseOne(window, addresses, u"住所選択"_s, u" 住所を選択してください。"_s);
         if (!chosen.isEmpty())
-            writeItem(session, p.strings, p.addressRow, chosen);
+            writeItem(session, p.strings, p.addressRow, chosen, title, u"住所"_s, p.addressHeading);
     }
     backToTheGrid(p.strings, p.addressRow);
 }
@@ -163,7 +174,7 @@ void addressToZip(WorkSession &session)
     } else {
         const QString chosen = chooseOne(window, entries, u"郵便番号選択"_s, u" 郵便番号を選択してください。"_s);
         if (!chosen.isEmpty())
-            writeItem(session, p.strings, p.zipRow, chosen.left(8));
+            writeItem(session, p.strings, p.zipRow, chosen.left(8), title, u"郵便番号"_s, p.zipHeading);
     }
     backToTheGrid(p.strings, p.zipRow);
 }

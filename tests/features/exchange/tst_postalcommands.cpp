@@ -42,7 +42,9 @@ private:
         QFile list(QStringLiteral(KURAMASU_TEST_DATA) + u"/postal/KEN_ALL.CSV"_s);
         QVERIFY(list.open(QIODevice::ReadOnly));
         QList<exchange::PostalRow> rows = exchange::readPostalList(list.readAll()).rows;
-        rows << exchange::PostalRow{u"1000009"_s, QString(QChar(0x3000)) + u"東京都千代田区O'Hara"_s};
+        rows << exchange::PostalRow{u"1000009"_s, QString(QChar(0x3000)) + u"東京都千代田区O'Hara"_s}
+             << exchange::PostalRow{u"6040924"_s,
+                                    QString(QChar(0x3000)) + u"京都府京都市中京区木屋町通二条下る一之船入町"_s};
         QString error;
         QVERIFY2(succeeded(exchange::writePostalDatabase(m_fx->dataFolder() + name,
                                                          m_fx->appSession().installation.postalPassword, rows),
@@ -114,6 +116,40 @@ private slots:
         if (zip.startsWith(u"604"_s)) // the selection window offered both, with its heading and prompt
             QCOMPARE(m_offered, (QStringList{u"住所選択"_s, u" 住所を選択してください。"_s, u"京都市中京区下丸屋町"_s,
                                              u"京都市中京区亀屋町"_s}));
+    }
+
+    // An address longer than the item's 40 bytes is cut at a whole character, and the user is told what
+    // could not be written.
+    void aLongAddressIsNotCutSilently_data()
+    {
+        QTest::addColumn<bool>("prefecture");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("warning"); // empty: none
+        QTest::newRow("with the prefecture, 44 bytes")
+            << true << u"京都府京都市中京区木屋町通二条下る一之船"_s
+            << u"住所が「住所１」の長さをこえるため、最後の「入町」は書き込めませんでした。\r\r"
+               u"必要なときは、続きを別の項目に入力してください。"_s;
+        QTest::newRow("without it, 38 bytes") << false << u"京都市中京区木屋町通二条下る一之船入町"_s << QString();
+    }
+    void aLongAddressIsNotCutSilently()
+    {
+        QFETCH(bool, prefecture);
+        QFETCH(QString, written);
+        QFETCH(QString, warning);
+        writePostalFile(u"zip23.mde"_s);
+        m_fx->data().general.addPrefecture = prefecture ? -1 : 0;
+        strings()->setText(1, kZipRow, u"604-0924"_s);
+        platform::testing::queueAnswer(Answer::Yes);
+        QVERIFY(m_fx->run(u"zp1"_s));
+        QCOMPARE(strings()->text(1, kAddressRow), written);
+        QVERIFY(m_fx->session().editState().isModified());
+        const auto shown = platform::testing::shownMessages();
+        QCOMPARE(shown.size(), warning.isEmpty() ? 1 : 2);
+        if (!warning.isEmpty()) {
+            QCOMPARE(shown.at(1).title, u"■ 郵便番号→住所変換 ■"_s);
+            QCOMPARE(shown.at(1).kind, platform::MessageKind::Warning);
+            QCOMPARE(shown.at(1).text, warning);
+        }
     }
 
     void addressToZip_data()
