@@ -144,7 +144,8 @@ storage::Result importCustomerLines(const storage::DataFolder &data, int group, 
     const storage::ItemDefinitions items = data.config.itemsOfGroup(group);
     storage::CustomerWriter writer;
     if (!writer.open(data, group))
-        return storage::Result::failed(writer.errorText());
+        return writer.definitionsChanged() ? storage::Result::definitionsChanged(writer.errorText())
+                                           : storage::Result::failed(writer.errorText());
     const qsizetype total = lines.size();
     if (progress)
         progress(platform::ProgressStep::Start, int(total));

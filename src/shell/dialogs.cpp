@@ -3,6 +3,7 @@
 #include "limits.h"
 
 #include "platform/message.h"
+#include "storage/configstore.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -28,6 +29,11 @@ QString forcedExitText()
     const QString t = productVersionTitle();
     return u"ファイルの安全のために、一度 "_s + t + u" を強制終了します。\r\r"_s + u"少し時間をおいてから "_s + t
            + u" を再起動してください。"_s;
+}
+
+void showItemDefinitionsChanged(bool typingKept)
+{
+    platform::ask(platform::MessageKind::Warning, u"項目設定変更"_s, storage::itemDefinitionsChangedText(typingKept));
 }
 
 void forcedExit()

@@ -377,9 +377,17 @@ bool WorkSession::checkAndSaveCurrent()
         platform::ask(platform::MessageKind::Error, u"重複禁止"_s, duplicate);
         return false;
     }
-    if (!platform::withRetry(u"保存"_s, platform::askRetryOnFileError,
-                             [&] { return storage::saveCustomer(m_app.data, group, m_record, options); }))
+    storage::Result saved;
+    if (!platform::withRetry(u"保存"_s, platform::askRetryOnFileError, [&] {
+            saved = storage::saveCustomer(m_app.data, group, m_record, options);
+            return saved;
+        })) {
+        // Written into the slots of changed definitions the values would land under other items; the
+        // screens keep the typing (the record stays unsaved) for the user to note before the refresh.
+        if (saved.definitionsHaveChanged())
+            showItemDefinitionsChanged(true);
         return false;
+    }
     m_editState.setModified(false);
     m_list->replaceEntryLine(cursorRow(), m_record.qClpAas);
     m_basic->showUpdateDate(m_record.lDteUpd);

@@ -2,6 +2,7 @@
 
 #include "access.h"
 #include "config.h"
+#include "configstore.h"
 #include "customer.h"
 #include "customerstore.h"
 #include "datastore.h"
@@ -130,6 +131,11 @@ BulkChangeResult writeBulkChange(const DataFolder &folder, int group, const QLis
     Database &db = session.database();
     if (!db.beginTransaction())
         return failed(error, db.errorText());
+    if (const Result current = checkItemDefinitions(folder, group); !current) {
+        if (error)
+            *error = current.error();
+        return current.definitionsHaveChanged() ? BulkChangeResult::DefinitionsChanged : BulkChangeResult::Failed;
+    }
 
     const ItemDefinitions &items = folder.config.itemsOfGroup(group);
     if (items.uniqueItem >= 1 && items.uniqueItem <= kStringItems + kNumberItems + kDateItems) {

@@ -33,6 +33,9 @@ enum class BulkChangeResult {
     Written,   // committed; `written` holds the rows written (a record deleted meanwhile is skipped)
     Duplicate, // the unique item of a row is held by another record or another changed row: nothing written
     Failed,    // a file error: nothing written
+    // another installation changed the group's item definitions since they were loaded (the window's
+    // cells stand in the old slots): nothing written
+    DefinitionsChanged,
 };
 
 // The message for a changed row whose unique item is taken: the save's duplicate message and the row.

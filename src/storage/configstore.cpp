@@ -5,6 +5,8 @@
 
 #include "values.h"
 
+#include <QFileInfo>
+
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -302,6 +304,64 @@ Result writeItemDefinitions(const DatabaseFile &common, const std::array<ItemDef
 Result saveItemDefinitions(const DataFolder &folder)
 {
     return writeItemDefinitions(folder.database(0), folder.config.items);
+}
+
+Result checkItemDefinitions(const DataFolder &folder, int group)
+{
+    if (group < 1 || group > kGroups)
+        return Result::failed(u"no group "_s + QString::number(group));
+    const int classNumber = folder.config.group(group).classNumber;
+    // Without a CommonDatabase no stored definitions can disagree (a group file on its own, as tools
+    // and tests make them); the start of work always makes one.
+    if (!QFileInfo::exists(folder.databasePath(0)))
+        return Result::done();
+    TableSession s;
+    if (!s.openFile(folder.database(0), AccessMode::SharedReadOnly))
+        return Result::failed(s.errorText());
+    Database &db = s.database();
+    // A missing row or field keeps the in-memory value, as the load does, so that only a stored
+    // difference counts.
+    GroupInfo storedGroup = folder.config.group(group);
+    ItemDefinitions stored = folder.config.itemsOfClass(classNumber);
+    // The row of the key on a new cursor of the table: Found, NotFound (no such row) or Failed.
+    const auto seek = [&](const QString &table, const QString &index, int key, Cursor *&c) {
+        c = db.openTable(table);
+        if (!c)
+            return SeekResult::Failed;
+        if (c->bof() && c->eof())
+            return SeekResult::NotFound;
+        return c->setIndex(index) ? c->seek({kConfigurationId, key}) : SeekResult::Failed;
+    };
+    Cursor *c = nullptr;
+    SeekResult found = seek(u"TblGrp"_s, u"qIdulGrpIDX"_s, group, c);
+    if (found == SeekResult::Failed || (found == SeekResult::Found && !readField(c, u"lCla"_s, storedGroup.classNumber)))
+        return failedOn(db, c);
+    if (storedGroup.classNumber < 1 || storedGroup.classNumber > kClasses)
+        storedGroup.classNumber = 1; // as the load reads it
+    if (storedGroup.classNumber != classNumber)
+        return Result::definitionsChanged(u"group "_s + QString::number(group) + u" now belongs to class "_s
+                                          + QString::number(storedGroup.classNumber));
+    found = seek(u"TblHed"_s, u"qIdulClaIDX"_s, classNumber, c);
+    if (found == SeekResult::Failed)
+        return failedOn(db, c);
+    if (found == SeekResult::Found) {
+        FieldReader reader{c};
+        visitHedFields(stored, reader);
+        if (!reader.ok)
+            return failedOn(db, c);
+    }
+    s.closeAll(CloseAction::None);
+    if (!(stored == folder.config.itemsOfClass(classNumber)))
+        return Result::definitionsChanged(u"the item definitions of class "_s + QString::number(classNumber)
+                                          + u" were changed by another installation"_s);
+    return Result::done();
+}
+
+QString itemDefinitionsChangedText(bool typingKept)
+{
+    return u"他のＰＣ（パソコン）で項目の設定が変更されたため、書き込みを中止しました。\r\r"_s
+           + (typingKept ? u"入力した内容を控えてから、"_s : QString())
+           + u"「最新の情報に更新」を実行して、もう一度実行してください。"_s;
 }
 
 Result loadPrintSettings(DataFolder &folder)

@@ -32,6 +32,19 @@ Result loadPrintSettings(DataFolder &folder);
 Result savePrintSettings(const DataFolder &folder);
 Result writePrintSettings(const DatabaseFile &common, const PrintSettings &settings);
 
+// Whether the definitions the caller's window or screens were prepared with (the data folder's in-memory
+// class of the group and that class's item definitions) are still the ones stored in the CommonDatabase.
+// Every write of customer records that places values by item slot calls it once it holds the group's file
+// inside its transaction: an item move of another installation holds every group file while it runs, so
+// what this reads cannot change before the caller commits. DefinitionsChanged when another installation
+// has changed them (nothing should be written then), failed when the file cannot be read. A folder without
+// a CommonDatabase has no stored definitions to disagree.
+Result checkItemDefinitions(const DataFolder &folder, int group);
+
+// The message for a write refused by checkItemDefinitions: the user refreshes and tries again.
+// typingKept: the refused values are still in the window, for the user to note before the refresh.
+QString itemDefinitionsChangedText(bool typingKept);
+
 // The class names and the groups in one exclusive transaction: both are stored or neither. beforeCommit,
 // when given, runs once both are written and before the commit; its failure rolls everything back and is
 // returned.

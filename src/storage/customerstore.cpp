@@ -1,5 +1,7 @@
 #include "customerstore.h"
 
+#include "configstore.h"
+
 #include "datastore.h"
 #include "recordids.h"
 #include "schema.h"
@@ -401,6 +403,9 @@ Result saveCustomer(const DataFolder &folder, int group, CustomerRecord &record,
     TableSession session;
     if (!session.openTable(folder.database(group), AccessMode::ExclusiveReadWrite, kTable, true))
         return Result::failed(session.errorText());
+    // The screens placed the values by the item slots of the definitions in memory.
+    if (Result current = checkItemDefinitions(folder, group); !current)
+        return current;
     Cursor *c = session.cursor();
 
     CustomerRecord written = record;
@@ -518,8 +523,15 @@ bool CustomerWriter::open(const DataFolder &folder, int group)
     m_lastId.clear();
     m_noLaterIds = false;
     m_error.clear();
+    m_definitionsChanged = false;
     if (!m_session.openTable(folder.database(group), AccessMode::ExclusiveReadWrite, kTable, true))
         return fail(&m_error, m_session.errorText());
+    // The records to add were made by the item slots of the definitions in memory.
+    if (const Result current = checkItemDefinitions(folder, group); !current) {
+        m_definitionsChanged = current.definitionsHaveChanged();
+        m_session.closeAll(CloseAction::Rollback);
+        return fail(&m_error, current.error());
+    }
     return true;
 }
 

@@ -65,6 +65,8 @@ struct CustomerSaveOptions
 // today unless options say otherwise; the typed fields, lAahRowS, dAahSum and the list line are derived
 // from the record's texts (deriveCustomerFields with the items of the group's class) and written with
 // them. On success the record holds what was written; on failure it and the stored row are unchanged.
+// DefinitionsChanged: the group's item definitions in memory are no longer the stored ones
+// (checkItemDefinitions); nothing was written.
 Result saveCustomer(const DataFolder &folder, int group, CustomerRecord &record,
                     const CustomerSaveOptions &options = {});
 
@@ -96,7 +98,8 @@ UniqueCheck checkUniqueValue(const DataFolder &folder, int group, const Customer
 // ---- Adding many customer files at once ----
 
 // Adds customer files to a group in one exclusive transaction (text import, copying, generated data):
-// nothing is stored unless commit() succeeds. Destroying it without commit rolls everything back.
+// nothing is stored unless commit() succeeds. open() refuses when the group's item definitions in memory
+// are no longer the stored ones. Destroying it without commit rolls everything back.
 class CustomerWriter
 {
 public:
@@ -107,12 +110,16 @@ public:
     bool add(CustomerRecord &record);
     bool commit();
     QString errorText() const { return m_error; }
+    // Whether open() refused because another installation changed the group's item definitions since
+    // they were loaded (checkItemDefinitions).
+    bool definitionsChanged() const { return m_definitionsChanged; }
 
 private:
     TableSession m_session;
     ItemDefinitions m_items;
     QString m_lastId;
     bool m_noLaterIds = false; // no stored identifier sorts after m_lastId
+    bool m_definitionsChanged = false;
     QString m_error;
 };
 

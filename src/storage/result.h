@@ -18,18 +18,26 @@ public:
         Done,
         Failed,   // trying again may help (a file in use, a disk that went away)
         NotFound, // what the operation works on is not there (another installation deleted it): no retry helps
+        // The write was prepared with item definitions that another installation has changed since (an item
+        // move, the item settings): nothing was written, and only a refresh helps.
+        DefinitionsChanged,
     };
 
     Result() = default; // done
     static Result done() { return {}; }
     static Result failed(QString error) { return Result(Status::Failed, std::move(error)); }
     static Result notFound(QString error = {}) { return Result(Status::NotFound, std::move(error)); }
+    static Result definitionsChanged(QString error = {})
+    {
+        return Result(Status::DefinitionsChanged, std::move(error));
+    }
     // A plain success flag with the error of a failure.
     static Result of(bool ok, QString error) { return ok ? done() : failed(std::move(error)); }
 
     Status status() const { return m_status; }
     bool ok() const { return m_status == Status::Done; }
     bool isNotFound() const { return m_status == Status::NotFound; }
+    bool definitionsHaveChanged() const { return m_status == Status::DefinitionsChanged; }
     explicit operator bool() const { return ok(); }
     const QString &error() const { return m_error; }
 
@@ -40,13 +48,15 @@ private:
     QString m_error;
 };
 
-// How the retry loop (platform::withRetry) reads a result: a failure asks, NotFound ends at once.
+// How the retry loop (platform::withRetry) reads a result: a failure asks, NotFound and changed definitions
+// end at once.
 inline platform::Attempt attemptOf(const Result &result)
 {
     switch (result.status()) {
     case Result::Status::Done:
         return platform::Attempt::Done;
     case Result::Status::NotFound:
+    case Result::Status::DefinitionsChanged:
         return platform::Attempt::Final;
     case Result::Status::Failed:
         break;

@@ -10,7 +10,9 @@
 #include "storage/access.h"
 #include "storage/customerstore.h"
 #include "storage/datastore.h"
+#include "storage/configstore.h"
 #include "storage/dispatch.h"
+#include "storage/itemmove.h"
 #include "storage/startup.h"
 
 #include <QAction>
@@ -287,6 +289,47 @@ private slots:
         QCOMPARE(storage::loadCustomer(m_fx->data(), 1, session.list()->entry(2).id, stored),
                  storage::CustomerLoad::Loaded);
         QCOMPARE(stored.qStr[0], u"A002"_s);
+    }
+
+    // PC B edits 名前２ while PC A moves string items 1 and 2 (two installations on one folder): B's save
+    // writes nothing, tells B to refresh and keeps the typing on the screen, still unsaved.
+    void saveAfterAnotherInstallationMovedItemsIsRefused()
+    {
+        addCustomer(m_fx->data(), u"C002500"_s, u"山田太郎"_s);
+        WorkSession &session = m_fx->session();
+        QVERIFY(m_fx->open(true));
+        QVERIFY(m_fx->run(u"aab"_s));
+        const QString id = session.list()->entry(1).id;
+        grid::Grid *strings = session.basic()->stringGrid();
+        strings->setFocus();
+        strings->setActiveCell(1, 2);
+        strings->selectAllText();
+        commitText(strings->editor(), u"紹介"_s);
+        QVERIFY(session.editState().isModified());
+
+        storage::DataFolder other;
+        useFolder(other, m_fx->dataFolder());
+        QVERIFY(storage::loadStorageAtStartup(other));
+        storage::ItemMove move = storage::ItemMove::identity();
+        move.strings[0] = 2;
+        move.strings[1] = 1;
+        QVERIFY(storage::moveItems(other, 1, move));
+
+        platform::testing::scriptAnswers({Answer::Ok});
+        QVERIFY(m_fx->run(u"sve"_s));
+        const auto shown = platform::testing::shownMessages();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].title, u"■ 項目設定変更 ■"_s);
+        QCOMPARE(shown[0].kind, platform::MessageKind::Warning);
+        QCOMPARE(shown[0].text, storage::itemDefinitionsChangedText(true));
+        QVERIFY(shown[0].text.contains(u"最新の情報に更新"_s));
+        QVERIFY(session.editState().isModified());
+        QCOMPARE(strings->text(1, 2), u"紹介"_s);
+        storage::CustomerRecord stored;
+        QCOMPARE(storage::loadCustomer(m_fx->data(), 1, id, stored), storage::CustomerLoad::Loaded);
+        QCOMPARE(stored.qStr[0], QString());
+        QCOMPARE(stored.qStr[1], u"C002500"_s);
+        QCOMPARE(platform::testing::unexpectedQuestions(), 0);
     }
 
     // Storage only reports; the session asks: the retry of a check that cannot run ("処理") and of a write

@@ -211,7 +211,9 @@ private slots:
         QFETCH(int, duplicateRow);
         QFETCH(QString, value);
         prepareFolder();
+        // As the item settings window does: stored, then current.
         m_data.config.items[0].uniqueItem = 1;
+        QVERIFY(saveItemDefinitions(m_data));
         QList<BulkChangeRow> rows;
         for (int i = 0; i < 2; ++i) {
             QStringList cells = cellsOf(m_data, m_ids[i]);

@@ -1,6 +1,7 @@
 #include "textexchange.h"
 
 #include "shell/commands.h"
+#include "shell/dialogs.h"
 #include "shell/help.h"
 #include "shell/installation.h"
 #include "shell/mainwindow.h"
@@ -297,11 +298,16 @@ void TextExchangeCommands::importCustomers()
     exchange::CustomerImport result;
     {
         WaitText wait(window, nullptr);
+        storage::Result imported;
         if (!platform::withRetry(u"処理"_s, platform::askRetryOnFileError, [&] {
-                return exchange::importCustomerLines(m_session.dataFolder(), group, lines, text.fieldCount,
-                                                     options.items, result, progressOf(window));
-            }))
+                imported = exchange::importCustomerLines(m_session.dataFolder(), group, lines, text.fieldCount,
+                                                         options.items, result, progressOf(window));
+                return imported;
+            })) {
+            if (imported.definitionsHaveChanged())
+                showItemDefinitionsChanged(false);
             return;
+        }
     }
     QList<storage::CustomerListEntry> entries = list->entries();
     entries.append(result.added);

@@ -1,6 +1,7 @@
 #include "bulkchangewindow.h"
 
 #include "shell/commands.h"
+#include "shell/dialogs.h"
 #include "shell/help.h"
 #include "shell/mainwindow.h"
 #include "features/masters/mastercommands.h"
@@ -419,6 +420,10 @@ void runBulkChange(WorkSession &session, QPointer<BulkChangeWindow> &open)
         wait.done();
         if (!tried)
             return false;
+        if (result == storage::BulkChangeResult::DefinitionsChanged) {
+            showItemDefinitionsChanged(true);
+            return false;
+        }
         if (result == storage::BulkChangeResult::Duplicate) {
             platform::ask(platform::MessageKind::Error, u"重複禁止"_s, duplicate);
             return false;

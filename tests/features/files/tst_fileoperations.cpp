@@ -13,6 +13,7 @@
 #include "shell/selectionwindows.h"
 #include "app/workbench.h"
 #include "storage/customerfiles.h"
+#include "storage/configstore.h"
 #include "storage/customerstore.h"
 #include "storage/values.h"
 
@@ -394,6 +395,8 @@ private slots:
         s.config.groups[1].classNumber = 2;
         s.config.items[1].stringHeadings[0] = u"会員名"_s;
         s.installation.listWidths[1][1] = 25.0f;
+        // Stored as the settings windows store them before they make them current.
+        QVERIFY(storage::saveGroups(s) && storage::saveItemDefinitions(s));
         addCustomers(m_fx->data(), 1, 2);
         addCustomers(m_fx->data(), 2, 3);
         QVERIFY(m_fx->open());
