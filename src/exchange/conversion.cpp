@@ -1,7 +1,7 @@
 #include "conversion.h"
 
 #include "conversionsettings.h"
-#include "jetreader.h"
+#include "jetprocess.h"
 #include "platform/retry.h"
 
 #include "storage/access.h"
@@ -15,6 +15,7 @@
 #include "storage/values.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 
 #include <algorithm>
@@ -61,13 +62,24 @@ bool readPreviousSettings(const QString &folder, PreviousSettings &settings, QSt
     return true;
 }
 
-bool readPreviousTable(const QString &folder, const QString &fileName, const QString &table, const QStringList &columns,
-                       JetRows &rows, QString *error)
+// Reads a previous table through the helper. A file the helper broke on is noted in damaged, for the report.
+bool readPreviousTable(const JetReaderProcess &reader, const QString &path, const QString &table,
+                       const QStringList &columns, JetRows &rows, QString *error, QString &damaged)
+{
+    const JetReadEnd end = readJetTableApart(reader, path, table, columns, rows, error);
+    if (end == JetReadEnd::Broke)
+        damaged = QFileInfo(path).fileName();
+    return end == JetReadEnd::Read;
+}
+
+bool readPreviousTable(const JetReaderProcess &reader, const QString &folder, const QString &fileName,
+                       const QString &table, const QStringList &columns, JetRows &rows, QString *error,
+                       QString &damaged)
 {
     const QString path = findFileIgnoringCase(folder, fileName);
     if (path.isEmpty())
         return fail(error, fileName + u" is missing"_s);
-    return readJetTable(path, table, columns, rows, error);
+    return readPreviousTable(reader, path, table, columns, rows, error, damaged);
 }
 
 // The rows in the order of their qIdn (column 0): the order of the previous tables' index. Rows with
@@ -262,11 +274,13 @@ storage::Result convertGeneralSettings(storage::DataFolder &data, const QString 
     return storage::Result::done();
 }
 
-storage::Result convertGroupNames(storage::DataFolder &data, const QString &folder, ConversionReport &report)
+storage::Result convertGroupNames(storage::DataFolder &data, const QString &folder, ConversionReport &report,
+                                  const JetReaderProcess &reader)
 {
     QString error; // why reading the previous files failed
     JetRows grp;
-    if (!readPreviousTable(folder, commonFileName(), u"grp"_s, {u"qIdn"_s, u"lGrp"_s, u"qGrp"_s}, grp, &error))
+    if (!readPreviousTable(reader, folder, commonFileName(), u"grp"_s, {u"qIdn"_s, u"lGrp"_s, u"qGrp"_s}, grp, &error,
+                           report.damagedFiles[size_t(ConversionStep::Groups)]))
         return storage::Result::failed(error);
     std::array<QString, storage::kGroups> names;
     std::array<bool, storage::kGroups> found{};
@@ -347,11 +361,13 @@ storage::Result convertItemSettings(storage::DataFolder &data, const QString &fo
     return storage::Result::done();
 }
 
-storage::Result convertMasters(const storage::DataFolder &data, const QString &folder, ConversionReport &report)
+storage::Result convertMasters(const storage::DataFolder &data, const QString &folder, ConversionReport &report,
+                               const JetReaderProcess &reader)
 {
     QString error; // why reading the previous files failed
     JetRows mas;
-    if (!readPreviousTable(folder, commonFileName(), u"mas"_s, {u"qIdn"_s, u"lKnd"_s, u"qStr"_s}, mas, &error))
+    if (!readPreviousTable(reader, folder, commonFileName(), u"mas"_s, {u"qIdn"_s, u"lKnd"_s, u"qStr"_s}, mas, &error,
+                           report.damagedFiles[size_t(ConversionStep::Masters)]))
         return storage::Result::failed(error);
     sortByKey(mas.rows);
     // The table is walked from its last row to its first.
@@ -423,7 +439,8 @@ storage::Result convertCustomers(const storage::DataFolder &data, const QString 
     QString previousId;
     for (int i = 0; i < groups.size(); ++i) {
         JetRows cst;
-        if (!readJetTable(files[i], u"cst"_s, columns, cst, &error))
+        if (!readPreviousTable(hooks.reader, files[i], u"cst"_s, columns, cst, &error,
+                               report.damagedFiles[size_t(ConversionStep::Customers)]))
             return storage::Result::failed(error);
         sortByKey(cst.rows);
         const QString schema = schemaOf(i);
@@ -479,13 +496,13 @@ ConversionReport convertPreviousVersion(storage::DataFolder &data, const QString
             result = convertGeneralSettings(data, folder);
             break;
         case ConversionStep::Groups:
-            result = convertGroupNames(data, folder, report);
+            result = convertGroupNames(data, folder, report, hooks.reader);
             break;
         case ConversionStep::Items:
             result = convertItemSettings(data, folder);
             break;
         case ConversionStep::Masters:
-            result = convertMasters(data, folder, report);
+            result = convertMasters(data, folder, report, hooks.reader);
             break;
         case ConversionStep::Customers:
             result = convertCustomers(data, folder, hooks, report);
@@ -513,6 +530,9 @@ QString conversionReportText(const ConversionReport &r)
         line += cr;
         if (!r.succeeded[size_t(i)]) {
             failed += line;
+            if (!r.damagedFiles[size_t(i)].isEmpty())
+                failed += tab + u"　※過去のデータファイル "_s + r.damagedFiles[size_t(i)]
+                          + u" を読み込めませんでした（ファイルが壊れている可能性があります）"_s + cr;
             continue;
         }
         succeeded += line;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "jetprocess.h"
 #include "platform/retry.h"
 #include "storage/datastore.h"
 #include "storage/result.h"
@@ -32,16 +33,20 @@ struct ConversionHooks
     std::function<void(const QString &text)> status;
     // Asked when no new record identifier can be made ("処理"); true tries again.
     platform::RetryQuestion retry;
+    // The helper that reads the previous Jet files, and its limits.
+    JetReaderProcess reader = {};
 };
 
 struct ConversionReport
 {
     std::array<bool, kConversionSteps> succeeded{};
     std::array<QString, kConversionSteps> errors; // why a step failed, for the log
-    qint64 customers = 0;                         // customer files converted
-    qint64 customersOverLimit = 0;                // previous customers not converted because their group was full
-    qint64 mastersOverLimit = 0;                  // master entries beyond the limit of their kind, not converted
-    qint64 valuesCut = 0;                         // texts cut at a character boundary to their cell's limit
+    // Per step, the previous file whose reader crashed, overran its limits or sent garbage: a damaged file.
+    std::array<QString, kConversionSteps> damagedFiles;
+    qint64 customers = 0;          // customer files converted
+    qint64 customersOverLimit = 0; // previous customers not converted because their group was full
+    qint64 mastersOverLimit = 0;   // master entries beyond the limit of their kind, not converted
+    qint64 valuesCut = 0;          // texts cut at a character boundary to their cell's limit
 };
 
 // Runs the five steps in order.
@@ -54,9 +59,11 @@ QString conversionReportText(const ConversionReport &report);
 // The steps one by one: failed with why (for the log) and nothing changed on failure, the report's counts
 // on success.
 storage::Result convertGeneralSettings(storage::DataFolder &data, const QString &folder);
-storage::Result convertGroupNames(storage::DataFolder &data, const QString &folder, ConversionReport &report);
+storage::Result convertGroupNames(storage::DataFolder &data, const QString &folder, ConversionReport &report,
+                                  const JetReaderProcess &reader = {});
 storage::Result convertItemSettings(storage::DataFolder &data, const QString &folder);
-storage::Result convertMasters(const storage::DataFolder &data, const QString &folder, ConversionReport &report);
+storage::Result convertMasters(const storage::DataFolder &data, const QString &folder, ConversionReport &report,
+                               const JetReaderProcess &reader = {});
 storage::Result convertCustomers(const storage::DataFolder &data, const QString &folder, const ConversionHooks &hooks,
                                  ConversionReport &report);
 

@@ -4,7 +4,6 @@
 
 #include "jetreader.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -56,8 +55,8 @@ struct Bound
 
 } // namespace
 
-bool readJetTable(const QString &path, const QString &table, const QStringList &columns, JetRows &result,
-                  QString *error)
+bool readJetRows(const QString &path, const QString &table, const QStringList &columns,
+                 const std::function<bool(QVariantList &&row)> &take, QString *error)
 {
     if (!QFileInfo(path).isFile())
         return fail(error, u"the file does not exist: "_s + path);
@@ -114,8 +113,19 @@ bool readJetTable(const QString &path, const QString &table, const QStringList &
         }
     }
 
-    JetRows read;
-    read.columns = columns;
+    // The bound buffers die with this function; the table definition must not keep pointers to them.
+    struct Unbind
+    {
+        std::vector<Bound> &bound;
+        ~Unbind()
+        {
+            for (Bound &b : bound)
+                if (b.column) {
+                    b.column->bind_ptr = nullptr;
+                    b.column->len_ptr = nullptr;
+                }
+        }
+    } unbind{bound};
     mdb_rewind_table(def.get());
     while (mdb_fetch_row(def.get())) {
         QVariantList row;
@@ -161,27 +171,27 @@ bool readJetTable(const QString &path, const QString &table, const QStringList &
             }
             }
         }
-        read.rows.append(std::move(row));
+        if (!take(std::move(row)))
+            return fail(error, u"the rows of "_s + table + u" could not be handed on"_s);
     }
-    // The bound buffers die with this function; the table definition must not keep pointers to them.
-    for (Bound &b : bound) {
-        b.column->bind_ptr = nullptr;
-        b.column->len_ptr = nullptr;
-    }
-    result = std::move(read);
     return true;
 }
 
-QString findFileIgnoringCase(const QString &folder, const QString &name)
+bool readJetTable(const QString &path, const QString &table, const QStringList &columns, JetRows &result,
+                  QString *error)
 {
-    const QDir dir(folder);
-    if (QFileInfo(dir.filePath(name)).isFile())
-        return dir.filePath(name);
-    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &entry : entries)
-        if (entry.compare(name, Qt::CaseInsensitive) == 0)
-            return dir.filePath(entry);
-    return {};
+    JetRows read;
+    read.columns = columns;
+    if (!readJetRows(
+            path, table, columns,
+            [&read](QVariantList &&row) {
+                read.rows.append(std::move(row));
+                return true;
+            },
+            error))
+        return false;
+    result = std::move(read);
+    return true;
 }
 
 } // namespace exchange

@@ -87,4 +87,32 @@ Table customerTable(const QList<PreviousCustomer> &customers)
     return t;
 }
 
+// A memo of `lines` history rows, long enough to leave the row for long-value pages.
+QString historyText(int lines, const QString &stem)
+{
+    QString text;
+    for (int i = 1; i <= lines; ++i)
+        text += stem + QString::number(i) + u"\r\n"_s;
+    return text;
+}
+
+Table kindsTable()
+{
+    Table t{u"kinds"_s,
+            {{u"qKey"_s, ColumnType::Text, 16},
+             {u"lNum"_s, ColumnType::Long, 0},
+             {u"iChk"_s, ColumnType::Integer, 0},
+             {u"dAmt"_s, ColumnType::Double, 0},
+             {u"bYes"_s, ColumnType::Boolean, 0},
+             {u"qMemo"_s, ColumnType::Memo, 0},
+             {u"qName"_s, ColumnType::Text, 80}},
+            {}};
+    t.rows.append({u"0000000000000002"_s, 2147483647, -32768, 1234.5678, true, u"短い覚書"_s, u"山田　太郎"_s});
+    t.rows.append({u"0000000000000001"_s, -1, 1, -0.1, false, historyText(300, u"来店・ご購入 "_s), u"abc"_s});
+    t.rows.append({u"0000000000000003"_s, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()});
+    // A row beyond 256 bytes: Jet 3 needs its jump table.
+    t.rows.append({u"0000000000000004"_s, 7, 0, 0.0, true, historyText(40, u"x"_s), QString()});
+    return t;
+}
+
 } // namespace jetfixture

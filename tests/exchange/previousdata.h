@@ -30,4 +30,10 @@ Table groupTable(const QList<std::tuple<QString, int, QString>> &rows);  // qIdn
 Table masterTable(const QList<std::tuple<QString, int, QString>> &rows); // qIdn, lKnd, qStr
 Table customerTable(const QList<PreviousCustomer> &customers);
 
+// A memo of `lines` history rows ("stem1" CR LF …), long enough to leave the row for long-value pages.
+QString historyText(int lines, const QString &stem);
+// A table "kinds" with a value of every column type the previous files use (qKey, lNum, iChk, dAmt, bYes,
+// qMemo, qName), nulls among them, stored out of key order.
+Table kindsTable();
+
 } // namespace jetfixture

@@ -357,6 +357,32 @@ private slots:
         QCOMPARE(entries, QStringList{u"履歴文字"_s});
     }
 
+    // A previous common file that crashes libmdb (tests/data/jet) fails the two steps that read it, says
+    // which file, and the conversion goes on: the settings and the customers are converted.
+    void aDamagedPreviousFileFailsOnlyItsSteps()
+    {
+        QVERIFY(QFile::copy(QStringLiteral(KURAMASU_TEST_DATA) + u"/jet/damaged-catalog.mdb"_s,
+                            m_previous + u"mlx20_00.mdb"_s));
+        writeSettingsFile(exchange::encodePreviousSettings(previousSettings()));
+        PreviousCustomer c;
+        c.qIdn = u"0000000000000001"_s;
+        c.strings = {u"壊れていない"_s};
+        QVERIFY(writePrevious(u"mlx20_01.mdb"_s, JetVersion::Jet4, {customerTable({c})}));
+        const storage::Configuration before = m_data.config;
+        const ConversionReport report = exchange::convertPreviousVersion(m_data, m_previous);
+        const QString damaged =
+            u"\t　※過去のデータファイル mlx20_00.mdb を読み込めませんでした（ファイルが壊れている可能性があります）\r"_s;
+        QCOMPARE(
+            exchange::conversionReportText(report),
+            u"コンバージョンを完了しました。\r\r◎ コンバージョン成功：\r\t初期値設定（一般）データ\r\t項目設定データ\r"
+            u"\t顧客データ（顧客数：1）\r\r× コンバージョン失敗：\r\t初期値設定（グループ）データ\r"_s
+                + damaged + u"\tマスタデータ\r"_s + damaged + u"\r"_s + kReportEnd);
+        QVERIFY2(report.errors[1].contains(u"crashed (signal 11"_s), qPrintable(report.errors[1]));
+        QCOMPARE(m_data.config.groups, before.groups);
+        QCOMPARE(customersOf(m_data, 1).size(), 1);
+        QCOMPARE(customersOf(m_data, 1)[0][u"qStr01"_s].toString(), u"壊れていない"_s);
+    }
+
     void settingsFileOfTheWrongSizeFailsItsSteps_data()
     {
         QTest::addColumn<int>("size");

@@ -7,7 +7,8 @@ set(KURAMASU_LAYERS
     "platform_core  : Qt6::Core"
     "storage        : platform_core PkgConfig::SQLCIPHER OpenSSL::Crypto"
     "search         : storage"
-    "exchange       : storage PkgConfig::LIBMDB"
+    "exchange       : storage"
+    "jetreader_mdb  : exchange PkgConfig::LIBMDB"
     "print          : storage Qt6::Gui"
     "platform       : platform_core Qt6::Widgets Qt6::DBus"
     "print_printer  : print Qt6::PrintSupport"
@@ -23,6 +24,7 @@ set(KURAMASU_LAYERS
     "app            : feature_files feature_search feature_settings feature_printing feature_exchange"
     "kuramasu       : app"
     "kuramasu-zipdb : exchange"
+    "kuramasu-jetread : jetreader_mdb"
 )
 
 # The core libraries show no window: whatever the table lets them use, none of the widget libraries may be
