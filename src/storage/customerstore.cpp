@@ -3,6 +3,7 @@
 #include "configstore.h"
 
 #include "datastore.h"
+#include "listtable.h"
 #include "recordids.h"
 #include "schema.h"
 #include "values.h"
@@ -181,8 +182,9 @@ QString itemField(const ItemSlot &slot)
     return QString();
 }
 
-// The bracketed field of a list sort key code; codes outside 2..76 sort by creation order.
-QString sortField(int code)
+} // namespace
+
+QString listSortField(int code)
 {
     const ListColumn column = listColumn(code);
     switch (column.kind) {
@@ -201,9 +203,11 @@ QString sortField(int code)
     return u"qIdu"_s;
 }
 
+namespace {
+
 QString sortKey(int code, int order)
 {
-    return u'[' + sortField(code) + u']' + (order == 2 ? u"DESC"_s : u"ASC"_s);
+    return u'[' + listSortField(code) + u']' + (order == 2 ? u"DESC"_s : u"ASC"_s);
 }
 
 } // namespace
@@ -302,12 +306,10 @@ ListRead readListRows(RowReader &rows, bool plainIdentifiersOnly, ListProgressRe
     return rows.failed() ? ListRead::Failed : ListRead::Done;
 }
 
-} // namespace
-
-Result loadCustomerList(const DataFolder &folder, int group, const CustomerListProgress &progress,
-                        QList<CustomerListEntry> &list)
+// The engine reading TblCst itself, sorting with its ORDER BY.
+Result loadListFromTable(const DataFolder &folder, int group, const CustomerListProgress &progress,
+                         QList<CustomerListEntry> &list)
 {
-    list.clear();
     TableSession session;
     if (!session.openFile(folder.database(group), AccessMode::SharedReadOnly))
         return Result::failed(session.errorText());
@@ -333,7 +335,7 @@ Result loadCustomerList(const DataFolder &folder, int group, const CustomerListP
     // sorts the texts in the Japanese order.
     const InstallationSettings &settings = folder.installation;
     const int cls = folder.config.group(group).classNumber;
-    if (sortField(settings.listSortKeys[cls - 1][0]) == u"qIdu"_s) {
+    if (listSortField(settings.listSortKeys[cls - 1][0]) == u"qIdu"_s) {
         reader = db.readTable(kTable, fields, settings.listSortOrders[cls - 1][0] == 2);
         result = reader ? readListRows(*reader, true, report, read) : ListRead::Failed;
         if (result == ListRead::NotPlainIdentifiers) {
@@ -354,6 +356,143 @@ Result loadCustomerList(const DataFolder &folder, int group, const CustomerListP
         return Result::failed(why.isEmpty() ? db.errorText() : why);
     list = std::move(read);
     return Result::done();
+}
+
+enum class ListTableRead { Done, Unavailable, Failed };
+
+// Makes the list table of a file that has none yet (in one exclusive transaction).
+bool buildListTable(const DataFolder &folder, int group, ListProgressReport &report, qint64 rows)
+{
+    TableSession session;
+    if (!session.openFile(folder.database(group), AccessMode::ExclusiveReadWrite))
+        return false;
+    Database &db = session.database();
+    if (!db.beginTransaction())
+        return false;
+    if (rows >= 0)
+        report.start(int(rows));
+    qint64 reported = 0;
+    const bool ok = createListTable(db, [&](qint64 copied) {
+        for (; reported < copied; ++reported)
+            report.advance();
+    });
+    return ok && session.closeAll(CloseAction::Commit);
+}
+
+// The list read from the list table and sorted in memory. Unavailable: the file has no list table and
+// cannot get one now, or a line is not of the program's form; the engine then reads TblCst.
+ListTableRead loadListFromListTable(const DataFolder &folder, int group, const CustomerListProgress &progress,
+                                    QList<CustomerListEntry> &list, QString &why)
+{
+    TableSession session;
+    if (!session.openFile(folder.database(group), AccessMode::SharedReadOnly)) {
+        why = session.errorText();
+        return ListTableRead::Failed;
+    }
+    ListProgressReport report(progress);
+    if (!hasListTable(session.database())) {
+        // Counted on the wide table once, for the progress of the copy.
+        const qint64 rows = progress ? session.database().rowCount(kTable) : -1;
+        session.closeAll(CloseAction::None);
+        if (!buildListTable(folder, group, report, rows))
+            return ListTableRead::Unavailable;
+        if (!session.openFile(folder.database(group), AccessMode::SharedReadOnly)) {
+            why = session.errorText();
+            return ListTableRead::Failed;
+        }
+        if (!hasListTable(session.database()))
+            return ListTableRead::Unavailable;
+    }
+    Database &db = session.database();
+    const QString table = listTableName();
+    qint64 rows = -1;
+    if (progress) {
+        rows = db.rowCount(table);
+        if (rows < 0) {
+            why = db.errorText();
+            return ListTableRead::Failed;
+        }
+        report.start(int(rows));
+    }
+    const InstallationSettings &settings = folder.installation;
+    const int cls = folder.config.group(group).classNumber;
+    const ListOrder order{settings.listSortKeys[cls - 1][0], settings.listSortOrders[cls - 1][0],
+                          settings.listSortKeys[cls - 1][1], settings.listSortOrders[cls - 1][1]};
+    const QStringList keyFields = listOrderFields(order);
+    QStringList fields{u"qIdu"_s, u"qClpAas"_s};
+    QList<int> keyColumn; // the column of each key's typed value, -1 for none
+    for (const QString &f : keyFields) {
+        keyColumn << (f.isEmpty() ? -1 : int(fields.size()));
+        if (!f.isEmpty())
+            fields << f;
+    }
+    RowReader *reader = db.readInStoredOrder(table, fields);
+    if (!reader) {
+        why = db.errorText();
+        return ListTableRead::Failed;
+    }
+    std::vector<ListTableRow> read;
+    if (rows > 0)
+        read.reserve(size_t(rows));
+    while (reader->next()) {
+        ListTableRow &row = read.emplace_back();
+        row.id = reader->text(0);
+        row.listLine = reader->text(1);
+        // Decoding reserves one UTF-16 unit per UTF-8 byte; a line with kana and kanji needs about two
+        // thirds of that. The list lives as long as the session, so it keeps only what it uses.
+        row.listLine.squeeze();
+        for (qsizetype k = 0; k < keyColumn.size(); ++k) {
+            if (keyColumn[k] < 0)
+                continue;
+            row.null[k] = reader->isNull(keyColumn[k]);
+            row.value[k] = reader->number(keyColumn[k]);
+        }
+        // The bar goes as far as the rows that will be listed.
+        if (read.size() <= size_t(kMaxCustomersPerGroup))
+            report.advance();
+    }
+    if (reader->failed()) {
+        why = reader->errorText();
+        return ListTableRead::Failed;
+    }
+    session.closeAll(CloseAction::None);
+    report.end();
+    if (!sortListRows(read, order))
+        return ListTableRead::Unavailable;
+    const size_t kept = std::min(read.size(), size_t(kMaxCustomersPerGroup));
+    QList<CustomerListEntry> entries;
+    entries.reserve(qsizetype(kept));
+    for (size_t i = 0; i < kept; ++i) {
+        CustomerListEntry &entry = entries.emplace_back();
+        entry.id = std::move(read[i].id);
+        entry.listLine = std::move(read[i].listLine);
+    }
+    list = std::move(entries);
+    return ListTableRead::Done;
+}
+
+} // namespace
+
+Result loadCustomerList(const DataFolder &folder, int group, const CustomerListProgress &progress,
+                        QList<CustomerListEntry> &list, ListSource *source)
+{
+    list.clear();
+    QString why;
+    if (source)
+        *source = ListSource::ListTable;
+    switch (loadListFromListTable(folder, group, progress, list, why)) {
+    case ListTableRead::Done:
+        return Result::done();
+    case ListTableRead::Failed:
+        list.clear();
+        return Result::failed(why);
+    case ListTableRead::Unavailable:
+        break;
+    }
+    list.clear();
+    if (source)
+        *source = ListSource::Table;
+    return loadListFromTable(folder, group, progress, list);
 }
 
 // ---- One customer file ----

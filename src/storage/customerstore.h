@@ -32,14 +32,23 @@ using CustomerListProgress = platform::ProgressCallback;
 // sorts by [qIdu]. Example: keys 6 descending and 1 ascending give "[qStr05]DESC,[qIdu]ASC".
 QString listOrderClause(int key1, int order1, int key2, int order2);
 
+// The TblCst field a list sort key code orders by: "qIdu" for 1 and for codes outside 2..76.
+QString listSortField(int code);
+
 // The clause of the stored list sort keys of the group's class (installation settings).
 QString listOrderClauseOfGroup(const DataFolder &folder, int group);
 
 // Reads identifier and list line of every customer of the group in the group's sort order, at most
 // kMaxCustomersPerGroup entries (rows beyond are not listed), every mark Unmarked. On failure the list
 // is empty and the result is failed with the reason.
+// The list is read from the group's list table (listtable.h) and sorted in memory, in exactly the order of
+// the engine's ORDER BY over TblCst; a file without the list table gets it first (reported as progress like
+// the read, Start coming once more for the read), and where it cannot (another installation holds the
+// file) the engine reads TblCst itself.
+enum class ListSource { ListTable, Table };
+// source (when given) receives where the list came from.
 Result loadCustomerList(const DataFolder &folder, int group, const CustomerListProgress &progress,
-                        QList<CustomerListEntry> &list);
+                        QList<CustomerListEntry> &list, ListSource *source = nullptr);
 
 // ---- One customer file ("aax") ----
 

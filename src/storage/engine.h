@@ -212,6 +212,24 @@ public:
     // The number of rows of the table; -1 on failure.
     qint64 rowCount(const QString &table);
 
+    // ---- A narrow copy of a wide table, kept by the file itself ----
+    // A mirror holds a few fields of every row of a table under the row's own rowid, so that a read that
+    // needs only those fields reads a small table instead of the wide one (every page read is decrypted).
+    // Triggers stored in the file keep it: every INSERT, UPDATE and DELETE of the table, by this program or
+    // by any other (the sqlcipher shell), changes the mirror in the same statement and so in the same
+    // transaction. They are plain SQL, so the file stays readable and writable without our functions.
+    //
+    // Makes the mirror of the fields of the table (dropping an older one of that name first) and copies
+    // every row, all or nothing; copied (when given) hears the number of rows copied so far, every so
+    // often. Needs a connection open for writing.
+    bool createMirror(const QString &table, const QString &mirror, const QStringList &fields,
+                      const std::function<void(qint64 copied)> &copied = {});
+    // Whether the mirror and its triggers are in the file exactly as createMirror makes them for these
+    // fields; false also on failure (errorText says so).
+    bool hasMirror(const QString &table, const QString &mirror, const QStringList &fields);
+    // The fields of every row of the table in the table's own order (its rowids), nothing sorted.
+    RowReader *readInStoredOrder(const QString &table, const QStringList &fields);
+
     // ---- Whole rows, also between two files ----
     // Attaches a second file, opened with the password, to this connection under the schema name, so that
     // one transaction spans both files and its commit is atomic over both (the rollback journal keeps a

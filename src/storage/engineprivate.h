@@ -8,7 +8,7 @@
 // cursor.cpp (table and query cursors, row readers), rows.cpp (row operations on attached files),
 // statement.cpp (statements, error texts, the functions registered on every connection), fieldvalues.cpp
 // (column types and stored values), enginekeys.cpp (passwords made keys), enginefiles.cpp (new files,
-// compaction).
+// compaction), mirrors.cpp (narrow copies of tables kept by triggers).
 
 #include "engine.h"
 

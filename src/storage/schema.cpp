@@ -1,6 +1,7 @@
 #include "schema.h"
 
 #include "config.h"
+#include "listtable.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -50,7 +51,8 @@ Index configurationIndex(const QString &name, const QString &keyField)
 
 // A file is made under a name of its own in the same folder and renamed into place only once its tables
 // are committed, so that a program killed on the way never leaves a half-made file under the real name.
-bool createFile(const DatabaseFile &file, const QList<TableDefinition> &tables, QString *error)
+bool createFile(const DatabaseFile &file, const QList<TableDefinition> &tables, QString *error,
+                const std::function<bool(Database &)> &finish = {})
 {
     const QString &path = file.path;
     const QString &password = file.password;
@@ -69,7 +71,7 @@ bool createFile(const DatabaseFile &file, const QList<TableDefinition> &tables, 
                 break;
             ok = db.createTable(t);
         }
-        ok = ok && db.commit();
+        ok = ok && (!finish || finish(db)) && db.commit();
         if (!ok && error)
             *error = db.errorText();
         db.close();
@@ -185,7 +187,7 @@ Result createCommonDatabase(const DatabaseFile &file)
 Result createGroupDatabase(const DatabaseFile &file)
 {
     QString error;
-    const bool ok = createFile(file, {tblCst()}, &error);
+    const bool ok = createFile(file, {tblCst()}, &error, [](Database &db) { return createListTable(db); });
     return Result::of(ok, error);
 }
 

@@ -1,0 +1,253 @@
+#include "listtable.h"
+
+#include "customerstore.h"
+#include "schema.h"
+#include "textcompare.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <numeric>
+
+using namespace Qt::StringLiterals;
+
+namespace storage {
+
+QString listTableName()
+{
+    return u"TblAas"_s;
+}
+
+QStringList listTableFields()
+{
+    QStringList fields{u"qIdu"_s, u"qClpAas"_s};
+    for (const char16_t *stem : {u"dNum", u"lDte", u"iChk"})
+        for (int i = 1; i <= 12; ++i)
+            fields << numberedField(QString::fromUtf16(stem), i);
+    fields << u"lDteUpd"_s << u"lAahRowS"_s << u"dAahSum"_s;
+    return fields;
+}
+
+bool createListTable(Database &db, const std::function<void(qint64)> &copied)
+{
+    return db.createMirror(tblCst().name, listTableName(), listTableFields(), copied);
+}
+
+bool hasListTable(Database &db)
+{
+    return db.hasMirror(tblCst().name, listTableName(), listTableFields());
+}
+
+namespace {
+
+enum class KeyKind { Identifier, Text, Number };
+
+struct Key
+{
+    KeyKind kind = KeyKind::Identifier;
+    QString field; // Number: the field of TblAas
+    int cell = 0;  // Text: the list line's cell, 0-based
+    bool descending = false;
+};
+
+QList<Key> keysOf(const ListOrder &order)
+{
+    QList<Key> keys;
+    const auto add = [&keys](int code, int direction) {
+        Key k;
+        k.descending = direction == 2;
+        k.field = listSortField(code);
+        if (k.field == u"qIdu"_s)
+            k.kind = KeyKind::Identifier;
+        else if (k.field.startsWith(u"qStr"_s)) {
+            k.kind = KeyKind::Text;
+            k.cell = code - 2; // list line cell k shows list column k + 1
+        } else
+            k.kind = KeyKind::Number;
+        keys.append(k);
+    };
+    add(order.key1, order.order1);
+    if (order.key1 != order.key2) // as listOrderClause: one key when both are the same code
+        add(order.key2, order.order2);
+    return keys;
+}
+
+// The cells of a list line as the program writes it: 75 cells between tabs and a final CR LF, no line
+// break inside. Empty when the line is not of that form.
+std::vector<QStringView> lineCells(const QString &line)
+{
+    std::vector<QStringView> cells;
+    if (!line.endsWith(u"\r\n"_s))
+        return cells;
+    const QStringView body = QStringView(line).chopped(2);
+    if (body.contains(u'\r') || body.contains(u'\n'))
+        return cells;
+    cells.reserve(kListLineCells);
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= body.size(); ++i) {
+        if (i == body.size() || body[i] == u'\t') {
+            cells.push_back(body.mid(start, i - start));
+            start = i + 1;
+        }
+    }
+    if (cells.size() != size_t(kListLineCells))
+        cells.clear();
+    return cells;
+}
+
+bool isPlainIdentifier(QStringView id)
+{
+    return id.size() == 12 && std::all_of(id.begin(), id.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// Ranks of texts in the engine's order of a text key: rank[i] compares row i's text as the collation
+// compares it. Equal ranks for equal texts only (the collation calls no two different texts equal).
+std::vector<int> ranksOf(const std::vector<QString> &texts)
+{
+    QHash<QString, int> distinct;
+    distinct.reserve(qsizetype(texts.size()));
+    QStringList order;
+    std::vector<int> slot(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        auto it = distinct.constFind(texts[i]);
+        if (it == distinct.cend()) {
+            it = distinct.insert(texts[i], int(order.size()));
+            order.append(texts[i]);
+        }
+        slot[i] = *it;
+    }
+    // Twelve digits (the identifiers the program makes) sort by their code units in the Japanese order
+    // as well; anything else is sorted by its collation key, made once per distinct text.
+    std::vector<int> position(size_t(order.size()));
+    std::iota(position.begin(), position.end(), 0);
+    if (std::all_of(order.cbegin(), order.cend(), [](const QString &t) { return isPlainIdentifier(t); })) {
+        std::sort(position.begin(), position.end(), [&order](int a, int b) { return order[a] < order[b]; });
+    } else {
+        QStringList sorted = order;
+        text::sortJapanese(sorted);
+        QHash<QString, int> at;
+        at.reserve(sorted.size());
+        for (qsizetype i = 0; i < sorted.size(); ++i)
+            at.insert(sorted[i], int(i));
+        for (size_t i = 0; i < position.size(); ++i)
+            position[i] = at.value(order[qsizetype(i)]);
+        std::vector<int> rank(texts.size());
+        for (size_t i = 0; i < texts.size(); ++i)
+            rank[i] = position[size_t(slot[i])];
+        return rank;
+    }
+    std::vector<int> rankOfSlot(position.size());
+    for (size_t r = 0; r < position.size(); ++r)
+        rankOfSlot[size_t(position[r])] = int(r);
+    std::vector<int> rank(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i)
+        rank[i] = rankOfSlot[size_t(slot[i])];
+    return rank;
+}
+
+} // namespace
+
+QStringList listOrderFields(const ListOrder &order)
+{
+    QStringList fields;
+    for (const Key &k : keysOf(order))
+        fields << (k.kind == KeyKind::Number ? k.field : QString());
+    return fields;
+}
+
+bool sortListRows(std::vector<ListTableRow> &rows, const ListOrder &order)
+{
+    QList<Key> keys = keysOf(order);
+    const size_t n = rows.size();
+    // Identifiers are unique; made by the program (twelve digits) they also fold to themselves, so that no
+    // key after them can decide anything.
+    for (qsizetype k = 0; k + 1 < keys.size(); ++k) {
+        if (keys[k].kind == KeyKind::Identifier
+            && std::all_of(rows.cbegin(), rows.cend(), [](const ListTableRow &r) { return isPlainIdentifier(r.id); })) {
+            keys.resize(k + 1);
+            break;
+        }
+    }
+
+    // Per text key: the rank of the folded text and, where two different texts fold alike, the rank of
+    // the text as written (the engine's second comparison).
+    struct TextRanks
+    {
+        std::vector<int> folded;
+        std::vector<int> written; // empty: texts that fold alike are the same text
+    };
+    std::vector<TextRanks> ranks(size_t(keys.size()));
+    for (qsizetype k = 0; k < keys.size(); ++k) {
+        if (keys[k].kind == KeyKind::Number)
+            continue;
+        std::vector<QString> texts(n), folds(n);
+        for (size_t i = 0; i < n; ++i) {
+            if (keys[k].kind == KeyKind::Identifier) {
+                texts[i] = rows[i].id;
+            } else {
+                const std::vector<QStringView> cells = lineCells(rows[i].listLine);
+                if (cells.empty())
+                    return false;
+                texts[i] = cells[size_t(keys[k].cell)].toString();
+            }
+            folds[i] = text::fold(texts[i]);
+        }
+        ranks[size_t(k)].folded = ranksOf(folds);
+        QHash<QString, QString> firstOfFold;
+        bool alike = false;
+        for (size_t i = 0; i < n && !alike; ++i) {
+            const auto it = firstOfFold.constFind(folds[i]);
+            if (it == firstOfFold.cend())
+                firstOfFold.insert(folds[i], texts[i]);
+            else
+                alike = *it != texts[i];
+        }
+        if (alike)
+            ranks[size_t(k)].written = ranksOf(texts);
+    }
+
+    // As the engine's ORDER BY: every key (folded texts, numbers with no value first), then every text key
+    // as written, then the table's order.
+    const auto compareKey = [&](qsizetype k, size_t a, size_t b) -> int {
+        int c = 0;
+        if (keys[k].kind == KeyKind::Number) {
+            const int slot = int(k);
+            const ListTableRow &x = rows[a];
+            const ListTableRow &y = rows[b];
+            if (x.null[slot] || y.null[slot])
+                c = int(!x.null[slot]) - int(!y.null[slot]);
+            else
+                c = x.value[slot] < y.value[slot] ? -1 : (y.value[slot] < x.value[slot] ? 1 : 0);
+        } else {
+            const std::vector<int> &r = ranks[size_t(k)].folded;
+            c = r[a] < r[b] ? -1 : (r[b] < r[a] ? 1 : 0);
+        }
+        return keys[k].descending ? -c : c;
+    };
+    const auto compareWritten = [&](qsizetype k, size_t a, size_t b) -> int {
+        const std::vector<int> &r = ranks[size_t(k)].written;
+        if (r.empty())
+            return 0;
+        const int c = r[a] < r[b] ? -1 : (r[b] < r[a] ? 1 : 0);
+        return keys[k].descending ? -c : c;
+    };
+    std::vector<size_t> sorted(n);
+    std::iota(sorted.begin(), sorted.end(), size_t(0));
+    std::sort(sorted.begin(), sorted.end(), [&](size_t a, size_t b) {
+        for (qsizetype k = 0; k < keys.size(); ++k)
+            if (const int c = compareKey(k, a, b))
+                return c < 0;
+        for (qsizetype k = 0; k < keys.size(); ++k)
+            if (const int c = compareWritten(k, a, b))
+                return c < 0;
+        return a < b;
+    });
+    std::vector<ListTableRow> result;
+    result.reserve(n);
+    for (size_t i : sorted)
+        result.push_back(std::move(rows[i]));
+    rows = std::move(result);
+    return true;
+}
+
+} // namespace storage

@@ -1,0 +1,190 @@
+// Mirrors: narrow copies of a few fields of a wide table, kept by triggers stored in the file.
+
+#include "engineprivate.h"
+
+#include "querydialect.h"
+
+using namespace Qt::StringLiterals;
+
+namespace storage {
+
+using namespace detail;
+
+namespace {
+
+// Rows copied per statement while a mirror is filled; between two the caller hears how far it got.
+constexpr int kCopyBatch = 1000;
+
+struct MirrorSql
+{
+    QString table;
+    QStringList triggerNames;
+    QStringList triggers;
+    QStringList columns; // quoted, in order
+};
+
+QString triggerName(const QString &mirror, const QString &event)
+{
+    return mirror + u'_' + event;
+}
+
+// The statements that make the mirror; the file keeps their texts, which tell a mirror made for other
+// fields (or by someone else) from ours. Empty on failure, with the error set.
+MirrorSql mirrorSql(Database::Private &d, const QString &table, const QString &mirror, const QStringList &fields)
+{
+    MirrorSql m;
+    const TableDefinition def = d.existingTable(table);
+    if (def.name.isEmpty())
+        return m;
+    if (fields.isEmpty() || mirror.isEmpty()) {
+        d.fail(u"a mirror needs a name and fields"_s);
+        return m;
+    }
+    QStringList declarations, fromNew, changed, assignments;
+    for (const QString &name : fields) {
+        const int i = fieldIndex(def.fields, name);
+        if (i < 0) {
+            d.fail(u"no field named "_s + name);
+            return m;
+        }
+        const QString column = dialect::quoteName(def.fields[i].name);
+        m.columns.append(column);
+        declarations.append(column + u' ' + typeName(def.fields[i]));
+        fromNew.append(u"new."_s + column);
+        changed.append(u"new."_s + column + u" IS NOT old."_s + column);
+        assignments.append(column + u" = new."_s + column);
+    }
+    const QString source = dialect::quoteName(def.name);
+    const QString target = dialect::quoteName(mirror);
+    const QString columns = m.columns.join(u", "_s);
+    m.table = u"CREATE TABLE "_s + target + u" ("_s + declarations.join(u", "_s) + u')';
+    m.triggerNames = {triggerName(mirror, u"insert"_s), triggerName(mirror, u"update"_s),
+                      triggerName(mirror, u"delete"_s)};
+    // The insert replaces a row of the same rowid, so that a mirror row left over by a write without the
+    // triggers cannot make the table's insert fail; the update changes the mirror only when a mirrored
+    // field (or the rowid) changed.
+    m.triggers = {
+        u"CREATE TRIGGER "_s + dialect::quoteName(m.triggerNames[0]) + u" AFTER INSERT ON "_s + source
+            + u" BEGIN INSERT OR REPLACE INTO "_s + target + u" (rowid, "_s + columns + u") VALUES (new.rowid, "_s
+            + fromNew.join(u", "_s) + u"); END"_s,
+        u"CREATE TRIGGER "_s + dialect::quoteName(m.triggerNames[1]) + u" AFTER UPDATE ON "_s + source
+            + u" WHEN new.rowid IS NOT old.rowid OR "_s + changed.join(u" OR "_s) + u" BEGIN UPDATE "_s + target
+            + u" SET rowid = new.rowid, "_s + assignments.join(u", "_s) + u" WHERE rowid = old.rowid; END"_s,
+        u"CREATE TRIGGER "_s + dialect::quoteName(m.triggerNames[2]) + u" AFTER DELETE ON "_s + source
+            + u" BEGIN DELETE FROM "_s + target + u" WHERE rowid = old.rowid; END"_s,
+    };
+    return m;
+}
+
+} // namespace
+
+bool Database::createMirror(const QString &table, const QString &mirror, const QStringList &fields,
+                            const std::function<void(qint64)> &copied)
+{
+    if (!d->canWrite())
+        return false;
+    const MirrorSql m = mirrorSql(*d, table, mirror, fields);
+    if (m.table.isEmpty())
+        return false;
+    if (!d->exec(u"SAVEPOINT create_mirror"_s))
+        return false;
+    bool ok = true;
+    for (const QString &name : m.triggerNames)
+        ok = ok && d->exec(u"DROP TRIGGER IF EXISTS "_s + dialect::quoteName(name));
+    ok = ok && d->exec(u"DROP TABLE IF EXISTS "_s + dialect::quoteName(mirror)) && d->exec(m.table);
+    for (const QString &trigger : m.triggers)
+        ok = ok && d->exec(trigger);
+    if (ok) {
+        // In batches of rowids, so that a caller can show how far the copy is.
+        const QString columns = m.columns.join(u", "_s);
+        Statement batch(d->db, u"INSERT INTO "_s + dialect::quoteName(mirror) + u" (rowid, "_s + columns
+                                   + u") SELECT rowid, "_s + columns + u" FROM "_s + dialect::quoteName(table)
+                                   + u" WHERE rowid > ?1 ORDER BY rowid LIMIT "_s + QString::number(kCopyBatch));
+        Statement last(d->db, u"SELECT max(rowid) FROM "_s + dialect::quoteName(mirror));
+        ok = batch.prepared() && last.prepared();
+        if (!ok)
+            d->failRc(batch.prepared() ? last.prepareResult() : batch.prepareResult());
+        qint64 after = std::numeric_limits<qint64>::min();
+        qint64 total = 0;
+        while (ok) {
+            sqlite3_bind_int64(batch.get(), 1, after);
+            const int rc = batch.step();
+            sqlite3_reset(batch.get());
+            if (rc != SQLITE_DONE) {
+                ok = d->failRc(rc);
+                break;
+            }
+            const int added = sqlite3_changes(d->db);
+            if (added == 0)
+                break;
+            total += added;
+            ok = last.step() == SQLITE_ROW;
+            after = last.int64(0);
+            sqlite3_reset(last.get());
+            if (copied)
+                copied(total);
+        }
+    }
+    if (!ok) {
+        const QString error = d->error;
+        d->exec(u"ROLLBACK TO create_mirror"_s);
+        d->exec(u"RELEASE create_mirror"_s);
+        d->error = error;
+        d->tables.clear();
+        return false;
+    }
+    d->tables.clear();
+    return d->exec(u"RELEASE create_mirror"_s);
+}
+
+bool Database::hasMirror(const QString &table, const QString &mirror, const QStringList &fields)
+{
+    const MirrorSql m = mirrorSql(*d, table, mirror, fields);
+    if (m.table.isEmpty())
+        return false;
+    Statement s(d->db, u"SELECT sql FROM sqlite_master WHERE name = ?1 AND type = ?2"_s);
+    if (!s.prepared())
+        return d->failRc(s.prepareResult());
+    const auto stored = [&s](const QString &name, const QString &type) {
+        s.reset();
+        s.bind(1, name);
+        s.bind(2, type);
+        return s.step() == SQLITE_ROW ? s.text(0) : QString();
+    };
+    if (stored(mirror, u"table"_s) != m.table)
+        return false;
+    for (int i = 0; i < m.triggers.size(); ++i) {
+        if (stored(m.triggerNames[i], u"trigger"_s) != m.triggers[i])
+            return false;
+    }
+    return true;
+}
+
+RowReader *Database::readInStoredOrder(const QString &table, const QStringList &fields)
+{
+    const TableDefinition def = d->existingTable(table);
+    if (def.name.isEmpty())
+        return nullptr;
+    auto p = std::make_unique<RowReader::Private>();
+    QStringList columns;
+    for (const QString &name : fields) {
+        const int i = fieldIndex(def.fields, name);
+        if (i < 0) {
+            d->fail(u"no field named "_s + name);
+            return nullptr;
+        }
+        p->fields.append(def.fields[i]);
+        columns.append(dialect::quoteName(def.fields[i].name));
+    }
+    p->db = d->db;
+    p->statement = Statement(d->db, u"SELECT "_s + columns.join(u", "_s) + u" FROM "_s + dialect::quoteName(def.name)
+                                        + u" ORDER BY rowid"_s);
+    if (!p->statement.prepared()) {
+        d->failRc(p->statement.prepareResult());
+        return nullptr;
+    }
+    d->readers.push_back(std::unique_ptr<RowReader>(new RowReader(std::move(p))));
+    return d->readers.back().get();
+}
+
+} // namespace storage

@@ -1,0 +1,352 @@
+// The list table of a group file and the list sorted in memory, each checked against the engine's own
+// reading of TblCst: the order for every list sort key over 20,000 generated rows (ties included), and
+// the list after every write path of TblCst.
+#include "platform/clock.h"
+#include "platform/message.h"
+#include "storage/bulkchange.h"
+#include "storage/customerfiles.h"
+#include "storage/customerstore.h"
+#include "storage/datastore.h"
+#include "storage/itemmove.h"
+#include "storage/listtable.h"
+#include "storage/schema.h"
+#include "storage/startup.h"
+#include "storage/values.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QRandomGenerator>
+#include <QTest>
+
+#include "listcrosscheck.h"
+#include "tempdatafolder.h"
+
+using namespace Qt::StringLiterals;
+using namespace storage;
+
+namespace {
+
+const QDateTime kNow(QDate(2004, 5, 1), QTime(10, 0, 0));
+
+// Texts that fold alike in width, kana type or case, texts that differ only in voicing, and repeats, so
+// that both comparisons of a text key and the next key all get to decide.
+const QStringList kTexts{u""_s,      u"ｱｲｳ"_s,  u"アイウ"_s, u"あいう"_s, u"ABC"_s,   u"abc"_s, u"ＡＢＣ"_s, u"Abc"_s,
+                         u"山田"_s,  u"やまだ"_s, u"ヤマダ"_s, u"ｶﾞｷﾞ"_s,  u"がぎ"_s,  u"カキ"_s, u"か"_s,     u"が"_s,
+                         u"1"_s,     u"10"_s,   u"2"_s,     u"Ｚ"_s,    u" a"_s,    u"a "_s,  u"東京都"_s, u"とうきょう"_s};
+const QStringList kNumbers{u""_s, u"0"_s, u"1"_s, u"1,000"_s, u"1000"_s, u"-5"_s, u"2.5"_s, u"2.50"_s, u"x"_s};
+const QStringList kDates{u""_s, u"2004/05/01"_s, u"1999/12/31"_s, u"2099/12/31"_s, u"1900/01/01"_s};
+const QStringList kChecks{u""_s, u"0"_s, u"1"_s};
+const QList<int> kUpdated{20040501, 20010101, 19991231, 20040502};
+const QStringList kHistoryNumbers{u""_s, u"1"_s, u"2.5"_s, u"-1"_s};
+
+QString pick(QRandomGenerator &g, const QStringList &from)
+{
+    return from.at(int(g.bounded(from.size())));
+}
+
+// A record of generated cells: some items from the small pools above, some with many distinct values.
+CustomerRecord generated(QRandomGenerator &g)
+{
+    CustomerRecord r;
+    QStringList strings, numbers, dates, checks;
+    for (int i = 0; i < kStringItems; ++i)
+        strings << (i % 3 == 2 ? pick(g, kTexts) + QString::number(g.bounded(500)) : pick(g, kTexts));
+    for (int i = 0; i < kNumberItems; ++i)
+        numbers << (i % 2 ? QString::number(g.bounded(100000) / 100.0) : pick(g, kNumbers));
+    for (int i = 0; i < kDateItems; ++i)
+        dates << pick(g, kDates);
+    for (int i = 0; i < kCheckItems; ++i)
+        checks << pick(g, kChecks);
+    r.qClpAabStr = joinClip(strings, ClipForm::Column);
+    r.qClpAabNum = joinClip(numbers, ClipForm::Column);
+    r.qClpAabDte = joinClip(dates, ClipForm::Column);
+    r.qClpAabChk = joinClip(checks, ClipForm::Column);
+    QStringList history;
+    for (int i = 0, n = int(g.bounded(4)); i < n; ++i)
+        history << pick(g, kHistoryNumbers);
+    r.qClpAahNum = history.isEmpty() ? QString() : joinClip(history, ClipForm::Column);
+    r.lDteUpd = kUpdated.at(int(g.bounded(kUpdated.size())));
+    return r;
+}
+
+bool addGenerated(const DataFolder &data, int group, int count, quint32 seed)
+{
+    QRandomGenerator g(seed);
+    CustomerWriter writer;
+    if (!writer.open(data, group))
+        return false;
+    for (int i = 0; i < count; ++i) {
+        CustomerRecord r = generated(g);
+        if (!writer.add(r))
+            return false;
+    }
+    return writer.commit();
+}
+
+void setListOrder(DataFolder &data, int key1, int order1, int key2, int order2)
+{
+    data.installation.listSortKeys[0] = {key1, key2};
+    data.installation.listSortOrders[0] = {order1, order2};
+}
+
+QList<CustomerListEntry> listOf(const DataFolder &data, int group)
+{
+    QList<CustomerListEntry> list;
+    loadCustomerList(data, group, {}, list);
+    return list;
+}
+
+enum class WritePath {
+    Save,
+    SaveDeletedMeanwhile,
+    New,
+    CopyWithin,
+    CopyToOtherGroup,
+    MoveToOtherGroup,
+    Delete,
+    BulkChange,
+    ItemMove,
+    Import,
+    Compaction,
+    OutsideWriter,
+};
+
+} // namespace
+
+class TestListTable : public QObject
+{
+    Q_OBJECT
+
+    TempDataFolder m_folder;
+    QString m_sorted; // a data folder with 20,000 generated rows in group 1
+
+private slots:
+    void initTestCase()
+    {
+        platform::testing::reset();
+        platform::testing::scriptAnswers();
+        platform::testing::setNow(kNow);
+        QVERIFY(m_folder.isValid());
+        DataFolder &data = m_folder.data();
+        data.password = u"tzq58vne"_s;
+        QVERIFY(loadStorageAtStartup(data));
+        QVERIFY(addGenerated(data, 1, kMaxCustomersPerGroup, 39));
+    }
+
+    void cleanupTestCase() { platform::testing::setNow({}); }
+
+    // Every list key in both orders, each with a second key that decides among its ties (a text key of
+    // few values, itself full of ties, or the creation order).
+    void sortedInMemoryAsTheEngineSorts_data()
+    {
+        QTest::addColumn<int>("key1");
+        QTest::addColumn<int>("order1");
+        QTest::addColumn<int>("key2");
+        QTest::addColumn<int>("order2");
+        for (int key = 1; key <= kListColumns; ++key) {
+            const int order = key % 2 ? 1 : 2;
+            const int second = key == 2 ? 5 : 2; // string items 1 and 4 draw from the small pool
+            QTest::addRow("key %d %s, then string item %d", key, order == 1 ? "ascending" : "descending", second - 1)
+                << key << order << second << 3 - order;
+        }
+        QTest::newRow("history total descending, then creation order") << 76 << 2 << 1 << 1;
+        QTest::newRow("history rows, then the same key") << 75 << 1 << 75 << 2;
+        QTest::newRow("a key out of range sorts by creation order") << 0 << 2 << 77 << 1;
+    }
+
+    void sortedInMemoryAsTheEngineSorts()
+    {
+        QFETCH(int, key1);
+        QFETCH(int, order1);
+        QFETCH(int, key2);
+        QFETCH(int, order2);
+        DataFolder data = m_folder.data();
+        setListOrder(data, key1, order1, key2, order2);
+        const QString differs = listDiffersFromEngine(data, 1);
+        QVERIFY2(differs.isEmpty(), qPrintable(differs));
+    }
+
+    // After each way of writing TblCst, the list table holds exactly what TblCst holds.
+    void listTableFollowsEveryWrite_data()
+    {
+        QTest::addColumn<WritePath>("path");
+        QTest::newRow("save") << WritePath::Save;
+        QTest::newRow("save of a record deleted meanwhile") << WritePath::SaveDeletedMeanwhile;
+        QTest::newRow("new customer file") << WritePath::New;
+        QTest::newRow("copy within the group") << WritePath::CopyWithin;
+        QTest::newRow("copy to another group") << WritePath::CopyToOtherGroup;
+        QTest::newRow("move to another group") << WritePath::MoveToOtherGroup;
+        QTest::newRow("delete") << WritePath::Delete;
+        QTest::newRow("bulk change") << WritePath::BulkChange;
+        QTest::newRow("item move") << WritePath::ItemMove;
+        QTest::newRow("bulk addition (text import)") << WritePath::Import;
+        QTest::newRow("compaction") << WritePath::Compaction;
+        QTest::newRow("the sqlcipher shell") << WritePath::OutsideWriter;
+    }
+
+    void listTableFollowsEveryWrite()
+    {
+        QFETCH(WritePath, path);
+        TempDataFolder folder;
+        DataFolder &data = folder.data();
+        data.password = u"tzq58vne"_s;
+        QVERIFY(loadStorageAtStartup(data));
+        QVERIFY(addGenerated(data, 1, 300, 7));
+        QVERIFY(addGenerated(data, 2, 50, 8));
+        setListOrder(data, 2, 1, 1, 2);
+        const QList<CustomerListEntry> before = listOf(data, 1);
+        QCOMPARE(before.size(), 300);
+        const CustomerSelection some{{3, before[2].id}, {10, before[9].id}, {200, before[199].id}};
+        CustomerSelection written;
+        switch (path) {
+        case WritePath::Save:
+        case WritePath::SaveDeletedMeanwhile: {
+            CustomerRecord r;
+            QCOMPARE(loadCustomer(data, 1, before[5].id, r), CustomerLoad::Loaded);
+            if (path == WritePath::SaveDeletedMeanwhile)
+                QVERIFY(deleteCustomerFiles(data, 1, {{6, r.qIdu}}, written));
+            QStringList strings = splitClip(r.qClpAabStr, ClipForm::Column, kStringItems).cells;
+            strings[0] = u"ｱｱｱ"_s;
+            r.qClpAabStr = joinClip(strings, ClipForm::Column);
+            QVERIFY(saveCustomer(data, 1, r));
+            break;
+        }
+        case WritePath::New: {
+            // An hour later: the generated rows took the identifiers of the clock's second.
+            platform::testing::setNow(kNow.addSecs(3600));
+            CustomerRecord created;
+            QVERIFY(createCustomerFile(data, 1, created));
+            platform::testing::setNow(kNow);
+            break;
+        }
+        case WritePath::CopyWithin:
+            QVERIFY(transferCustomerFiles(data, Transfer::Copy, 1, 1, some, written));
+            break;
+        case WritePath::CopyToOtherGroup:
+            QVERIFY(transferCustomerFiles(data, Transfer::Copy, 1, 2, some, written));
+            break;
+        case WritePath::MoveToOtherGroup:
+            QVERIFY(transferCustomerFiles(data, Transfer::Move, 1, 2, some, written));
+            break;
+        case WritePath::Delete:
+            QVERIFY(deleteCustomerFiles(data, 1, some, written));
+            break;
+        case WritePath::BulkChange: {
+            QList<BulkChangeRow> rows;
+            for (const SelectedCustomer &s : some) {
+                BulkChangeRow row{s.row, s.id, QStringList(kBasicItems)};
+                row.cells[0] = u"あああ"_s + QString::number(s.row);
+                rows << row;
+            }
+            QList<BulkWrittenRow> done;
+            QCOMPARE(writeBulkChange(data, 1, rows, true, done), BulkChangeResult::Written);
+            break;
+        }
+        case WritePath::ItemMove: {
+            ItemMove move = ItemMove::identity();
+            move.setFormerSlot(ItemKind::String, 1, 2);
+            move.setFormerSlot(ItemKind::String, 2, 1);
+            QVERIFY(moveItems(data, 1, move));
+            break;
+        }
+        case WritePath::Import:
+            QVERIFY(addGenerated(data, 1, 40, 9));
+            break;
+        case WritePath::Compaction:
+            QVERIFY(deleteCustomerFiles(data, 1, some, written));
+            QVERIFY(compactDatabaseFileInPlace(data.databasePath(1), unusedTemporaryPath(data.databasePath(1)),
+                                               data.password));
+            break;
+        case WritePath::OutsideWriter: {
+            const QString shell = QStandardPaths::findExecutable(u"sqlcipher"_s);
+            if (shell.isEmpty())
+                QSKIP("the sqlcipher shell is not installed");
+            QProcess p;
+            p.start(shell, {u"-batch"_s, data.databasePath(1)});
+            p.write((u"PRAGMA key = '"_s + data.password + u"';\n"_s
+                     u"UPDATE TblCst SET qStr01 = 'ん', qClpAas = 'ん' || substr(qClpAas, instr(qClpAas, char(9))) "
+                     u"WHERE qIdu = '"_s + before[1].id + u"';\n"_s
+                     u"DELETE FROM TblCst WHERE qIdu = '"_s + before[2].id + u"';\n"_s
+                     u"INSERT INTO TblCst (qIdu, qClpAas, qStr01) SELECT '999999999999', qClpAas, qStr01 FROM TblCst "_s
+                     u"WHERE qIdu = '"_s + before[3].id + u"';\n"_s)
+                        .toUtf8());
+            p.closeWriteChannel();
+            QVERIFY(p.waitForFinished(30000));
+            QCOMPARE(p.exitCode(), 0);
+            QVERIFY(p.readAllStandardError().isEmpty());
+            break;
+        }
+        }
+        for (int group : {1, 2}) {
+            const QString differs = listDiffersFromEngine(data, group);
+            QVERIFY2(differs.isEmpty(), qPrintable(u"group %1: "_s.arg(group) + differs));
+        }
+        if (path == WritePath::Save) {
+            const QList<CustomerListEntry> after = listOf(data, 1);
+            const auto saved = std::find_if(after.cbegin(), after.cend(),
+                                            [&](const CustomerListEntry &e) { return e.id == before[5].id; });
+            QVERIFY(saved != after.cend());
+            QVERIFY(saved->listLine.startsWith(u"ｱｱｱ\t"_s));
+        }
+    }
+
+    // A file made before the list table gets it on the first read, which reports the copy as progress
+    // before the read; the triggers keep it from then on.
+    void fileWithoutListTableGetsItOnce()
+    {
+        TempDataFolder folder;
+        DataFolder &data = folder.data();
+        data.password = u"tzq58vne"_s;
+        QVERIFY(loadStorageAtStartup(data));
+        // What a file made before the list table holds: TblCst alone.
+        QVERIFY(QFile::remove(data.databasePath(1)));
+        QVERIFY(createDatabaseFile(data.databasePath(1), data.password));
+        {
+            Database db;
+            QVERIFY(db.open(data.databasePath(1), Access::Exclusive, data.password));
+            QVERIFY(db.beginTransaction());
+            QVERIFY(db.createTable(tblCst()));
+            QVERIFY(db.commit());
+        }
+        QVERIFY(addGenerated(data, 1, 2500, 11));
+        {
+            Database db;
+            QVERIFY(db.open(data.databasePath(1), Access::SharedReadOnly, data.password));
+            QVERIFY(!hasListTable(db));
+        }
+        setListOrder(data, 3, 1, 1, 1);
+        QList<QPair<ListProgressStep, int>> steps;
+        QList<CustomerListEntry> list;
+        ListSource source = ListSource::Table;
+        QVERIFY(loadCustomerList(
+            data, 1, [&](ListProgressStep s, int v) { steps.append({s, v}); }, list, &source));
+        QCOMPARE(source, ListSource::ListTable);
+        QCOMPARE(list.size(), 2500);
+        QList<ListProgressStep> starts;
+        int advanced = 0;
+        for (const auto &[step, value] : steps) {
+            if (step == ListProgressStep::Start) {
+                QCOMPARE(value, 2500);
+                starts << step;
+            }
+            if (step == ListProgressStep::Advance)
+                advanced += value;
+        }
+        QCOMPARE(starts.size(), 2); // the copy, then the read
+        QCOMPARE(advanced, 2 * 2500);
+        QCOMPARE(steps.last().first, ListProgressStep::End);
+        {
+            Database db;
+            QVERIFY(db.open(data.databasePath(1), Access::SharedReadOnly, data.password));
+            QVERIFY(hasListTable(db));
+        }
+        CustomerSelection deleted;
+        QVERIFY(deleteCustomerFiles(data, 1, {{1, list[0].id}}, deleted));
+        const QString differs = listDiffersFromEngine(data, 1);
+        QVERIFY2(differs.isEmpty(), qPrintable(differs));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestListTable)
+#include "tst_listtable.moc"
