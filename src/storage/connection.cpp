@@ -338,6 +338,43 @@ RowReader *Database::readQuery(const QString &query, const QVariantList &values)
     return d->readers.back().get();
 }
 
+namespace {
+
+// The reader's fields of the table and their quoted columns; false (with the error) for a field the table
+// does not have.
+bool selectFields(Database::Private &d, const TableDefinition &def, const QStringList &fields, QList<Field> &selected,
+                  QStringList &columns)
+{
+    for (const QString &name : fields) {
+        const int i = fieldIndex(def.fields, name);
+        if (i < 0)
+            return d.fail(u"no field named "_s + name);
+        selected.append(def.fields[i]);
+        columns.append(dialect::quoteName(def.fields[i].name));
+    }
+    return true;
+}
+
+} // namespace
+
+RowReader *Database::readInStoredOrder(const QString &table, const QStringList &fields)
+{
+    const TableDefinition def = d->existingTable(table);
+    auto p = std::make_unique<RowReader::Private>();
+    QStringList columns;
+    if (def.name.isEmpty() || !selectFields(*d, def, fields, p->fields, columns))
+        return nullptr;
+    p->db = d->db;
+    p->statement = Statement(d->db, u"SELECT "_s + columns.join(u", "_s) + u" FROM "_s + dialect::quoteName(def.name)
+                                        + u" ORDER BY rowid"_s);
+    if (!p->statement.prepared()) {
+        d->failRc(p->statement.prepareResult());
+        return nullptr;
+    }
+    d->readers.push_back(std::unique_ptr<RowReader>(new RowReader(std::move(p))));
+    return d->readers.back().get();
+}
+
 RowReader *Database::readTable(const QString &table, const QStringList &fields, bool descending,
                                const QVariantList &keys)
 {
@@ -350,15 +387,8 @@ RowReader *Database::readTable(const QString &table, const QStringList &fields, 
     }
     auto p = std::make_unique<RowReader::Private>();
     QStringList columns;
-    for (const QString &name : fields) {
-        const int i = fieldIndex(def.fields, name);
-        if (i < 0) {
-            d->fail(u"no field named "_s + name);
-            return nullptr;
-        }
-        p->fields.append(def.fields[i]);
-        columns.append(dialect::quoteName(def.fields[i].name));
-    }
+    if (!selectFields(*d, def, fields, p->fields, columns))
+        return nullptr;
     // As a table cursor orders: the key fields as stored, then the table's own order.
     const QString direction = descending ? u" DESC"_s : QString();
     QStringList order;

@@ -160,31 +160,4 @@ bool Database::hasMirror(const QString &table, const QString &mirror, const QStr
     return true;
 }
 
-RowReader *Database::readInStoredOrder(const QString &table, const QStringList &fields)
-{
-    const TableDefinition def = d->existingTable(table);
-    if (def.name.isEmpty())
-        return nullptr;
-    auto p = std::make_unique<RowReader::Private>();
-    QStringList columns;
-    for (const QString &name : fields) {
-        const int i = fieldIndex(def.fields, name);
-        if (i < 0) {
-            d->fail(u"no field named "_s + name);
-            return nullptr;
-        }
-        p->fields.append(def.fields[i]);
-        columns.append(dialect::quoteName(def.fields[i].name));
-    }
-    p->db = d->db;
-    p->statement = Statement(d->db, u"SELECT "_s + columns.join(u", "_s) + u" FROM "_s + dialect::quoteName(def.name)
-                                        + u" ORDER BY rowid"_s);
-    if (!p->statement.prepared()) {
-        d->failRc(p->statement.prepareResult());
-        return nullptr;
-    }
-    d->readers.push_back(std::unique_ptr<RowReader>(new RowReader(std::move(p))));
-    return d->readers.back().get();
-}
-
 } // namespace storage
