@@ -163,8 +163,13 @@ ConditionEditor::ConditionEditor(const search::ConditionRow &row, const storage:
     // 日付
     auto *datePage = new QWidget(m_tabs);
     {
+        // Made in the order of the line, which is the order Tab goes along it: each date cell, then its
+        // calendar. (Reordering afterwards with setTabOrder tied the cells' inner widgets into a loop that
+        // Tab never left.)
         m_from = oneCell(datePage, u"fromCell"_s, 12);
+        m_buttons[int(Button::CalendarFrom)] = platform::makeButton(u"カレンダ"_s, u"calendarFrom"_s, datePage);
         m_to = oneCell(datePage, u"toCell"_s, 12);
+        m_buttons[int(Button::CalendarTo)] = platform::makeButton(u"カレンダ"_s, u"calendarTo"_s, datePage);
         for (grid::Grid *g : {m_from, m_to}) {
             g->setDateCell(1, 1, storage::kFirstDate, storage::kLastDate);
             finishCell(g);
@@ -173,8 +178,6 @@ ConditionEditor::ConditionEditor(const search::ConditionRow &row, const storage:
             m_from->setText(1, 1, storedDateText(row.value1));
             m_to->setText(1, 1, storedDateText(row.value2));
         }
-        m_buttons[int(Button::CalendarFrom)] = platform::makeButton(u"カレンダ"_s, u"calendarFrom"_s, datePage);
-        m_buttons[int(Button::CalendarTo)] = platform::makeButton(u"カレンダ"_s, u"calendarTo"_s, datePage);
         auto *layout = new QGridLayout(datePage);
         layout->addWidget(framedName(datePage, row.itemName), 0, 0, 1, 5);
         layout->addWidget(m_from, 1, 0);
@@ -182,10 +185,6 @@ ConditionEditor::ConditionEditor(const search::ConditionRow &row, const storage:
         layout->addWidget(new QLabel(u"～"_s, datePage), 1, 2);
         layout->addWidget(m_to, 1, 3);
         layout->addWidget(m_buttons[int(Button::CalendarTo)], 1, 4);
-        // Tab goes along the line as it reads: each date cell, then its calendar.
-        QWidget::setTabOrder(m_from, m_buttons[int(Button::CalendarFrom)]);
-        QWidget::setTabOrder(m_buttons[int(Button::CalendarFrom)], m_to);
-        QWidget::setTabOrder(m_to, m_buttons[int(Button::CalendarTo)]);
         layout->setRowStretch(2, 1);
         layout->setColumnStretch(5, 1);
     }
