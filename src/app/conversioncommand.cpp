@@ -28,7 +28,8 @@ exchange::ConversionReport runConversion(storage::DataFolder &data, InitialMenu 
         if (!report.succeeded[size_t(i)])
             platform::logFailure(u"conversion: "_s + exchange::conversionStepName(exchange::ConversionStep(i)), folder,
                                  report.errors[size_t(i)]);
-    platform::ask(platform::MessageKind::Information, u"コンバージョン"_s, exchange::conversionReportText(report));
+    platform::ask(platform::MessageKind::Information, u"コンバージョン"_s,
+                  exchange::conversionReportText(report, platform::logFilePath()));
     if (menu)
         menu->setStatusText(productTitle() + u"を稼働中です。しばらくお待ちください…"_s);
     return report;

@@ -514,7 +514,7 @@ ConversionReport convertPreviousVersion(storage::DataFolder &data, const QString
     return report;
 }
 
-QString conversionReportText(const ConversionReport &r)
+QString conversionReportText(const ConversionReport &r, const QString &logFile)
 {
     const QString cr = u"\r"_s;
     const QString tab = u"\t"_s;
@@ -524,18 +524,17 @@ QString conversionReportText(const ConversionReport &r)
     QString succeeded, failed;
     for (int i = 0; i < kConversionSteps; ++i) {
         const auto step = ConversionStep(i);
-        QString line = tab + conversionStepName(step);
-        if (step == ConversionStep::Customers)
-            line += u"（顧客数："_s + count(r.customers) + u"）"_s;
-        line += cr;
         if (!r.succeeded[size_t(i)]) {
-            failed += line;
+            failed += tab + conversionStepName(step) + cr;
             if (!r.damagedFiles[size_t(i)].isEmpty())
                 failed += tab + u"　※過去のデータファイル "_s + r.damagedFiles[size_t(i)]
                           + u" を読み込めませんでした（ファイルが壊れている可能性があります）"_s + cr;
             continue;
         }
-        succeeded += line;
+        succeeded += tab + conversionStepName(step);
+        if (step == ConversionStep::Customers)
+            succeeded += u"（顧客数："_s + count(r.customers) + u"）"_s;
+        succeeded += cr;
         if (step == ConversionStep::Masters && r.mastersOverLimit > 0)
             succeeded += tab + u"　※最大マスタ登録数（"_s + count(storage::kMaxMasterEntries) + u"）を超えた登録 "_s
                          + count(r.mastersOverLimit) + u" 件は変換されていません"_s + cr;
@@ -545,9 +544,13 @@ QString conversionReportText(const ConversionReport &r)
     }
     if (r.valuesCut > 0)
         succeeded += tab + u"　※最大文字数を超えた値 "_s + count(r.valuesCut) + u" 件は切り詰めて変換しました"_s + cr;
+    // The report names the failed steps only; why each failed went to the log.
+    const QString reasons = failed.isEmpty() ? QString()
+                                             : u"※コンバージョン失敗の理由は、ログファイル「"_s + logFile
+                                                   + u"」に記録しました。"_s + cr + cr;
     return u"コンバージョンを完了しました。"_s + cr + cr + u"◎ コンバージョン成功："_s + cr + succeeded + cr
            + u"× コンバージョン失敗："_s + cr + failed + cr + u"－ コンバージョン対象外："_s + cr + tab
-           + u"印刷値設定データ"_s + cr + tab + u"ローカル設定データ"_s + cr + cr + cr
+           + u"印刷値設定データ"_s + cr + tab + u"ローカル設定データ"_s + cr + cr + reasons + cr
            + u"◆印刷値設定データはコンバージョンできないため、過去のデータを印刷される場合は注意が必要です。"_s + cr
            + u"◇「印刷値設定」等を確認されることをおすすめいたします。"_s;
 }

@@ -53,8 +53,10 @@ struct ConversionReport
 ConversionReport convertPreviousVersion(storage::DataFolder &data, const QString &folder,
                                         const ConversionHooks &hooks = {});
 
-// The text of the report shown after the conversion.
-QString conversionReportText(const ConversionReport &report);
+// The text of the report shown after the conversion: the steps that succeeded (the customer step with its
+// count), those that failed (by name only) and those not converted; when a step failed, a line naming the
+// log file that holds the reasons.
+QString conversionReportText(const ConversionReport &report, const QString &logFile);
 
 // The steps one by one: failed with why (for the log) and nothing changed on failure, the report's counts
 // on success.

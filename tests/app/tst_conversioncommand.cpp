@@ -1,7 +1,7 @@
 #include "app/conversioncommand.h"
 #include "app/initialmenu.h"
-#include "shell/state.h"
 #include "app/workbench.h"
+#include "shell/state.h"
 
 #include "jetwriter.h"
 #include "previousdata.h"
@@ -55,7 +55,9 @@ private slots:
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].kind, platform::MessageKind::Information);
         QCOMPARE(shown[0].title, u"■ コンバージョン ■"_s);
-        QCOMPARE(shown[0].text, exchange::conversionReportText(report));
+        QCOMPARE(shown[0].text, exchange::conversionReportText(report, platform::logFilePath()));
+        QVERIFY(shown[0].text.contains(u"※コンバージョン失敗の理由は、ログファイル「"_s + platform::logFilePath()
+                                       + u"」に記録しました。"_s));
         QVERIFY(shown[0].text.contains(u"× コンバージョン失敗：\r\t初期値設定（一般）データ\r\t項目設定データ\r\r"_s));
         QCOMPARE(menu.statusText(), u"『クラマス』を稼働中です。しばらくお待ちください…"_s);
         QCOMPARE(app.data.config.group(4).name, u"四番"_s);

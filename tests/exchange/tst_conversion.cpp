@@ -62,10 +62,11 @@ QString historyColumn(const QString &stem)
     return lines(cells);
 }
 
-const QString kReportEnd =
-    u"－ コンバージョン対象外：\r\t印刷値設定データ\r\tローカル設定データ\r\r\r"
-    u"◆印刷値設定データはコンバージョンできないため、過去のデータを印刷される場合は注意が必要です。\r"
+const QString kNotConverted = u"－ コンバージョン対象外：\r\t印刷値設定データ\r\tローカル設定データ\r\r"_s;
+const QString kNotes =
+    u"\r◆印刷値設定データはコンバージョンできないため、過去のデータを印刷される場合は注意が必要です。\r"
     u"◇「印刷値設定」等を確認されることをおすすめいたします。"_s;
+const QString kLog = u"/log/kuramasu.log"_s;
 
 } // namespace
 
@@ -231,10 +232,11 @@ private slots:
         QCOMPARE(report.valuesCut, 2); // the long group name and the long text item
         QCOMPARE(statuses.first(), u"初期値設定（一般）データをコンバージョン中です…"_s);
         QCOMPARE(statuses.last(), u"顧客データをコンバージョン中です…（0）"_s);
-        QVERIFY(exchange::conversionReportText(report).startsWith(
-            u"コンバージョンを完了しました。\r\r◎ コンバージョン成功：\r\t初期値設定（一般）データ\r\t"
-            u"初期値設定（グループ）データ\r\t項目設定データ\r\tマスタデータ\r\t顧客データ（顧客数：3）\r"
-            u"\t　※最大文字数を超えた値 2 件は切り詰めて変換しました\r\r× コンバージョン失敗：\r\r"_s));
+        QVERIFY(exchange::conversionReportText(report, kLog)
+                    .startsWith(
+                        u"コンバージョンを完了しました。\r\r◎ コンバージョン成功：\r\t初期値設定（一般）データ\r\t"
+                        u"初期値設定（グループ）データ\r\t項目設定データ\r\tマスタデータ\r\t顧客データ（顧客数：3）\r"
+                        u"\t　※最大文字数を超えた値 2 件は切り詰めて変換しました\r\r× コンバージョン失敗：\r\r"_s));
 
         // General initial values, in memory and in the settings file.
         QCOMPARE(m_data.general.frozenColumns, 3);
@@ -345,11 +347,12 @@ private slots:
                                masterTable({{u"0000000000000001"_s, 2001, u"履歴文字"_s}})}));
         const storage::GeneralSettings before = m_data.general;
         const ConversionReport report = exchange::convertPreviousVersion(m_data, m_previous);
-        QCOMPARE(exchange::conversionReportText(report),
+        QCOMPARE(exchange::conversionReportText(report, kLog),
                  u"コンバージョンを完了しました。\r\r◎ コンバージョン成功：\r\t初期値設定（グループ）データ\r"
                  u"\tマスタデータ\r\t顧客データ（顧客数：0）\r\r× コンバージョン失敗：\r\t初期値設定（一般）データ\r"
                  u"\t項目設定データ\r\r"_s
-                     + kReportEnd);
+                     + kNotConverted + u"※コンバージョン失敗の理由は、ログファイル「"_s + kLog
+                     + u"」に記録しました。\r\r"_s + kNotes);
         QCOMPARE(m_data.config.group(2).name, u"支店"_s);
         QCOMPARE(m_data.general, before);
         QStringList entries;
@@ -373,14 +376,58 @@ private slots:
         const QString damaged =
             u"\t　※過去のデータファイル mlx20_00.mdb を読み込めませんでした（ファイルが壊れている可能性があります）\r"_s;
         QCOMPARE(
-            exchange::conversionReportText(report),
+            exchange::conversionReportText(report, kLog),
             u"コンバージョンを完了しました。\r\r◎ コンバージョン成功：\r\t初期値設定（一般）データ\r\t項目設定データ\r"
             u"\t顧客データ（顧客数：1）\r\r× コンバージョン失敗：\r\t初期値設定（グループ）データ\r"_s
-                + damaged + u"\tマスタデータ\r"_s + damaged + u"\r"_s + kReportEnd);
+                + damaged + u"\tマスタデータ\r"_s + damaged + u"\r"_s + kNotConverted
+                + u"※コンバージョン失敗の理由は、ログファイル「"_s + kLog + u"」に記録しました。\r\r"_s + kNotes);
         QVERIFY2(report.errors[1].contains(u"crashed (signal 11"_s), qPrintable(report.errors[1]));
         QCOMPARE(m_data.config.groups, before.groups);
         QCOMPARE(customersOf(m_data, 1).size(), 1);
         QCOMPARE(customersOf(m_data, 1)[0][u"qStr01"_s].toString(), u"壊れていない"_s);
+    }
+
+    // A failed step is listed by its name only (the customer count belongs to the success list), and then
+    // one line names the log that holds the reasons; without a failure there is no such line.
+    void reportListsFailedStepsByName_data()
+    {
+        QTest::addColumn<QList<bool>>("succeeded");
+        QTest::addColumn<qint64>("customers");
+        QTest::addColumn<QString>("lists");
+        QTest::addColumn<bool>("reasons");
+        QTest::newRow("the customer step failed")
+            << QList<bool>{true, true, true, true, false} << qint64(0)
+            << u"◎ コンバージョン成功：\r\t初期値設定（一般）データ\r\t初期値設定（グループ）データ\r\t項目設定データ\r"
+               u"\tマスタデータ\r\r× コンバージョン失敗：\r\t顧客データ\r\r"_s
+            << true;
+        QTest::newRow("only the customer step succeeded")
+            << QList<bool>{false, false, false, false, true} << qint64(1234)
+            << u"◎ コンバージョン成功：\r\t顧客データ（顧客数：1,234）\r\r× コンバージョン失敗：\r"
+               u"\t初期値設定（一般）データ\r\t初期値設定（グループ）データ\r\t項目設定データ\r\tマスタデータ\r\r"_s
+            << true;
+        QTest::newRow("nothing failed") << QList<bool>{true, true, true, true, true} << qint64(7)
+                                        << u"◎ コンバージョン成功：\r\t初期値設定（一般）データ\r"
+                                           u"\t初期値設定（グループ）データ\r\t項目設定データ\r\tマスタデータ\r"
+                                           u"\t顧客データ（顧客数：7）\r\r× コンバージョン失敗：\r\r"_s
+                                        << false;
+    }
+
+    void reportListsFailedStepsByName()
+    {
+        QFETCH(QList<bool>, succeeded);
+        QFETCH(qint64, customers);
+        QFETCH(QString, lists);
+        QFETCH(bool, reasons);
+        ConversionReport report;
+        for (int i = 0; i < exchange::kConversionSteps; ++i)
+            report.succeeded[size_t(i)] = succeeded.at(i);
+        report.customers = customers;
+        const QString log = u"/home/user/.local/share/kuramasu/kuramasu.log"_s;
+        QCOMPARE(exchange::conversionReportText(report, log),
+                 u"コンバージョンを完了しました。\r\r"_s + lists + kNotConverted
+                     + (reasons ? u"※コンバージョン失敗の理由は、ログファイル「"_s + log + u"」に記録しました。\r\r"_s
+                                : QString())
+                     + kNotes);
     }
 
     void settingsFileOfTheWrongSizeFailsItsSteps_data()
@@ -444,8 +491,10 @@ private slots:
         QCOMPARE(statuses.last(), u"顧客データをコンバージョン中です…（20000）"_s);
         QCOMPARE(customersOf(m_data, 2).size(), qsizetype(storage::kMaxCustomersPerGroup));
         report.succeeded.fill(true);
-        QVERIFY(exchange::conversionReportText(report).contains(
-            u"\t顧客データ（顧客数：20,000）\r\t　※最大１グループ保存数（20,000）を超えた顧客 5 件は変換されていません\r"_s));
+        QVERIFY(
+            exchange::conversionReportText(report, kLog)
+                .contains(
+                    u"\t顧客データ（顧客数：20,000）\r\t　※最大１グループ保存数（20,000）を超えた顧客 5 件は変換されていません\r"_s));
     }
 
     void aFailingGroupLeavesEveryGroupUnchanged()
