@@ -8,7 +8,7 @@ using namespace Qt::StringLiterals;
 
 namespace exchange {
 
-QByteArray addressBookBytes(const QStringList &mailAddresses)
+QByteArray addressBookBytes(const QStringList &mailAddresses, qsizetype *unmappable)
 {
     QString text;
     for (const QString &mail : mailAddresses) {
@@ -22,12 +22,12 @@ QByteArray addressBookBytes(const QStringList &mailAddresses)
                 u"URL:\r\n"
                 u"END:VCARD\r\n"_s;
     }
-    return storage::cp932::encode(text);
+    return storage::cp932::encode(text, unmappable);
 }
 
-bool writeAddressBook(const QString &path, const QStringList &mailAddresses, QString *error)
+bool writeAddressBook(const QString &path, const QStringList &mailAddresses, QString *error, qsizetype *unmappable)
 {
-    return replaceFile(path, addressBookBytes(mailAddresses), error);
+    return replaceFile(path, addressBookBytes(mailAddresses, unmappable), error);
 }
 
 } // namespace exchange

@@ -18,6 +18,8 @@ namespace exchange {
 namespace {
 
 const QByteArray kUtf8Bom("\xEF\xBB\xBF", 3);
+const QByteArray kUtf16LeBom("\xFF\xFE", 2);
+const QByteArray kUtf16BeBom("\xFE\xFF", 2);
 
 bool fail(QString *error, const QString &why)
 {
@@ -26,73 +28,106 @@ bool fail(QString *error, const QString &why)
     return false;
 }
 
-// Splits one line (without its line break) into fields.
-QStringList splitLine(QStringView line, QChar delimiter, QChar qualifier, int maxFields, int &fields,
-                      int expectedFields)
+FileRead failedRead(QString *error, const QString &why)
 {
-    QStringList out;
-    out.reserve(std::min(expectedFields, maxFields));
-    QString field;
-    fields = 1;
-    const qsizetype n = line.size();
-    qsizetype i = 0;
-    bool fieldStart = true;
-    // Text is taken a run at a time, so a field is usually one allocation.
-    while (i < n) {
-        const QChar c = line[i];
-        if (c == delimiter) {
-            if (out.size() < maxFields)
-                out.append(field);
-            field = QString();
-            ++fields;
-            fieldStart = true;
+    fail(error, why);
+    return {ReadOutcome::Failed};
+}
+
+bool isLineBreak(QChar c)
+{
+    return c == u'\r' || c == u'\n';
+}
+
+// A quoted field from just after its opening qualifier: up to the lone closing qualifier, a doubled one
+// standing for itself, line breaks included. Returns the position after the closing qualifier. Without
+// one before the end of the text the field is the rest of its line, as before line breaks were allowed
+// inside quotes, so that one stray quote does not swallow the rest of a file.
+qsizetype quotedField(QStringView text, qsizetype from, QChar qualifier, QString &field)
+{
+    const qsizetype n = text.size();
+    qsizetype run = from;
+    for (qsizetype i = from; i < n; ++i) {
+        if (text[i] != qualifier)
+            continue;
+        field.append(text.sliced(run, i - run));
+        if (i + 1 < n && text[i + 1] == qualifier) {
+            field.append(qualifier);
             ++i;
+            run = i + 1;
             continue;
         }
-        if (!qualifier.isNull() && c == qualifier) {
-            if (fieldStart) {
-                // A quoted field: up to the lone closing qualifier; a doubled one stands for itself.
-                qsizetype run = ++i;
-                while (i < n) {
-                    if (line[i] == qualifier) {
-                        field.append(line.sliced(run, i - run));
-                        if (i + 1 < n && line[i + 1] == qualifier) {
-                            field.append(qualifier);
-                            i += 2;
-                            run = i;
-                            continue;
-                        }
-                        run = ++i;
-                        break;
-                    }
-                    ++i;
-                }
-                if (run < i)
-                    field.append(line.sliced(run, i - run)); // no closing qualifier: the rest of the line
+        return i + 1;
+    }
+    qsizetype lineEnd = from;
+    while (lineEnd < n && !isLineBreak(text[lineEnd]))
+        ++lineEnd;
+    // No lone qualifier follows: every one up to the line's end is one of a doubled pair.
+    field = text.sliced(from, lineEnd - from).toString().replace(QString(2, qualifier), QString(qualifier));
+    return lineEnd;
+}
+
+DelimitedText splitRecords(QStringView text, QChar delimiter, QChar qualifier, qsizetype maxLines, int fieldLimit)
+{
+    DelimitedText result;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const bool store = maxLines <= 0 || result.lines.size() < maxLines;
+        QStringList out;
+        if (store)
+            out.reserve(std::min(std::max(result.fieldCount, 1), fieldLimit));
+        QString field;
+        int fields = 1;
+        bool fieldStart = true;
+        // Text is taken a run at a time, so a field is usually one allocation.
+        while (i < n) {
+            const QChar c = text[i];
+            if (isLineBreak(c))
+                break;
+            if (c == delimiter) {
+                if (store && out.size() < fieldLimit)
+                    out.append(field);
+                field = QString();
+                ++fields;
+                fieldStart = true;
+                ++i;
+                continue;
+            }
+            if (!qualifier.isNull() && c == qualifier) {
+                if (fieldStart)
+                    i = quotedField(text, i + 1, qualifier, field);
+                else
+                    ++i; // a qualifier inside an unquoted field is dropped
                 fieldStart = false;
                 continue;
             }
-            ++i; // a qualifier inside an unquoted field is dropped
-            continue;
+            const qsizetype run = i;
+            while (i < n && text[i] != delimiter && (qualifier.isNull() || text[i] != qualifier)
+                   && !isLineBreak(text[i]))
+                ++i;
+            field.append(text.sliced(run, i - run));
+            fieldStart = false;
         }
-        const qsizetype run = i;
-        while (i < n && line[i] != delimiter && (qualifier.isNull() || line[i] != qualifier))
-            ++i;
-        field.append(line.sliced(run, i - run));
-        fieldStart = false;
+        if (store) {
+            if (out.size() < fieldLimit)
+                out.append(field);
+            result.lines.append(std::move(out));
+            result.fieldCount = std::max(result.fieldCount, std::min(fields, fieldLimit));
+        }
+        ++result.totalLines;
+        if (i < n) // past CR LF, CR or LF
+            i += text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n' ? 2 : 1;
     }
-    if (out.size() < maxFields)
-        out.append(field);
-    return out;
+    return result;
 }
 
-QString decoded(const QByteArray &bytes, TextEncoding encoding)
+// Decodes with one of Qt's own converters; false when some bytes stand for no character.
+bool decodeWith(QStringConverter::Encoding encoding, QByteArrayView bytes, QString &text)
 {
-    if (bytes.startsWith(kUtf8Bom))
-        return QString::fromUtf8(QByteArrayView(bytes).sliced(kUtf8Bom.size()));
-    if (encoding == TextEncoding::Utf8)
-        return QString::fromUtf8(bytes);
-    return storage::cp932::decode(bytes);
+    QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
+    text = decoder.decode(bytes);
+    return !decoder.hasError();
 }
 
 } // namespace
@@ -121,34 +156,37 @@ QChar qualifierChar(int code)
     }
 }
 
-DelimitedText parseDelimited(const QByteArray &bytes, const DelimitedFormat &format, qsizetype maxLines, int maxFields)
+bool decodeText(const QByteArray &bytes, TextEncoding encoding, QString &text)
 {
-    DelimitedText result;
-    const QString text = decoded(bytes, format.encoding);
-    const QChar delimiter = delimiterChar(format.delimiter);
-    const QChar qualifier = qualifierChar(format.qualifier);
-    const int fieldLimit = maxFields > 0 ? maxFields : std::numeric_limits<int>::max();
-    const qsizetype n = text.size();
-    qsizetype start = 0;
-    while (start < n) {
-        qsizetype end = start;
-        while (end < n && text[end] != u'\r' && text[end] != u'\n')
-            ++end;
-        if (maxLines <= 0 || result.lines.size() < maxLines) {
-            int fields = 0;
-            result.lines.append(splitLine(QStringView(text).mid(start, end - start), delimiter, qualifier, fieldLimit,
-                                          fields, std::max(result.fieldCount, 1)));
-            result.fieldCount = std::max(result.fieldCount, std::min(fields, fieldLimit));
-        }
-        ++result.totalLines;
-        start = end + 1; // past CR or LF
-        if (end < n && text[end] == u'\r' && start < n && text[start] == u'\n')
-            ++start;
+    const QByteArrayView view(bytes);
+    if (bytes.startsWith(kUtf16LeBom) || bytes.startsWith(kUtf16BeBom)) {
+        const auto order = bytes.startsWith(kUtf16LeBom) ? QStringConverter::Utf16LE : QStringConverter::Utf16BE;
+        const bool valid = decodeWith(order, view.sliced(kUtf16LeBom.size()), text);
+        return valid && !text.contains(QChar(0));
     }
-    return result;
+    bool valid = true;
+    if (bytes.startsWith(kUtf8Bom)) {
+        valid = decodeWith(QStringConverter::Utf8, view.sliced(kUtf8Bom.size()), text);
+    } else if (encoding == TextEncoding::Utf8) {
+        valid = decodeWith(QStringConverter::Utf8, view, text);
+    } else {
+        bool invalid = false;
+        text = storage::cp932::decode(view, &invalid);
+        valid = !invalid;
+    }
+    // In UTF-8 and in code page 932 a NUL byte is always the NUL character.
+    return valid && !bytes.contains('\0');
 }
 
-QByteArray formatDelimited(const QList<QStringList> &rows, const DelimitedFormat &format)
+DelimitedText parseDelimited(const QByteArray &bytes, const DelimitedFormat &format, qsizetype maxLines, int maxFields)
+{
+    QString text;
+    decodeText(bytes, format.encoding, text);
+    return splitRecords(text, delimiterChar(format.delimiter), qualifierChar(format.qualifier), maxLines,
+                        maxFields > 0 ? maxFields : std::numeric_limits<int>::max());
+}
+
+QByteArray formatDelimited(const QList<QStringList> &rows, const DelimitedFormat &format, qsizetype *unmappable)
 {
     const QChar delimiter = delimiterChar(format.delimiter);
     const QChar qualifier = qualifierChar(format.qualifier);
@@ -173,24 +211,33 @@ QByteArray formatDelimited(const QList<QStringList> &rows, const DelimitedFormat
         }
         text.append(u"\r\n"_s);
     }
-    if (format.encoding == TextEncoding::Utf8)
+    if (format.encoding == TextEncoding::Utf8) {
+        if (unmappable)
+            *unmappable = 0;
         return kUtf8Bom + text.toUtf8();
-    return storage::cp932::encode(text);
+    }
+    return storage::cp932::encode(text, unmappable);
 }
 
-bool readDelimitedFile(const QString &path, const DelimitedFormat &format, qsizetype maxLines, int maxFields,
-                       DelimitedText &text, QString *error)
+FileRead readDelimitedFile(const QString &path, const DelimitedFormat &format, qsizetype maxLines, int maxFields,
+                           DelimitedText &text, QString *error)
 {
     QFile file(path);
     if (path.isEmpty() || !QFileInfo(path).isFile())
-        return fail(error, u"ファイルが見つかりません。"_s);
+        return failedRead(error, u"ファイルが見つかりません。"_s);
     if (!file.open(QIODevice::ReadOnly))
-        return fail(error, file.errorString());
+        return failedRead(error, file.errorString());
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return fail(error, file.errorString());
-    text = parseDelimited(bytes, format, maxLines, maxFields);
-    return true;
+        return failedRead(error, file.errorString());
+    QString decoded;
+    if (!decodeText(bytes, format.encoding, decoded)) {
+        text = DelimitedText();
+        return {ReadOutcome::NotText};
+    }
+    text = splitRecords(decoded, delimiterChar(format.delimiter), qualifierChar(format.qualifier), maxLines,
+                        maxFields > 0 ? maxFields : std::numeric_limits<int>::max());
+    return {ReadOutcome::Read};
 }
 
 bool replaceFile(const QString &path, const QByteArray &bytes, QString *error)
@@ -211,9 +258,9 @@ bool replaceFile(const QString &path, const QByteArray &bytes, QString *error)
 }
 
 bool writeDelimitedFile(const QString &path, const DelimitedFormat &format, const QList<QStringList> &rows,
-                        QString *error)
+                        QString *error, qsizetype *unmappable)
 {
-    return replaceFile(path, formatDelimited(rows, format), error);
+    return replaceFile(path, formatDelimited(rows, format, unmappable), error);
 }
 
 } // namespace exchange

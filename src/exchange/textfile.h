@@ -13,13 +13,16 @@
 // existed, so such files stay byte for byte the same. Without a text delimiter values are written
 // unchanged (a field delimiter inside a value then splits it when the file is read again).
 //
-// Reading: a line ends at CR LF, a lone CR or a lone LF; a line break at the very end adds no record. A
-// field that begins with the text delimiter runs to the closing delimiter: field delimiters inside it are
-// text and a doubled delimiter is one delimiter character. Elsewhere a text delimiter character is dropped,
-// as older files expect. A quoted field never spans lines (no cell holds a line break).
+// Reading: a record ends at CR LF, a lone CR or a lone LF; a line break at the very end adds no record. A
+// field that begins with the text delimiter runs to the closing delimiter: field delimiters and line
+// breaks (CR LF, CR or LF, as Excel's Alt+Enter and LibreOffice write them) inside it are text, and a
+// doubled delimiter is one delimiter character. A field whose closing delimiter never comes ends with its
+// line, as it did before quoted line breaks were read. Elsewhere a text delimiter character is dropped, as
+// older files expect.
 //
-// Encodings: code page 932 (a character it cannot hold is written as "?") or UTF-8. UTF-8 files are
-// written with a byte-order mark, and a file that starts with one is read as UTF-8 whatever was chosen.
+// Encodings: code page 932 (a character it cannot hold is written as "?" and counted) or UTF-8. UTF-8
+// files are written with a byte-order mark. A file that starts with the byte-order mark of UTF-8, UTF-16LE
+// or UTF-16BE (Excel's 「Unicode テキスト」) is read in that encoding whatever was chosen.
 namespace exchange {
 
 enum class TextEncoding { Cp932 = 1, Utf8 = 2 };
@@ -42,20 +45,41 @@ struct DelimitedText
     int fieldCount = 0;       // the greatest number of fields on a stored line (a line without delimiter: 1)
 };
 
-// Splits the bytes of a file. maxLines <= 0 stores every line.
+// The text of a file's bytes: after a byte-order mark in its encoding, else in the chosen one. False when
+// the bytes are not text in it: a NUL character (a UTF-16 file without its mark, a binary file) or bytes
+// that stand for no character; text then holds what could be decoded.
+bool decodeText(const QByteArray &bytes, TextEncoding encoding, QString &text);
+
+// Splits the bytes of a file (decoded as decodeText does, whatever it finds). maxLines <= 0 stores every
+// line.
 DelimitedText parseDelimited(const QByteArray &bytes, const DelimitedFormat &format, qsizetype maxLines, int maxFields);
 
-// One file's text: the lines joined with CR LF after each, encoded as the format says.
-QByteArray formatDelimited(const QList<QStringList> &rows, const DelimitedFormat &format);
+// One file's text: the lines joined with CR LF after each, encoded as the format says. unmappable (when
+// given) is set to the characters that the character set cannot hold (written as "?").
+QByteArray formatDelimited(const QList<QStringList> &rows, const DelimitedFormat &format,
+                           qsizetype *unmappable = nullptr);
 
-// Reads and splits the file. False with an error text when it is missing or cannot be read.
-bool readDelimitedFile(const QString &path, const DelimitedFormat &format, qsizetype maxLines, int maxFields,
-                       DelimitedText &text, QString *error = nullptr);
+enum class ReadOutcome {
+    Read,
+    Failed,  // missing or unreadable: worth another try
+    NotText, // read, but not text in the chosen character set: nothing to import
+};
+struct FileRead
+{
+    ReadOutcome outcome = ReadOutcome::Failed;
+    explicit operator bool() const { return outcome == ReadOutcome::Read; }
+};
+
+// Reads and splits the file. Failed with an error text when it is missing or cannot be read, NotText when
+// decodeText refuses its bytes (text is then left empty).
+FileRead readDelimitedFile(const QString &path, const DelimitedFormat &format, qsizetype maxLines, int maxFields,
+                           DelimitedText &text, QString *error = nullptr);
 
 // Writes the rows through a temporary file in the target folder renamed over the path, so that a failed
-// write keeps the old file as it was. False with an error text on failure.
+// write keeps the old file as it was. False with an error text on failure; unmappable as for
+// formatDelimited.
 bool writeDelimitedFile(const QString &path, const DelimitedFormat &format, const QList<QStringList> &rows,
-                        QString *error = nullptr);
+                        QString *error = nullptr, qsizetype *unmappable = nullptr);
 
 // Writes bytes to the path in the same safe way (temporary file, rename).
 bool replaceFile(const QString &path, const QByteArray &bytes, QString *error = nullptr);

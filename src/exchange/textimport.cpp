@@ -36,6 +36,19 @@ int kindStart(storage::ItemKind kind)
     }
 }
 
+// The text cell of a field, counted in adjusted (when given) when it was cut or had line breaks.
+QString adjustedText(const QString &field, ValueAdjustments *adjusted)
+{
+    bool cut = false;
+    bool lineBreaks = false;
+    QString cell = importedText(field, kCellTextBytes, &cut, &lineBreaks);
+    if (adjusted) {
+        adjusted->cut += cut ? 1 : 0;
+        adjusted->lineBreaks += lineBreaks ? 1 : 0;
+    }
+    return cell;
+}
+
 // A stored number cell (with or without separators) as the plain text of its decimal places.
 QString exportedNumber(const QString &cell, int decimals)
 {
@@ -46,15 +59,24 @@ QString exportedNumber(const QString &cell, int decimals)
 
 } // namespace
 
-QString importedText(const QString &field, int maxBytes, bool *cut)
+QString importedText(const QString &field, int maxBytes, bool *cut, bool *lineBreaks)
 {
-    QString text = field;
-    for (QChar &c : text)
-        if (c == u'\t' || c == u'\r' || c == u'\n')
-            c = u' ';
+    bool tabs = false;
+    bool broken = false;
+    for (const QChar c : field) {
+        tabs = tabs || c == u'\t';
+        broken = broken || c == u'\r' || c == u'\n';
+    }
+    QString text = field; // shared, not copied, unless something is replaced
+    if (broken)
+        text.replace(u"\r\n"_s, u" "_s).replace(u'\r', u' ').replace(u'\n', u' ');
+    if (tabs)
+        text.replace(u'\t', u' ');
     const QString fitted = storage::cp932::truncateToBytes(text, maxBytes);
     if (cut)
         *cut = fitted.size() != text.size();
+    if (lineBreaks)
+        *lineBreaks = broken;
     return fitted;
 }
 
@@ -80,7 +102,7 @@ QString importedCheck(const QString &field)
 }
 
 QStringList basicCellsOfLine(const QStringList &fields, int fieldCount, const ItemSelection &selection,
-                             const storage::ItemDefinitions &items, int *cutValues)
+                             const storage::ItemDefinitions &items, ValueAdjustments *adjusted)
 {
     QStringList cells(storage::kBasicItems);
     int next = 0;
@@ -94,13 +116,9 @@ QStringList basicCellsOfLine(const QStringList &fields, int fieldCount, const It
         const storage::ItemSlot slot = storage::itemSlot(item);
         QString &cell = cells[item - 1];
         switch (slot.kind) {
-        case storage::ItemKind::String: {
-            bool cut = false;
-            cell = importedText(field, kCellTextBytes, &cut);
-            if (cut && cutValues)
-                ++*cutValues;
+        case storage::ItemKind::String:
+            cell = adjustedText(field, adjusted);
             break;
-        }
         case storage::ItemKind::Number:
             cell = importedNumber(field, placesOfCode(items.numberDecimals[size_t(slot.index - 1)]),
                                   items.numberSeparators[size_t(slot.index - 1)]);
@@ -152,11 +170,11 @@ storage::Result importCustomerLines(const storage::DataFolder &data, int group, 
     const qsizetype step = std::max<qsizetype>(1, total / 100);
     QList<storage::CustomerListEntry> added;
     added.reserve(total);
-    int cut = 0;
+    ValueAdjustments adjusted;
     const storage::CustomerRecord blank = storage::newCustomerRecord(QString());
     for (qsizetype i = 0; i < total; ++i) {
         storage::CustomerRecord record =
-            customerOfCells(basicCellsOfLine(lines.at(i), fieldCount, selection, items, &cut), blank);
+            customerOfCells(basicCellsOfLine(lines.at(i), fieldCount, selection, items, &adjusted), blank);
         if (!writer.add(record)) {
             if (progress)
                 progress(platform::ProgressStep::End, 0);
@@ -172,7 +190,7 @@ storage::Result importCustomerLines(const storage::DataFolder &data, int group, 
     if (!ok)
         return storage::Result::failed(writer.errorText());
     result.added = std::move(added);
-    result.cutValues = cut;
+    result.adjusted = adjusted;
     return storage::Result::done();
 }
 
@@ -202,17 +220,14 @@ QStringList exportFieldsOfListLine(const QString &listLine, const ItemSelection 
     return fields;
 }
 
-QStringList historyCellsOfLine(const QStringList &fields, const storage::ItemDefinitions &items, int *cutValues)
+QStringList historyCellsOfLine(const QStringList &fields, const storage::ItemDefinitions &items,
+                               ValueAdjustments *adjusted)
 {
     const auto field = [&fields](int i) { return i < fields.size() ? fields.at(i) : QString(); };
     QStringList cells;
     cells << importedCheck(field(0)) << importedDate(field(1));
-    for (int i = 2; i < 6; ++i) {
-        bool cut = false;
-        cells << importedText(field(i), kCellTextBytes, &cut);
-        if (cut && cutValues)
-            ++*cutValues;
-    }
+    for (int i = 2; i < 6; ++i)
+        cells << adjustedText(field(i), adjusted);
     cells << importedNumber(field(6), placesOfCode(items.historyDecimals), items.historySeparators);
     return cells;
 }

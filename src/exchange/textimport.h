@@ -44,9 +44,18 @@ inline constexpr int kCellTextBytes = 40;
 inline constexpr int kHistoryFields = 7; // check, date, text 1..4, number
 inline constexpr int kMasterEntryBytes = 80;
 
-// The cell text of an imported text: TAB, CR and LF become spaces (a cell holds none), then cut to
-// maxBytes of code page 932; cut (when given) is set when something was cut off.
-QString importedText(const QString &field, int maxBytes, bool *cut = nullptr);
+// What an import did to the values it read so that they fit their cells, for the success message.
+struct ValueAdjustments
+{
+    int cut = 0;        // texts cut to their cell's length
+    int lineBreaks = 0; // texts whose line breaks (from a quoted field of the file) became spaces
+    bool operator==(const ValueAdjustments &) const = default;
+};
+
+// The cell text of an imported text: each line break (CR LF, CR or LF) becomes one space and a TAB a
+// space (a cell holds neither), then it is cut to maxBytes of code page 932. cut (when given) is set when
+// something was cut off, lineBreaks when there was a line break.
+QString importedText(const QString &field, int maxBytes, bool *cut = nullptr, bool *lineBreaks = nullptr);
 // A number: empty for 0 or no number (also beyond the cells' range); otherwise in the cell's form.
 QString importedNumber(const QString &field, int decimals, bool separators);
 // A date: yyyy/mm/dd of any date text the program reads (1900..2099), else empty.
@@ -55,10 +64,10 @@ QString importedDate(const QString &field);
 QString importedCheck(const QString &field);
 
 // The 72 basic cell texts of one line: the fields go in order to the selected items (text, number, date,
-// check items); items whose field lies beyond fieldCount, and unselected items, stay empty. cutValues is
-// raised by the number of texts that were cut.
+// check items); items whose field lies beyond fieldCount, and unselected items, stay empty. adjusted (when
+// given) counts the texts that were cut or had line breaks.
 QStringList basicCellsOfLine(const QStringList &fields, int fieldCount, const ItemSelection &selection,
-                             const storage::ItemDefinitions &items, int *cutValues = nullptr);
+                             const storage::ItemDefinitions &items, ValueAdjustments *adjusted = nullptr);
 
 // A new customer record (without identifier) that holds the 72 basic cell texts, dated today.
 storage::CustomerRecord customerOfCells(const QStringList &cells);
@@ -68,7 +77,7 @@ storage::CustomerRecord customerOfCells(const QStringList &cells, storage::Custo
 struct CustomerImport
 {
     QList<storage::CustomerListEntry> added; // the new customer files, in file order, every one Unmarked
-    int cutValues = 0;
+    ValueAdjustments adjusted;
 };
 
 // Adds one customer file per line to the group of the data folder in one transaction: all lines are stored or none. The
@@ -84,9 +93,9 @@ QStringList exportFieldsOfListLine(const QString &listLine, const ItemSelection 
                                    const storage::ItemDefinitions &items);
 
 // The seven history cells of an import line (check, date, text 1..4, number) in the history screen's
-// form; cutValues as above.
+// form; adjusted as above.
 QStringList historyCellsOfLine(const QStringList &fields, const storage::ItemDefinitions &items,
-                               int *cutValues = nullptr);
+                               ValueAdjustments *adjusted = nullptr);
 // The seven export fields of a history row given as its cells (check, date, text 1..4, number).
 QStringList historyExportFields(const QStringList &cells, const storage::ItemDefinitions &items);
 

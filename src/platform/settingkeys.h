@@ -66,8 +66,8 @@ inline constexpr TextSetting kPrintToFile{u"installation", u"PrintToFile", {}};
 inline constexpr QStringView kUtf8 = u"UTF-8";
 inline constexpr QStringView kShiftJis = u"Shift_JIS";
 inline constexpr TextSetting kTextEncoding{u"exchange", u"TextEncoding", kShiftJis};
-// The Becky2 address book file the extraction window writes; empty: "tmp.bab" in the folder for
-// temporary files.
+// The Becky2 address book file the extraction window writes; empty: "tmp.bab" in the user's documents
+// folder.
 inline constexpr TextSetting kAddressBookFile{u"exchange", u"AddressBookFile", {}};
 
 } // namespace inikeys

@@ -4,6 +4,7 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <utility>
 
 namespace storage::cp932 {
 namespace {
@@ -11,10 +12,72 @@ namespace {
 // ICU's "Shift_JIS" table is the Windows one (NEC and IBM extensions, U+FF5E at 0x8160).
 constexpr const char *codecName = "Shift_JIS";
 
+// The characters ICU's table has no place for, and the character of the table that Windows writes for
+// each (the same bytes Python's cp932 writes).
+constexpr std::pair<char16_t, char16_t> kLookAlikes[] = {
+    {0x00A2, 0xFFE0}, // ¢ → ￠ 0x8191
+    {0x00A3, 0xFFE1}, // £ → ￡ 0x8192
+    {0x00AC, 0xFFE2}, // ¬ → ￢ 0x81CA
+    {0x2016, 0x2225}, // ‖ → ∥ 0x8161
+    {0x2212, 0xFF0D}, // − → － 0x817C
+    {0x301C, 0xFF5E}, // 〜 → ～ 0x8160
+};
+
+char16_t windowsForm(char16_t c)
+{
+    for (const auto &[from, to] : kLookAlikes)
+        if (c == from)
+            return to;
+    return c;
+}
+
+bool hasLookAlike(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return windowsForm(c.unicode()) != c.unicode(); });
+}
+
+QString withWindowsForms(QStringView text)
+{
+    QString mapped = text.toString();
+    for (QChar &c : mapped)
+        c = QChar(windowsForm(c.unicode()));
+    return mapped;
+}
+
 // ASCII and half-width katakana take one byte each.
 bool isSingleByte(char16_t c)
 {
     return c < 0x80 || (c >= 0xFF61 && c <= 0xFF9F);
+}
+
+bool isOneCodePoint(QStringView text)
+{
+    return text.size() == 1 || (text.size() == 2 && text[0].isHighSurrogate() && text[1].isLowSurrogate());
+}
+
+// Appends the bytes of text; a code point without a place becomes "?" and is counted. ICU tells only that
+// something failed, not where, so a failing piece is halved until the failing code points stand alone:
+// a text with a few such characters is converted about three times over, not character by character.
+void encodeInto(QStringView text, QByteArray &out, qsizetype &unmappable)
+{
+    if (text.isEmpty())
+        return;
+    QStringEncoder encoder(codecName, QStringEncoder::Flag::Stateless);
+    const QByteArray bytes = encoder.encode(text);
+    if (!encoder.hasError()) {
+        out += bytes;
+        return;
+    }
+    if (isOneCodePoint(text)) {
+        out += '?';
+        ++unmappable;
+        return;
+    }
+    qsizetype half = text.size() / 2;
+    if (text[half].isLowSurrogate() && text[half - 1].isHighSurrogate())
+        ++half;
+    encodeInto(text.first(half), out, unmappable);
+    encodeInto(text.sliced(half), out, unmappable);
 }
 
 // Bytes of one code point (given as its UTF-16 units); 0 when the code page has no place for it.
@@ -24,7 +87,7 @@ qsizetype encodedSize(QStringView unit)
     if (unit.size() == 1 && isSingleByte(c))
         return 1;
     QStringEncoder encoder(codecName, QStringEncoder::Flag::Stateless);
-    const QByteArray bytes = encoder.encode(unit);
+    const QByteArray bytes = encoder.encode(unit.size() == 1 ? QString(QChar(windowsForm(c))) : unit.toString());
     return encoder.hasError() ? 0 : bytes.size();
 }
 
@@ -42,27 +105,32 @@ void forEachCodePoint(QStringView text, F &&f)
 
 } // namespace
 
-QByteArray encode(QStringView text)
+QByteArray encode(QStringView text, qsizetype *unmappable)
 {
+    if (unmappable)
+        *unmappable = 0;
     QStringEncoder encoder(codecName, QStringEncoder::Flag::Stateless);
     QByteArray bytes = encoder.encode(text);
     if (!encoder.hasError())
         return bytes;
-    // Some character has no place in the code page: convert piece by piece and put "?" in its place.
+    // A look-alike or a character without a place: only such a text takes the longer way.
+    const QString mapped = hasLookAlike(text) ? withWindowsForms(text) : text.toString();
+    qsizetype missing = 0;
     bytes.clear();
-    forEachCodePoint(text, [&](QStringView cp) {
-        QStringEncoder one(codecName, QStringEncoder::Flag::Stateless);
-        const QByteArray b = one.encode(cp);
-        bytes += one.hasError() ? QByteArray("?") : b;
-        return true;
-    });
+    bytes.reserve(mapped.size() * 2);
+    encodeInto(mapped, bytes, missing);
+    if (unmappable)
+        *unmappable = missing;
     return bytes;
 }
 
-QString decode(QByteArrayView bytes)
+QString decode(QByteArrayView bytes, bool *invalid)
 {
     QStringDecoder decoder(codecName, QStringDecoder::Flag::Stateless);
-    return decoder.decode(bytes);
+    QString text = decoder.decode(bytes);
+    if (invalid)
+        *invalid = decoder.hasError();
+    return text;
 }
 
 qsizetype byteLength(QStringView text)
@@ -97,9 +165,16 @@ bool canEncode(QStringView text)
 {
     if (std::all_of(text.begin(), text.end(), [](QChar c) { return isSingleByte(c.unicode()); }))
         return true;
+    // encode() converts only when its result is taken.
     QStringEncoder encoder(codecName, QStringEncoder::Flag::Stateless);
-    encoder.encode(text);
-    return !encoder.hasError();
+    const QByteArray bytes = encoder.encode(text);
+    if (!encoder.hasError())
+        return true;
+    if (!hasLookAlike(text))
+        return false;
+    QStringEncoder mapped(codecName, QStringEncoder::Flag::Stateless);
+    const QByteArray mappedBytes = mapped.encode(withWindowsForms(text));
+    return !mapped.hasError();
 }
 
 } // namespace storage::cp932

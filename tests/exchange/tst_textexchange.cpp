@@ -19,6 +19,7 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -156,6 +157,136 @@ private slots:
         QCOMPARE(text.lines, lines);
         QCOMPARE(text.fieldCount, fieldCount);
         QCOMPARE(text.totalLines, lines.size());
+    }
+
+    // A quoted field holds a line break (Excel's Alt+Enter, LibreOffice's LF) within its record; outside
+    // quotes, and in files without a text delimiter, every line break still ends a record as before.
+    void quotedLineBreaks_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("qualifier");
+        QTest::addColumn<Lines>("lines");
+
+        for (const QByteArray &br : {QByteArray("\n"), QByteArray("\r\n"), QByteArray("\r")}) {
+            const QString inside = QString::fromLatin1(br);
+            const QByteArray name = br.toHex();
+            QTest::newRow("break " + name + " inside quotes")
+                << (storage::cp932::encode(u"\"東京都千代田区"_s) + br + storage::cp932::encode(u"丸の内1-1\",x\r\n"_s)
+                    + "\"b\",y" + br)
+                << 1 << Lines{{u"東京都千代田区"_s + inside + u"丸の内1-1"_s, u"x"_s}, {u"b"_s, u"y"_s}};
+            QTest::newRow("break " + name + " with a doubled quote after it")
+                << ("'a" + br + "''b''',c" + br + "d") << 2 << Lines{{u"a"_s + inside + u"'b'"_s, u"c"_s}, {u"d"_s}};
+            QTest::newRow("break " + name + " ends the record without a qualifier")
+                << ("\"a" + br + "b\",c" + br) << 3 << Lines{{u"\"a"_s}, {u"b\""_s, u"c"_s}};
+        }
+        QTest::newRow("a quote closed on its line, then a break")
+            << QByteArray("\"a\"\nb\n") << 1 << Lines{{u"a"_s}, {u"b"_s}};
+        QTest::newRow("a stray quote inside a field does not open one")
+            << QByteArray("ab\"c\nd\"e\n") << 1 << Lines{{u"abc"_s}, {u"de"_s}};
+        QTest::newRow("a quote never closed ends with its line")
+            << QByteArray("\"abc,def\r\nnext,1\r\n") << 1 << Lines{{u"abc,def"_s}, {u"next"_s, u"1"_s}};
+        QTest::newRow("an unclosed quote keeps its doubled quotes")
+            << QByteArray("x\n\"a\"\"b\nc\n") << 1 << Lines{{u"x"_s}, {u"a\"b"_s}, {u"c"_s}};
+    }
+
+    void quotedLineBreaks()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, qualifier);
+        QFETCH(Lines, lines);
+        const exchange::DelimitedText text = exchange::parseDelimited(bytes, format(1, qualifier), 0, 72);
+        QCOMPARE(text.lines, lines);
+        QCOMPARE(text.totalLines, lines.size());
+        // Beyond the maximum the records are still counted as records, not lines.
+        QCOMPARE(exchange::parseDelimited(bytes, format(1, qualifier), 1, 72).totalLines, lines.size());
+    }
+
+    // A line break in an imported text becomes one space and is counted; a TAB becomes a space uncounted.
+    void importedLineBreaks_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<bool>("lineBreaks");
+        QTest::newRow("LF") << u"東京都\n丸の内"_s << u"東京都 丸の内"_s << true;
+        QTest::newRow("CR LF") << u"東京都\r\n丸の内"_s << u"東京都 丸の内"_s << true;
+        QTest::newRow("CR") << u"東京都\r丸の内"_s << u"東京都 丸の内"_s << true;
+        QTest::newRow("two breaks") << u"a\n\nb\r\n"_s << u"a  b "_s << true;
+        QTest::newRow("TAB") << u"a\tb"_s << u"a b"_s << false;
+        QTest::newRow("plain") << u"a  b"_s << u"a  b"_s << false;
+    }
+
+    void importedLineBreaks()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, cell);
+        QFETCH(bool, lineBreaks);
+        bool cut = true;
+        bool broken = !lineBreaks;
+        QCOMPARE(exchange::importedText(field, exchange::kCellTextBytes, &cut, &broken), cell);
+        QCOMPARE(broken, lineBreaks);
+        QVERIFY(!cut);
+        QStringList fields(2);
+        fields[1] = field;
+        exchange::ValueAdjustments adjusted;
+        exchange::ItemSelection selection = noItems();
+        selection[0] = selection[1] = true;
+        const QStringList cells =
+            exchange::basicCellsOfLine(fields, 2, selection, storage::defaultItemDefinitions(1), &adjusted);
+        QCOMPARE(cells[1], cell);
+        QCOMPARE(adjusted.lineBreaks, lineBreaks ? 1 : 0);
+        QCOMPARE(adjusted.cut, 0);
+    }
+
+    // UTF-16 with a byte-order mark is read as such whatever was chosen; bytes that are not text in the
+    // chosen character set are refused, and nothing is split from them.
+    void characterSets_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("encoding");
+        QTest::addColumn<bool>("isText");
+        QTest::addColumn<Lines>("lines");
+
+        const QString tabbed = u"山田\t太郎\r\n𠮷野\t①\r\n"_s;
+        const Lines tabbedLines{{u"山田"_s, u"太郎"_s}, {u"𠮷野"_s, u"①"_s}};
+        QStringEncoder le(QStringConverter::Utf16LE);
+        QStringEncoder be(QStringConverter::Utf16BE);
+        const QByteArray utf16le = le.encode(tabbed);
+        const QByteArray utf16be = be.encode(tabbed);
+        QTest::newRow("UTF-16LE with its mark, CP932 chosen")
+            << (QByteArray("\xFF\xFE") + utf16le) << 1 << true << tabbedLines;
+        QTest::newRow("UTF-16BE with its mark, UTF-8 chosen")
+            << (QByteArray("\xFE\xFF") + utf16be) << 2 << true << tabbedLines;
+        QTest::newRow("UTF-16LE without a mark") << utf16le << 1 << false << Lines{};
+        QTest::newRow("UTF-16LE without a mark, UTF-8 chosen") << utf16le << 2 << false << Lines{};
+        QTest::newRow("UTF-16LE holding a NUL")
+            << (QByteArray("\xFF\xFE") + le.encode(QStringView(u"a\0b\r\n", 5))) << 1 << false << Lines{};
+        QTest::newRow("NUL in ASCII") << QByteArray("a\tb\r\nc\0\r\n", 9) << 1 << false << Lines{};
+        QTest::newRow("CP932 lead byte at the end")
+            << (storage::cp932::encode(u"山田\r\n") + "\x81") << 1 << false << Lines{};
+        QTest::newRow("CP932 code without a character") << QByteArray("a\x85\x40z\r\n") << 1 << false << Lines{};
+        QTest::newRow("CP932 bytes as UTF-8") << storage::cp932::encode(u"山田\r\n") << 2 << false << Lines{};
+        QTest::newRow("CP932 half-width kana and a user character")
+            << QByteArray("\xB1\tb\xF0\x40\r\n") << 1 << true << Lines{{u"ｱ"_s, u"b\uE000"_s}};
+    }
+
+    void characterSets()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, encoding);
+        QFETCH(bool, isText);
+        QFETCH(Lines, lines);
+        const QString path = m_dir.filePath(u"charset.txt"_s);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size());
+        f.close();
+        const DelimitedFormat chosen = format(3, 3, encoding == 2 ? TextEncoding::Utf8 : TextEncoding::Cp932);
+        exchange::DelimitedText text;
+        text.lines = {{u"left over"_s}};
+        const exchange::FileRead read = exchange::readDelimitedFile(path, chosen, 0, 72, text);
+        QCOMPARE(read.outcome, isText ? exchange::ReadOutcome::Read : exchange::ReadOutcome::NotText);
+        QCOMPARE(text.lines, lines);
+        QString decoded;
+        QCOMPARE(exchange::decodeText(bytes, chosen.encoding, decoded), isText);
     }
 
     void readingUtf8WithoutBom()
@@ -334,7 +465,7 @@ private slots:
         exchange::CustomerImport result;
         QVERIFY(exchange::importCustomerLines(m_data, 1, lines, 4, selection, result));
         QCOMPARE(result.added.size(), 2);
-        QCOMPARE(result.cutValues, 1);
+        QCOMPARE(result.adjusted.cut, 1);
         QVERIFY(result.added[0].id < result.added[1].id);
 
         QList<storage::CustomerListEntry> list;
@@ -456,7 +587,7 @@ private slots:
         exchange::CustomerImport result;
         QVERIFY(exchange::importCustomerLines(m_data, 2, text.lines, text.fieldCount, all, result));
         QCOMPARE(result.added.size(), 200);
-        QCOMPARE(result.cutValues, 0);
+        QCOMPARE(result.adjusted, exchange::ValueAdjustments());
         for (int i = 0; i < 200; ++i) {
             storage::CustomerRecord copy;
             QCOMPARE(storage::loadCustomer(m_data, 2, result.added[i].id, copy), storage::CustomerLoad::Loaded);

@@ -1,5 +1,9 @@
 #include "storage/cp932.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -16,6 +20,8 @@ private slots:
     void byteLength();
     void truncateToBytes_data();
     void truncateToBytes();
+    void againstPython_data();
+    void againstPython();
 };
 
 void TestCp932::encodeDecode_data()
@@ -50,6 +56,8 @@ void TestCp932::byteLength_data()
     // Characters without a place in the code page become "?", one byte.
     QTest::newRow("yen sign") << u"¥"_s << qsizetype(1);
     QTest::newRow("outside the BMP") << u"a\U0002000Bb"_s << qsizetype(3);
+    // Look-alikes take the two bytes of their Windows forms.
+    QTest::newRow("look-alikes") << u"〜−‖¢£¬"_s << qsizetype(12);
 }
 
 void TestCp932::byteLength()
@@ -70,6 +78,10 @@ void TestCp932::truncateToBytes_data()
     QTest::newRow("ascii then kanji") << u"aあ"_s << qsizetype(2) << u"a"_s;
     QTest::newRow("half-width then kanji") << u"ｱあ"_s << qsizetype(3) << u"ｱあ"_s;
     QTest::newRow("zero") << u"あ"_s << qsizetype(0) << QString();
+    QTest::newRow("look-alikes take two bytes") << u"〜¢〜"_s << qsizetype(5) << u"〜¢"_s;
+    // A character without a place is one byte, its "?", as byteLength counts it.
+    QTest::newRow("unmappable characters take one byte")
+        << u"\U00020BB7\U00020BB7あ"_s << qsizetype(4) << u"\U00020BB7\U00020BB7あ"_s;
     QTest::newRow("surrogate pair kept whole") << u"\U0002000Bあ"_s << qsizetype(2) << u"\U0002000B"_s;
 }
 
@@ -81,6 +93,61 @@ void TestCp932::truncateToBytes()
     const QString cut = cp932::truncateToBytes(text, maxBytes);
     QCOMPARE(cut, expected);
     QVERIFY(cp932::byteLength(cut) <= maxBytes);
+}
+
+// What Python's cp932 codec (the encoding Windows writes) makes of the same texts: the bytes, with "?"
+// for what it cannot hold, the number of such characters, and its reading of the bytes written here.
+void TestCp932::againstPython_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("sameBytes");
+    QTest::newRow("look-alikes") << u"〜−‖¢£¬"_s << true;
+    QTest::newRow("their Windows forms") << u"～－∥￠￡￢"_s << true;
+    QTest::newRow("emoji and a kanji outside the BMP") << u"a😀b\U00020BB7c"_s << true;
+    QTest::newRow("yen sign and em dash") << u"¥—"_s << true;
+    QTest::newRow("Japanese text") << u"東京都千代田区丸の内１－１　ｶﾅ abc"_s << true;
+    QTest::newRow("NEC specials") << u"①㈱№∑√∵≒"_s << true;
+    QTest::newRow("mixed") << u"〜😀−\U00020BB7‖x¢"_s << true;
+    // IBM extension kanji: Windows writes the IBM codes (0xFA..), Python the NEC-selected ones (0xED..);
+    // both read either back as the same characters.
+    QTest::newRow("IBM extension kanji") << u"髙﨑"_s << false;
+}
+
+void TestCp932::againstPython()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, sameBytes);
+    const QString python = QStandardPaths::findExecutable(u"python3"_s);
+    if (python.isEmpty())
+        QSKIP("python3 is not installed");
+    qsizetype unmappable = -1;
+    const QByteArray ours = cp932::encode(text, &unmappable);
+    QProcess p;
+    p.start(python, {u"-c"_s,
+                     u"import json, sys\n"
+                     u"text, ours = sys.argv[1], bytes.fromhex(sys.argv[2])\n"
+                     u"def fits(c):\n"
+                     u"    try:\n"
+                     u"        c.encode('cp932')\n"
+                     u"        return True\n"
+                     u"    except UnicodeEncodeError:\n"
+                     u"        return False\n"
+                     u"print(json.dumps({'bytes': text.encode('cp932', 'replace').hex(),\n"
+                     u"                  'missing': sum(1 for c in text if not fits(c)),\n"
+                     u"                  'read': ours.decode('cp932')}))\n"_s,
+                     text, QString::fromLatin1(ours.toHex())});
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitCode(), 0);
+    const QJsonObject py = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    const QByteArray theirs = QByteArray::fromHex(py.value(u"bytes"_s).toString().toLatin1());
+    if (sameBytes)
+        QCOMPARE(ours.toHex(), theirs.toHex());
+    QCOMPARE(unmappable, qsizetype(py.value(u"missing"_s).toInt()));
+    // Python reads what was written as what it writes itself.
+    QCOMPARE(py.value(u"read"_s).toString(), cp932::decode(theirs));
+    QCOMPARE(cp932::decode(ours), cp932::decode(theirs));
+    QCOMPARE(cp932::byteLength(text), ours.size());
+    QCOMPARE(cp932::canEncode(text), unmappable == 0);
 }
 
 QTEST_GUILESS_MAIN(TestCp932)

@@ -26,7 +26,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QStatusBar>
 
 #include <array>
@@ -57,6 +59,12 @@ QString withThousands(qint64 value)
     return storage::formatNumber(QString::number(value), storage::screenNumberFormat(0, true));
 }
 
+// Characters that code page 932 cannot hold, written as "?" by an export.
+QString unmappableNote(qsizetype count)
+{
+    return u"シフトJISにない文字が"_s + withThousands(count) + u"文字あり、「?」に置き換えて出力しました。"_s;
+}
+
 QString iniPath(const storage::DataFolder &data)
 {
     return data.programFolder + installationFileName();
@@ -78,8 +86,8 @@ bool askOptions(WorkSession &session, const QString &name, bool isImport, bool w
     setup.lastRow = lastRow;
     setup.items = session.dataFolder().config.itemsOfClass(session.classNumber());
     shell::TextExchangeDialog dialog(setup, loadTextExchangeOptions(session.dataFolder()),
-                                       QApplication::activeModalWidget() ? QApplication::activeModalWidget()
-                                                                         : session.window());
+                                     QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                                                                       : session.window());
     QObject::connect(&dialog, &shell::TextExchangeDialog::helpRequested, &dialog, &showHelp);
     if (dialog.exec() != QDialog::Accepted)
         return false;
@@ -92,10 +100,19 @@ bool askOptions(WorkSession &session, const QString &name, bool isImport, bool w
     return true;
 }
 
-bool writeWithRetry(const QString &name, const exchange::TextExchangeOptions &options, const QList<QStringList> &rows)
+// What an export could not write as it is: the characters written as "?".
+struct ExportNotes
+{
+    qsizetype unmappable = 0;
+};
+
+bool writeWithRetry(const QString &name, const exchange::TextExchangeOptions &options, const QList<QStringList> &rows,
+                    ExportNotes &notes)
 {
     return platform::retryUntil(
-        [&] { return exchange::writeDelimitedFile(options.fileName, formatOf(options), rows); },
+        [&] {
+            return exchange::writeDelimitedFile(options.fileName, formatOf(options), rows, nullptr, &notes.unmappable);
+        },
         [&] {
             return platform::ask(MessageKind::Question, name,
                                  u"テキスト出力中にエラーが発生しました。\r\r再試行しますか？"_s, Buttons::YesNo)
@@ -103,16 +120,36 @@ bool writeWithRetry(const QString &name, const exchange::TextExchangeOptions &op
         });
 }
 
+QString encodingName(const exchange::TextExchangeOptions &options)
+{
+    return options.encoding == 2 ? u"UTF-8"_s : u"シフトJIS"_s;
+}
+
+// A file that is not text in the chosen character set is not read again: the user chooses another file or
+// character set.
 bool readWithRetry(const QString &name, const exchange::TextExchangeOptions &options, int maxLines, int maxFields,
                    exchange::DelimitedText &text)
 {
-    return platform::retryUntil(
-        [&] { return exchange::readDelimitedFile(options.fileName, formatOf(options), maxLines, maxFields, text); },
+    bool notText = false;
+    const bool read = platform::retryUntil(
+        [&] {
+            const exchange::FileRead r =
+                exchange::readDelimitedFile(options.fileName, formatOf(options), maxLines, maxFields, text);
+            notText = r.outcome == exchange::ReadOutcome::NotText;
+            return notText ? platform::Attempt::Final : platform::attemptOf(bool(r));
+        },
         [&] {
             return platform::ask(MessageKind::Question, name,
                                  u"テキスト入力中にエラーが発生しました。\r\r再試行しますか？"_s, Buttons::YesNo)
                    == Answer::Yes;
         });
+    if (notText)
+        platform::ask(MessageKind::Error, name,
+                      u"「"_s + options.fileName + u"」は、"_s + encodingName(options)
+                          + u"のテキストファイルではないため、テキスト入力できません。\r"_s + u"（NUL文字や、"_s
+                          + encodingName(options) + u"にない文字コードが含まれています）\r\r"_s
+                          + u"ファイルの文字コードを確かめて、「文字コード」を選び直してください。"_s);
+    return read;
 }
 
 struct Capacity
@@ -154,11 +191,22 @@ qsizetype linesToImport(const QString &name, const Capacity &c, qint64 count, qi
     return qsizetype(std::max<qint64>(0, maximum - count));
 }
 
-void reportDone(const QString &name, int cutValues = 0)
+// The success message, with what had to be changed to fit: texts cut to their cells, line breaks made
+// spaces (imports), characters written as "?" (exports).
+void reportDone(const QString &name, const exchange::ValueAdjustments &adjusted = {}, const ExportNotes &notes = {})
 {
+    QStringList changes;
+    if (adjusted.cut > 0)
+        changes.append(u"項目に入りきらない値が"_s + withThousands(adjusted.cut)
+                       + u"件あり、入る長さで切り詰めました。"_s);
+    if (adjusted.lineBreaks > 0)
+        changes.append(u"改行を含む値が"_s + withThousands(adjusted.lineBreaks)
+                       + u"件あり、改行を空白に置き換えました。"_s);
+    if (notes.unmappable > 0)
+        changes.append(unmappableNote(notes.unmappable));
     QString text = name + u"を完了しました。"_s;
-    if (cutValues > 0)
-        text += u"\r\r項目に入りきらない値が"_s + withThousands(cutValues) + u"件あり、入る長さで切り詰めました。"_s;
+    if (!changes.isEmpty())
+        text += u"\r\r"_s + changes.join(u'\r');
     platform::ask(MessageKind::Information, name, text);
 }
 
@@ -244,7 +292,10 @@ QString addressBookPath(const storage::DataFolder &data)
 {
     const QString path =
         QSettings(iniPath(data), QSettings::IniFormat).value(inikeys::kAddressBookFile.path()).toString();
-    return path.isEmpty() ? QDir::tempPath() + u"/tmp.bab"_s : path;
+    if (!path.isEmpty())
+        return path;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return (documents.isEmpty() ? QDir::homePath() : documents) + u"/tmp.bab"_s;
 }
 
 TextExchangeCommands::TextExchangeCommands(WorkSession &session) : m_session(session) {}
@@ -313,7 +364,7 @@ void TextExchangeCommands::importCustomers()
     entries.append(result.added);
     list->setEntries(std::move(entries));
     window->setPositionText(list->positionText());
-    reportDone(kIo1, result.cutValues);
+    reportDone(kIo1, result.adjusted);
 }
 
 void TextExchangeCommands::exportCustomers()
@@ -332,8 +383,9 @@ void TextExchangeCommands::exportCustomers()
     const QList<storage::CustomerListEntry> &entries = list->entries();
     for (int row = start; row <= end && row <= entries.size(); ++row)
         rows.append(exchange::exportFieldsOfListLine(entries.at(row - 1).listLine, options.items, items));
-    if (writeWithRetry(kIo2, options, rows))
-        reportDone(kIo2);
+    ExportNotes notes;
+    if (writeWithRetry(kIo2, options, rows, notes))
+        reportDone(kIo2, {}, notes);
 }
 
 void TextExchangeCommands::importHistory()
@@ -360,9 +412,9 @@ void TextExchangeCommands::importHistory()
     storage::CustomerRecord record = m_session.currentRecord();
     history->writeTo(record);
     QList<QStringList> columns = historyColumnCells(record);
-    int cut = 0;
+    exchange::ValueAdjustments adjusted;
     for (qsizetype i = 0; i < count; ++i) {
-        const QStringList cells = exchange::historyCellsOfLine(text.lines.at(i), items, &cut);
+        const QStringList cells = exchange::historyCellsOfLine(text.lines.at(i), items, &adjusted);
         for (int c = 0; c < exchange::kHistoryFields; ++c)
             columns[c][used + i] = cells.at(c);
     }
@@ -371,7 +423,7 @@ void TextExchangeCommands::importHistory()
         *targets[size_t(c)] = storage::joinClip(columns[c], storage::ClipForm::Column);
     history->fillFrom(record);
     m_session.editState().markModified();
-    reportDone(kIo3, cut);
+    reportDone(kIo3, adjusted);
 }
 
 void TextExchangeCommands::exportHistory()
@@ -396,8 +448,9 @@ void TextExchangeCommands::exportHistory()
         rows.append(exchange::historyExportFields(cells, items));
     }
     WaitText wait(m_session.window(), nullptr);
-    if (writeWithRetry(kIo4, options, rows))
-        reportDone(kIo4);
+    ExportNotes notes;
+    if (writeWithRetry(kIo4, options, rows, notes))
+        reportDone(kIo4, {}, notes);
 }
 
 void TextExchangeCommands::importMaster(screens::MasterEditDialog &dialog)
@@ -420,14 +473,17 @@ void TextExchangeCommands::importMaster(screens::MasterEditDialog &dialog)
     if (count == 0)
         return;
     QStringList entries;
-    int cut = 0;
+    exchange::ValueAdjustments adjusted;
     for (qsizetype i = 0; i < count; ++i) {
-        bool wasCut = false;
-        entries.append(exchange::importedText(text.lines.at(i).value(0), exchange::kMasterEntryBytes, &wasCut));
-        cut += wasCut ? 1 : 0;
+        bool cut = false;
+        bool lineBreaks = false;
+        entries.append(
+            exchange::importedText(text.lines.at(i).value(0), exchange::kMasterEntryBytes, &cut, &lineBreaks));
+        adjusted.cut += cut ? 1 : 0;
+        adjusted.lineBreaks += lineBreaks ? 1 : 0;
     }
     dialog.appendEntries(entries);
-    reportDone(kMxi, cut);
+    reportDone(kMxi, adjusted);
 }
 
 void TextExchangeCommands::exportMaster(screens::MasterEditDialog &dialog)
@@ -444,8 +500,9 @@ void TextExchangeCommands::exportMaster(screens::MasterEditDialog &dialog)
     for (int row = start; row <= end && row <= entries.size(); ++row)
         rows.append({entries.at(row - 1)});
     WaitText wait(m_session.window(), dialog.statusBar());
-    if (writeWithRetry(kMxo, options, rows))
-        reportDone(kMxo);
+    ExportNotes notes;
+    if (writeWithRetry(kMxo, options, rows, notes))
+        reportDone(kMxo, {}, notes);
 }
 
 void TextExchangeCommands::exportExtraction(const QList<storage::CustomerListEntry> &entries)
@@ -460,8 +517,9 @@ void TextExchangeCommands::exportExtraction(const QList<storage::CustomerListEnt
     for (int row = start; row <= end && row <= entries.size(); ++row)
         rows.append(exchange::exportFieldsOfListLine(entries.at(row - 1).listLine, options.items, items));
     WaitText wait(m_session.window(), nullptr);
-    if (writeWithRetry(kSfo, options, rows))
-        reportDone(kSfo);
+    ExportNotes notes;
+    if (writeWithRetry(kSfo, options, rows, notes))
+        reportDone(kSfo, {}, notes);
 }
 
 void TextExchangeCommands::exportAddressBook(const QList<storage::CustomerListEntry> &entries)
@@ -478,8 +536,13 @@ void TextExchangeCommands::exportAddressBook(const QList<storage::CustomerListEn
     for (const storage::CustomerListEntry &e : entries)
         mails.append(storage::splitClip(e.listLine, storage::ClipForm::Row, item).cells.at(item - 1));
     WaitText wait(m_session.window(), nullptr);
-    if (exchange::writeAddressBook(path, mails))
-        platform::ask(MessageKind::Information, kAddressBookTitle, u"「"_s + path + u"」に正常に出力できました。"_s);
+    // The documents folder of a new account may not be there yet.
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    qsizetype unmappable = 0;
+    if (exchange::writeAddressBook(path, mails, nullptr, &unmappable))
+        platform::ask(MessageKind::Information, kAddressBookTitle,
+                      u"「"_s + path + u"」に正常に出力できました。"_s
+                          + (unmappable > 0 ? u"\r\r"_s + unmappableNote(unmappable) : QString()));
     else
         platform::ask(MessageKind::Warning, kAddressBookTitle, u"エラーのため、正常に出力できませんでした。"_s);
 }

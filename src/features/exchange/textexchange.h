@@ -24,8 +24,8 @@ class WorkSession;
 exchange::TextExchangeOptions loadTextExchangeOptions(const storage::DataFolder &data);
 void storeTextExchangeOptions(storage::DataFolder &data, const exchange::TextExchangeOptions &options);
 
-// The address book's path: the AddressBookFile setting of kuramasu.ini, else "tmp.bab" in the folder for
-// temporary files.
+// The address book's path: the AddressBookFile setting of kuramasu.ini, else "tmp.bab" in the user's
+// documents folder (the folder for temporary files is shared by every user of the machine).
 QString addressBookPath(const storage::DataFolder &data);
 
 class TextExchangeCommands

@@ -4,22 +4,28 @@
 #include "shell/sessionfixture.h"
 
 #include "exchange/textfile.h"
+#include "features/exchange/textexchange.h"
+#include "features/exchange/textexchangedialog.h"
+#include "features/search/conditioncommands.h"
 #include "grid/editstate.h"
 #include "grid/grid.h"
 #include "platform/settingkeys.h"
 #include "screens/historyscreen.h"
 #include "screens/listscreen.h"
 #include "screens/masterwindows.h"
-#include "features/exchange/textexchangedialog.h"
-#include "features/search/conditioncommands.h"
 #include "shell/installation.h"
-#include "features/exchange/textexchange.h"
 #include "storage/cp932.h"
 #include "storage/customerstore.h"
 
 #include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
+#include <QStandardPaths>
+#include <QStringEncoder>
+#include <QTemporaryDir>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -318,6 +324,206 @@ private slots:
                                + book + u"」に出力します。\r\rよろしいですか？"_s);
         QCOMPARE(texts[2], u"■ Becky2用アドレス帳出力 ■: 「"_s + book + u"」に正常に出力できました。"_s);
         QCOMPARE(bytesOf(book).count("\r\n"), 21);
+    }
+
+    // Ten records as Excel writes them (CP932, CR LF, quotes only where needed), three holding a line
+    // break inside a quoted cell: ten customer files, the breaks counted in the message; exported again,
+    // Python's csv module reads one record per customer with a space for each break.
+    void quotedLineBreaksStayInTheirRecord()
+    {
+        const QString python = QStandardPaths::findExecutable(u"python3"_s);
+        if (python.isEmpty())
+            QSKIP("python3 is not installed");
+        QVERIFY(m_fx->open());
+        const QString in = filePath(u"excel.csv"_s);
+        const QString out = filePath(u"out.csv"_s);
+        QStringList records;
+        for (int n = 1; n <= 10; ++n)
+            records.append(u"顧客%1|東京都千代田区%2|03-0000-%3"_s.arg(n).arg(n).arg(n, 4, 10, QChar(u'0')));
+        records[2].replace(u"千代田区"_s, u"千代田区\n"_s);
+        records[5].replace(u"千代田区"_s, u"千代田区\r\n"_s);
+        records[8].replace(u"千代田区"_s, u"千代田区\r"_s);
+        QProcess write;
+        write.start(python, QStringList{u"-c"_s,
+                                        u"import csv, sys\n"
+                                        u"with open(sys.argv[1], 'w', encoding='cp932', newline='') as f:\n"
+                                        u"    w = csv.writer(f, lineterminator='\\r\\n')\n"
+                                        u"    for r in sys.argv[2:]:\n"
+                                        u"        w.writerow(r.split('|'))\n"_s,
+                                        in}
+                                + records);
+        QVERIFY(write.waitForFinished(30000));
+        QCOMPARE(write.exitCode(), 0);
+        QCOMPARE(bytesOf(in).count('"'), 6); // three quoted cells, nothing else quoted
+
+        presetOptions(in, 1, {1, 2, 3});
+        fresh({Answer::Yes, Answer::Ok});
+        {
+            DialogWatch watch{std::function<void(shell::TextExchangeDialog *)>(clickOk)};
+            QVERIFY(m_fx->run(u"io1"_s));
+        }
+        QCOMPARE(shownTexts().last(), u"■ 「一覧選択」テキスト入力 ■: 「一覧選択」テキスト入力を完了しました。\r\r"_s
+                                      u"改行を含む値が3件あり、改行を空白に置き換えました。"_s);
+        QCOMPARE(list()->rowCount(), 11); // the empty group's first customer file and the ten
+        QList<storage::CustomerListEntry> stored;
+        QVERIFY(storage::loadCustomerList(m_fx->data(), 1, {}, stored));
+        QCOMPARE(stored.size(), 11);
+
+        presetOptions(out, 1, {1, 2, 3});
+        fresh({Answer::Yes, Answer::Ok});
+        {
+            DialogWatch watch{std::function<void(shell::TextExchangeDialog *)>(clickOk)};
+            QVERIFY(m_fx->run(u"io2"_s));
+        }
+        QProcess read;
+        read.start(python, {u"-c"_s,
+                            u"import csv, json, sys\n"
+                            u"print(json.dumps(list(csv.reader(open(sys.argv[1], encoding='cp932', newline='')))))"_s,
+                            out});
+        QVERIFY(read.waitForFinished(30000));
+        QCOMPARE(read.exitCode(), 0);
+        const QJsonArray rows = QJsonDocument::fromJson(read.readAllStandardOutput()).array();
+        QCOMPARE(rows.size(), 11);
+        for (int n = 1; n <= 10; ++n) {
+            QStringList expected = records[n - 1].split(u'|');
+            expected[1].replace(u"\r\n"_s, u" "_s).replace(u'\r', u' ').replace(u'\n', u' ');
+            QStringList fields;
+            for (const QJsonValue &v : rows[n].toArray())
+                fields.append(v.toString());
+            QCOMPARE(fields, expected);
+        }
+    }
+
+    // Excel's 「Unicode テキスト」 is read as UTF-16 whatever character set is chosen; a file that is not
+    // text in the chosen set is refused with its reason, without the retry question, and nothing is stored.
+    void characterSetOfTheFile_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("encoding");
+        QTest::addColumn<bool>("isText");
+        const QString text = u"山田\t花子\r\n𠮷田\t太郎\r\n佐藤\t〜\r\n"_s;
+        QStringEncoder le(QStringConverter::Utf16LE);
+        const QByteArray utf16 = le.encode(text);
+        QTest::newRow("UTF-16LE with its mark, シフトJIS chosen") << (QByteArray("\xFF\xFE") + utf16) << 1 << true;
+        QTest::newRow("UTF-16LE with its mark, UTF-8 chosen") << (QByteArray("\xFF\xFE") + utf16) << 2 << true;
+        QTest::newRow("UTF-16LE without its mark") << utf16 << 1 << false;
+        QTest::newRow("シフトJIS read as UTF-8") << storage::cp932::encode(u"山田\t花子\r\n"_s) << 2 << false;
+    }
+    void characterSetOfTheFile()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, encoding);
+        QFETCH(bool, isText);
+        QVERIFY(m_fx->open());
+        const QString file = filePath(u"unicode.txt"_s);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+        f.close();
+        exchange::TextExchangeOptions o;
+        o.fileName = file;
+        o.delimiter = 3;
+        o.encoding = encoding;
+        o.items.fill(false);
+        o.items[0] = o.items[1] = true;
+        shell::storeTextExchangeOptions(m_fx->data(), o);
+        fresh({Answer::Yes, Answer::Ok});
+        DialogWatch watch{std::function<void(shell::TextExchangeDialog *)>(clickOk)};
+        QVERIFY(m_fx->run(u"io1"_s));
+        QVERIFY(watch.shown());
+        const QList<platform::Message> shown = platform::testing::shownMessages();
+        QCOMPARE(shown.size(), 2);
+        QList<storage::CustomerListEntry> stored;
+        QVERIFY(storage::loadCustomerList(m_fx->data(), 1, {}, stored));
+        if (!isText) {
+            const QString set = encoding == 2 ? u"UTF-8"_s : u"シフトJIS"_s;
+            QCOMPARE(shown[1].kind, platform::MessageKind::Error);
+            QCOMPARE(shown[1].text, u"「"_s + file + u"」は、"_s + set
+                                        + u"のテキストファイルではないため、テキスト入力できません。\r（NUL文字や、"_s
+                                        + set
+                                        + u"にない文字コードが含まれています）\r\rファイルの文字コードを確かめて、"
+                                          u"「文字コード」を選び直してください。"_s);
+            QCOMPARE(stored.size(), 1);
+            QCOMPARE(list()->rowCount(), 1);
+            return;
+        }
+        QCOMPARE(shown[1].text, u"「一覧選択」テキスト入力を完了しました。"_s);
+        QCOMPARE(stored.size(), 4);
+        QCOMPARE(list()->rowCount(), 4);
+        const auto cells = [this](int row) { return list()->entry(row).listLine.split(u'\t').mid(0, 2); };
+        QCOMPARE(cells(2), QStringList({u"山田"_s, u"花子"_s}));
+        QCOMPARE(cells(3), QStringList({u"𠮷田"_s, u"太郎"_s}));
+        QCOMPARE(cells(4), QStringList({u"佐藤"_s, u"〜"_s}));
+    }
+
+    // Look-alikes typed outside Windows are written as the code page's own characters; what it cannot hold
+    // is counted in the message. Python's csv module and cp932 codec read the file.
+    void exportWritesLookAlikesAndCountsTheRest()
+    {
+        const QString python = QStandardPaths::findExecutable(u"python3"_s);
+        if (python.isEmpty())
+            QSKIP("python3 is not installed");
+        addCustomers({u"〜−‖¢£¬"_s, u"寿司😀と\U00020BB7野家"_s, u"普通"_s});
+        QVERIFY(m_fx->open());
+        const QString file = filePath(u"lookalikes.csv"_s);
+        presetOptions(file, 1, {1});
+        fresh({Answer::Yes, Answer::Ok});
+        DialogWatch watch{std::function<void(shell::TextExchangeDialog *)>(clickOk)};
+        QVERIFY(m_fx->run(u"io2"_s));
+        QVERIFY(watch.shown());
+        QCOMPARE(shownTexts().last(), u"■ 「一覧選択」テキスト出力 ■: 「一覧選択」テキスト出力を完了しました。\r\r"_s
+                                      u"シフトJISにない文字が2文字あり、「?」に置き換えて出力しました。"_s);
+        QProcess read;
+        read.start(python, {u"-c"_s,
+                            u"import csv, json, sys\n"
+                            u"print(json.dumps([r[0] for r in csv.reader(open(sys.argv[1], encoding='cp932', "
+                            u"newline=''))]))"_s,
+                            file});
+        QVERIFY(read.waitForFinished(30000));
+        QCOMPARE(read.exitCode(), 0);
+        QCOMPARE(QJsonDocument::fromJson(read.readAllStandardOutput()).array().toVariantList(),
+                 QVariantList({u"～－∥￠￡￢"_s, u"寿司?と?野家"_s, u"普通"_s}));
+    }
+
+    // Without a path of its own the address book goes to the user's documents folder (made when missing),
+    // not to the temporary folder every user shares; a character the code page lacks is counted.
+    void addressBookDefaultsToTheDocumentsFolder()
+    {
+        QTemporaryDir home;
+        const QByteArray oldHome = qgetenv("HOME");
+        const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(u".config"_s)));
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QString book = documents + u"/tmp.bab"_s;
+        QStringList cells(72);
+        cells[12] = u"😀@example.jp"_s;
+        {
+            storage::CustomerWriter writer;
+            QVERIFY(writer.open(m_fx->data(), 1));
+            storage::CustomerRecord r = exchange::customerOfCells(cells);
+            QVERIFY(writer.add(r));
+            QVERIFY(writer.commit());
+        }
+        const QString path = shell::addressBookPath(m_fx->data());
+        QVERIFY(m_fx->open());
+        list()->setAllMarks(storage::ConditionMark::Match);
+        fresh({Answer::Yes, Answer::Yes, Answer::Ok});
+        DialogWatch window(std::function<void(shell::ExtractionWindow *)>([](shell::ExtractionWindow *w) {
+            w->button(shell::ExtractionWindow::Button::AddressBook)->click();
+            w->reject();
+        }));
+        QVERIFY(m_fx->run(u"scf"_s));
+        const QStringList texts = shownTexts();
+        const QByteArray bytes = bytesOf(book);
+        qputenv("HOME", oldHome);
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+        QCOMPARE(path, book);
+        QVERIFY(documents.startsWith(home.path()));
+        QVERIFY(window.shown());
+        QCOMPARE(texts.value(2), u"■ Becky2用アドレス帳出力 ■: 「"_s + book
+                                     + u"」に正常に出力できました。\r\r"_s
+                                       u"シフトJISにない文字が1文字あり、「?」に置き換えて出力しました。"_s);
+        QVERIFY(bytes.contains("EMAIL;PREF:?@example.jp\r\n"));
     }
 
     // "mxo" exports the rows of the master edit dialog that asks; without a dialog it does nothing.
