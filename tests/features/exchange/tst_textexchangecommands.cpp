@@ -80,6 +80,19 @@ QByteArray bytesOf(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The records of a CP932 CSV file as Python's csv module reads them.
+QJsonArray csvRowsByPython(const QString &python, const QString &path)
+{
+    QProcess read;
+    read.start(python, {u"-c"_s,
+                        u"import csv, json, sys\n"
+                        u"print(json.dumps(list(csv.reader(open(sys.argv[1], encoding='cp932', newline='')))))"_s,
+                        path});
+    if (!read.waitForFinished(30000) || read.exitCode() != 0)
+        return {};
+    return QJsonDocument::fromJson(read.readAllStandardOutput()).array();
+}
+
 } // namespace
 
 class TestTextExchangeCommands : public QObject
@@ -118,6 +131,19 @@ private:
     }
 
     QString filePath(const QString &name) { return m_fx->dataFolder() + name; }
+
+    // Every customer of the list extracted, and the extraction window's address book written with Yes to
+    // both questions; whether the window opened.
+    bool exportAddressBookOfEveryone()
+    {
+        list()->setAllMarks(storage::ConditionMark::Match);
+        fresh({Answer::Yes, Answer::Yes, Answer::Ok});
+        DialogWatch window(std::function<void(shell::ExtractionWindow *)>([](shell::ExtractionWindow *w) {
+            w->button(shell::ExtractionWindow::Button::AddressBook)->click();
+            w->reject();
+        }));
+        return m_fx->run(u"scf"_s) && window.shown();
+    }
 
 private slots:
     void init()
@@ -310,14 +336,7 @@ private slots:
             ini.setValue(platform::inikeys::kAddressBookFile.path(), book);
         }
         QVERIFY(m_fx->open());
-        list()->setAllMarks(storage::ConditionMark::Match);
-        fresh({Answer::Yes, Answer::Yes, Answer::Ok});
-        DialogWatch window(std::function<void(shell::ExtractionWindow *)>([](shell::ExtractionWindow *w) {
-            w->button(shell::ExtractionWindow::Button::AddressBook)->click();
-            w->reject();
-        }));
-        QVERIFY(m_fx->run(u"scf"_s));
-        QVERIFY(window.shown());
+        QVERIFY(exportAddressBookOfEveryone());
         const QStringList texts = shownTexts();
         QCOMPARE(texts.size(), 3);
         QCOMPARE(texts[1], u"■ Becky2用アドレス帳出力 ■: メール（文字１３）項目を、Becky2用アドレス帳ファイル「"_s
@@ -375,14 +394,7 @@ private slots:
             DialogWatch watch{std::function<void(shell::TextExchangeDialog *)>(clickOk)};
             QVERIFY(m_fx->run(u"io2"_s));
         }
-        QProcess read;
-        read.start(python, {u"-c"_s,
-                            u"import csv, json, sys\n"
-                            u"print(json.dumps(list(csv.reader(open(sys.argv[1], encoding='cp932', newline='')))))"_s,
-                            out});
-        QVERIFY(read.waitForFinished(30000));
-        QCOMPARE(read.exitCode(), 0);
-        const QJsonArray rows = QJsonDocument::fromJson(read.readAllStandardOutput()).array();
+        const QJsonArray rows = csvRowsByPython(python, out);
         QCOMPARE(rows.size(), 11);
         for (int n = 1; n <= 10; ++n) {
             QStringList expected = records[n - 1].split(u'|');
@@ -472,16 +484,8 @@ private slots:
         QVERIFY(watch.shown());
         QCOMPARE(shownTexts().last(), u"■ 「一覧選択」テキスト出力 ■: 「一覧選択」テキスト出力を完了しました。\r\r"_s
                                       u"シフトJISにない文字が2文字あり、「?」に置き換えて出力しました。"_s);
-        QProcess read;
-        read.start(python, {u"-c"_s,
-                            u"import csv, json, sys\n"
-                            u"print(json.dumps([r[0] for r in csv.reader(open(sys.argv[1], encoding='cp932', "
-                            u"newline=''))]))"_s,
-                            file});
-        QVERIFY(read.waitForFinished(30000));
-        QCOMPARE(read.exitCode(), 0);
-        QCOMPARE(QJsonDocument::fromJson(read.readAllStandardOutput()).array().toVariantList(),
-                 QVariantList({u"～－∥￠￡￢"_s, u"寿司?と?野家"_s, u"普通"_s}));
+        QCOMPARE(csvRowsByPython(python, file),
+                 QJsonArray({QJsonArray{u"～－∥￠￡￢"_s}, QJsonArray{u"寿司?と?野家"_s}, QJsonArray{u"普通"_s}}));
     }
 
     // Without a path of its own the address book goes to the user's documents folder (made when missing),
@@ -506,20 +510,14 @@ private slots:
         }
         const QString path = shell::addressBookPath(m_fx->data());
         QVERIFY(m_fx->open());
-        list()->setAllMarks(storage::ConditionMark::Match);
-        fresh({Answer::Yes, Answer::Yes, Answer::Ok});
-        DialogWatch window(std::function<void(shell::ExtractionWindow *)>([](shell::ExtractionWindow *w) {
-            w->button(shell::ExtractionWindow::Button::AddressBook)->click();
-            w->reject();
-        }));
-        QVERIFY(m_fx->run(u"scf"_s));
+        const bool shown = exportAddressBookOfEveryone();
         const QStringList texts = shownTexts();
         const QByteArray bytes = bytesOf(book);
         qputenv("HOME", oldHome);
         qputenv("XDG_CONFIG_HOME", oldConfig);
         QCOMPARE(path, book);
         QVERIFY(documents.startsWith(home.path()));
-        QVERIFY(window.shown());
+        QVERIFY(shown);
         QCOMPARE(texts.value(2), u"■ Becky2用アドレス帳出力 ■: 「"_s + book
                                      + u"」に正常に出力できました。\r\r"_s
                                        u"シフトJISにない文字が1文字あり、「?」に置き換えて出力しました。"_s);
