@@ -80,6 +80,10 @@ public:
     double ascentMm() const;
     const QFont &currentDeviceFont() const;
 
+    // Content the composition leaves out because it lies off the paper: it counts as spilling onto a further
+    // sheet (pageCount) as if it had been drawn.
+    void noteUndrawn(const QRectF &mm) { noteExtent(mm); }
+
     virtual void drawText(const QPointF &topLeftMm, const QString &text, const QColor &colour) = 0;
     virtual void drawLine(const QPointF &fromMm, const QPointF &toMm, const Pen &pen) = 0;
     virtual void drawBox(const QRectF &rectMm, const Pen &pen, const std::optional<QColor> &fill) = 0;

@@ -161,6 +161,51 @@ public:
 
     const PrintElement &element(int n) const { return elements[size_t(n - 1)]; }
 
+    // The rooms of the texts of each page kind, by element number; every row moves its rooms with it.
+    using Rooms = std::vector<QRectF>;
+    Rooms roomsOf(const std::vector<std::pair<int, bool>> &texts, const std::vector<double> &rules)
+    {
+        std::vector<TextSlot> placed;
+        for (const auto &[n, right] : texts)
+            placed.push_back(c.textSlot(element(n), right));
+        const std::vector<QRectF> found = textRooms(placed, c.paperArea(), rules);
+        Rooms rooms(elements.size() + 1);
+        for (size_t i = 0; i < texts.size(); ++i)
+            rooms[size_t(texts[i].first)] = found[i];
+        return rooms;
+    }
+    // Rule heights from `first` at `pitch` for `rows` rows and the one after them.
+    static std::vector<double> rowRules(double first, double pitch, int rows)
+    {
+        std::vector<double> rules;
+        for (int k = 0; k <= rows + 1; ++k)
+            rules.push_back(first + pitch * k);
+        return rules;
+    }
+    void prepareRooms()
+    {
+        std::vector<std::pair<int, bool>> basic = {{kTitle, false}, {kPageNumber, false}, {kMemo, false}};
+        for (int field = 1; field <= kBasicFields; ++field)
+            basic.push_back({kFirstField + field - 1, printValueText(field, QString(), items).alignment == u"右上"});
+        basicRooms = roomsOf(basic, {element(kBasicRule).top, element(kBasicEndRule).top});
+        std::vector<std::pair<int, bool>> history = {{kTitle, false}, {kPageNumber, false}};
+        for (int n = kHistoryRowNumber; n <= kHistoryNumber; ++n)
+            history.push_back({n, n == kHistoryRowNumber || n == kHistoryNumber});
+        historyRooms = roomsOf(history, rowRules(element(kHistoryRule).top, header.historyPitch,
+                                                 qMax(header.historyRowsPerPage, 1)));
+        extendedRooms = roomsOf({{kTitle, false},
+                                 {kPageNumber, false},
+                                 {kExtendedText, false},
+                                 {kExtendedNumber, true},
+                                 {kExtendedDate, false},
+                                 {kExtendedCheck, false}},
+                                rowRules(element(kExtendedRule).top, header.extendedPitch,
+                                         qMax(header.extendedRowsPerPage, 1)));
+    }
+    Rooms basicRooms;
+    Rooms historyRooms;
+    Rooms extendedRooms;
+
     Composer &c;
     const storage::InfoLayoutHeader &header;
     const std::vector<PrintElement> &elements;
@@ -181,20 +226,30 @@ bool InfoComposition::basicPage(int page)
         const PrintedValue value = printValueText(field, sheet.fields.value(field - 1), items);
         const QString text =
             headings ? printFieldHeading(field, items) + header.headingSuffix + value.text : value.text;
-        if (!c.drawElementText(e, text, value.alignment, page))
+        if (!c.drawElementText(e, text, value.alignment, page, Composer::Part::Both,
+                               &basicRooms[size_t(kFirstField + field - 1)]))
             return false;
     }
 
     PrintElement memo = element(kMemo);
     if (memo.print == 1) {
+        // Each memo line has the memo's width from where it starts, one memo line high.
+        const double lineHeight = c.textSlot(memo, false).lineHeight;
+        const QRectF room = basicRooms[kMemo];
+        const auto lineRoom = [&] {
+            return QRectF(QPointF(qBound(room.left(), memo.left, room.right()), memo.top),
+                          QPointF(room.right(), memo.top + qMax(header.memoPitch, lineHeight)));
+        };
         if (headings) {
             const QString caption = u"覚書"_s + header.headingSuffix;
-            if (!c.drawElementText(memo, caption, u"左上"_s, page))
+            const QRectF r = lineRoom();
+            if (!c.drawElementText(memo, caption, u"左上"_s, page, Composer::Part::Both, &r))
                 return false;
             memo.left += c.engine().textSize(caption).width();
         }
         for (const QString &line : memoLines(sheet.memo)) {
-            if (!c.drawElementText(memo, line, u"左上"_s, page))
+            const QRectF r = lineRoom();
+            if (!c.drawElementText(memo, line, u"左上"_s, page, Composer::Part::Both, &r))
                 return false;
             memo.top += header.memoPitch;
         }
@@ -227,12 +282,13 @@ bool InfoComposition::historyPage(int page, int first, int last)
         const std::array<QString, 7> texts = {u"＞"_s + heading(1), u"＞"_s + heading(2), u"＞"_s + heading(4),
                                               u"＞"_s + heading(5), u"＞"_s + heading(6), u"＞"_s + heading(7),
                                               heading(8) + u"＜"_s};
-        if (!c.drawElementText(element(kHistoryRowNumber), u"《行》"_s, u"右上"_s, page, Composer::Part::Text))
+        if (!c.drawElementText(element(kHistoryRowNumber), u"《行》"_s, u"右上"_s, page, Composer::Part::Text,
+                               &historyRooms[kHistoryRowNumber]))
             return false;
         for (int i = 0; i < 7; ++i) {
             const int n = kHistoryCheck + i;
             if (!c.drawElementText(element(n), texts[size_t(i)], n == kHistoryNumber ? u"右上"_s : u"左上"_s, page,
-                                   Composer::Part::Text))
+                                   Composer::Part::Text, &historyRooms[size_t(n)]))
                 return false;
         }
         y += header.historyPitch;
@@ -256,7 +312,9 @@ bool InfoComposition::historyPage(int page, int first, int last)
             PrintElement e = element(n);
             e.top += shift;
             const bool right = n == kHistoryRowNumber || n == kHistoryNumber;
-            if (!c.drawElementText(e, values[size_t(i)], right ? u"右上"_s : u"左上"_s, page))
+            const QRectF room = historyRooms[size_t(n)].translated(0, shift);
+            if (!c.drawElementText(e, values[size_t(i)], right ? u"右上"_s : u"左上"_s, page, Composer::Part::Both,
+                                   &room))
                 return false;
         }
         y += header.historyPitch;
@@ -282,7 +340,8 @@ bool InfoComposition::extendedPage(int page, int first, int last)
             PrintElement e = element(n);
             e.top += shift;
             const QString text = headings && headingShown ? heading + suffix + value : value;
-            return c.drawElementText(e, text, alignment, page);
+            const QRectF room = extendedRooms[size_t(n)].translated(0, shift);
+            return c.drawElementText(e, text, alignment, page, Composer::Part::Both, &room);
         };
         if (!part(kExtendedText, row.textHeading, true, row.text, u"左上"_s)
             || !part(kExtendedNumber, row.numberHeading, sheet.extendedShown[0], row.number, u"右上"_s)
@@ -303,6 +362,7 @@ bool composeInfoSheet(Composer &c, const storage::InfoLayoutHeader &header, cons
     c.progressStart();
 
     InfoComposition sheetPages(c, header, elements, sheet, items);
+    sheetPages.prepareRooms();
     const InfoPages pages = infoPages(header, sheet);
     const int n = pages.total();
     const int historyPerPage = qMax(header.historyRowsPerPage, 1);
@@ -316,10 +376,14 @@ bool composeInfoSheet(Composer &c, const storage::InfoLayoutHeader &header, cons
         const QString title = kind == Kind::Basic     ? u"【 情 報 （基本／画像） 】"_s
                               : kind == Kind::History ? u"【 情 報 （履歴） 】"_s
                                                       : u"【 情 報 （拡張） 】"_s;
-        if (!c.drawElementText(sheetPages.element(kTitle), title, u"左上"_s, i))
+        const InfoComposition::Rooms &rooms = kind == Kind::Basic     ? sheetPages.basicRooms
+                                              : kind == Kind::History ? sheetPages.historyRooms
+                                                                      : sheetPages.extendedRooms;
+        if (!c.drawElementText(sheetPages.element(kTitle), title, u"左上"_s, i, Composer::Part::Both, &rooms[kTitle]))
             return false;
         const QString pageText = u" Page: "_s + QString::number(i) + u" / "_s + QString::number(n) + u" "_s;
-        if (!c.drawElementText(sheetPages.element(kPageNumber), pageText, u"左上"_s, i))
+        if (!c.drawElementText(sheetPages.element(kPageNumber), pageText, u"左上"_s, i, Composer::Part::Both,
+                               &rooms[kPageNumber]))
             return false;
         bool ok = true;
         if (kind == Kind::Basic) {

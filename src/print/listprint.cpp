@@ -79,13 +79,26 @@ bool composeList(Composer &c, const storage::ListLayoutHeader &header,
         u"【 一 覧 （クラス："_s + data.className + u"／グループ："_s + data.groupName + u"） 】"_s;
     auto element = [&](int field) -> const PrintElement & { return elements[size_t(kRowNumberLine - 1 + field)]; };
 
+    // Where each text may go: rooms for the title, the page number and every field (0: the row number) at
+    // the first row's place, parted by the rules between the rows; every row moves its rooms with it.
+    std::vector<TextSlot> texts = {c.textSlot(title, false), c.textSlot(pageNumber, false)};
+    for (int field = 0; field <= kFields; ++field)
+        texts.push_back(c.textSlot(element(field), field == 0 || rightAlignedField(field)));
+    std::vector<double> rules;
+    for (int k = 0; k <= perPage + 1; ++k)
+        rules.push_back(rule.top + header.rowPitch * k);
+    const std::vector<QRectF> rooms = textRooms(texts, c.paperArea(), rules);
+    const QRectF &titleRoom = rooms[0];
+    const QRectF &pageNumberRoom = rooms[1];
+    auto roomOf = [&](int field) -> const QRectF & { return rooms[size_t(2 + field)]; };
+
     int row = job.firstRow;
     for (int k = 1; k <= job.pageCount; ++k) {
         c.progressPage();
-        if (!c.drawElementText(title, titleText, u"左上"_s, k))
+        if (!c.drawElementText(title, titleText, u"左上"_s, k, Composer::Part::Both, &titleRoom))
             return false;
         const QString pageText = u" Page: "_s + QString::number(k) + u" / "_s + QString::number(job.pageCount) + u" "_s;
-        if (!c.drawElementText(pageNumber, pageText, u"左上"_s, k))
+        if (!c.drawElementText(pageNumber, pageText, u"左上"_s, k, Composer::Part::Both, &pageNumberRoom))
             return false;
         double y = rule.top;
         if (!c.drawRule(rule, header.outerLine, y))
@@ -110,7 +123,7 @@ bool composeList(Composer &c, const storage::ListLayoutHeader &header,
                 } else {
                     text = u"＞"_s + printFieldHeading(field, data.items);
                 }
-                if (!c.drawElementText(e, text, alignment, k, Composer::Part::Text))
+                if (!c.drawElementText(e, text, alignment, k, Composer::Part::Text, &roomOf(field)))
                     return false;
             }
             y += header.rowPitch;
@@ -128,9 +141,10 @@ bool composeList(Composer &c, const storage::ListLayoutHeader &header,
                 if (e.print != 1)
                     continue;
                 e.top += shift;
+                const QRectF room = roomOf(field).translated(0, shift);
                 const PrintedValue v =
                     printValueText(field, field == 0 ? QString::number(row) : values[field - 1], data.items);
-                if (!c.drawElementText(e, v.text, v.alignment, k))
+                if (!c.drawElementText(e, v.text, v.alignment, k, Composer::Part::Both, &room))
                     return false;
             }
             y += header.rowPitch;

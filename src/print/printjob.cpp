@@ -124,8 +124,148 @@ void Composer::setElementFont(const storage::PrintElement &e)
     m_engine.setFont(f);
 }
 
+TextSlot Composer::textSlot(const storage::PrintElement &e, bool alignRight)
+{
+    TextSlot slot;
+    slot.used = e.print == 1;
+    slot.left = e.left;
+    slot.top = e.top;
+    slot.right = e.right;
+    slot.alignRight = alignRight;
+    if (slot.used) {
+        setElementFont(e);
+        slot.lineHeight = m_engine.textSize(QString()).height() * (m_engine.font().bold ? 1.01 : 1);
+    }
+    return slot;
+}
+
+QRectF Composer::paperArea() const
+{
+    return QRectF(QPointF(-originX, -originY), m_engine.paperSizeMm());
+}
+
+double Composer::placedWidth(const QString &text) const
+{
+    return m_engine.textSize(text).width() * (m_engine.font().bold ? 1.05 : 1);
+}
+
+namespace {
+
+// Characters a wrapped line does not start with.
+bool closesLine(QChar c)
+{
+    static const QString closing = u"、。，．）」』】〕〉》］｝・ー ？！，.,)]}"_s;
+    return closing.contains(c);
+}
+
+} // namespace
+
+// Lines of at most `width`, broken between characters, after a space within a run of Latin letters and
+// digits, and not before a closing mark.
+QStringList Composer::wrapped(const QString &text, double width) const
+{
+    QStringList lines;
+    QString rest = text;
+    while (!rest.isEmpty()) {
+        qsizetype fit = 0;
+        while (fit < rest.size() && placedWidth(rest.left(fit + 1)) <= width)
+            ++fit;
+        if (fit >= rest.size()) {
+            lines << rest;
+            break;
+        }
+        fit = qMax<qsizetype>(fit, 1);
+        qsizetype cut = fit;
+        if (rest.at(cut).isLetterOrNumber() && rest.at(cut).unicode() < 0x3000) {
+            const qsizetype space = rest.lastIndexOf(u' ', cut - 1);
+            if (space > 0)
+                cut = space + 1;
+        }
+        while (cut > 1 && closesLine(rest.at(cut)))
+            --cut;
+        lines << rest.left(cut);
+        rest = rest.mid(cut);
+        while (rest.startsWith(u' ') || rest.startsWith(u'　'))
+            rest.remove(0, 1);
+    }
+    return lines;
+}
+
+void Composer::drawFitted(const QString &text, const QString &alignment, double x1, double x2, double y1, double y2,
+                          const QRectF &room, const QColor &colour)
+{
+    const QChar h = alignment.isEmpty() ? QChar() : alignment.front();
+    const QChar v = alignment.isEmpty() ? QChar() : alignment.back();
+    const auto placeX = [&](double w) {
+        const double x = h == u'左' ? x1 : h == u'右' ? x2 - w : x1 + (x2 - x1 - w) / 2;
+        return qBound(room.left(), x, qMax(room.left(), room.right() - w));
+    };
+    const auto placeY = [&](double blockHeight) {
+        const double y = v == u'上' ? y1 : v == u'下' ? y2 - blockHeight : y1 + (y2 - y1 - blockHeight) / 2;
+        return qBound(room.top(), y, qMax(room.top(), room.bottom() - blockHeight));
+    };
+    const auto lineHeight = [&] { return m_engine.textSize(QString()).height() * (m_engine.font().bold ? 1.01 : 1); };
+    const auto drawLines = [&](const QStringList &lines) {
+        const double lh = lineHeight();
+        double y = placeY(lh * double(lines.size()));
+        for (const QString &line : lines) {
+            m_engine.drawText(QPointF(placeX(placedWidth(line)), y), line, colour);
+            y += lh;
+        }
+    };
+
+    const double width = room.width();
+    double w = placedWidth(text);
+    if (w <= width) {
+        drawLines({text});
+        return;
+    }
+    const PrintFont element = m_engine.font();
+    PrintFont f = element;
+    const auto setSize = [&](double size) {
+        f.size = size;
+        m_engine.setFont(f);
+    };
+    // Smaller until it fits on its line: the width follows the size closely, so few steps are needed.
+    double size = element.size;
+    while (w > width && size > kSmallestTextPt) {
+        size = qMax(kSmallestTextPt, qMin(size - 0.1, size * width / w));
+        setSize(size);
+        w = placedWidth(text);
+    }
+    if (w <= width) {
+        drawLines({text});
+    } else {
+        // Wrapped at the largest size whose lines fit the room's height; at the smallest size, the lines that
+        // fit, the last one ending in "…".
+        bool done = false;
+        for (size = element.size; size > kSmallestTextPt && !done; size = qMax(kSmallestTextPt, size - 0.5)) {
+            setSize(size);
+            const QStringList lines = wrapped(text, width);
+            if (lines.size() >= 2 && lineHeight() * double(lines.size()) <= room.height() + 0.01) {
+                drawLines(lines);
+                done = true;
+            }
+        }
+        if (!done) {
+            setSize(kSmallestTextPt);
+            QStringList lines = wrapped(text, width);
+            const int fit = qMax(1, int((room.height() + 0.01) / lineHeight()));
+            if (lines.size() > fit) {
+                lines = lines.mid(0, fit);
+                QString last = lines.back() + u"…"_s;
+                while (last.size() > 1 && placedWidth(last) > width)
+                    last.remove(last.size() - 2, 1);
+                lines.back() = last;
+            }
+            drawLines(lines);
+        }
+    }
+    m_engine.setFont(element);
+}
+
 bool Composer::drawElementText(const storage::PrintElement &e, const QString &text, const QString &alignment, int page,
-                               Part part)
+                               Part part, const QRectF *room)
 {
     if (e.print != 1)
         return m_job.continueFlag;
@@ -143,9 +283,28 @@ bool Composer::drawElementText(const storage::PrintElement &e, const QString &te
         const double y2 = originY + e.bottom;
         const QChar h = alignment.isEmpty() ? QChar() : alignment.front();
         const QChar v = alignment.isEmpty() ? QChar() : alignment.back();
-        const double x = h == u'左' ? x1 : h == u'右' ? x2 - size.width() : x1 + (x2 - x1 - size.width()) / 2;
-        const double y = v == u'上' ? y1 : v == u'下' ? y2 - size.height() : y1 + (y2 - y1 - size.height()) / 2;
-        m_engine.drawText(QPointF(x, y), text, storedColour(e.colour));
+        if (!room) {
+            const double x = h == u'左' ? x1 : h == u'右' ? x2 - size.width() : x1 + (x2 - x1 - size.width()) / 2;
+            const double y = v == u'上' ? y1 : v == u'下' ? y2 - size.height() : y1 + (y2 - y1 - size.height()) / 2;
+            m_engine.drawText(QPointF(x, y), text, storedColour(e.colour));
+        } else {
+            const QRectF paper(QPointF(0, 0), m_engine.paperSizeMm());
+            const QPointF anchor(h == u'右' ? x2 : x1, y1);
+            if (anchor.x() < paper.left() || anchor.x() >= paper.right() || anchor.y() < paper.top()
+                || anchor.y() >= paper.bottom()) {
+                m_engine.noteUndrawn(QRectF(anchor, size));
+            } else {
+                QRectF r = room->translated(originX, originY) & paper;
+                // Moved with its element, the room may reach past the paper: it keeps one line on it.
+                if (r.height() < size.height()) {
+                    if (r.top() + size.height() <= paper.bottom())
+                        r.setBottom(r.top() + size.height());
+                    else
+                        r.setTop(qMax(paper.top(), paper.bottom() - size.height()));
+                }
+                drawFitted(text, alignment, x1, x2, y1, y2, r, storedColour(e.colour));
+            }
+        }
     }
     return yieldAndContinue();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine.h"
+#include "textroom.h"
 
 #include "platform/message.h"
 #include "platform/progress.h"
@@ -10,6 +11,7 @@
 #include "storage/printsettings.h"
 
 #include <QElapsedTimer>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -102,9 +104,17 @@ public:
     enum class Part { Font, Text, Both };
     // Draws `text` in the element's box: the first character of the alignment decides x ("左", "右",
     // otherwise centred), the last one y ("上", "下", otherwise centred). Page 0: not bound to a page.
+    // With a room (textRooms, in the layout's coordinates and moved as the element is moved) the text keeps
+    // inside it: one wider than the room is drawn smaller, down to kSmallestTextPt, and only then wrapped
+    // within the room's height, the last line that fits ending in "…" when even that is not enough. A text
+    // whose element lies off the paper is not drawn; it counts as spilling onto a further page.
     // Returns the continue flag.
     bool drawElementText(const storage::PrintElement &e, const QString &text, const QString &alignment, int page,
-                         Part part = Part::Both);
+                         Part part = Part::Both, const QRectF *room = nullptr);
+    // The element as textRooms sees it: used when set to print, one line in its own font.
+    TextSlot textSlot(const storage::PrintElement &e, bool alignRight);
+    // The paper in the layout's coordinates.
+    QRectF paperArea() const;
     bool drawRule(const storage::PrintElement &e, const QString &lineWidthName, double y);
     void drawBox(double x1, double y1, double x2, double y2, const QColor &pen, const QColor &fill, bool filled,
                  double penWidth);
@@ -122,6 +132,12 @@ public:
     const JobHooks &hooks() const { return m_hooks; }
 
 private:
+    // The text's width as the job places it (bold 5 % wider).
+    double placedWidth(const QString &text) const;
+    QStringList wrapped(const QString &text, double width) const;
+    void drawFitted(const QString &text, const QString &alignment, double x1, double x2, double y1, double y2,
+                    const QRectF &room, const QColor &colour);
+
     PrintEngine &m_engine;
     PrintJob &m_job;
     const JobHooks &m_hooks;

@@ -511,7 +511,12 @@ QString defaultHeaderText(int slot)
         h = {QString(), u"Ｂ５縦"_s, 5, 5, 2, 6, 76, 34, 4, 4, 0, 0};
         break;
     case 6:
-        h = {QString(), u"葉書縦"_s, 0, 0, 1, 1, 0, 0, 0, 0, -8, -4};
+        // The postcard's numbers were made on a print control that measured from the printer's printable
+        // area, 8 mm right of and 4 mm below the card's corner on the printers they were made for (the
+        // frame adjustments -8/-4 take that back off). Pages here measure from the card's corner, so the
+        // print start is that corner of the printable area: the frame and the postal code land in the card's
+        // boxes and every other element keeps its place on the card.
+        h = {QString(), u"葉書縦"_s, 8, 4, 1, 1, 0, 0, 0, 0, -8, -4};
         break;
     default:
         h = {QString(), u"Ａ４縦"_s, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0};

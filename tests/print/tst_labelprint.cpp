@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using namespace print;
 
@@ -81,6 +83,35 @@ QList<DrawnItem> boxes(const RecordingEngine &engine)
 bool near(const QPointF &a, const QPointF &b)
 {
     return qAbs(a.x() - b.x()) < 0.001 && qAbs(a.y() - b.y()) < 0.001;
+}
+
+// The seven postal-code boxes Japan Post prints on its 100 × 148 mm postcard: 12.0 mm below the top edge,
+// the last ending 8.0 mm from the right edge, 5.7 × 8.0 mm each, with gaps of 1.3 mm between boxes 1–3,
+// 1.9 mm (the hyphen) between boxes 3 and 4 and 1.1 mm between boxes 4–7.
+QList<QRectF> japanPostBoxes()
+{
+    const double gaps[] = {1.3, 1.3, 1.9, 1.1, 1.1, 1.1};
+    double width = 7 * 5.7;
+    for (const double g : gaps)
+        width += g;
+    QList<QRectF> boxes;
+    double x = 100 - 8.0 - width;
+    for (int n = 0; n < 7; ++n) {
+        boxes << QRectF(x, 12.0, 5.7, 8.0);
+        if (n < 6)
+            x += 5.7 + gaps[n];
+    }
+    return boxes;
+}
+
+// The single-digit texts drawn, in drawing order.
+QString digitTexts(const RecordingEngine &engine)
+{
+    QString out;
+    for (const DrawnItem &t : engine.texts())
+        if (t.text.size() == 1 && t.text.front().isDigit())
+            out += t.text;
+    return out;
 }
 
 } // namespace
@@ -166,7 +197,8 @@ private slots:
                                     {u"100-0003"_s, u"南北工業 "_s, u"川口"_s}});
         data.items.honorificItems = {6, 7, 6}; // item 6 twice: honorific 1 only
         std::vector<storage::PrintElement> e = storage::defaultElements(3);
-        e[0].print = 1; // the row number, right edge 0 of the label
+        e[0].print = 1; // the row number, right edge 20 of the label
+        e[0].right = 20;
         RecordingEngine engine;
         PrintJob job = labelJob(3, 3);
         job.elementText = storage::formatElements(e);
@@ -182,32 +214,39 @@ private slots:
         QCOMPARE(withHonorific.size(), 4); // the blank values of customer 2 get none
         const DrawnItem *rowNumber = findText(engine, u"【2】"_s);
         QVERIFY(rowNumber);
-        QVERIFY(qAbs(rowNumber->from.x() + rowNumber->size.width() - (5 + 89)) < 0.001);
+        QVERIFY(qAbs(rowNumber->from.x() + rowNumber->size.width() - (5 + 89 + 20)) < 0.001);
     }
 
-    // On postcard paper the postal code keeps only its digits when the switch is on; label sheets print it
-    // as stored.
+    // On postcard paper the postal code keeps only its digits when the switch is on, one in each of the
+    // card's boxes; label sheets print it as stored.
     void postalCodeDigits_data()
     {
         QTest::addColumn<int>("slot");
         QTest::addColumn<int>("digitsOnly");
-        QTest::addColumn<QString>("printed");
-        QTest::newRow("postcard") << 6 << 1 << u"１２３4567"_s;
-        QTest::newRow("postcard, switch off") << 6 << 0 << u"〒１２３－4567"_s;
-        QTest::newRow("A4 labels") << 3 << 1 << u"〒１２３－4567"_s;
+        QTest::addColumn<QStringList>("printed");
+        QTest::newRow("postcard")
+            << 6 << 1 << QStringList{u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"6"_s, u"7"_s, u"東西商事御中"_s};
+        QTest::newRow("postcard, switch off") << 6 << 0 << QStringList{u"〒１２３－4567"_s, u"東西商事御中"_s};
+        QTest::newRow("A4 labels") << 3 << 1 << QStringList{u"〒１２３－4567"_s, u"東京都千代田区"_s, u"東西商事御中"_s};
     }
 
     void postalCodeDigits()
     {
         QFETCH(int, slot);
         QFETCH(int, digitsOnly);
-        QFETCH(QString, printed);
+        QFETCH(QStringList, printed);
         m_settings.zipDigitsOnly = qint16(digitsOnly);
         RecordingEngine engine;
         PrintJob job = labelJob(slot, 1);
         QVERIFY(runPrintJob(job, engine, customers({{u"〒１２３－4567"_s, u"東西商事"_s, QString()}}), m_settings,
                             showingMessages()));
-        QVERIFY2(findText(engine, printed), qPrintable(engine.texts().front().text));
+        QStringList texts;
+        for (const DrawnItem &t : engine.texts())
+            if (t.font.name != u"ＭＳ 明朝"_s && t.text != u"葉書"_s && t.text != u"日本郵便"_s) // not the frame's
+                texts << t.text;
+        if (slot == 6)
+            texts.removeAll(u"東京都千代田区"_s);
+        QCOMPARE(texts, printed);
     }
 
     // Outlines and the postal-code frame belong to the preview, and only when switched on; the postal code
@@ -243,7 +282,10 @@ private slots:
         PrintJob job = labelJob(slot, rows, 1, preview ? JobOutput::Preview : JobOutput::Printer);
         QVERIFY(runPrintJob(job, engine, numbered(rows), m_settings, showingMessages()));
         QCOMPARE(engine.state(), RecordingEngine::State::Ended);
-        QVERIFY(findText(engine, slot == 6 ? u"1000001"_s : u"100-0001"_s));
+        if (slot == 6)
+            QCOMPARE(digitTexts(engine), u"1000001"_s);
+        else
+            QVERIFY(findText(engine, u"100-0001"_s));
 
         int outlineBoxes = 0;
         for (const DrawnItem &box : boxes(engine))
@@ -257,20 +299,71 @@ private slots:
         QCOMPARE(findText(engine, u"郵   便   は   が   き"_s) != nullptr, zipFrame);
         QCOMPARE(findText(engine, u"日本郵便"_s) != nullptr, zipFrame);
         if (zipFrame) {
-            // P = (36, 8) on the default postcard: the stamp box, then three and four digit boxes.
+            // The frame on the card's own boxes (P = (44, 12) on the default postcard): the stamp box, then
+            // the seven digit boxes, three with the heavier pen.
             const QList<DrawnItem> b = boxes(engine);
             QCOMPARE(b.size(), 8);
-            QVERIFY(near(b[0].from, {3.2, 7.6}));
+            QVERIFY(near(b[0].from, {44 - 32.8, 12 - 0.4}));
             QCOMPARE(b[0].fill, std::optional<QColor>(QColor(224, 255, 224)));
             QCOMPARE(b[0].pen.colour, QColor(128, 192, 128));
-            QVERIFY(near(b[1].from, {36, 8}) && near(b[1].to, {42.2, 16.4}));
-            QCOMPARE(b[1].pen.widthMm, 0.5);
-            QVERIFY(near(b[7].from, {36 + 21.9 + 6.7 * 3, 8.2}));
-            QCOMPARE(b[7].pen.widthMm, 0.25);
+            const QList<QRectF> real = japanPostBoxes();
+            for (int n = 0; n < 7; ++n) {
+                QVERIFY2(near(b[n + 1].from, real[n].topLeft()) && near(b[n + 1].to, real[n].bottomRight()),
+                         qPrintable(u"box %1 at %2 %3"_s.arg(n + 1).arg(b[n + 1].from.x()).arg(b[n + 1].from.y())));
+                QCOMPARE(b[n + 1].pen.widthMm, n < 3 ? 0.5 : 0.25);
+                QCOMPARE(b[n + 1].pen.colour, QColor(255, 0, 0));
+            }
             const DrawnItem *hagaki = findText(engine, u"葉書"_s);
             QVERIFY(hagaki);
             QCOMPARE(hagaki->colour, QColor(0, 255, 0));
-            QVERIFY(qAbs(hagaki->from.x() + hagaki->size.width() / 2 - (36 - 32.8 + 9.1)) < 0.001);
+            QVERIFY(qAbs(hagaki->from.x() + hagaki->size.width() / 2 - (44 - 32.8 + 9.1)) < 0.001);
+        }
+    }
+
+    // The default postcard printed to a PDF at 100 %: each digit of the postal code centred in its Japan Post
+    // box, whatever form the code was stored in.
+    void postcardDigitsInTheCardsBoxes_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("half-width with hyphen") << u"220-2137"_s;
+        QTest::newRow("half-width") << u"2202137"_s;
+        QTest::newRow("full-width with hyphen") << u"２２０－２１３７"_s;
+        QTest::newRow("full-width") << u"２２０２１３７"_s;
+        QTest::newRow("postal mark, half-width") << u"〒220-2137"_s;
+        QTest::newRow("postal mark, full-width, long vowel as hyphen") << u"〒２２０ー２１３７"_s;
+        QTest::newRow("postal mark and space") << u"〒 220－2137"_s;
+    }
+
+    void postcardDigitsInTheCardsBoxes()
+    {
+        QFETCH(QString, stored);
+        if (QStringLiteral(PDFTOTEXT).isEmpty())
+            QSKIP("pdftotext is not installed");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"postcard.pdf"_s);
+        PdfEngine pdf(path);
+        PrintJob job = labelJob(6, 1, 1, JobOutput::Printer);
+        QVERIFY(runPrintJob(job, pdf, customers({{stored, u"株式会社西新宿"_s, u"佐藤"_s}}), m_settings,
+                            showingMessages()));
+        std::vector<pdftools::Word> digits;
+        for (const pdftools::Word &w : pdftools::words(QStringLiteral(PDFTOTEXT), path))
+            if (w.yMaxMm < 30 && w.text.size() == 1 && w.text.front().isDigit())
+                digits.push_back(w);
+        std::sort(digits.begin(), digits.end(), [](const auto &a, const auto &b) { return a.xMinMm < b.xMinMm; });
+        QString read;
+        for (const pdftools::Word &w : digits)
+            read += w.text;
+        QCOMPARE(read, u"2202137"_s);
+        const QList<QRectF> boxes = japanPostBoxes();
+        for (int n = 0; n < 7; ++n) {
+            const pdftools::Word &w = digits[size_t(n)];
+            const QPointF centre((w.xMinMm + w.xMaxMm) / 2, (w.yMinMm + w.yMaxMm) / 2);
+            QVERIFY2(qAbs(centre.x() - boxes[n].center().x()) <= 0.7 && qAbs(centre.y() - boxes[n].center().y()) <= 0.7,
+                     qPrintable(u"digit %1 centred at %2 %3, its box at %4 %5"_s.arg(n + 1)
+                                    .arg(centre.x())
+                                    .arg(centre.y())
+                                    .arg(boxes[n].center().x())
+                                    .arg(boxes[n].center().y())));
         }
     }
 
@@ -356,12 +449,12 @@ private slots:
                          qPrintable(u"%1 at %2 %3"_s.arg(e.word).arg(found->xMinMm).arg(found->yMinMm)));
             }
         };
-        // Postcards: the postal code's digits at 35.5/8.4, the company at 24/57 and the person at 24/63.
-        check(6, {{u"1600023"_s, 1, 35.5, 8.4},
-                  {u"株式会社西新宿御中"_s, 1, 24, 57},
-                  {u"佐藤"_s, 1, 24, 63},
-                  {u"5300001"_s, 2, 35.5, 8.4},
-                  {u"栄工業御中"_s, 3, 24, 57}});
+        // Postcards, printed from 8/4: the company at 24/57 and the person at 24/63 of the layout (the postal
+        // codes' digits are read box by box above).
+        check(6, {{u"株式会社西新宿御中"_s, 1, 8 + 24, 4 + 57},
+                  {u"佐藤"_s, 1, 8 + 24, 4 + 63},
+                  {u"梅田商店御中"_s, 2, 8 + 24, 4 + 57},
+                  {u"栄工業御中"_s, 3, 8 + 24, 4 + 57}});
         // Labels from position 2: the first customer in column 2, the next two in row 2.
         check(3, {{u"〒160-0023"_s, 1, 5 + 89 + 5, 5 + 3},
                   {u"株式会社西新宿御中"_s, 1, 5 + 89 + 5, 5 + 15},

@@ -93,7 +93,7 @@ private slots:
                  (LabelLayoutHeader{QString(), u"Ａ４横"_s, 5, 5, 3, 4, 84, 38, 5, 5, 0, 0}));
         QCOMPARE(parseLabelHeader(defaultHeaderText(5)),
                  (LabelLayoutHeader{QString(), u"Ｂ５縦"_s, 5, 5, 2, 6, 76, 34, 4, 4, 0, 0}));
-        QCOMPARE(defaultHeaderText(6), u"\r\n葉書縦\r\n0\r\n0\r\n1\r\n1\r\n0\r\n0\r\n0\r\n0\r\n-8\r\n-4"_s);
+        QCOMPARE(defaultHeaderText(6), u"\r\n葉書縦\r\n8\r\n4\r\n1\r\n1\r\n0\r\n0\r\n0\r\n0\r\n-8\r\n-4"_s);
         for (int slot = 7; slot <= 14; ++slot)
             QCOMPARE(parseLabelHeader(defaultHeaderText(slot)),
                      (LabelLayoutHeader{QString(), u"Ａ４縦"_s, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0}));
