@@ -191,8 +191,8 @@ QStringList Composer::wrapped(const QString &text, double width) const
     return lines;
 }
 
-void Composer::drawFitted(const QString &text, const QString &alignment, double x1, double x2, double y1, double y2,
-                          const QRectF &room, const QColor &colour)
+void Composer::drawFitted(const QString &text, const QSizeF &measured, const QString &alignment, double x1, double x2,
+                          double y1, double y2, const QRectF &room, const QColor &colour)
 {
     const QChar h = alignment.isEmpty() ? QChar() : alignment.front();
     const QChar v = alignment.isEmpty() ? QChar() : alignment.back();
@@ -214,10 +214,11 @@ void Composer::drawFitted(const QString &text, const QString &alignment, double 
         }
     };
 
+    // Most texts fit as they are: placed with the size already measured, nothing measured again.
     const double width = room.width();
-    double w = placedWidth(text);
+    double w = measured.width();
     if (w <= width) {
-        drawLines({text});
+        m_engine.drawText(QPointF(placeX(w), placeY(measured.height())), text, colour);
         return;
     }
     const PrintFont element = m_engine.font();
@@ -302,7 +303,7 @@ bool Composer::drawElementText(const storage::PrintElement &e, const QString &te
                     else
                         r.setTop(qMax(paper.top(), paper.bottom() - size.height()));
                 }
-                drawFitted(text, alignment, x1, x2, y1, y2, r, storedColour(e.colour));
+                drawFitted(text, size, alignment, x1, x2, y1, y2, r, storedColour(e.colour));
             }
         }
     }

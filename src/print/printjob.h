@@ -135,8 +135,8 @@ private:
     // The text's width as the job places it (bold 5 % wider).
     double placedWidth(const QString &text) const;
     QStringList wrapped(const QString &text, double width) const;
-    void drawFitted(const QString &text, const QString &alignment, double x1, double x2, double y1, double y2,
-                    const QRectF &room, const QColor &colour);
+    void drawFitted(const QString &text, const QSizeF &measured, const QString &alignment, double x1, double x2,
+                    double y1, double y2, const QRectF &room, const QColor &colour);
 
     PrintEngine &m_engine;
     PrintJob &m_job;
