@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcutEvent>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -211,8 +212,24 @@ QToolButton *InitialMenu::addMenuButton(const QString &name, const QString &capt
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     b->setMinimumSize(136, 72);
+    b->installEventFilter(this);
     m_buttons.insert(name, b);
     return b;
+}
+
+bool InitialMenu::eventFilter(QObject *watched, QEvent *event)
+{
+    // A button's mnemonic (Alt+S for 稼動) would show the button pressed for 100 ms before acting: the
+    // menu acts at once, as for a click. A mnemonic two buttons share keeps Qt's way (the focus moves).
+    if (event->type() == QEvent::Shortcut) {
+        auto *button = qobject_cast<QToolButton *>(watched);
+        if (button && m_buttons.key(button).size() > 0 && !static_cast<QShortcutEvent *>(event)->isAmbiguous()) {
+            if (button->isEnabled())
+                button->click();
+            return true;
+        }
+    }
+    return ModalWindow::eventFilter(watched, event);
 }
 
 bool InitialMenu::probeCommonDatabase()

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcutEvent>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -175,6 +176,32 @@ private slots:
         QCOMPARE(resets, 3);
         QCOMPARE(platform::testing::pendingAnswers(), 0);
         QCOMPARE(m_app.data.dataFolder, m_app.data.programFolder);
+    }
+
+    // The mnemonic acts as a click does, at once: no 100 ms of the button shown pressed first.
+    void mnemonicsActAtOnce_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("稼動 Alt+S") << u"start"_s << int(Qt::Key_S) << int(StartMode::Start);
+        QTest::newRow("終了 Alt+X") << u"exit"_s << int(Qt::Key_X) << int(StartMode::Exit);
+    }
+    void mnemonicsActAtOnce()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, key);
+        QFETCH(int, mode);
+        Workbench workbench(m_app);
+        InitialMenu menu(m_app, workbench.commands());
+        menu.probeCommonDatabase();
+        QSignalSpy started(&menu, &InitialMenu::startRequested);
+        auto *b = menu.findChild<QToolButton *>(button);
+        QCOMPARE(b->shortcut(), QKeySequence(Qt::AltModifier | Qt::Key(key)));
+        QShortcutEvent mnemonic(b->shortcut(), 0, false);
+        QCoreApplication::sendEvent(b, &mnemonic);
+        QCOMPARE(started.size(), 1); // no event has run since: nothing waited for a timer
+        QCOMPARE(int(started[0][0].value<StartMode>()), mode);
     }
 
     void startAndExitButtons_data()
