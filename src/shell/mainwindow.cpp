@@ -17,7 +17,6 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
@@ -42,12 +41,9 @@ MainWindow::MainWindow(CommandDispatcher &commands, QWidget *parent) : QMainWind
     buildMenus();
     // The thin progress bar sits on a line of its own between the file toolbar and the status bar (lines of
     // the bottom area stack upwards, so it is added first).
-    m_progress = new QProgressBar(this);
+    m_progress = new platform::ProgressBar(this);
     m_progress->setObjectName(u"progress"_s);
-    m_progress->setTextVisible(false);
     m_progress->setFixedHeight(6);
-    m_progress->setRange(0, 1);
-    m_progress->setValue(0);
     auto *progressLine = new QToolBar(u"progress"_s, this);
     progressLine->setObjectName(u"progressLine"_s);
     progressLine->setMovable(false);
@@ -474,32 +470,12 @@ QString MainWindow::statusText() const
 
 void MainWindow::progress(platform::ProgressStep step, int value)
 {
-    switch (step) {
-    case platform::ProgressStep::Start:
-        // A range of 0..0 would turn the bar into a busy indicator that never clears.
-        m_progress->setRange(0, std::max(value, 1));
-        m_progress->setValue(0);
-        break;
-    case platform::ProgressStep::Advance:
-        m_progress->setValue(std::min(m_progress->value() + value, m_progress->maximum()));
-        break;
-    case platform::ProgressStep::End:
-        m_progress->setValue(m_progress->maximum());
-        break;
-    }
-    // Painted at once, as the loop that reports runs without returning to the event loop; as often as the
-    // eye can follow, not at every report (each repaint costs the loop time).
-    if (step != platform::ProgressStep::Advance || !m_progressPainted.isValid()
-        || m_progressPainted.elapsed() >= kProgressPaintIntervalMs) {
-        m_progress->repaint();
-        m_progressPainted.start();
-    }
+    m_progress->report(step, value);
 }
 
 void MainWindow::clearProgress()
 {
-    m_progress->setValue(0);
-    m_progress->repaint();
+    m_progress->clear();
 }
 
 void MainWindow::setPositionText(const QString &text)

@@ -3,6 +3,7 @@
 #include "commands.h"
 
 #include "platform/progress.h"
+#include "platform/progressbar.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -12,7 +13,6 @@
 class QAction;
 class QLabel;
 class QMenu;
-class QProgressBar;
 class QStackedWidget;
 class QToolBar;
 class QToolButton;
@@ -62,7 +62,7 @@ public:
     // Drives the progress bar from a loop's reports; clearProgress empties it once the loop is done.
     void progress(platform::ProgressStep step, int value = 0);
     void clearProgress();
-    QProgressBar *progressBar() const { return m_progress; }
+    platform::ProgressBar *progressBar() const { return m_progress; }
 
     void setPositionText(const QString &text);
     void setSortText(const QString &text);
@@ -98,10 +98,8 @@ private:
     QWidget *m_strip = nullptr;
     QLabel *m_position = nullptr;
     QLabel *m_sort = nullptr;
-    QProgressBar *m_progress = nullptr;
+    platform::ProgressBar *m_progress = nullptr;
     QLabel *m_notice = nullptr;
-    QElapsedTimer m_progressPainted;
-    static constexpr int kProgressPaintIntervalMs = 40;
     QHash<Screen, QLabel *> m_stripLabels;
     QHash<Screen, QToolButton *> m_stripButtons;
     // Every menu item and toolbar button with the row it was built from.

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -379,6 +380,46 @@ private slots:
         QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(edit->selectedText(), u"山田太郎"_s);
         QVERIFY(!w.findChild<QAction *>(u"menu_selectAll"_s)->isEnabled());
+    }
+
+    // A loop that reports every row for a quarter of a second of work: the bar shows every report's value
+    // but paints at the start, the end and at most once per 40 ms of work between.
+    void progressPaintsAtMostOncePerIntervalOfWork()
+    {
+        CommandDispatcher commands;
+        MainWindow w(commands);
+        w.resize(1200, 800);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QApplication::processEvents();
+        struct PaintCounter : QObject
+        {
+            int paints = 0;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                paints += e->type() == QEvent::Paint;
+                return false;
+            }
+        } counter;
+        w.progressBar()->installEventFilter(&counter);
+        using platform::ProgressStep;
+        constexpr int rows = 2000;
+        QElapsedTimer work;
+        work.start();
+        w.progress(ProgressStep::Start, rows);
+        for (int row = 1; row <= rows; ++row) {
+            QElapsedTimer step;
+            step.start();
+            while (step.nsecsElapsed() < 125'000) {} // a row's work
+            w.progress(ProgressStep::Advance, 1);
+            QCOMPARE(w.progressBar()->value(), row);
+        }
+        w.progress(ProgressStep::End);
+        const qint64 elapsed = work.elapsed();
+        w.progressBar()->removeEventFilter(&counter);
+        QVERIFY(counter.paints >= 2);
+        QVERIFY2(counter.paints <= 2 + elapsed / platform::ProgressBar::kPaintIntervalMs,
+                 qPrintable(u"%1 paints in %2 ms"_s.arg(counter.paints).arg(elapsed)));
     }
 
     void progressAndStatus()
