@@ -649,6 +649,7 @@ private slots:
         QCOMPARE(fields.mobile, 12);
         QCOMPARE(fields.address, QList<int>({4, 5}));
         QCOMPARE(fields.notes, QList<int>({1, 2}));
+        QCOMPARE(fields.org, 0);
 
         QStringList cells(72);
         cells[0] = u"C001"_s;
@@ -661,7 +662,8 @@ private slots:
         cells[9] = u"03-1234-5678"_s;
         cells[12] = u"taro@example.jp"_s;
         cells[13] = u"https://example.jp/"_s;
-        const QByteArray bytes = exchange::vcardBytes({cells, QStringList(72)}, fields, items);
+        const QByteArray bytes =
+            exchange::vcardBytes({{u"260101090000"_s, cells}, {u"260101090001"_s, QStringList(72)}}, fields, items);
         QVERIFY(bytes.endsWith("\r\n"));
         const QList<QByteArray> lines = bytes.chopped(1).split('\n');
         for (const QByteArray &l : lines) {
@@ -671,18 +673,22 @@ private slots:
         const QStringList text = QString::fromUtf8(bytes).split(u"\r\n"_s);
         const QStringList expectedFirst = {u"BEGIN:VCARD"_s,
                                            u"VERSION:3.0"_s,
+                                           u"UID:"_s + exchange::vcardUid(u"260101090000"_s),
                                            u"FN:山田 太郎"_s,
                                            u"N:山田;;;;"_s,
+                                           u"X-PHONETIC-LAST-NAME:やまだ"_s,
+                                           u"X-PHONETIC-FIRST-NAME:たろう"_s,
                                            u"SORT-STRING:やまだ たろう"_s,
-                                           u"ADR;TYPE=POSTAL:;;東京都千代田区 皇居前\\;ビル\\,3F;;;100-0001;"_s,
+                                           u"ADR;TYPE=POSTAL:;;皇居前\\;ビル\\,3F;千代田区;東京都;100-0001;"_s,
                                            u"TEL;TYPE=VOICE:03-1234-5678"_s,
                                            u"EMAIL;TYPE=INTERNET:taro@example.jp"_s,
                                            u"URL:https://example.jp/"_s,
                                            u"NOTE:顧客コード：C001"_s,
                                            u"END:VCARD"_s};
         QCOMPARE(text.mid(0, expectedFirst.size()), expectedFirst);
-        QCOMPARE(text.mid(expectedFirst.size(), 5),
-                 QStringList({u"BEGIN:VCARD"_s, u"VERSION:3.0"_s, u"FN:"_s, u"N:;;;;"_s, u"END:VCARD"_s}));
+        QCOMPARE(text.mid(expectedFirst.size(), 6),
+                 QStringList({u"BEGIN:VCARD"_s, u"VERSION:3.0"_s, u"UID:"_s + exchange::vcardUid(u"260101090001"_s),
+                              u"FN:"_s, u"N:;;;;"_s, u"END:VCARD"_s}));
     }
 };
 

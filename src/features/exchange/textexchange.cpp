@@ -555,9 +555,9 @@ void TextExchangeCommands::exportVCard(const QList<storage::CustomerListEntry> &
     if (path.isEmpty())
         return;
     const storage::ItemDefinitions &items = m_session.dataFolder().config.itemsOfClass(m_session.classNumber());
-    QList<QStringList> customers;
+    QList<exchange::VCardCustomer> customers;
     for (const storage::CustomerListEntry &e : entries)
-        customers.append(storage::splitClip(e.listLine, storage::ClipForm::Row, storage::kBasicItems).cells);
+        customers.append({e.id, storage::splitClip(e.listLine, storage::ClipForm::Row, storage::kBasicItems).cells});
     WaitText wait(m_session.window(), nullptr);
     if (exchange::replaceFile(path, exchange::vcardBytes(customers, exchange::vcardItemsOf(items), items)))
         platform::ask(MessageKind::Information, kVCardTitle,
