@@ -9,6 +9,7 @@
 #include "platform/filedialogs.h"
 #include "screens/listscreen.h"
 #include "shell/selectionwindows.h"
+#include "storage/configstore.h"
 #include "storage/customerstore.h"
 
 #include <QPushButton>
@@ -26,6 +27,7 @@ private slots:
         SessionFixture fx;
         QVERIFY(fx.loaded());
         fx.data().config.items[0].stringHeadings[6] = u"会社名"_s; // 名前２ holds the company
+        QVERIFY(storage::saveItemDefinitions(fx.data()));
         {
             storage::CustomerWriter writer;
             QVERIFY(writer.open(fx.data(), 1));
