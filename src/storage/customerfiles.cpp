@@ -5,6 +5,8 @@
 #include "recordids.h"
 #include "stepreport.h"
 
+#include <QSet>
+
 using namespace Qt::StringLiterals;
 
 namespace storage {
@@ -49,9 +51,11 @@ Result countAllGroups(const DataFolder &folder, std::array<qint64, kGroups> &cou
 
 Result transferCustomerFiles(const DataFolder &folder, Transfer kind, int from, int to,
                              const CustomerSelection &selection, CustomerSelection &written,
-                             const platform::ProgressCallback &progress)
+                             const platform::ProgressCallback &progress, CustomerSelection *gone)
 {
     written.clear();
+    if (gone)
+        gone->clear();
     TableSession session;
     // The lower group's file is opened first and the higher one attached to it: every installation locks
     // two group files in the same order.
@@ -72,8 +76,17 @@ Result transferCustomerFiles(const DataFolder &folder, Transfer kind, int from, 
     if (before < 0)
         return Result::failed(db.errorText());
     CustomerSelection done;
+    CustomerSelection missing;
     QString previousId;
-    const RecordIdLookup isTaken = [&](const QString &id) { return db.findKey(target, kTable, kKey, id); };
+    // Within one group a new identifier is never one that the selection names: a selected record that is
+    // gone would come back as the copy just made under its identifier, and be copied or moved again.
+    QSet<QString> selected;
+    if (within)
+        for (const SelectedCustomer &pair : selection)
+            selected.insert(pair.id);
+    const RecordIdLookup isTaken = [&](const QString &id) {
+        return selected.contains(id) ? SeekResult::Found : db.findKey(target, kTable, kKey, id);
+    };
     {
         StepReport report(progress, selection.size());
         for (const SelectedCustomer &pair : selection) {
@@ -90,6 +103,8 @@ Result transferCustomerFiles(const DataFolder &folder, Transfer kind, int from, 
                     return Result::failed(u"the moved record could not be deleted: "_s + db.errorText());
                 previousId = id;
                 done.append({pair.row, id});
+            } else {
+                missing.append(pair);
             }
             report.advance();
         }
@@ -97,13 +112,18 @@ Result transferCustomerFiles(const DataFolder &folder, Transfer kind, int from, 
     if (!session.closeAll(CloseAction::Commit))
         return Result::failed(u"the customer files could not be committed: "_s + db.errorText());
     written = std::move(done);
+    if (gone)
+        *gone = std::move(missing);
     return Result::done();
 }
 
 Result deleteCustomerFiles(const DataFolder &folder, int group, const CustomerSelection &selection,
-                           CustomerSelection &deleted, const platform::ProgressCallback &progress)
+                           CustomerSelection &deleted, const platform::ProgressCallback &progress,
+                           CustomerSelection *gone)
 {
     deleted.clear();
+    if (gone)
+        gone->clear();
     TableSession session;
     if (!session.openFile(folder.database(group), AccessMode::ExclusiveReadWrite))
         return Result::failed(session.errorText());
@@ -111,20 +131,22 @@ Result deleteCustomerFiles(const DataFolder &folder, int group, const CustomerSe
     if (!db.beginTransaction())
         return Result::failed(db.errorText());
     CustomerSelection done;
+    CustomerSelection missing;
     {
         StepReport report(progress, selection.size());
         for (const SelectedCustomer &pair : selection) {
             const SeekResult removed = db.removeKey(kMain, kTable, kKey, pair.id);
             if (removed == SeekResult::Failed)
                 return Result::failed(db.errorText());
-            if (removed == SeekResult::Found)
-                done.append(pair);
+            (removed == SeekResult::Found ? done : missing).append(pair);
             report.advance();
         }
     }
     if (!session.closeAll(CloseAction::Commit))
         return Result::failed(u"the deletion could not be committed: "_s + db.errorText());
     deleted = std::move(done);
+    if (gone)
+        *gone = std::move(missing);
     return Result::done();
 }
 

@@ -44,14 +44,17 @@ Result countAllGroups(const DataFolder &folder, std::array<qint64, kGroups> &cou
 // the copy and deletes the source. A record that is no longer there is skipped. No customer file is
 // added beyond kMaxCustomersPerGroup in the target, counted inside the transaction (a move within one
 // group changes no count). On success `written` holds exactly the pairs that were copied or moved, each
-// with its row and its new identifier; on failure nothing is stored and `written` is empty.
+// with its row and its new identifier, and `gone` (when given) the pairs whose record was no longer there
+// (another installation deleted or moved it); on failure nothing is stored and both are empty.
 Result transferCustomerFiles(const DataFolder &folder, Transfer kind, int from, int to,
                              const CustomerSelection &selection, CustomerSelection &written,
-                             const platform::ProgressCallback &progress = {});
+                             const platform::ProgressCallback &progress = {}, CustomerSelection *gone = nullptr);
 
 // Deletes the customer files of the selection from the group in one transaction; a record that is no
-// longer there is skipped. On success `deleted` holds exactly the pairs deleted.
+// longer there is skipped. On success `deleted` holds exactly the pairs deleted and `gone` (when given)
+// those whose record was no longer there.
 Result deleteCustomerFiles(const DataFolder &folder, int group, const CustomerSelection &selection,
-                           CustomerSelection &deleted, const platform::ProgressCallback &progress = {});
+                           CustomerSelection &deleted, const platform::ProgressCallback &progress = {},
+                           CustomerSelection *gone = nullptr);
 
 } // namespace storage

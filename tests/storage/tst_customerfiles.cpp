@@ -276,7 +276,8 @@ private slots:
         QCOMPARE(rowOf(m_data, from, u"100000000003"_s).isEmpty(), false); // a copy leaves its source
     }
 
-    // A move deletes what it copied; a record that is gone is skipped and is not among the written pairs.
+    // A move deletes what it copied; a record that is gone is skipped, not among the written pairs but
+    // among the gone ones.
     void moveSkipsRecordsThatAreGone_data()
     {
         QTest::addColumn<int>("to");
@@ -289,7 +290,9 @@ private slots:
         QVERIFY(addFullRows(2, {u"100000000001"_s, u"100000000002"_s, u"100000000003"_s}));
         const CustomerSelection selection{{1, u"100000000001"_s}, {2, u"100000000009"_s}, {3, u"100000000003"_s}};
         CustomerSelection written;
-        QVERIFY(transferCustomerFiles(m_data, Transfer::Move, 2, to, selection, written));
+        CustomerSelection gone{{7, u"left over"_s}};
+        QVERIFY(transferCustomerFiles(m_data, Transfer::Move, 2, to, selection, written, {}, &gone));
+        QCOMPARE(gone, (CustomerSelection{{2, u"100000000009"_s}}));
         QCOMPARE(written.size(), 2);
         QCOMPARE(written[0].row, 1);
         QCOMPARE(written[1].row, 3);
@@ -301,12 +304,41 @@ private slots:
         QCOMPARE(idsOf(m_data, 2).size() + (to == 2 ? 0 : idsOf(m_data, to).size()), 3);
     }
 
+    // Within one group the identifier a copy takes is never one the selection still names: the record of
+    // a selected identifier that is gone does not come back as the copy just made and move twice.
+    void aGoneIdentifierIsNotTakenByACopy_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("move") << int(Transfer::Move);
+        QTest::newRow("copy") << int(Transfer::Copy);
+    }
+    void aGoneIdentifierIsNotTakenByACopy()
+    {
+        QFETCH(int, kind);
+        const QString now = recordIdOfNow(); // the first identifier a copy would take
+        QVERIFY(addFullRows(1, {u"100000000001"_s, u"100000000003"_s}));
+        const CustomerSelection selection{{1, u"100000000001"_s}, {2, now}, {3, u"100000000003"_s}};
+        CustomerSelection written;
+        CustomerSelection gone;
+        QVERIFY(transferCustomerFiles(m_data, Transfer(kind), 1, 1, selection, written, {}, &gone));
+        QCOMPARE(gone, (CustomerSelection{{2, now}}));
+        QCOMPARE(written.size(), 2);
+        QCOMPARE(written[0].row, 1);
+        QCOMPARE(written[1].row, 3);
+        QVERIFY(written[0].id != now && written[1].id != now);
+        QCOMPARE(rowOf(m_data, 1, written[0].id).value(u"qClpAas"_s).toString(), u"qClpAa0"_s);
+        QCOMPARE(rowOf(m_data, 1, written[1].id).value(u"qClpAas"_s).toString(), u"qClpAa1"_s);
+        QCOMPARE(idsOf(m_data, 1).size(), Transfer(kind) == Transfer::Move ? 2 : 4);
+    }
+
     void deleteSkipsRecordsThatAreGone()
     {
         QVERIFY(addFullRows(1, {u"100000000001"_s, u"100000000002"_s}));
         CustomerSelection deleted;
-        QVERIFY(deleteCustomerFiles(m_data, 1, {{1, u"100000000001"_s}, {2, u"100000000005"_s}}, deleted));
+        CustomerSelection gone;
+        QVERIFY(deleteCustomerFiles(m_data, 1, {{1, u"100000000001"_s}, {2, u"100000000005"_s}}, deleted, {}, &gone));
         QCOMPARE(deleted, (CustomerSelection{{1, u"100000000001"_s}}));
+        QCOMPARE(gone, (CustomerSelection{{2, u"100000000005"_s}}));
         QCOMPARE(idsOf(m_data, 1), QStringList{u"100000000002"_s});
     }
 

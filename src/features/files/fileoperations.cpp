@@ -299,6 +299,7 @@ bool FileOperations::run(Operation operation, int target, storage::CustomerSelec
     const bool limited = operation == Operation::Copy || (operation == Operation::Move && target != current);
     const auto progress = [window](platform::ProgressStep step, int value) { window->progress(step, value); };
     storage::CustomerSelection written;
+    storage::CustomerSelection gone;
     bool committed = false;
     platform::withRetry(u"処理"_s, platform::askRetryOnFileError, [&] {
         bool ok = true;
@@ -312,10 +313,10 @@ bool FileOperations::run(Operation operation, int target, storage::CustomerSelec
         }
         if (ok && !declined) {
             ok = (operation == Operation::Delete
-                      ? storage::deleteCustomerFiles(m_app.data, current, attempt, written, progress)
+                      ? storage::deleteCustomerFiles(m_app.data, current, attempt, written, progress, &gone)
                       : storage::transferCustomerFiles(
                           m_app.data, operation == Operation::Copy ? storage::Transfer::Copy : storage::Transfer::Move,
-                          current, target, attempt, written, progress))
+                          current, target, attempt, written, progress, &gone))
                      .ok();
             window->clearProgress();
             committed = ok;
@@ -324,7 +325,7 @@ bool FileOperations::run(Operation operation, int target, storage::CustomerSelec
         return declined ? platform::Attempt::Final : platform::attemptOf(ok);
     });
     if (committed)
-        updateList(operation, target, written);
+        updateList(operation, target, written, gone);
     // The list is redrawn whatever happened: the cursor keeps its row (lowered to the last row), the top
     // row stays where it was.
     m_session->ensureNonEmptyGroup();
@@ -334,7 +335,8 @@ bool FileOperations::run(Operation operation, int target, storage::CustomerSelec
     return committed;
 }
 
-void FileOperations::updateList(Operation operation, int target, const storage::CustomerSelection &written)
+void FileOperations::updateList(Operation operation, int target, const storage::CustomerSelection &written,
+                                const storage::CustomerSelection &gone)
 {
     screens::ListScreen *list = m_session->list();
     const int current = m_app.currentGroup;
@@ -344,14 +346,17 @@ void FileOperations::updateList(Operation operation, int target, const storage::
         rows.append(pair.row);
         ids.append(pair.id);
     }
-    QList<int> ascending = rows;
+    // The list follows the files: what was moved or deleted leaves it, and so does every row whose record
+    // another installation deleted or moved before this operation came to it.
+    QList<int> ascending = operation == Operation::Copy ? QList<int>() : rows;
+    for (const storage::SelectedCustomer &pair : gone)
+        ascending.append(pair.row);
     std::sort(ascending.begin(), ascending.end());
     ascending.erase(std::unique(ascending.begin(), ascending.end()), ascending.end());
     const int cursor = list->cursorRow();
     if (target == current && operation != Operation::Delete)
         list->appendCopies(rows, ids);
-    if (operation == Operation::Move || operation == Operation::Delete)
-        list->removeEntries(ascending);
+    list->removeEntries(ascending);
     if (list->rowCount() > 0)
         list->setCursorRow(std::clamp(cursor, 1, list->rowCount()));
 }

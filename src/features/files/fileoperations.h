@@ -59,7 +59,9 @@ private:
     // Asks the limit questions for adding `count` customer files to the target; false when nothing is to
     // be written. The selection may be cut.
     bool checkLimit(Operation operation, int target, qint64 filesInTarget, storage::CustomerSelection &selection);
-    void updateList(Operation operation, int target, const storage::CustomerSelection &written);
+    // The list after a committed operation: copies appended, moved, deleted and vanished rows removed.
+    void updateList(Operation operation, int target, const storage::CustomerSelection &written,
+                    const storage::CustomerSelection &gone);
 
     WorkSession *m_session;
     AppSession &m_app;

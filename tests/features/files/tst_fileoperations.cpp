@@ -5,16 +5,17 @@
 #include "shell/scriptedwindows.h"
 #include "shell/sessionfixture.h"
 
-#include "grid/grid.h"
-#include "screens/listscreen.h"
+#include "app/initialmenu.h"
+#include "app/workbench.h"
 #include "features/files/fileoperations.h"
 #include "features/files/groupinfowindow.h"
-#include "app/initialmenu.h"
+#include "grid/grid.h"
+#include "screens/listscreen.h"
 #include "shell/selectionwindows.h"
-#include "app/workbench.h"
-#include "storage/customerfiles.h"
 #include "storage/configstore.h"
+#include "storage/customerfiles.h"
 #include "storage/customerstore.h"
+#include "storage/startup.h"
 #include "storage/values.h"
 
 #include <QItemSelectionModel>
@@ -208,7 +209,7 @@ private slots:
     }
 
     // A customer file deleted behind the program's back between the selection and Yes: the others are
-    // deleted, and the list loses exactly the rows deleted.
+    // deleted, and the list loses every selected row, the one whose record was already gone too.
     void recordDeletedBetweenSelectionAndYes()
     {
         addCustomers(m_fx->data(), 1, 5);
@@ -222,8 +223,77 @@ private slots:
         QVERIFY(m_fx->run(u"fdx"_s));
         QCOMPARE(platform::testing::shownMessages().at(1).text,
                  u"選択した顧客ファイル（３ファイル）を、削除してよろしいですか？"_s);
-        QCOMPARE(idsOf(list()->entries()), (QStringList{before[0].id, before[2].id, before[4].id}));
+        QCOMPARE(idsOf(list()->entries()), (QStringList{before[0].id, before[4].id}));
         QCOMPARE(idsOf(storedList(m_fx->data(), 1)), (QStringList{before[0].id, before[4].id}));
+    }
+
+    // Another installation on the same data folder deleted the customer file at row 2 after this one
+    // loaded its list. Whatever this one then deletes, moves or copies, a row whose record is gone leaves
+    // its list with the rows it deleted or moved, and the position label counts what is left.
+    void theListFollowsTheFilesOfAnotherInstallation_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("target");      // the group chosen for a copy or move
+        QTest::addColumn<QList<int>>("kept"); // rows of the list before, still there, in order
+        QTest::addColumn<int>("appended");    // copies appended at the end of the list
+        QTest::newRow("delete rows 1-3") << u"fdx"_s << 0 << QList<int>{4, 5, 6} << 0;
+        QTest::newRow("move rows 1-3 to another group") << u"fmx"_s << 2 << QList<int>{4, 5, 6} << 0;
+        QTest::newRow("move rows 1-3 within the group") << u"fmx"_s << 1 << QList<int>{4, 5, 6} << 2;
+        QTest::newRow("copy rows 1-3 to another group") << u"fcx"_s << 2 << QList<int>{1, 3, 4, 5, 6} << 0;
+        QTest::newRow("delete the cursor row 2") << u"fdl"_s << 0 << QList<int>{1, 3, 4, 5, 6} << 0;
+    }
+    void theListFollowsTheFilesOfAnotherInstallation()
+    {
+        QFETCH(QString, code);
+        QFETCH(int, target);
+        QFETCH(QList<int>, kept);
+        QFETCH(int, appended);
+        addCustomers(m_fx->data(), 1, 6);
+        QVERIFY(m_fx->open());
+        const QList<CustomerListEntry> before = list()->entries();
+
+        // The other installation: its own start of work, main window and list over the same folder.
+        AppSession other;
+        useFolder(other.data, m_fx->dataFolder());
+        other.currentGroup = 1;
+        QVERIFY(storage::loadStorageAtStartup(other.data, {{}, {}, platform::askRetryOnFileError}));
+        Workbench otherBench(other);
+        otherBench.startSession();
+        QVERIFY(otherBench.session().open());
+        otherBench.session().moveCursor(2);
+        platform::testing::scriptAnswers({Answer::Yes});
+        otherBench.session().window()->runCommandFromMainWindow(u"fdl"_s);
+        QCOMPARE(idsOf(storedList(m_fx->data(), 1)).size(), 5);
+        platform::testing::reset();
+
+        if (code == u"fdl") {
+            m_fx->session().moveCursor(2);
+            platform::testing::scriptAnswers({Answer::Yes});
+        } else {
+            platform::testing::scriptAnswers({Answer::Yes, Answer::Yes});
+            expectWindow(selectRows({1, 2, 3}));
+            if (target != 0)
+                expectWindow(chooseRow(target));
+        }
+        QVERIFY(m_fx->run(code));
+        QCOMPARE(platform::testing::unexpectedQuestions(), 0);
+
+        QStringList expected;
+        for (int row : kept)
+            expected.append(before[row - 1].id);
+        const QStringList shown = idsOf(list()->entries());
+        QCOMPARE(shown.mid(0, kept.size()), expected);
+        QCOMPARE(shown.size(), kept.size() + appended);
+        QStringList stored = idsOf(storedList(m_fx->data(), 1));
+        QStringList listed = shown;
+        stored.sort();
+        listed.sort();
+        QCOMPARE(listed, stored);
+        for (int i = 0; i < appended; ++i)
+            QCOMPARE(list()->entry(kept.size() + 1 + i).listLine, before[i == 0 ? 0 : 2].listLine);
+        const auto *label = m_fx->window()->findChild<QLabel *>(u"position"_s);
+        QVERIFY(label);
+        QCOMPARE(label->text(), screens::listPositionText(list()->cursorRow(), int(shown.size())));
     }
 
     // A group file held exclusively by another process: the "処理" retry, then giving up leaves both
