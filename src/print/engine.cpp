@@ -71,12 +71,41 @@ const QFontMetricsF &PrintEngine::metrics() const
     return *m_metrics;
 }
 
+QHash<QString, double> &PrintEngine::widthsOfFont() const
+{
+    constexpr size_t kFonts = 16;
+    if (m_measuredFont < m_measuredFonts.size() && m_measuredFonts[m_measuredFont].font == m_font)
+        return m_measuredFonts[m_measuredFont].widths;
+    for (m_measuredFont = 0; m_measuredFont < m_measuredFonts.size(); ++m_measuredFont)
+        if (m_measuredFonts[m_measuredFont].font == m_font)
+            return m_measuredFonts[m_measuredFont].widths;
+    if (m_measuredFonts.size() >= kFonts)
+        m_measuredFonts.clear();
+    m_measuredFonts.push_back({m_font, {}});
+    m_measuredFont = m_measuredFonts.size() - 1;
+    return m_measuredFonts.back().widths;
+}
+
 QSizeF PrintEngine::textSize(const QString &text) const
 {
     if (!m_measuredText.isNull() && text == m_measuredText)
         return m_measuredSize;
+    constexpr qsizetype kTextsPerFont = 4096;
     const double k = 25.4 / kMeasureDpi;
-    m_measuredSize = QSizeF(text.isEmpty() ? 0 : metrics().horizontalAdvance(text) * k, metrics().height() * k);
+    double width = 0;
+    if (!text.isEmpty()) {
+        QHash<QString, double> &widths = widthsOfFont();
+        const auto known = widths.constFind(text);
+        if (known != widths.constEnd()) {
+            width = known.value();
+        } else {
+            width = metrics().horizontalAdvance(text) * k;
+            if (widths.size() >= kTextsPerFont)
+                widths.clear();
+            widths.insert(text, width);
+        }
+    }
+    m_measuredSize = QSizeF(width, metrics().height() * k);
     m_measuredText = text.isNull() ? u""_s : text;
     return m_measuredSize;
 }

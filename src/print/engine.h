@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
@@ -12,6 +13,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 // The print engine every layout draws on: geometry in millimetres from the paper's corner (no printer
 // margins), fonts in points, text placed by its top-left corner. Back ends: a PDF file, a printer (pages
@@ -115,6 +117,16 @@ private:
     // Composition measures a text and then draws it: the second measurement comes from here.
     mutable QString m_measuredText;
     mutable QSizeF m_measuredSize;
+    // Widths measured per font, kept while the font comes back: the rows of a job repeat the same marks,
+    // dates and names over and over. A few fonts, a bounded number of texts each.
+    struct MeasuredFont
+    {
+        PrintFont font;
+        QHash<QString, double> widths;
+    };
+    mutable std::vector<MeasuredFont> m_measuredFonts;
+    mutable size_t m_measuredFont = 0;
+    QHash<QString, double> &widthsOfFont() const;
 };
 
 } // namespace print
