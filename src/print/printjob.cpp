@@ -290,10 +290,11 @@ bool Composer::drawElementText(const storage::PrintElement &e, const QString &te
             m_engine.drawText(QPointF(x, y), text, storedColour(e.colour));
         } else {
             const QRectF paper(QPointF(0, 0), m_engine.paperSizeMm());
-            const QPointF anchor(h == u'右' ? x2 : x1, y1);
-            if (anchor.x() < paper.left() || anchor.x() >= paper.right() || anchor.y() < paper.top()
-                || anchor.y() >= paper.bottom()) {
-                m_engine.noteUndrawn(QRectF(anchor, size));
+            // Off the paper: below its foot, or starting beyond the edge the text runs towards. An element a
+            // little above or left of the paper is drawn inside it.
+            const bool right = h == u'右';
+            if (y1 >= paper.bottom() || (right ? x2 <= paper.left() : x1 >= paper.right())) {
+                m_engine.noteUndrawn(QRectF(QPointF(right ? x2 - size.width() : x1, y1), size));
             } else {
                 QRectF r = room->translated(originX, originY) & paper;
                 // Moved with its element, the room may reach past the paper: it keeps one line on it.

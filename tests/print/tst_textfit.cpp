@@ -281,6 +281,49 @@ private slots:
         }
     }
 
+    // Elements at the paper's edges: a right-aligned text ending on the right edge is drawn there; a text
+    // reaching past the right edge is drawn inside it; one below the paper's foot is left out and counts as
+    // a further page.
+    void atThePapersEdges_data()
+    {
+        QTest::addColumn<double>("right"); // of number item 1, right-aligned, on the A4 landscape list
+        QTest::addColumn<double>("top");
+        QTest::addColumn<bool>("drawn");
+        QTest::addColumn<double>("endsAt");
+        QTest::newRow("on the right edge") << 292.0 << 48.0 << true << 297.0;
+        QTest::newRow("past the right edge") << 320.0 << 48.0 << true << 297.0;
+        QTest::newRow("below the foot") << 40.0 << 260.0 << false << 0.0;
+    }
+
+    void atThePapersEdges()
+    {
+        QFETCH(double, right);
+        QFETCH(double, top);
+        QFETCH(bool, drawn);
+        QFETCH(double, endsAt);
+        std::vector<storage::PrintElement> e = storage::defaultElements(1);
+        e[3].print = 0; // no heading row
+        e[41].right = right;
+        e[41].top = top;
+        PrintJob job = jobOf(1, 1);
+        job.elementText = storage::formatElements(e);
+        PrintData data = longRows(0);
+        QStringList cells(storage::kBasicItems);
+        cells[36] = u"98765"_s;
+        data.rows.push_back(storage::buildListLine(cells, 0, 0, QString()));
+        RecordingEngine engine;
+        QVERIFY(runPrintJob(job, engine, data, m_settings));
+        const QString printed = printValueText(37, u"98765"_s, data.items).text;
+        const DrawnItem *number = nullptr;
+        for (const DrawnItem &t : engine.texts())
+            if (t.text == printed)
+                number = &t;
+        QCOMPARE(number != nullptr, drawn);
+        QCOMPARE(engine.pageCount(), drawn ? 1 : 2);
+        if (drawn)
+            QVERIFY2(qAbs(number->from.x() + number->size.width() - endsAt) < 1e-6, qPrintable(describe(*number)));
+    }
+
     // The postcard read back from its PDF: the long address ends on the card.
     void postcardPdfStaysOnTheCard()
     {
