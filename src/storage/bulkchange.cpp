@@ -166,14 +166,18 @@ BulkChangeResult writeBulkChange(const DataFolder &folder, int group, const QLis
         if (progress && end)
             progress(platform::ProgressStep::End, 0);
     };
+    // One statement each for reading and for writing a row, prepared once for all the rows.
+    RowReader *stored = db.readTable(kTable, {u"qClpAas"_s, u"lDteUpd"_s, u"lAahRowS"_s}, false, {QString()});
+    RowUpdate *update = stored ? db.prepareUpdate(kMain, kTable, kKey, fields) : nullptr;
+    if (!update)
+        return failed(error, db.errorText());
     for (const BulkChangeRow &r : rows) {
         ++pending;
         report(false);
         // What the window cannot know: the stored update date and history cells of this record now.
-        RowReader *stored = db.readTable(kTable, {u"qClpAas"_s, u"lDteUpd"_s, u"lAahRowS"_s}, false, {r.id});
-        if (!stored) {
+        if (!stored->restart({r.id})) {
             report(true);
-            return failed(error, db.errorText());
+            return failed(error, stored->errorText());
         }
         if (!stored->next()) {
             if (stored->failed()) {
@@ -189,31 +193,33 @@ BulkChangeResult writeBulkChange(const DataFolder &folder, int group, const QLis
 
         QStringList cells = r.cells;
         cells.resize(kBasicItems);
-        QVariantList values;
-        values.reserve(fields.size());
         QStringList line = cells;
         line << formatDate(updateDate, 1) << formatNumber(QString::number(historyRows), rowsFormat)
              << oldLine.value(kListLineCells - 1);
         const QString listLine = joinClip(line, ClipForm::Row);
-        values.append(listLine);
+        // The fields by their place in writtenFields().
+        int field = 0;
+        bool ok = update->set(field++, listLine);
         int cell = 0;
         for (int i = 0; i < kStringItems; ++i)
-            values.append(cells[cell++]);
+            ok = update->set(field++, cells[cell++]) && ok;
         for (int i = 0; i < kNumberItems; ++i)
-            values.append(toTypedValue(u"d"_s, cells[cell++]).toDouble());
+            ok = update->set(field++, toTypedValue(u"d"_s, cells[cell++]).toDouble()) && ok;
         for (int i = 0; i < kDateItems; ++i)
-            values.append(parseDate(cells[cell++]));
+            ok = update->set(field++, parseDate(cells[cell++])) && ok;
         for (int i = 0; i < kCheckItems; ++i)
-            values.append(cells[cell++] == u"1" ? 1 : 0);
-        values.append(joinClip(cells.mid(0, kStringItems), ClipForm::Column));
-        values.append(joinClip(cells.mid(kStringItems, kNumberItems), ClipForm::Column));
-        values.append(joinClip(cells.mid(kStringItems + kNumberItems, kDateItems), ClipForm::Column));
-        values.append(joinClip(cells.mid(kStringItems + kNumberItems + kDateItems, kCheckItems), ClipForm::Column));
-        values.append(updateDate);
-        const SeekResult updated = db.updateRow(kMain, kTable, kKey, r.id, fields, values);
+            ok = update->set(field++, cells[cell++] == u"1" ? 1 : 0) && ok;
+        ok = update->set(field++, joinClip(cells.mid(0, kStringItems), ClipForm::Column)) && ok;
+        ok = update->set(field++, joinClip(cells.mid(kStringItems, kNumberItems), ClipForm::Column)) && ok;
+        ok = update->set(field++, joinClip(cells.mid(kStringItems + kNumberItems, kDateItems), ClipForm::Column)) && ok;
+        ok = update->set(field++,
+                         joinClip(cells.mid(kStringItems + kNumberItems + kDateItems, kCheckItems), ClipForm::Column))
+             && ok;
+        ok = update->set(field++, updateDate) && ok;
+        const SeekResult updated = ok ? update->write(r.id) : SeekResult::Failed;
         if (updated == SeekResult::Failed) {
             report(true);
-            return failed(error, u"row "_s + QString::number(r.row) + u": "_s + db.errorText());
+            return failed(error, u"row "_s + QString::number(r.row) + u": "_s + update->errorText());
         }
         if (updated == SeekResult::Found)
             done.append({r.row, r.id, listLine});

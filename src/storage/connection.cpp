@@ -207,6 +207,7 @@ void Database::close()
     d->rowStatements.clear();
     d->schemaFields.clear();
     d->readers.clear();
+    d->updates.clear();
     d->cursors.clear();
     d->tables.clear();
     if (d->db) {
@@ -401,16 +402,10 @@ RowReader *Database::readTable(const QString &table, const QStringList &fields, 
         return nullptr;
     }
     QStringList conditions;
-    QVariantList values;
     for (int k = 0; k < keys.size(); ++k) {
         const Field &f = def.fields[fieldIndex(def.fields, def.index.fields[k])];
-        const Field loose = f.type == FieldType::Text ? Field::memo(f.name) : f;
-        QString error;
-        values.append(storedValue(loose, keys[k], &error));
-        if (!error.isEmpty()) {
-            d->fail(error);
-            return nullptr;
-        }
+        // A key longer than its field finds nothing; it is no error.
+        p->keys.append(f.type == FieldType::Text ? Field::memo(f.name) : f);
         conditions.append(dialect::quoteName(f.name) + u" = ?"_s + QString::number(k + 1));
     }
     const QString where = conditions.isEmpty() ? QString() : u" WHERE "_s + conditions.join(u" AND "_s);
@@ -421,8 +416,10 @@ RowReader *Database::readTable(const QString &table, const QStringList &fields, 
         d->failRc(p->statement.prepareResult());
         return nullptr;
     }
-    for (int k = 0; k < values.size(); ++k)
-        p->statement.bind(k + 1, values[k]);
+    if (!p->bindKeys(keys)) {
+        d->fail(p->error);
+        return nullptr;
+    }
     d->readers.push_back(std::unique_ptr<RowReader>(new RowReader(std::move(p))));
     return d->readers.back().get();
 }

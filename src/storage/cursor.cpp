@@ -454,7 +454,7 @@ RowReader::~RowReader() = default;
 
 bool RowReader::next()
 {
-    if (d->failed || (!d->onRow && d->statement.get() == nullptr))
+    if (d->failed || d->finished || d->statement.get() == nullptr)
         return false;
     const int rc = d->statement.step();
     d->onRow = rc == SQLITE_ROW;
@@ -462,9 +462,46 @@ bool RowReader::next()
         d->failed = true;
         d->error = describe(d->db, rc);
     }
-    if (!d->onRow)
-        d->statement = Statement(); // done: the statement lets go of the file at once
+    if (!d->onRow) {
+        // Done: the statement lets go of the file at once.
+        d->finished = true;
+        if (d->keys.isEmpty())
+            d->statement = Statement();
+        else
+            d->statement.reset();
+    }
     return d->onRow;
+}
+
+bool RowReader::Private::bindKeys(const QVariantList &values)
+{
+    if (values.size() != keys.size()) {
+        error = u"the reader takes "_s + QString::number(keys.size()) + u" keys"_s;
+        return false;
+    }
+    for (int k = 0; k < values.size(); ++k) {
+        QString why;
+        const QVariant stored = storedValue(keys[k], values[k], &why);
+        if (!why.isEmpty()) {
+            error = why;
+            return false;
+        }
+        statement.bind(k + 1, stored);
+    }
+    return true;
+}
+
+bool RowReader::restart(const QVariantList &keys)
+{
+    if (d->keys.isEmpty() || d->statement.get() == nullptr) {
+        d->error = u"only a reader of rows by their keys can restart"_s;
+        return false;
+    }
+    d->statement.reset();
+    d->onRow = false;
+    d->finished = false;
+    d->failed = !d->bindKeys(keys);
+    return !d->failed;
 }
 
 bool RowReader::failed() const

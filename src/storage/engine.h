@@ -159,12 +159,46 @@ public:
     double number(int column) const;
     qint64 integer(int column) const;
 
+    // For a reader of readTable with keys: the rows of other keys (as many, checked as readTable checks
+    // them), read by the same statement, so that a walk that looks up many rows one at a time prepares it
+    // once. The next next() moves to the first of them. False (with the error) for other readers or keys.
+    bool restart(const QVariantList &keys);
+
     QString errorText() const;
 
 private:
     friend class Database;
     struct Private;
     explicit RowReader(std::unique_ptr<Private> d);
+    std::unique_ptr<Private> d;
+};
+
+// One UPDATE of a fixed list of fields, prepared once for the rows of a table of the main or an attached
+// file found by their key field: a whole-data rewrite (item move, bulk change) writes every row in the same
+// shape, so neither the statement's text nor the fields are looked up again per row. The fields are given
+// by their position in the list the update was prepared with. An update belongs to the Database that
+// prepared it and dies with it (or when the Database closes).
+class RowUpdate
+{
+public:
+    ~RowUpdate();
+    RowUpdate(const RowUpdate &) = delete;
+    RowUpdate &operator=(const RowUpdate &) = delete;
+
+    // Sets the value of the field at this position for the next write, checked and stored as
+    // Cursor::setValue stores it. False (with the error) when it does not fit or there is no such position;
+    // the next write then fails unless the field is set again to a fitting value.
+    bool set(int field, const QVariant &value);
+    // Writes the values set into the row whose key field equals key (compared exactly). NotFound: there is
+    // no such row and nothing was written. The values stay set for the next row.
+    SeekResult write(const QVariant &key);
+
+    QString errorText() const;
+
+private:
+    friend class Database;
+    struct Private;
+    explicit RowUpdate(std::unique_ptr<Private> d);
     std::unique_ptr<Private> d;
 };
 
@@ -266,6 +300,11 @@ public:
     // was written. The statement is prepared once per connection and list of fields.
     SeekResult updateRow(const QString &schema, const QString &table, const QString &keyField, const QVariant &key,
                          const QStringList &fields, const QVariantList &values);
+    // The UPDATE of these fields of the schema.table row found by keyField, for writing many rows one after
+    // the other (see RowUpdate). The update stays owned by this Database; nullptr (with the error) when the
+    // file is not open for writing or a field does not exist.
+    RowUpdate *prepareUpdate(const QString &schema, const QString &table, const QString &keyField,
+                             const QStringList &fields);
 
     bool beginTransaction();
     bool commit();

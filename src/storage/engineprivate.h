@@ -114,6 +114,7 @@ struct Database::Private
     bool notADatabase = false; // the last failure: the key does not open the file, or it is no database
     std::vector<std::unique_ptr<Cursor>> cursors;
     std::vector<std::unique_ptr<RowReader>> readers;
+    std::vector<std::unique_ptr<RowUpdate>> updates;
     QHash<QString, TableDefinition> tables; // by lower-case name
     // Statements of the row operations, prepared once per connection: a copy of many rows runs the same
     // few statements again and again.
@@ -255,8 +256,21 @@ struct RowReader::Private
     sqlite3 *db = nullptr;
     detail::Statement statement;
     QList<Field> fields;
+    QList<Field> keys; // readTable with keys: the fields the keys are checked against, so it can restart
     bool onRow = false;
+    bool finished = false; // after the last row (the statement is kept only when it can restart)
     bool failed = false;
+    QString error;
+    // Binds the keys as stored values of the key fields; false (with the error) when one does not fit.
+    bool bindKeys(const QVariantList &values);
+};
+
+struct RowUpdate::Private
+{
+    Database::Private *db = nullptr;
+    detail::Statement statement; // UPDATE .. SET field1 = ?1, .. WHERE key = ?n+1
+    QList<Field> fields;
+    std::vector<QString> refused; // per field: why its value was refused, empty when it fits
     QString error;
 };
 

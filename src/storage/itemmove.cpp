@@ -61,6 +61,12 @@ QStringList writtenFields()
     return fields;
 }
 
+// The cells of the four packed basic texts within the 72 basic cells: first cell and count.
+constexpr std::pair<int, int> kBasicColumns[] = {{0, kStringItems},
+                                                 {kStringItems, kNumberItems},
+                                                 {kStringItems + kNumberItems, kDateItems},
+                                                 {kStringItems + kNumberItems + kDateItems, kCheckItems}};
+
 // The heading, switch and decimals fields of a TblHed row that move with their items.
 template<typename Defs, typename Visitor>
 void visitMovingHedFields(Defs &d, Visitor &&v)
@@ -109,6 +115,9 @@ bool moveDefinitionsRow(TableSession &session, int classNumber, const ItemMove &
 bool moveGroupRecords(Database &db, const QString &schema, const ItemMove &move, const QStringList &read,
                       const QStringList &written, const std::function<void()> &step, QString *error)
 {
+    RowUpdate *update = db.prepareUpdate(schema, kCustomers, kKey, written);
+    if (!update)
+        return fail(error, db.errorText());
     QString after;
     struct Row
     {
@@ -147,24 +156,21 @@ bool moveGroupRecords(Database &db, const QString &schema, const ItemMove &move,
             return true;
         for (const Row &r : batch) {
             const MovedRecord m = moveRecordItems(r.strings, r.numbers, r.dates, r.checks, r.line, move);
-            QVariantList values;
-            values.reserve(written.size());
-            values.append(m.listLine);
+            // The fields by their place in writtenFields().
+            int field = 0;
+            bool ok = update->set(field++, m.listLine);
             for (const QString &s : m.strings)
-                values.append(s);
+                ok = update->set(field++, s) && ok;
             for (double n : m.numbers)
-                values.append(n);
+                ok = update->set(field++, n) && ok;
             for (int d : m.dates)
-                values.append(d);
+                ok = update->set(field++, d) && ok;
             for (int k : m.checks)
-                values.append(k);
-            values.append(joinClip(m.cells.mid(0, kStringItems), ClipForm::Column));
-            values.append(joinClip(m.cells.mid(kStringItems, kNumberItems), ClipForm::Column));
-            values.append(joinClip(m.cells.mid(kStringItems + kNumberItems, kDateItems), ClipForm::Column));
-            values.append(
-                joinClip(m.cells.mid(kStringItems + kNumberItems + kDateItems, kCheckItems), ClipForm::Column));
-            if (db.updateRow(schema, kCustomers, kKey, r.id, written, values) != SeekResult::Found)
-                return fail(error, u"the record "_s + r.id + u" could not be rewritten: "_s + db.errorText());
+                ok = update->set(field++, k) && ok;
+            for (const auto &[first, count] : kBasicColumns)
+                ok = update->set(field++, joinClip(m.cells.mid(first, count), ClipForm::Column)) && ok;
+            if (!ok || update->write(r.id) != SeekResult::Found)
+                return fail(error, u"the record "_s + r.id + u" could not be rewritten: "_s + update->errorText());
             step();
         }
         after = batch.back().id;

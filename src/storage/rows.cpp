@@ -128,6 +128,33 @@ RowReader *Database::readRowsAfter(const QString &schema, const QString &table, 
     return d->readers.back().get();
 }
 
+namespace {
+
+// "UPDATE schema.table SET field1 = ?1, .. WHERE keyField = ?n+1" for the fields; the fields themselves
+// (with their types) in `targets`. An empty text (with the error) when a field does not exist.
+QString updateStatement(Database::Private &d, const QString &schema, const QString &table, const QString &keyField,
+                        const QStringList &fields, QList<Field> &targets)
+{
+    const QList<Field> all = d.fieldsOf(schema, table);
+    if (all.isEmpty())
+        return QString();
+    QStringList sets;
+    for (const QString &name : fields) {
+        const int i = fieldIndex(all, name);
+        if (i < 0) {
+            d.fail(u"no field named "_s + name);
+            return QString();
+        }
+        targets.append(all[i]);
+        sets.append(dialect::quoteName(all[i].name) + u" = ?"_s + QString::number(sets.size() + 1));
+    }
+    return u"UPDATE "_s + dialect::quoteName(schema) + u'.' + dialect::quoteName(table) + u" SET "_s
+           + sets.join(u", "_s) + u" WHERE "_s + dialect::quoteName(keyField) + u" = ?"_s
+           + QString::number(fields.size() + 1);
+}
+
+} // namespace
+
 SeekResult Database::updateRow(const QString &schema, const QString &table, const QString &keyField,
                                const QVariant &key, const QStringList &fields, const QVariantList &values)
 {
@@ -137,28 +164,14 @@ SeekResult Database::updateRow(const QString &schema, const QString &table, cons
         d->fail(u"every field written needs one value"_s);
         return SeekResult::Failed;
     }
-    const QList<Field> all = d->fieldsOf(schema, table);
-    if (all.isEmpty())
-        return SeekResult::Failed;
-    QList<const Field *> targets;
-    QStringList sets;
-    for (const QString &name : fields) {
-        const int i = fieldIndex(all, name);
-        if (i < 0) {
-            d->fail(u"no field named "_s + name);
-            return SeekResult::Failed;
-        }
-        targets.append(&all[i]);
-        sets.append(dialect::quoteName(all[i].name) + u" = ?"_s + QString::number(sets.size() + 1));
-    }
-    Statement *s = d->rowStatement(u"UPDATE "_s + dialect::quoteName(schema) + u'.' + dialect::quoteName(table)
-                                   + u" SET "_s + sets.join(u", "_s) + u" WHERE "_s + dialect::quoteName(keyField)
-                                   + u" = ?"_s + QString::number(fields.size() + 1));
+    QList<Field> targets;
+    const QString sql = updateStatement(*d, schema, table, keyField, fields, targets);
+    Statement *s = sql.isEmpty() ? nullptr : d->rowStatement(sql);
     if (!s)
         return SeekResult::Failed;
     for (qsizetype i = 0; i < values.size(); ++i) {
         QString error;
-        const QVariant stored = storedValue(*targets[i], values[i], &error);
+        const QVariant stored = storedValue(targets[i], values[i], &error);
         if (!error.isEmpty()) {
             d->fail(error);
             return SeekResult::Failed;
@@ -167,6 +180,80 @@ SeekResult Database::updateRow(const QString &schema, const QString &table, cons
     }
     s->bind(int(fields.size() + 1), key);
     return d->changeRows(*s);
+}
+
+RowUpdate *Database::prepareUpdate(const QString &schema, const QString &table, const QString &keyField,
+                                   const QStringList &fields)
+{
+    if (!d->canWrite())
+        return nullptr;
+    if (fields.isEmpty()) {
+        d->fail(u"an update needs fields"_s);
+        return nullptr;
+    }
+    auto p = std::make_unique<RowUpdate::Private>();
+    const QString sql = updateStatement(*d, schema, table, keyField, fields, p->fields);
+    if (sql.isEmpty())
+        return nullptr;
+    if (fieldIndex(d->fieldsOf(schema, table), keyField) < 0) {
+        d->fail(u"no field named "_s + keyField);
+        return nullptr;
+    }
+    p->statement = Statement(d->db, sql);
+    if (!p->statement.prepared()) {
+        d->failRc(p->statement.prepareResult());
+        return nullptr;
+    }
+    p->db = d.get();
+    p->refused.resize(size_t(fields.size()));
+    d->updates.push_back(std::unique_ptr<RowUpdate>(new RowUpdate(std::move(p))));
+    return d->updates.back().get();
+}
+
+RowUpdate::RowUpdate(std::unique_ptr<Private> p) : d(std::move(p)) {}
+RowUpdate::~RowUpdate() = default;
+
+bool RowUpdate::set(int field, const QVariant &value)
+{
+    if (field < 0 || field >= d->fields.size()) {
+        d->error = u"no field at position "_s + QString::number(field);
+        return false;
+    }
+    QString &why = d->refused[size_t(field)];
+    why.clear();
+    const QVariant stored = storedValue(d->fields[field], value, &why);
+    if (!why.isEmpty()) {
+        d->error = why;
+        return false;
+    }
+    d->statement.bind(field + 1, stored);
+    return true;
+}
+
+SeekResult RowUpdate::write(const QVariant &key)
+{
+    for (const QString &why : d->refused) {
+        if (!why.isEmpty()) {
+            d->error = why;
+            return SeekResult::Failed;
+        }
+    }
+    d->statement.bind(int(d->fields.size() + 1), key);
+    const int rc = d->statement.step();
+    const bool changed = rc == SQLITE_DONE && sqlite3_changes(d->db->db) > 0;
+    // Reset without clearing the bindings: the values stay set for the next row.
+    sqlite3_reset(d->statement.get());
+    if (rc != SQLITE_DONE) {
+        d->db->failRc(rc);
+        d->error = d->db->error;
+        return SeekResult::Failed;
+    }
+    return changed ? SeekResult::Found : SeekResult::NotFound;
+}
+
+QString RowUpdate::errorText() const
+{
+    return d->error;
 }
 
 qint64 Database::rowCount(const QString &schema, const QString &table)

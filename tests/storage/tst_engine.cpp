@@ -10,6 +10,8 @@
 
 #include <future>
 
+#include "storedrows.h"
+
 using namespace Qt::StringLiterals;
 using namespace storage;
 
@@ -186,6 +188,10 @@ private slots:
     void fieldLimits_data();
     void fieldLimits();
     void failedUpdateRollsBack();
+    void preparedUpdateStoresAsTheCursor_data();
+    void preparedUpdateStoresAsTheCursor();
+    void preparedUpdateKeepsItsValues();
+    void keyedReaderRestarts();
 
     void seek_data();
     void seek();
@@ -527,6 +533,129 @@ void TestEngine::failedUpdateRollsBack()
     QVERIFY(!addRow(*c, {{u"qIdu"_s, id(3)}, {u"lCla"_s, 1}}));
     QVERIFY(db.rollback());
     QCOMPARE(snapshot(db, u"TblT"_s), before);
+}
+
+void TestEngine::preparedUpdateStoresAsTheCursor_data()
+{
+    fieldLimits_data();
+    QTest::newRow("text with kanji, quotes and line breaks") << u"qMemo"_s << QVariant(u"山田'\"\r\n\t太郎"_s) << true;
+    QTest::newRow("text holding no value") << u"qName"_s << QVariant() << true;
+    QTest::newRow("double") << u"dNum"_s << QVariant(1234.5) << true;
+    QTest::newRow("whole number into a double") << u"dNum"_s << QVariant(7) << true;
+    QTest::newRow("double from text") << u"dNum"_s << QVariant(u" 12.25"_s) << true;
+    QTest::newRow("double not finite") << u"dNum"_s << QVariant(qInf()) << false;
+    QTest::newRow("long from a double, halves to even") << u"lNum"_s << QVariant(2.5) << true;
+    QTest::newRow("integer from a bool") << u"iChk"_s << QVariant(true) << true;
+    QTest::newRow("yes/no from a number") << u"bFlag"_s << QVariant(5) << true;
+    QTest::newRow("yes/no from text") << u"bFlag"_s << QVariant(u"False"_s) << true;
+}
+
+// The prepared update of a whole-data rewrite stores every value exactly as the table cursor stores it
+// (storage class and bytes), and refuses what the cursor refuses.
+void TestEngine::preparedUpdateStoresAsTheCursor()
+{
+    QFETCH(QString, field);
+    QFETCH(QVariant, value);
+    QFETCH(bool, accepted);
+    const QString file = path(u"u.mdb"_s);
+    QVERIFY(createDatabaseFile(file, QString()));
+    Database db;
+    QVERIFY(db.open(file, Access::Exclusive, QString()));
+    QVERIFY(db.createTable(testTable()));
+    Cursor *c = db.openTable(u"TblT"_s);
+    QVERIFY(c && c->setIndex(u"qIdulClaIDX"_s));
+    for (int row : {1, 2})
+        QVERIFY(addRow(*c, {{u"qIdu"_s, id(row)}, {u"lCla"_s, 1}, {u"qName"_s, u"x"_s}, {u"dNum"_s, 1}}));
+    const bool known = field != u"qNone";
+
+    QCOMPARE(c->seek({id(1), 1}), SeekResult::Found);
+    QVERIFY(c->edit());
+    QCOMPARE(c->setValue(field, value), accepted);
+    QCOMPARE(c->update(), accepted);
+
+    RowUpdate *update = db.prepareUpdate(u"main"_s, u"TblT"_s, u"qIdu"_s, {field});
+    QCOMPARE(update != nullptr, known);
+    if (!known)
+        return;
+    QCOMPARE(update->set(0, value), accepted);
+    QCOMPARE(update->write(id(2)), accepted ? SeekResult::Found : SeekResult::Failed);
+    QCOMPARE(update->errorText().isEmpty(), accepted);
+    db.close();
+
+    const QList<QStringList> rows = storedRows(file, QString(), u"TblT"_s);
+    QCOMPARE(rows.size(), 2);
+    QStringList first = rows[0];
+    QStringList second = rows[1];
+    QCOMPARE(first.size(), testTable().fields.size());
+    QCOMPARE(first.takeFirst(), u"qIdu=text:"_s + QString::fromLatin1(id(1).toLatin1().toHex().toUpper()));
+    second.removeFirst();
+    QCOMPARE(second, first);
+}
+
+// The fields of a prepared update are given by position; a value stays set for the next rows until it is set
+// again, a refused value fails every write until it is replaced, and a key that no row has writes nothing.
+void TestEngine::preparedUpdateKeepsItsValues()
+{
+    const QString file = makeQueryFile();
+    QVERIFY(!file.isEmpty());
+    Database db;
+    QVERIFY(db.open(file, Access::Exclusive, password));
+    const QList<QVariantList> before = snapshot(db, u"TblT"_s);
+    QVERIFY(!db.prepareUpdate(u"main"_s, u"TblT"_s, u"qIdu"_s, {u"qName"_s, u"qNone"_s}));
+    QVERIFY(db.errorText().contains(u"qNone"_s));
+    QVERIFY(!db.prepareUpdate(u"main"_s, u"TblT"_s, u"qNone"_s, {u"qName"_s}));
+    RowUpdate *update = db.prepareUpdate(u"main"_s, u"TblT"_s, u"qIdu"_s, {u"qName"_s, u"lNum"_s});
+    QVERIFY2(update, qPrintable(db.errorText()));
+    QVERIFY(!update->set(2, 1));
+    QVERIFY(db.beginTransaction());
+    QVERIFY(update->set(0, u"一"_s) && update->set(1, 100));
+    QCOMPARE(update->write(id(1)), SeekResult::Found);
+    QVERIFY(update->set(0, u"二"_s));
+    QCOMPARE(update->write(id(2)), SeekResult::Found);
+    QCOMPARE(update->write(id(99)), SeekResult::NotFound);
+    QVERIFY(!update->set(0, QString(21, u'x')));
+    QCOMPARE(update->write(id(3)), SeekResult::Failed);
+    QVERIFY(update->set(0, u"三"_s));
+    QCOMPARE(update->write(id(3)), SeekResult::Found);
+    QVERIFY(db.commit());
+
+    QList<QVariantList> expected = before;
+    const QStringList names{u"一"_s, u"二"_s, u"三"_s};
+    for (int i = 0; i < 3; ++i) {
+        expected[i][2] = names[i]; // qName
+        expected[i][3] = 100;      // lNum, set once
+    }
+    QCOMPARE(snapshot(db, u"TblT"_s), expected);
+
+    Database reader;
+    db.close();
+    QVERIFY(reader.open(file, Access::SharedReadOnly, password));
+    QVERIFY(!reader.prepareUpdate(u"main"_s, u"TblT"_s, u"qIdu"_s, {u"qName"_s}));
+}
+
+// A reader of rows by their keys looks up one key after another with its one statement.
+void TestEngine::keyedReaderRestarts()
+{
+    const QString file = makeQueryFile();
+    QVERIFY(!file.isEmpty());
+    Database db;
+    QVERIFY(db.open(file, Access::SharedReadOnly, password));
+    RowReader *r = db.readTable(u"TblT"_s, {u"qName"_s, u"lNum"_s}, false, {id(1), 1});
+    QVERIFY2(r, qPrintable(db.errorText()));
+    QStringList seen;
+    for (int key : {1, 16, 99, 2}) {
+        QVERIFY(key == 1 || r->restart({id(key), 1}));
+        while (r->next())
+            seen.append(r->text(0) + u'/' + QString::number(r->integer(1)));
+        QVERIFY(!r->failed());
+        QVERIFY(!r->next()); // stays at its end until it restarts
+    }
+    QCOMPARE(seen, (QStringList{u"山田/5"_s, u"田中/80"_s, u"O'Brien/10"_s}));
+    QVERIFY(!r->restart({id(1)}));                // as many keys as it was opened with
+    QVERIFY(!r->restart({id(1), u"x"_s}));        // a key that is no number for its field
+    QVERIFY(r->restart({id(1), 1}) && r->next()); // and then it reads again
+    RowReader *all = db.readTable(u"TblT"_s, {u"qIdu"_s});
+    QVERIFY(all && !all->restart({id(1)}));
 }
 
 void TestEngine::seek_data()

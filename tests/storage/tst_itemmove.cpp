@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include "storageresult.h"
+#include "storedrows.h"
 #include "tempdatafolder.h"
 
 using namespace Qt::StringLiterals;
@@ -224,6 +225,95 @@ private slots:
         applyItemMove(expected, move);
         QCOMPARE(items, expected);
         QCOMPARE(m_data.config.itemsOfClass(2), otherClassBefore);
+    }
+
+    // The move writes every field exactly as the table cursor writes the same moved values row by row (the
+    // storage class and bytes of every field of every record), also for fields that hold no value and for
+    // numbers that are no short decimals: rewriting faster changes how the rows are written, not what.
+    void moveStoresWhatARowByRowRewriteStores()
+    {
+        prepareFolder();
+        {
+            Database db;
+            QVERIFY(db.open(m_data.databasePath(2), Access::Exclusive, m_data.password));
+            Cursor *c = db.openTable(u"TblCst"_s);
+            QVERIFY(c && c->setIndex(u"qIduIDX"_s));
+            QVERIFY(c->edit());
+            for (const QString &f : {u"qClpAas"_s, u"qStr02"_s, u"dNum01"_s, u"lDte02"_s, u"iChk01"_s})
+                QVERIFY(c->setValue(f, QVariant()));
+            QVERIFY(c->setValue(u"dNum02"_s, 1234567.8899999999) && c->setValue(u"dNum05"_s, -0.5));
+            QVERIFY(c->update());
+        }
+        const QString reference = m_dir.filePath(u"reference/"_s);
+        QDir(reference).removeRecursively();
+        QVERIFY(QDir().mkpath(reference));
+        for (int i = 0; i <= kGroups; ++i)
+            QVERIFY(QFile::copy(m_data.databasePath(i), reference + QFileInfo(m_data.databasePath(i)).fileName()));
+
+        ItemMove move = ItemMove::identity();
+        move.strings = {};
+        for (int i = 0; i < kStringItems; ++i)
+            move.strings[size_t(i)] = kStringItems - i;
+        move.numbers[0] = 5;
+        move.numbers[4] = 1;
+        move.numbers[1] = 3;
+        move.numbers[2] = 2;
+        move.dates[0] = 2;
+        move.dates[1] = 1;
+        move.checks[0] = 12;
+        move.checks[11] = 1;
+        QString error;
+        QVERIFY2(succeeded(moveItems(m_data, 1, move), error), qPrintable(error));
+
+        const QStringList typed = typedItemFields();
+        for (int group = 1; group <= kGroups; ++group) {
+            const QString path = reference + QFileInfo(m_data.databasePath(group)).fileName();
+            if (m_data.config.group(group).classNumber == 1) {
+                Database db;
+                QVERIFY(db.open(path, Access::Exclusive, m_data.password));
+                Cursor *c = db.openTable(u"TblCst"_s);
+                QVERIFY(c && c->setIndex(u"qIduIDX"_s));
+                for (; !c->eof(); c->moveNext()) {
+                    std::array<QString, kStringItems> strings;
+                    std::array<double, kNumberItems> numbers{};
+                    std::array<int, kDateItems> dates{};
+                    std::array<int, kCheckItems> checks{};
+                    int f = 0;
+                    for (QString &v : strings)
+                        v = c->value(typed[f++]).toString();
+                    for (double &v : numbers)
+                        v = c->value(typed[f++]).toDouble();
+                    for (int &v : dates)
+                        v = c->value(typed[f++]).toInt();
+                    for (int &v : checks)
+                        v = c->value(typed[f++]).toInt();
+                    const MovedRecord m =
+                        moveRecordItems(strings, numbers, dates, checks, c->value(u"qClpAas"_s).toString(), move);
+                    QVERIFY(c->edit() && c->setValue(u"qClpAas"_s, m.listLine));
+                    f = 0;
+                    for (const QString &v : m.strings)
+                        QVERIFY(c->setValue(typed[f++], v));
+                    for (double v : m.numbers)
+                        QVERIFY(c->setValue(typed[f++], v));
+                    for (int v : m.dates)
+                        QVERIFY(c->setValue(typed[f++], v));
+                    for (int v : m.checks)
+                        QVERIFY(c->setValue(typed[f++], v));
+                    QVERIFY(c->setValue(u"qClpAabStr"_s, joinClip(m.cells.mid(0, 36), ClipForm::Column)));
+                    QVERIFY(c->setValue(u"qClpAabNum"_s, joinClip(m.cells.mid(36, 12), ClipForm::Column)));
+                    QVERIFY(c->setValue(u"qClpAabDte"_s, joinClip(m.cells.mid(48, 12), ClipForm::Column)));
+                    QVERIFY(c->setValue(u"qClpAabChk"_s, joinClip(m.cells.mid(60, 12), ClipForm::Column)));
+                    QVERIFY(c->update());
+                }
+            }
+            const QList<QStringList> moved = storedRows(m_data.databasePath(group), m_data.password, u"TblCst"_s);
+            QCOMPARE(moved.size(), 3);
+            QCOMPARE(moved, storedRows(path, m_data.password, u"TblCst"_s));
+        }
+        // The record with fields that held no value: they were written as an empty text and zeros.
+        const QStringList second = storedRows(m_data.databasePath(2), m_data.password, u"TblCst"_s).first();
+        QVERIFY(second.contains(u"qStr35=text:"_s));
+        QVERIFY(second.contains(u"iChk12=integer:30"_s)); // 0 stored as the integer 0 ("0" in hex of its text)
     }
 
     // The decimals and separator of a number item travel with it in the definitions.
