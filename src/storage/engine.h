@@ -159,9 +159,10 @@ public:
     double number(int column) const;
     qint64 integer(int column) const;
 
-    // For a reader of readTable with keys: the rows of other keys (as many, checked as readTable checks
-    // them), read by the same statement, so that a walk that looks up many rows one at a time prepares it
-    // once. The next next() moves to the first of them. False (with the error) for other readers or keys.
+    // For a reader of readTable with keys, or of readRowsAfter after a key: the rows of other keys (as many,
+    // checked as they were then), read by the same statement, so that a walk that looks up many rows or
+    // batches one after the other prepares it once. The next next() moves to the first of them. False (with
+    // the error) for other readers or keys.
     bool restart(const QVariantList &keys);
 
     QString errorText() const;

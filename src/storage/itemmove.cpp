@@ -17,7 +17,9 @@ namespace {
 const QString kConfigurationId = u"000000000001"_s;
 const QString kCustomers = u"TblCst"_s;
 const QString kKey = u"qIdu"_s;
-constexpr int kBatchRows = 1000; // rows read at a time while the group's records are rewritten
+// Rows read at a time while the group's records are rewritten: few enough that the pages a batch read are
+// still in the engine's page cache when its rows are rewritten, so that no page is read and decrypted twice.
+constexpr int kBatchRows = 32;
 
 bool fail(QString *error, const QString &text)
 {
@@ -130,10 +132,18 @@ bool moveGroupRecords(Database &db, const QString &schema, const ItemMove &move,
     };
     std::vector<Row> batch;
     batch.reserve(kBatchRows);
+    RowReader *later = nullptr; // the batches after the first, one statement restarted after each
     for (;;) {
         batch.clear();
-        RowReader *rows =
-            db.readRowsAfter(schema, kCustomers, read, kKey, after.isNull() ? QVariant() : QVariant(after), kBatchRows);
+        RowReader *rows = nullptr;
+        if (after.isNull())
+            rows = db.readRowsAfter(schema, kCustomers, read, kKey, QVariant(), kBatchRows);
+        else if (!later)
+            rows = later = db.readRowsAfter(schema, kCustomers, read, kKey, after, kBatchRows);
+        else if (later->restart({after}))
+            rows = later;
+        else
+            return fail(error, later->errorText());
         if (!rows)
             return fail(error, db.errorText());
         while (rows->next()) {

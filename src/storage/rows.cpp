@@ -122,8 +122,13 @@ RowReader *Database::readRowsAfter(const QString &schema, const QString &table, 
         d->failRc(p->statement.prepareResult());
         return nullptr;
     }
-    if (from)
-        p->statement.bind(1, after);
+    if (from) {
+        p->keys.append(Field::memo(keyField)); // so that the reader can restart after another key
+        if (!p->bindKeys({after})) {
+            d->fail(p->error);
+            return nullptr;
+        }
+    }
     d->readers.push_back(std::unique_ptr<RowReader>(new RowReader(std::move(p))));
     return d->readers.back().get();
 }

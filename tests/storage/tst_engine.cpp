@@ -656,6 +656,29 @@ void TestEngine::keyedReaderRestarts()
     QVERIFY(r->restart({id(1), 1}) && r->next()); // and then it reads again
     RowReader *all = db.readTable(u"TblT"_s, {u"qIdu"_s});
     QVERIFY(all && !all->restart({id(1)}));
+
+    // A walk in batches: the reader after a key restarts after the last key of each batch.
+    RowReader *first = db.readRowsAfter(u"main"_s, u"TblT"_s, {u"qIdu"_s}, u"qIdu"_s, QVariant(), 5);
+    QVERIFY(first);
+    QStringList walked;
+    while (first->next())
+        walked.append(first->text(0));
+    QVERIFY(!first->restart({walked.last()})); // it has no key to start after
+    RowReader *later = db.readRowsAfter(u"main"_s, u"TblT"_s, {u"qIdu"_s}, u"qIdu"_s, walked.last(), 5);
+    QVERIFY(later);
+    for (;;) {
+        const qsizetype before = walked.size();
+        while (later->next())
+            walked.append(later->text(0));
+        QVERIFY(!later->failed());
+        if (walked.size() == before)
+            break;
+        QVERIFY(later->restart({walked.last()}));
+    }
+    QStringList everyKey;
+    for (int i = 1; i <= queryNames.size(); ++i)
+        everyKey.append(id(i));
+    QCOMPARE(walked, everyKey);
 }
 
 void TestEngine::seek_data()

@@ -233,6 +233,16 @@ private slots:
     void moveStoresWhatARowByRowRewriteStores()
     {
         prepareFolder();
+        constexpr int manyRows = 100; // group 1 is rewritten in several batches
+        {
+            CustomerWriter writer;
+            QVERIFY(writer.open(m_data, 1));
+            for (int row = 4; row <= manyRows; ++row) {
+                CustomerRecord r = sampleRecord(1, row);
+                QVERIFY(writer.add(r));
+            }
+            QVERIFY(writer.commit());
+        }
         {
             Database db;
             QVERIFY(db.open(m_data.databasePath(2), Access::Exclusive, m_data.password));
@@ -307,7 +317,7 @@ private slots:
                 }
             }
             const QList<QStringList> moved = storedRows(m_data.databasePath(group), m_data.password, u"TblCst"_s);
-            QCOMPARE(moved.size(), 3);
+            QCOMPARE(moved.size(), group == 1 ? manyRows : 3);
             QCOMPARE(moved, storedRows(path, m_data.password, u"TblCst"_s));
         }
         // The record with fields that held no value: they were written as an empty text and zeros.
