@@ -7,7 +7,7 @@
 //      and reporting the progress shows apart,
 //   2. loading one customer file, median and 99th percentile over many records,
 //   3. saving one customer file (one exclusive transaction each), median and 99th percentile,
-//   4. creating 1,000 customer files one by one.
+//   4. creating 1,000 customer files one by one in a group with room for them (a refusal is counted apart).
 // Saves and creations run on a scratch copy of the group file, so the generated data stays as it was.
 //
 // Usage: bench_customers DATAFOLDER [group (default 1)] [records sampled (default 400)]
@@ -374,27 +374,47 @@ int main(int argc, char **argv)
     row(u"saveCustomer, 99th percentile"_s, percentile(oursSave, 0.99), percentile(rawSave, 0.99));
 
     // 4. Creating 1,000 customer files one by one; the clock moves a second per file. A full group refuses
-    // new files, so the scratch copy first gives up the room both sides fill: otherwise ours would time its
-    // refusal beside the bare library's inserts.
+    // new files, so the scratch copy first gives up as many of its last rows as both sides need room for:
+    // otherwise ours would time its refusal beside the bare library's inserts. A refusal all the same is
+    // counted apart and its time left out.
+    qint64 stored = -1;
     if (sqlite3 *db = rawOpen(store, copy, true)) {
+        const qint64 excess = qint64(list.size()) + 2 * creations - kMaxCustomersPerGroup;
         const QByteArray room = "DELETE FROM TblCst WHERE rowid IN (SELECT rowid FROM TblCst ORDER BY rowid DESC LIMIT "
-                                + QByteArray::number(2 * creations) + ")";
-        if (!rawExec(db, room.constData()))
+                                + QByteArray::number(std::max<qint64>(0, excess)) + ")";
+        sqlite3_stmt *count = nullptr;
+        if (!rawExec(db, room.constData())
+            || sqlite3_prepare_v2(db, "SELECT count(*) FROM TblCst", -1, &count, nullptr) != SQLITE_OK
+            || sqlite3_step(count) != SQLITE_ROW)
             ++failures;
+        else
+            stored = sqlite3_column_int64(count, 0);
+        sqlite3_finalize(count);
         sqlite3_close(db);
     } else {
         ++failures;
     }
+    print(
+        u"scratch group before the creations: %1 customer files, room for %2 (both sides create %3 each)"_s.arg(stored)
+            .arg(kMaxCustomersPerGroup - stored)
+            .arg(creations));
     QDateTime clock(QDate(2030, 1, 1), QTime(9, 0, 0));
     QList<double> oursCreate, rawCreate;
+    int refused = 0;
     const double oursTotal = timeMs([&] {
         for (int i = 0; i < creations; ++i) {
             clock = clock.addSecs(1);
             platform::testing::setNow(clock);
             CustomerRecord r;
             bool ok = false;
-            oursCreate << timeMs([&] { ok = createCustomerFile(store, group, r).ok(); });
-            failures += !ok;
+            bool full = false;
+            const double ms = timeMs([&] { ok = createCustomerFile(store, group, r, &full).ok(); });
+            if (full)
+                ++refused;
+            else
+                failures += !ok;
+            if (ok)
+                oursCreate << ms;
         }
     });
     const double rawTotal = timeMs([&] {
@@ -411,10 +431,12 @@ int main(int argc, char **argv)
             failures += !ok;
         }
     });
+    print(u"creations refused by ours because the group was full: %1 (their time left out of the figures)"_s.arg(
+        refused));
     row(u"create %1 customer files, total"_s.arg(creations), oursTotal, rawTotal);
     row(u"create one customer file, median"_s, median(oursCreate), median(rawCreate));
     row(u"create one customer file, 99th percentile"_s, percentile(oursCreate, 0.99), percentile(rawCreate, 0.99));
     print(u"load average after:  "_s + bench::loadAverage());
     print(u"failed operations: %1"_s.arg(failures));
-    return failures == 0 ? 0 : 1;
+    return failures == 0 && refused == 0 ? 0 : 1;
 }

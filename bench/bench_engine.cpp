@@ -9,6 +9,7 @@
 //      and once more making QStrings, as the list does,
 //   3. the same rows through a query cursor sorted in the Japanese order of the identifier and of a
 //      text field (engine only).
+// The sides of each comparison take turns within every round of the median, in an order that turns.
 // Usage: bench_engine [rows (default 20000)] [folder (default: a temporary folder)]
 #include "benchsupport.h"
 #include "platform/settingkeys.h"
@@ -256,65 +257,78 @@ int main(int argc, char **argv)
     print(u"key derivation (once per file and run)      %1 ms"_s.arg(derivation, 9, 'f', 1));
     const QString key =
         u"38106%1%2"_s.arg((rows / 2) / 100, 5, 10, QChar(u'0')).arg((rows / 2) % 100, 2, 10, QChar(u'0'));
+    // Each round runs the three sides one after the other, in an order that turns every round, so that
+    // neither side always follows the same one and a change of the machine's load meets all three.
+    constexpr int seeks = 200;
     auto openSeekClose = [&](const QString &file, const QString &pw) {
-        constexpr int n = 200;
-        QList<double> runs;
-        for (int r = 0; r < repeats; ++r) {
-            runs.append(timeMs([&] {
-                            for (int i = 0; i < n; ++i) {
-                                Database db;
-                                Cursor *c = nullptr;
-                                if (!db.open(file, Access::SharedReadOnly, pw) || !(c = db.openTable(u"TblCst"_s))
-                                    || !c->setIndex(u"qIduIDX"_s) || c->seek({key}) != SeekResult::Found)
-                                    print(u"seek failed: "_s + db.errorText());
-                            }
-                        })
-                        / n);
-        }
-        return median(runs);
+        return timeMs([&] {
+                   for (int i = 0; i < seeks; ++i) {
+                       Database db;
+                       Cursor *c = nullptr;
+                       if (!db.open(file, Access::SharedReadOnly, pw) || !(c = db.openTable(u"TblCst"_s))
+                           || !c->setIndex(u"qIduIDX"_s) || c->seek({key}) != SeekResult::Found)
+                           print(u"seek failed: "_s + db.errorText());
+                   }
+               })
+               / seeks;
     };
-    auto rawOpenSeekClose = [&](const QString &file) {
-        constexpr int n = 200;
-        QList<double> runs;
-        const QByteArray path = QFile::encodeName(file);
-        const QByteArray k = key.toUtf8();
-        for (int r = 0; r < repeats; ++r) {
-            runs.append(timeMs([&] {
-                            for (int i = 0; i < n; ++i) {
-                                sqlite3 *db = nullptr;
-                                sqlite3_stmt *s = nullptr;
-                                sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-                                sqlite3_prepare_v2(db, "SELECT * FROM TblCst WHERE qIdu = ?1", -1, &s, nullptr);
-                                sqlite3_bind_text(s, 1, k.constData(), int(k.size()), SQLITE_STATIC);
-                                if (sqlite3_step(s) != SQLITE_ROW)
-                                    print(u"raw seek failed"_s);
-                                sqlite3_finalize(s);
-                                sqlite3_close(db);
-                            }
-                        })
-                        / n);
-        }
-        return median(runs);
+    const QByteArray plainPath = QFile::encodeName(plain);
+    const QByteArray rawKey = key.toUtf8();
+    auto rawOpenSeekClose = [&] {
+        return timeMs([&] {
+                   for (int i = 0; i < seeks; ++i) {
+                       sqlite3 *db = nullptr;
+                       sqlite3_stmt *s = nullptr;
+                       sqlite3_open_v2(plainPath.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+                       sqlite3_prepare_v2(db, "SELECT * FROM TblCst WHERE qIdu = ?1", -1, &s, nullptr);
+                       sqlite3_bind_text(s, 1, rawKey.constData(), int(rawKey.size()), SQLITE_STATIC);
+                       if (sqlite3_step(s) != SQLITE_ROW)
+                           print(u"raw seek failed"_s);
+                       sqlite3_finalize(s);
+                       sqlite3_close(db);
+                   }
+               })
+               / seeks;
     };
     {
         Database warm; // the first open of the run derives the key (here already done while building)
         warm.open(encrypted, Access::SharedReadOnly, password);
     }
-    const double oursEncrypted = openSeekClose(encrypted, password);
-    const double oursPlain = openSeekClose(plain, QString());
-    const double raw = rawOpenSeekClose(plain);
+    QList<double> seekEncrypted, seekPlain, seekRaw;
+    for (int r = 0; r < repeats; ++r) {
+        const std::function<void()> sides[] = {[&] { seekEncrypted.append(openSeekClose(encrypted, password)); },
+                                               [&] { seekPlain.append(openSeekClose(plain, QString())); },
+                                               [&] { seekRaw.append(rawOpenSeekClose()); }};
+        for (int k = 0; k < 3; ++k)
+            sides[(r + k) % 3]();
+    }
+    const double oursEncrypted = median(seekEncrypted);
+    const double oursPlain = median(seekPlain);
+    const double raw = median(seekRaw);
     print(u"open+seek+close, ours, encrypted file       %1 ms"_s.arg(oursEncrypted, 9, 'f', 3));
     print(u"open+seek+close, ours, plain file           %1 ms"_s.arg(oursPlain, 9, 'f', 3));
     print(u"open+seek+close, raw SQLite, plain file     %1 ms"_s.arg(raw, 9, 'f', 3));
     print(u"  encrypted ours - raw plain                %1 ms   ratio ours/raw %2"_s.arg(oursEncrypted - raw, 9, 'f', 3)
               .arg(oursEncrypted / raw, 0, 'f', 2));
+    print(u"  plain ours / raw plain (the same file)    %1"_s.arg(oursPlain / raw, 9, 'f', 2));
 
-    // 2. The list read in the order of the identifier index.
-    QList<double> oursCount, oursStrings;
-    qint64 counted = 0, stringChars = 0;
+    // 2. The list read in the order of the identifier index; each round runs ours (characters counted,
+    // QStrings made) and the shell, in an order that turns every round.
+    const QString shell = QStandardPaths::findExecutable(u"sqlcipher"_s);
+    QList<double> oursCount, oursStrings, statement;
+    qint64 counted = 0, stringChars = 0, shellChars = 0;
     for (int r = 0; r < repeats; ++r) {
-        oursCount.append(timeMs([&] { counted = readIndexOrder(encrypted, password, false); }));
-        oursStrings.append(timeMs([&] { stringChars = readIndexOrder(encrypted, password, true); }));
+        std::vector<std::function<void()>> sides{
+            [&] { oursCount.append(timeMs([&] { counted = readIndexOrder(encrypted, password, false); })); },
+            [&] { oursStrings.append(timeMs([&] { stringChars = readIndexOrder(encrypted, password, true); })); }};
+        if (!shell.isEmpty())
+            sides.push_back([&] {
+                const ShellRun s = shellRead(shell, encrypted, password);
+                statement.append(s.statementMs);
+                shellChars = s.characters;
+            });
+        for (size_t k = 0; k < sides.size(); ++k)
+            sides[(size_t(r) + k) % sides.size()]();
     }
     const double oursRead = median(oursCount);
     print(u"list read in index order, ours, characters counted  %1 ms   (%2 characters; open..close)"_s
@@ -323,18 +337,9 @@ int main(int argc, char **argv)
     print(u"list read in index order, ours, QStrings made       %1 ms   (%2 UTF-16 units)"_s
               .arg(median(oursStrings), 9, 'f', 1)
               .arg(stringChars));
-
-    const QString shell = QStandardPaths::findExecutable(u"sqlcipher"_s);
     if (shell.isEmpty()) {
         print(u"list read in index order, sqlcipher shell           not installed"_s);
     } else {
-        QList<double> statement;
-        qint64 shellChars = 0;
-        for (int r = 0; r < repeats; ++r) {
-            const ShellRun s = shellRead(shell, encrypted, password);
-            statement.append(s.statementMs);
-            shellChars = s.characters;
-        }
         const double st = median(statement);
         print(u"list read in index order, shell statement timer     %1 ms   (%2 characters; %3)"_s.arg(st, 9, 'f', 1)
                   .arg(shellChars)
