@@ -2,7 +2,8 @@
 # Installs the Debian 12 packages that building, running and testing Kuramasu need, and the npm package
 # mdb-reader that the tests use as a second reader of Jet files. fcitx5 with mozc (its server comes in a
 # package of its own), Qt's fcitx5 module, a session bus and xdotool are for the live input method test.
-# python3-vobject and khard read the exported vCard cards in the tests as contact programs do.
+# python3-vobject and khard read the exported vCard cards in the tests as contact programs do; Python's csv
+# module and cp932 codec and LibreOffice Calc (headless) read and write the text files as users' programs do.
 # Only missing packages are installed; apt-get update runs only when something is missing.
 set -eu
 
@@ -13,7 +14,7 @@ fonts-ipafont-gothic fonts-ipafont-mincho locales
 cmake ninja-build g++ pkg-config clang-format
 xvfb xauth poppler-utils qt6-translations-l10n
 fcitx5 fcitx5-mozc mozc-server fcitx5-frontend-qt6 dbus-daemon dbus-bin xdotool
-python3-vobject khard"
+python3-vobject khard python3 libreoffice-calc-nogui"
 
 missing=""
 for p in $PACKAGES; do

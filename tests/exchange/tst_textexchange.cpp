@@ -22,6 +22,7 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include "tempdatafolder.h"
 
@@ -95,6 +96,64 @@ private:
     QTemporaryDir m_dir;
     storage::DataFolder m_data;
     QString m_emptyGroupFile;
+
+    // Generated customers 1..count stored in the group; the stored records in list order.
+    QList<storage::CustomerRecord> storeGenerated(int group, int count)
+    {
+        storage::CustomerWriter writer;
+        if (!writer.open(m_data, group))
+            return {};
+        for (int n = 1; n <= count; ++n) {
+            storage::CustomerRecord r = exchange::customerOfCells(generatedCells(n));
+            if (!writer.add(r))
+                return {};
+        }
+        if (!writer.commit())
+            return {};
+        QList<storage::CustomerListEntry> list;
+        storage::loadCustomerList(m_data, group, {}, list);
+        QList<storage::CustomerRecord> records;
+        for (const storage::CustomerListEntry &e : std::as_const(list)) {
+            storage::CustomerRecord r;
+            if (storage::loadCustomer(m_data, group, e.id, r) != storage::CustomerLoad::Loaded)
+                return {};
+            records.append(r);
+        }
+        return records;
+    }
+
+    // The export lines of the group's list with every item, as "io2" writes them.
+    QList<QStringList> exportRows(int group)
+    {
+        QList<storage::CustomerListEntry> list;
+        storage::loadCustomerList(m_data, group, {}, list);
+        const storage::ItemDefinitions items = storage::defaultItemDefinitions(1);
+        QList<QStringList> rows;
+        for (const storage::CustomerListEntry &e : std::as_const(list))
+            rows.append(exchange::exportFieldsOfListLine(e.listLine, exchange::TextExchangeOptions::allItems(), items));
+        return rows;
+    }
+
+    // The imported customer files hold the originals' stored columns, one for one.
+    void compareStored(int group, const QList<storage::CustomerListEntry> &added,
+                       const QList<storage::CustomerRecord> &originals)
+    {
+        QCOMPARE(added.size(), originals.size());
+        for (qsizetype i = 0; i < added.size(); ++i) {
+            storage::CustomerRecord copy;
+            QCOMPARE(storage::loadCustomer(m_data, group, added[i].id, copy), storage::CustomerLoad::Loaded);
+            const storage::CustomerRecord &r = originals[i];
+            QCOMPARE(copy.qStr, r.qStr);
+            QCOMPARE(copy.dNum, r.dNum);
+            QCOMPARE(copy.lDte, r.lDte);
+            QCOMPARE(copy.iChk, r.iChk);
+            QCOMPARE(copy.qClpAabStr, r.qClpAabStr);
+            QCOMPARE(copy.qClpAabNum, r.qClpAabNum);
+            QCOMPARE(copy.qClpAabDte, r.qClpAabDte);
+            QCOMPARE(copy.qClpAabChk, r.qClpAabChk);
+            QCOMPARE(copy.qClpAas, r.qClpAas);
+        }
+    }
 
 private slots:
     void initTestCase()
@@ -533,26 +592,10 @@ private slots:
         if (python.isEmpty())
             QSKIP("python3 is not installed");
         QVERIFY(freshDataFolder(m_data, m_dir.filePath(u"roundtrip/"_s), m_emptyGroupFile));
-        {
-            storage::CustomerWriter writer;
-            QVERIFY(writer.open(m_data, 1));
-            for (int n = 1; n <= 200; ++n) {
-                storage::CustomerRecord r = exchange::customerOfCells(generatedCells(n));
-                QVERIFY(writer.add(r));
-            }
-            QVERIFY(writer.commit());
-        }
-        QList<storage::CustomerListEntry> list;
-        QVERIFY(storage::loadCustomerList(m_data, 1, {}, list));
-        QCOMPARE(list.size(), 200);
-
-        const storage::ItemDefinitions items = storage::defaultItemDefinitions(1);
-        const exchange::ItemSelection all = exchange::TextExchangeOptions::allItems();
-        QList<QStringList> rows;
-        for (const storage::CustomerListEntry &e : std::as_const(list))
-            rows.append(exchange::exportFieldsOfListLine(e.listLine, all, items));
+        const QList<storage::CustomerRecord> originals = storeGenerated(1, 200);
+        QCOMPARE(originals.size(), 200);
         const QString path = m_dir.filePath(u"roundtrip.csv"_s);
-        QVERIFY(exchange::writeDelimitedFile(path, format(1, 1), rows));
+        QVERIFY(exchange::writeDelimitedFile(path, format(1, 1), exportRows(1)));
 
         // Another program's CSV reader sees the stored values.
         QProcess p;
@@ -565,11 +608,8 @@ private slots:
         QCOMPARE(p.exitCode(), 0);
         const QJsonArray read = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
         QCOMPARE(read.size(), 200);
-        QList<storage::CustomerRecord> originals;
         for (int i = 0; i < 200; ++i) {
-            storage::CustomerRecord r;
-            QCOMPARE(storage::loadCustomer(m_data, 1, list[i].id, r), storage::CustomerLoad::Loaded);
-            originals.append(r);
+            const storage::CustomerRecord &r = originals[i];
             const QJsonArray fields = read[i].toArray();
             QCOMPARE(fields.size(), 72);
             for (int k = 0; k < 36; ++k)
@@ -585,23 +625,54 @@ private slots:
         exchange::DelimitedText text;
         QVERIFY(exchange::readDelimitedFile(path, format(1, 1), 20000, 72, text));
         exchange::CustomerImport result;
-        QVERIFY(exchange::importCustomerLines(m_data, 2, text.lines, text.fieldCount, all, result));
-        QCOMPARE(result.added.size(), 200);
+        QVERIFY(exchange::importCustomerLines(m_data, 2, text.lines, text.fieldCount,
+                                              exchange::TextExchangeOptions::allItems(), result));
         QCOMPARE(result.adjusted, exchange::ValueAdjustments());
-        for (int i = 0; i < 200; ++i) {
-            storage::CustomerRecord copy;
-            QCOMPARE(storage::loadCustomer(m_data, 2, result.added[i].id, copy), storage::CustomerLoad::Loaded);
-            const storage::CustomerRecord &r = originals[i];
-            QCOMPARE(copy.qStr, r.qStr);
-            QCOMPARE(copy.dNum, r.dNum);
-            QCOMPARE(copy.lDte, r.lDte);
-            QCOMPARE(copy.iChk, r.iChk);
-            QCOMPARE(copy.qClpAabStr, r.qClpAabStr);
-            QCOMPARE(copy.qClpAabNum, r.qClpAabNum);
-            QCOMPARE(copy.qClpAabDte, r.qClpAabDte);
-            QCOMPARE(copy.qClpAabChk, r.qClpAabChk);
-            QCOMPARE(copy.qClpAas, r.qClpAas);
-        }
+        compareStored(2, result.added, originals);
+    }
+
+    // The export read by LibreOffice Calc as a user opens a CSV file (the import's defaults) and saved by
+    // it as CSV in the character set of the row: imported again, every stored value comes back.
+    void libreOfficeRoundTrip_data()
+    {
+        QTest::addColumn<int>("calcCharset"); // LibreOffice's number of the character set it writes
+        QTest::addColumn<int>("encoding");    // the character set chosen for the import
+        QTest::newRow("Shift_JIS") << 64 << 1;
+        QTest::newRow("Japanese (Windows-932)") << 60 << 1;
+        QTest::newRow("UTF-8") << 76 << 2;
+    }
+    void libreOfficeRoundTrip()
+    {
+        QFETCH(int, calcCharset);
+        QFETCH(int, encoding);
+        const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
+        if (soffice.isEmpty())
+            QSKIP("LibreOffice (soffice) is not installed");
+        const QString folder = m_dir.filePath(u"calc-%1/"_s.arg(calcCharset));
+        QVERIFY(freshDataFolder(m_data, folder, m_emptyGroupFile));
+        const QList<storage::CustomerRecord> originals = storeGenerated(1, 60);
+        const QString exported = folder + u"export.csv"_s;
+        QVERIFY(exchange::writeDelimitedFile(exported, format(1, 1), exportRows(1)));
+
+        QProcess calc;
+        calc.start(soffice, {u"-env:UserInstallation="_s + QUrl::fromLocalFile(folder + u"profile"_s).toString(),
+                             u"--headless"_s, u"--infilter=CSV:44,34,64,1"_s, u"--convert-to"_s,
+                             u"csv:Text - txt - csv (StarCalc):44,34,%1,1"_s.arg(calcCharset), u"--outdir"_s,
+                             folder + u"calc"_s, exported});
+        QVERIFY(calc.waitForFinished(180000));
+        QCOMPARE(calc.exitCode(), 0);
+        const QString saved = folder + u"calc/export.csv"_s;
+        QVERIFY2(QFile::exists(saved), calc.readAllStandardError().constData());
+        QVERIFY(bytesOf(saved) != bytesOf(exported)); // Calc wrote a file of its own
+
+        exchange::DelimitedText text;
+        QVERIFY(exchange::readDelimitedFile(
+            saved, format(1, 1, encoding == 2 ? TextEncoding::Utf8 : TextEncoding::Cp932), 20000, 72, text));
+        exchange::CustomerImport result;
+        QVERIFY(exchange::importCustomerLines(m_data, 2, text.lines, text.fieldCount,
+                                              exchange::TextExchangeOptions::allItems(), result));
+        QCOMPARE(result.adjusted, exchange::ValueAdjustments());
+        compareStored(2, result.added, originals);
     }
 
     void addressBook()
