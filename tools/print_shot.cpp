@@ -1,6 +1,7 @@
 // Renders the print start dialog (printer and preview), the preview window (whole page and 100 %, a list
-// and a postcard with its postal-code frame), the progress window, and writes a postcard PDF and a label
-// sheet PDF, so that their look can be checked without a display:
+// and a postcard with its postal-code frame), the progress window, and writes a postcard PDF, a label
+// sheet PDF and PDFs of a list, labels and postcards with long values (drawn smaller and wrapped to keep
+// to their places), so that their look can be checked without a display:
 //   QT_QPA_PLATFORM=offscreen build/bin/print_shot OUTDIR
 #include "print/pdfengine.h"
 #include "print/printjob.h"
@@ -9,6 +10,7 @@
 #include "features/printing/printprogress.h"
 #include "features/printing/printstartdialog.h"
 #include "storage/customer.h"
+#include "storage/values.h"
 
 #include <QApplication>
 #include <QDir>
@@ -43,6 +45,21 @@ print::PrintData customers()
         cells[7] = names[n % names.size()];
         cells[36] = QString::number(1000 * n);
         data.rows.push_back(storage::buildListLine(cells, 20241201, n, QString()));
+    }
+    return data;
+}
+
+// Every text item long, as a user's real addresses and company names can be.
+print::PrintData longCustomers()
+{
+    print::PrintData data = customers();
+    for (QString &line : data.rows) {
+        QStringList cells = storage::splitClip(line, storage::ClipForm::Row, 75).cells.mid(0, storage::kBasicItems);
+        for (int i = 3; i < storage::kStringItems; ++i)
+            cells[i] = cells[i].repeated(i % 3 + 2);
+        cells[3] = u"東京都新宿区西新宿二丁目八番一号新宿ＮＳビルディング南館三十五階"_s;
+        cells[5] = u"株式会社みどり商事ホールディングス関東支社営業本部第二営業部"_s;
+        line = storage::buildListLine(cells, 20241201, 12, QString());
     }
     return data;
 }
@@ -123,5 +140,12 @@ int main(int argc, char **argv)
     print::PrintJob labelPrint = job(3, 15, print::JobOutput::Printer);
     labelPrint.startPosition = 3;
     ok = print::runPrintJob(labelPrint, labelPdf, data, settings) && ok;
+
+    const print::PrintData longData = longCustomers();
+    for (const int slot : {1, 3, 6}) {
+        print::PdfEngine longPdf(out.filePath(u"long_values_%1.pdf"_s.arg(slot)));
+        print::PrintJob longPrint = job(slot, slot == 6 ? 2 : 4, print::JobOutput::Printer);
+        ok = print::runPrintJob(longPrint, longPdf, longData, settings) && ok;
+    }
     return ok ? 0 : 1;
 }
