@@ -3,6 +3,8 @@
 #include "features/printing/printstartdialog.h"
 
 #include "platform/message.h"
+#include "print/recordingengine.h"
+#include "storage/customer.h"
 #include "storage/printsettings.h"
 
 #include <QAction>
@@ -11,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -329,6 +332,43 @@ private slots:
         QCOMPARE(shown[0].text, u"印刷を中止してもよろしいですか？"_s);
         QCOMPARE(shown[0].kind, platform::MessageKind::Question);
         QVERIFY(!w.isVisible());
+    }
+
+    // はい to 印刷中止 while the full bar shows after the last page: the job hands nothing to the printer.
+    void stopDuringTheLastPause()
+    {
+        print::PrintData data;
+        data.items = storage::defaultItemDefinitions(1);
+        for (int n = 0; n < 5; ++n)
+            data.rows.push_back(storage::buildListLine(QStringList(storage::kBasicItems), 0, 0, QString()));
+        storage::PrintSettings settings = storage::defaultPrintSettings();
+        print::PrintJob job;
+        job.output = print::JobOutput::Printer;
+        job.slot = 1;
+        job.lastRow = 5;
+        job.headerText = settings.layouts[0].headerText;
+        job.elementText = settings.layouts[0].elementText;
+        print::RecordingEngine printer;
+        shell::PrintProgressWindow w(job);
+        platform::testing::scriptAnswers({Answer::Yes});
+        bool paused = false;
+        const bool done = w.run([&](const print::JobHooks &hooks) {
+            print::JobHooks inPause = hooks;
+            inPause.pause = [&](int ms) {
+                paused = true;
+                QCOMPARE(w.progressBar()->value(), w.progressBar()->maximum());
+                QTimer::singleShot(0, w.stopButton(), &QPushButton::click); // the user's click while it waits
+                hooks.pause(ms);
+            };
+            return print::runPrintJob(job, printer, data, settings, inPause);
+        });
+        QVERIFY(paused);
+        QVERIFY(!done);
+        QVERIFY(!job.continueFlag);
+        QCOMPARE(printer.state(), print::RecordingEngine::State::Idle);
+        QVERIFY(printer.items().empty());
+        QCOMPARE(platform::testing::shownMessages().size(), 1);
+        QCOMPARE(platform::testing::shownMessages()[0].text, u"印刷を中止してもよろしいですか？"_s);
     }
 };
 
