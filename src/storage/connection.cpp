@@ -358,7 +358,8 @@ bool selectFields(Database::Private &d, const TableDefinition &def, const QStrin
 
 } // namespace
 
-RowReader *Database::readInStoredOrder(const QString &table, const QStringList &fields)
+RowReader *Database::readInStoredOrder(const QString &table, const QStringList &fields, qint64 firstRowid,
+                                      qint64 lastRowid)
 {
     const TableDefinition def = d->existingTable(table);
     auto p = std::make_unique<RowReader::Private>();
@@ -367,13 +368,36 @@ RowReader *Database::readInStoredOrder(const QString &table, const QStringList &
         return nullptr;
     p->db = d->db;
     p->statement = Statement(d->db, u"SELECT "_s + columns.join(u", "_s) + u" FROM "_s + dialect::quoteName(def.name)
-                                        + u" ORDER BY rowid"_s);
+                                        + u" WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid"_s);
     if (!p->statement.prepared()) {
         d->failRc(p->statement.prepareResult());
         return nullptr;
     }
+    p->statement.bind(1, firstRowid);
+    p->statement.bind(2, lastRowid);
     d->readers.push_back(std::unique_ptr<RowReader>(new RowReader(std::move(p))));
     return d->readers.back().get();
+}
+
+bool Database::rowidRange(const QString &table, qint64 &first, qint64 &last)
+{
+    const TableDefinition def = d->existingTable(table);
+    if (def.name.isEmpty())
+        return false;
+    // Each aggregate alone, so that each is one step down the table's tree (both in one select would
+    // read every row).
+    const QString name = dialect::quoteName(def.name);
+    Statement s(d->db, u"SELECT (SELECT min(rowid) FROM "_s + name + u"), (SELECT max(rowid) FROM "_s + name + u')');
+    if (!s.prepared())
+        return d->failRc(s.prepareResult());
+    const int rc = s.step();
+    if (rc != SQLITE_ROW)
+        return d->failRc(rc);
+    if (sqlite3_column_type(s.get(), 0) == SQLITE_NULL)
+        return d->fail(u"the table is empty"_s);
+    first = s.int64(0);
+    last = s.int64(1);
+    return true;
 }
 
 RowReader *Database::readTable(const QString &table, const QStringList &fields, bool descending,

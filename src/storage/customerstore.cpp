@@ -11,6 +11,8 @@
 #include "platform/version.h"
 
 #include <algorithm>
+#include <limits>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -360,6 +362,10 @@ Result loadListFromTable(const DataFolder &folder, int group, const CustomerList
 
 enum class ListTableRead { Done, Unavailable, Failed };
 
+// A list table of this many rows or more is read in parts, at most kMaxParts at once.
+constexpr qint64 kRowsPerPart = 2500;
+constexpr int kMaxParts = 4;
+
 // Makes the list table of a file that has none yet (in one exclusive transaction).
 bool buildListTable(const DataFolder &folder, int group, ListProgressReport &report, qint64 rows)
 {
@@ -405,9 +411,11 @@ ListTableRead loadListFromListTable(const DataFolder &folder, int group, const C
     }
     Database &db = session.database();
     const QString table = listTableName();
+    // Counted through the identifier index of TblCst (a few hundred pages; the list table has no index
+    // and would be read whole), which holds as many rows as the list table.
     qint64 rows = -1;
     if (progress) {
-        rows = db.rowCount(table);
+        rows = db.rowCount(kTable);
         if (rows < 0) {
             why = db.errorText();
             return ListTableRead::Failed;
@@ -418,42 +426,111 @@ ListTableRead loadListFromListTable(const DataFolder &folder, int group, const C
     const int cls = folder.config.group(group).classNumber;
     const ListOrder order{settings.listSortKeys[cls - 1][0], settings.listSortOrders[cls - 1][0],
                           settings.listSortKeys[cls - 1][1], settings.listSortOrders[cls - 1][1]};
-    const QStringList keyFields = listOrderFields(order);
-    QStringList fields{u"qIdu"_s, u"qClpAas"_s};
-    QList<int> keyColumn; // the column of each key's typed value, -1 for none
-    for (const QString &f : keyFields) {
-        keyColumn << (f.isEmpty() ? -1 : int(fields.size()));
+    const QStringList fields = listTableFields();
+    QStringList keyFields; // of TblSrt
+    QList<int> keyColumn;  // the column of each key's typed value there, -1 for none
+    for (const QString &f : listOrderFields(order)) {
+        keyColumn << (f.isEmpty() ? -1 : int(keyFields.size()));
         if (!f.isEmpty())
-            fields << f;
+            keyFields << f;
     }
-    RowReader *reader = db.readInStoredOrder(table, fields);
-    if (!reader) {
-        why = db.errorText();
-        return ListTableRead::Failed;
+
+    // Decrypting the pages is most of the work: a long table is read in parts by rowid, each by a
+    // connection of its own on a thread of its own, while this connection's read lock keeps every writer
+    // out, so that all parts see the same rows.
+    qint64 first = 0, last = -1;
+    const bool any = db.rowidRange(table, first, last);
+    const qint64 span = any ? last - first + 1 : 0;
+    const int parts = span >= kRowsPerPart * 2 ? int(std::min<qint64>(kMaxParts, span / kRowsPerPart)) : 1;
+    struct Part
+    {
+        qint64 first = 0, last = 0;
+        std::vector<ListTableRow> rows;
+        QString error;
+        bool failed = false;
+    };
+    std::vector<Part> part(static_cast<size_t>(parts));
+    for (int k = 0; k < parts; ++k) {
+        part[size_t(k)].first = k == 0 ? std::numeric_limits<qint64>::min() : first + span * k / parts;
+        part[size_t(k)].last = k + 1 == parts ? std::numeric_limits<qint64>::max() : first + span * (k + 1) / parts - 1;
     }
-    std::vector<ListTableRow> read;
-    if (rows > 0)
-        read.reserve(size_t(rows));
-    while (reader->next()) {
-        ListTableRow &row = read.emplace_back();
-        row.id = reader->text(0);
-        row.listLine = reader->text(1);
-        // Decoding reserves one UTF-16 unit per UTF-8 byte; a line with kana and kanji needs about two
-        // thirds of that. The list lives as long as the session, so it keeps only what it uses.
-        row.listLine.squeeze();
-        for (qsizetype k = 0; k < keyColumn.size(); ++k) {
-            if (keyColumn[k] < 0)
-                continue;
-            row.null[k] = reader->isNull(keyColumn[k]);
-            row.value[k] = reader->number(keyColumn[k]);
+    const auto readPart = [&](Database &from, Part &p, const std::function<void()> &advance) {
+        RowReader *reader = from.readInStoredOrder(table, fields, p.first, p.last);
+        if (!reader) {
+            p.failed = true;
+            p.error = from.errorText();
+            return;
         }
-        // The bar goes as far as the rows that will be listed.
-        if (read.size() <= size_t(kMaxCustomersPerGroup))
-            report.advance();
+        while (reader->next()) {
+            ListTableRow &row = p.rows.emplace_back();
+            row.id = reader->text(0);
+            row.listLine = reader->text(1);
+            // Decoding reserves one UTF-16 unit per UTF-8 byte; a line with kana and kanji needs about
+            // two thirds of that. The list lives as long as the session, so it keeps only what it uses.
+            row.listLine.squeeze();
+            if (advance)
+                advance();
+        }
+        p.failed = reader->failed();
+        if (p.failed)
+            p.error = reader->errorText();
+    };
+    std::vector<std::thread> workers;
+    for (int k = 1; k < parts; ++k) {
+        workers.emplace_back([&, k] {
+            Database own;
+            Part &p = part[size_t(k)];
+            if (!own.open(folder.databasePath(group), Access::SharedReadOnly, folder.password)) {
+                p.failed = true;
+                p.error = own.errorText();
+                return;
+            }
+            readPart(own, p, {});
+        });
     }
-    if (reader->failed()) {
-        why = reader->errorText();
-        return ListTableRead::Failed;
+    // The bar goes as far as the rows that will be listed: this thread's part as it goes, the others'
+    // when they are in.
+    qint64 reported = 0;
+    readPart(db, part[0], [&] {
+        if (++reported <= kMaxCustomersPerGroup)
+            report.advance();
+    });
+    for (std::thread &w : workers)
+        w.join();
+    std::vector<ListTableRow> read;
+    for (Part &p : part) {
+        if (p.failed) {
+            why = p.error;
+            return ListTableRead::Failed;
+        }
+    }
+    read = std::move(part[0].rows);
+    for (size_t k = 1; k < part.size(); ++k) {
+        for (ListTableRow &row : part[k].rows) {
+            read.push_back(std::move(row));
+            if (++reported <= kMaxCustomersPerGroup)
+                report.advance();
+        }
+    }
+    // The typed values of numeric keys, row for row: TblSrt holds the same rowids as TblAas.
+    if (!keyFields.isEmpty()) {
+        RowReader *values = db.readInStoredOrder(sortTableName(), keyFields);
+        size_t at = 0;
+        while (values && at < read.size() && values->next()) {
+            for (qsizetype k = 0; k < keyColumn.size(); ++k) {
+                if (keyColumn[k] < 0)
+                    continue;
+                read[at].null[k] = values->isNull(keyColumn[k]);
+                read[at].value[k] = values->number(keyColumn[k]);
+            }
+            ++at;
+        }
+        if (!values || values->failed()) {
+            why = values ? values->errorText() : db.errorText();
+            return ListTableRead::Failed;
+        }
+        if (at != read.size() || values->next())
+            return ListTableRead::Unavailable;
     }
     session.closeAll(CloseAction::None);
     report.end();

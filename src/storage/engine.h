@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -262,8 +263,14 @@ public:
     // Whether the mirror and its triggers are in the file exactly as createMirror makes them for these
     // fields; false also on failure (errorText says so).
     bool hasMirror(const QString &table, const QString &mirror, const QStringList &fields);
-    // The fields of every row of the table in the table's own order (its rowids), nothing sorted.
-    RowReader *readInStoredOrder(const QString &table, const QStringList &fields);
+    // The fields of every row of the table in the table's own order (its rowids), nothing sorted; only
+    // the rows from firstRowid to lastRowid when given.
+    RowReader *readInStoredOrder(const QString &table, const QStringList &fields,
+                                 qint64 firstRowid = std::numeric_limits<qint64>::min(),
+                                 qint64 lastRowid = std::numeric_limits<qint64>::max());
+    // The smallest and largest rowid of the table (found without reading the rows); false on failure or
+    // for an empty table.
+    bool rowidRange(const QString &table, qint64 &first, qint64 &last);
 
     // ---- Whole rows, also between two files ----
     // Attaches a second file, opened with the password, to this connection under the schema name, so that

@@ -18,9 +18,19 @@ QString listTableName()
     return u"TblAas"_s;
 }
 
+QString sortTableName()
+{
+    return u"TblSrt"_s;
+}
+
 QStringList listTableFields()
 {
-    QStringList fields{u"qIdu"_s, u"qClpAas"_s};
+    return {u"qIdu"_s, u"qClpAas"_s};
+}
+
+QStringList sortTableFields()
+{
+    QStringList fields;
     for (const char16_t *stem : {u"dNum", u"lDte", u"iChk"})
         for (int i = 1; i <= 12; ++i)
             fields << numberedField(QString::fromUtf16(stem), i);
@@ -30,12 +40,15 @@ QStringList listTableFields()
 
 bool createListTable(Database &db, const std::function<void(qint64)> &copied)
 {
-    return db.createMirror(tblCst().name, listTableName(), listTableFields(), copied);
+    // The sort fields first and quietly: the list table's copy is what the caller shows.
+    return db.createMirror(tblCst().name, sortTableName(), sortTableFields())
+           && db.createMirror(tblCst().name, listTableName(), listTableFields(), copied);
 }
 
 bool hasListTable(Database &db)
 {
-    return db.hasMirror(tblCst().name, listTableName(), listTableFields());
+    return db.hasMirror(tblCst().name, listTableName(), listTableFields())
+           && db.hasMirror(tblCst().name, sortTableName(), sortTableFields());
 }
 
 namespace {
@@ -161,12 +174,23 @@ bool sortListRows(std::vector<ListTableRow> &rows, const ListOrder &order)
     const size_t n = rows.size();
     // Identifiers are unique; made by the program (twelve digits) they also fold to themselves, so that no
     // key after them can decide anything.
-    for (qsizetype k = 0; k + 1 < keys.size(); ++k) {
-        if (keys[k].kind == KeyKind::Identifier
-            && std::all_of(rows.cbegin(), rows.cend(), [](const ListTableRow &r) { return isPlainIdentifier(r.id); })) {
+    const bool plainIds =
+        std::all_of(rows.cbegin(), rows.cend(), [](const ListTableRow &r) { return isPlainIdentifier(r.id); });
+    for (qsizetype k = 0; plainIds && k < keys.size(); ++k) {
+        if (keys[k].kind == KeyKind::Identifier) {
             keys.resize(k + 1);
             break;
         }
+    }
+    // The creation order alone, the usual case: the rows come as they were added, and so mostly in that
+    // order already; their code units are their Japanese order.
+    if (plainIds && keys.size() == 1 && keys[0].kind == KeyKind::Identifier) {
+        const auto before = [descending = keys[0].descending](const ListTableRow &a, const ListTableRow &b) {
+            return descending ? b.id < a.id : a.id < b.id;
+        };
+        if (!std::is_sorted(rows.begin(), rows.end(), before))
+            std::sort(rows.begin(), rows.end(), before);
+        return true;
     }
 
     // Per text key: the rank of the folded text and, where two different texts fold alike, the rank of

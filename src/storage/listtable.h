@@ -8,23 +8,26 @@
 #include <QStringList>
 #include <functional>
 
-// The list table of a group file: TblAas holds, for every row of TblCst and under its rowid, the identifier,
-// the list line and the typed fields the list may be sorted by that the line does not hold as stored
-// (numbers, dates, checks, update date, history rows and total). A full TblCst row is about 11 KB, its list
-// line about one; reading the list from TblAas decrypts a tenth of the pages.
+// The list table of a group file: TblAas holds, for every row of TblCst and under its rowid, the identifier
+// and the list line; TblSrt, under the same rowid, the typed fields the list may be sorted by that the line
+// does not hold as stored (numbers, dates, checks, update date, history rows and total). A full TblCst row
+// is about 11 KB; reading the list from TblAas decrypts a small part of the pages, and TblSrt is read only
+// for a list sorted by one of its fields.
 //
-// Triggers stored in the file keep TblAas in the same statement, and so in the same transaction, as every
+// Triggers stored in the file keep both in the same statement, and so in the same transaction, as every
 // write of TblCst, whoever writes it (Database::createMirror). Every table and field of TblCst stays as
-// it is; a file without the list table (made before it, or restored from such a backup) gets it once, when
-// its list is first read.
+// it is; a file without them (made before them, or restored from such a backup) gets them once, when its
+// list is first read.
 namespace storage {
 
 QString listTableName();
-// The fields of TblCst that TblAas copies, in its order: qIdu, qClpAas, then the typed sort fields.
+QString sortTableName();
+// The fields of TblCst that TblAas copies (qIdu, qClpAas) and those TblSrt copies, in their order.
 QStringList listTableFields();
+QStringList sortTableFields();
 
-// Makes TblAas (again) from the rows of TblCst on an open writable connection, all or nothing;
-// copied hears the number of rows copied every so often.
+// Makes TblAas and TblSrt (again) from the rows of TblCst on an open writable connection, all or nothing;
+// copied hears the number of rows copied into TblAas every so often.
 bool createListTable(Database &db, const std::function<void(qint64 copied)> &copied = {});
 bool hasListTable(Database &db);
 
@@ -48,8 +51,8 @@ struct ListOrder
     int order2 = 1;
 };
 
-// The field of TblAas each key of the order needs beside qIdu and qClpAas (an empty text for a key the
-// identifier or the list line holds).
+// The field of TblSrt each key of the order needs (an empty text for a key the identifier or the list line
+// holds).
 QStringList listOrderFields(const ListOrder &order);
 
 // Puts the rows (in the table's own order) into the order the engine's

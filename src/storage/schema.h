@@ -5,7 +5,7 @@
 
 // The tables of the database files, every field in its stored order, and the creation of the files.
 // mlx30x00.mdb (the CommonDatabase) holds TblCla, TblGrp, TblHed, TblPrs and TblMas; each group file
-// mlx30x01.mdb .. mlx30x10.mdb holds TblCst, and beside it the list table TblAas (listtable.h).
+// mlx30x01.mdb .. mlx30x10.mdb holds TblCst, and beside it the list tables TblAas and TblSrt (listtable.h).
 namespace storage {
 
 TableDefinition tblCla();
