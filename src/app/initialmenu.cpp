@@ -349,8 +349,13 @@ void InitialMenu::showEvent(QShowEvent *event)
         m_versionChecked = true;
         // The platform check waits until the menu has been painted.
         QTimer::singleShot(1, this, [this] {
-            if (!checkRunningPlatform())
+            if (!checkRunningPlatform()) {
                 requestStart(StartMode::Exit);
+                return;
+            }
+            // A restore cut off at the last run left the data folder part old, part new.
+            if (offerUnfinishedRestore(m_app, this, [this](const QString &text) { setStatusText(text); }))
+                probeCommonDatabase();
         });
     }
 }

@@ -38,8 +38,33 @@ QStringList backupSet(const QString &folder);
 
 // "一括バックアップ(&B)" and "一括リストア(&R)": the questions, the folder, the copy with its progress
 // window, the closing message. owner: the window the progress window belongs to. Returns true when the
-// copy ran to its end.
-bool backupOrRestore(const AppSession &app, QWidget *owner, const StatusText &status, MaintenanceMode mode);
+// copy ran to its end. restoreFrom: the folder of a restore run again (no folder is asked for then).
+//
+// A backup leaves a record of the set beside its files (backupRecordName): "incomplete" while it copies,
+// the files with their sizes and digests once the last one is on the media. A restore takes only a
+// complete set (a folder without a record, from an earlier version, is taken as it is), settles every
+// database file it replaces so that no journal a file needs is lost, checks every copy against the
+// record, and records itself in the data folder (unfinishedRestoreRecordName) until it has ended, so that
+// the next start notices a restore cut off on the way.
+bool backupOrRestore(const AppSession &app, QWidget *owner, const StatusText &status, MaintenanceMode mode,
+                     const QString &restoreFrom = QString());
+
+// The names of the two records; neither begins with "mlx30x", so neither is a file of the backup set.
+QString backupRecordName();
+QString unfinishedRestoreRecordName();
+
+// The warning for a folder whose backup did not finish, and the question at the start after a restore
+// that did not finish.
+QString incompleteBackupText(const QString &folder);
+QString unfinishedRestoreText(const QString &folder);
+
+// The folder of a restore of the data folder that did not finish ("?" when it is not known); empty when
+// there was none.
+QString unfinishedRestoreFolder(const QString &dataFolder);
+
+// At the start: after a restore that did not finish, says so and offers to run it again from the same
+// folder. No drops the record. Returns true when the restore ran again to its end.
+bool offerUnfinishedRestore(const AppSession &app, QWidget *owner, const StatusText &status);
 
 namespace testing {
 // Makes the next copy's progress window cancel once done files have been copied (-1: never).

@@ -300,7 +300,8 @@ private slots:
         QCOMPARE(requests.size(), 1);
         QCOMPARE(requests[0].prompt, u"バックアップ先を指定してください。（\"マイ ネットワーク\"／"
                                      u"\"ネットワークコンピュータ\"は絶対使用しないでください）"_s);
-        QCOMPARE(filesIn(media), before.keys());
+        // Beside the set, its record.
+        QCOMPARE(filesIn(media), QStringList{backupRecordName()} + before.keys());
 
         for (const QString &name : filesIn(data()))
             QVERIFY(QFile::remove(data() + name));
