@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QFile>
 #include <QLockFile>
 #include <QTranslator>
 
@@ -100,6 +101,9 @@ std::unique_ptr<QLockFile> startUp(const StartOptions &options, AppSession &app)
     app.installation = loadInstallationConfig(data.programFolder);
     data.password = app.installation.databasePassword;
     data.privateFiles = app.installation.mode == OperatingMode::Standalone;
+    // QLockFile makes its file with the user's umask; standalone, the program's files are its owner's.
+    if (data.privateFiles)
+        QFile::setPermissions(lock->fileName(), QFile::ReadOwner | QFile::WriteOwner);
     if (!resolveDataFolder(app))
         return nullptr;
     platform::writeSetting(platform::userkeys::kProgramFolder, data.programFolder);

@@ -423,7 +423,7 @@ QString compactionTemporaryPath(const QString &path)
     return QFileInfo(path).dir().filePath(u"tmp.mdb"_s);
 }
 
-bool compactOneFile(const QString &path, const QString &password)
+bool compactOneFile(const QString &path, const QString &password, bool privateFile)
 {
     const platform::Probe probe = platform::probeFile(path);
     if (probe.result == platform::ProbeResult::NotFound) {
@@ -449,6 +449,8 @@ bool compactOneFile(const QString &path, const QString &password)
         const storage::Result compacted = storage::compactDatabaseFileInPlace(path, temporary, password, {}, paint);
         if (!compacted)
             platform::logFailure(u"compaction"_s, path, compacted.error());
+        else if (privateFile)
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         return platform::attemptOf(bool(compacted));
     });
 }
@@ -472,7 +474,7 @@ void optimiseDatabases(const AppSession &app, const StatusText &status)
         {
             const BusyStatus busy(status, u"ファイル最適化中です…（"_s + QString::number(j) + u'/'
                                               + QString::number(entries) + u"）"_s);
-            ok = compactOneFile(path, data.password);
+            ok = compactOneFile(path, data.password, data.privateFiles);
         }
         ++j;
         if (!ok

@@ -22,8 +22,9 @@ using StatusText = std::function<void(const QString &)>;
 QString compactionTemporaryPath(const QString &path);
 
 // Compacts one database file in place with the retry question "最適化できません。". A missing file is
-// said in a warning. The file is never without a complete copy under its own name.
-bool compactOneFile(const QString &path, const QString &password);
+// said in a warning. The file is never without a complete copy under its own name. The compacted file keeps
+// the file's permissions; privateFile makes it its owner's alone (standalone operation).
+bool compactOneFile(const QString &path, const QString &password, bool privateFile = false);
 
 // "ＤＢ最適化(&C)": the question, every existing database file in order with the status text
 // "ファイル最適化中です…（j/11）", the continue question after a failure, the closing message.

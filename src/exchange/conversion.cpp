@@ -268,7 +268,7 @@ storage::Result convertGeneralSettings(storage::DataFolder &data, const QString 
     general.addPrefecture = previous.addPrefecture ? -1 : 0;
     // Values out of range become what a settings file gives for them.
     general = storage::decodeGeneralSettings(storage::encodeGeneralSettings(general));
-    if (!storage::saveGeneralSettings(data.generalSettingsPath(), general))
+    if (!storage::saveGeneralSettings(data.generalSettingsPath(), general, data.privateFiles))
         return storage::Result::failed(storage::generalSettingsFileName() + u" cannot be written"_s);
     data.general = general;
     return storage::Result::done();

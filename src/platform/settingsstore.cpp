@@ -1,5 +1,6 @@
 #include "settingsstore.h"
 
+#include <QFile>
 #include <QSettings>
 
 #include <memory>
@@ -39,6 +40,8 @@ void writeSetting(const SettingKey &key, const QString &value)
         return;
     store->setValue(key.path(), value);
     store->sync();
+    // The per-user store is the user's alone (it names the user's folders and window places).
+    QFile::setPermissions(store->fileName(), QFile::ReadOwner | QFile::WriteOwner);
 }
 
 void setSettingsFile(const QString &path)

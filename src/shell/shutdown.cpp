@@ -22,7 +22,8 @@ void shutDown(const AppSession &app, MainWindow *window, const std::function<voi
     if (storeColumnWidths)
         storeColumnWidths();
     platform::writeSetting(platform::userkeys::kGroup, QString::number(app.currentGroup));
-    storage::saveInstallationSettings(app.data.installationSettingsPath(), app.data.installation);
+    storage::saveInstallationSettings(app.data.installationSettingsPath(), app.data.installation,
+                                     app.data.privateFiles);
     saveWindowPlacement(window);
     wait.done();
     // Every other window closes first; the main window closes itself after this returns.

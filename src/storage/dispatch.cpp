@@ -31,7 +31,7 @@ Result loadDt1(DataFolder &f)
 
 Result saveDt1(const DataFolder &f)
 {
-    return saveGeneralSettings(f.generalSettingsPath(), f.general);
+    return saveGeneralSettings(f.generalSettingsPath(), f.general, f.privateFiles);
 }
 
 Result loadDt2(DataFolder &f)
@@ -41,7 +41,7 @@ Result loadDt2(DataFolder &f)
 
 Result saveDt2(const DataFolder &f)
 {
-    return saveInstallationSettings(f.installationSettingsPath(), f.installation);
+    return saveInstallationSettings(f.installationSettingsPath(), f.installation, f.privateFiles);
 }
 
 Result saveIni(const DataFolder &f)

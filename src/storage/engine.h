@@ -346,7 +346,7 @@ Result compactDatabaseFile(const QString &source, const QString &target, const Q
 
 // Compacts the file at path in place: the file is held exclusively throughout, a compacted copy is written
 // to temporaryPath (which must not exist) and checked (every table's row count, the engine's integrity
-// check), and the copy is renamed over the file while it is still held. On failure the file is as it was
+// check), given the file's permissions, and renamed over the file while it is still held. On failure the file is as it was
 // and no temporary file is left; a process that ends in between leaves at most the temporary file, a
 // disposable partial copy. beforeReplace runs between the check and the rename (tests stop there);
 // whileWorking is called every so often while the copy is written (it must not touch this file).

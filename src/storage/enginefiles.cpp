@@ -166,6 +166,12 @@ Result compactDatabaseFileInPlace(const QString &path, const QString &temporaryP
         removeWithJournal(temporaryPath);
         return fail(message);
     }
+    // The compacted file takes the permissions of the file it replaces (a private file stays private).
+    if (!QFile::setPermissions(temporaryPath, QFile::permissions(path))) {
+        db.close();
+        removeWithJournal(temporaryPath);
+        return fail(u"the compacted copy cannot take the permissions of the file"_s);
+    }
     if (beforeReplace)
         beforeReplace();
     // The file is still held: no one can have written to it since the copy was checked. rename() puts

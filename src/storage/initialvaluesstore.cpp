@@ -35,7 +35,7 @@ Result saveInitialValues(const DatabaseFile &common, const QString &generalPath,
     }
     bool replaced = false;
     Result saved = saveClassesAndGroups(common, classes, groups, [&] {
-        Result written = saveGeneralSettings(generalPath, general);
+        Result written = saveGeneralSettings(generalPath, general, common.privateFile);
         replaced = written.ok();
         return written;
     });

@@ -5,6 +5,7 @@
 #include "platform/log.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QtEndian>
 
@@ -179,8 +180,12 @@ Result readFile(const QString &path, QByteArray *bytes)
 // The file is replaced only once the whole record is on disk. Every step is checked and the buffer is
 // flushed before the commit: a commit alone has reported success for data a full disk never took, and
 // the file was left empty.
-Result writeFile(const QString &path, const QByteArray &bytes)
+Result writeFile(const QString &path, const QByteArray &bytes, bool privateFile)
 {
+    constexpr auto kPrivate = QFile::ReadOwner | QFile::WriteOwner;
+    // The replacement takes the permissions of the file it replaces.
+    if (privateFile && QFileInfo::exists(path))
+        QFile::setPermissions(path, kPrivate);
     QSaveFile file(path);
     bool ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush()
               && file.error() == QFileDevice::NoError;
@@ -188,6 +193,8 @@ Result writeFile(const QString &path, const QByteArray &bytes)
         ok = file.commit();
     else
         file.cancelWriting();
+    if (ok && privateFile)
+        QFile::setPermissions(path, kPrivate); // a new file
     if (!ok)
         platform::logFailure(u"settings file"_s, path, file.errorString());
     return Result::of(ok, file.errorString());
@@ -304,9 +311,9 @@ Result loadGeneralSettings(const QString &path, GeneralSettings *settings)
     return read;
 }
 
-Result saveGeneralSettings(const QString &path, const GeneralSettings &settings)
+Result saveGeneralSettings(const QString &path, const GeneralSettings &settings, bool privateFile)
 {
-    return writeFile(path, encodeGeneralSettings(settings));
+    return writeFile(path, encodeGeneralSettings(settings), privateFile);
 }
 
 Result loadInstallationSettings(const QString &path, InstallationSettings *settings)
@@ -318,9 +325,9 @@ Result loadInstallationSettings(const QString &path, InstallationSettings *setti
     return read;
 }
 
-Result saveInstallationSettings(const QString &path, const InstallationSettings &settings)
+Result saveInstallationSettings(const QString &path, const InstallationSettings &settings, bool privateFile)
 {
-    return writeFile(path, encodeInstallationSettings(settings));
+    return writeFile(path, encodeInstallationSettings(settings), privateFile);
 }
 
 } // namespace storage

@@ -78,10 +78,12 @@ InstallationSettings decodeInstallationSettings(const QByteArray &bytes);
 
 // File access without any dialog: failed, with the system's description, when the file cannot be opened,
 // read or written completely; a failed load leaves the settings as they were. Saving writes a temporary
-// file beside the target and renames it, so a failed save keeps the old file.
+// file beside the target and renames it, so a failed save keeps the old file. privateFile: the file is
+// readable and writable by its owner only (the DataFolder's rule); else a new file takes the user's
+// umask and an existing one keeps its permissions.
 Result loadGeneralSettings(const QString &path, GeneralSettings *settings);
-Result saveGeneralSettings(const QString &path, const GeneralSettings &settings);
+Result saveGeneralSettings(const QString &path, const GeneralSettings &settings, bool privateFile = true);
 Result loadInstallationSettings(const QString &path, InstallationSettings *settings);
-Result saveInstallationSettings(const QString &path, const InstallationSettings &settings);
+Result saveInstallationSettings(const QString &path, const InstallationSettings &settings, bool privateFile = true);
 
 } // namespace storage

@@ -18,7 +18,10 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <QScopeGuard>
+
 #include <csignal>
+#include <sys/stat.h>
 #include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
@@ -352,6 +355,161 @@ private slots:
         QVERIFY(!QFile::exists(data() + u"mlx30x02.mdb"_s));
         QVERIFY(!QFile::exists(data() + u"mlx30x02.mdb.part"_s));
         QCOMPARE(factsOf(m_app.data, m_app.data.databasePath(1)).integrity, u"ok"_s);
+    }
+
+    // A backup cut off on the way leaves its record saying so; such a set is never restored, and the
+    // data folder stays as it was.
+    void incompleteBackupIsNeverRestored_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("backup cut off before its end") << u"record says incomplete"_s;
+        QTest::newRow("a file of the set missing") << u"file missing"_s;
+        QTest::newRow("a file of the set cut short") << u"file cut short"_s;
+    }
+    void incompleteBackupIsNeverRestored()
+    {
+        QFETCH(QString, damage);
+        makeData(2);
+        const QString media = folder(u"media"_s);
+        platform::testing::queuePath(media);
+        platform::testing::scriptAnswers({Answer::Yes, Answer::Yes, Answer::Ok});
+        QVERIFY(backupOrRestore(m_app, nullptr, status(), MaintenanceMode::Backup));
+        const QString record = media + backupRecordName();
+        if (damage == u"record says incomplete"_s) {
+            // What the backup writes before its first file.
+            QFile f(record);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("kuramasu backup set 1\nincomplete\n");
+        } else if (damage == u"file missing"_s) {
+            QVERIFY(QFile::remove(media + u"mlx30x02.mdb"_s));
+        } else {
+            QFile f(media + u"mlx30x02.mdb"_s);
+            QVERIFY(f.resize(f.size() / 2));
+        }
+        QMap<QString, QByteArray> before;
+        for (const QString &name : filesIn(data()))
+            before.insert(name, bytesOf(data() + name));
+
+        platform::testing::reset();
+        platform::testing::resetFileDialogs();
+        platform::testing::queuePath(media);
+        platform::testing::scriptAnswers({Answer::Yes, Answer::Yes, Answer::Ok});
+        QVERIFY(!backupOrRestore(m_app, nullptr, status(), MaintenanceMode::Restore));
+        const auto shown = platform::testing::shownMessages();
+        QCOMPARE(shown.size(), 3);
+        QCOMPARE(shown[2].kind, platform::MessageKind::Warning);
+        QCOMPARE(shown[2].title, u"■ リストア（復元） ■"_s);
+        QCOMPARE(shown[2].text, incompleteBackupText(media));
+        QVERIFY(shown[2].text.contains(u"完了していない"_s));
+        QCOMPARE(filesIn(data()), before.keys());
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            QVERIFY2(bytesOf(data() + it.key()) == it.value(), qPrintable(it.key()));
+        QCOMPARE(platform::testing::unexpectedQuestions(), 0);
+    }
+
+    // A restore cut off on the way is said at the next start, with the offer to run it again from the same
+    // folder; Yes runs it (no folder asked for), No drops the record.
+    void unfinishedRestoreIsOfferedAgain_data()
+    {
+        QTest::addColumn<bool>("again");
+        QTest::newRow("run again") << true;
+        QTest::newRow("declined") << false;
+    }
+    void unfinishedRestoreIsOfferedAgain()
+    {
+        QFETCH(bool, again);
+        makeData(1);
+        const QString media = folder(u"media"_s);
+        platform::testing::queuePath(media);
+        platform::testing::scriptAnswers({Answer::Yes, Answer::Yes, Answer::Ok});
+        QVERIFY(backupOrRestore(m_app, nullptr, status(), MaintenanceMode::Backup));
+        const QByteArray backedUp = bytesOf(media + u"mlx30x01.mdb"_s);
+        storage::CustomerRecord created;
+        QVERIFY(storage::createCustomerFile(m_app.data, 1, created));
+        QVERIFY(bytesOf(data() + u"mlx30x01.mdb"_s) != backedUp);
+        // The restore was cut off after its record was written.
+        testing::cancelCopyAfter(2);
+        platform::testing::reset();
+        platform::testing::resetFileDialogs();
+        platform::testing::queuePath(media);
+        platform::testing::scriptAnswers({Answer::Yes, Answer::Yes, Answer::Yes, Answer::Ok});
+        QVERIFY(!backupOrRestore(m_app, nullptr, status(), MaintenanceMode::Restore));
+        testing::cancelCopyAfter(-1);
+        QCOMPARE(unfinishedRestoreFolder(data()), media);
+
+        platform::testing::reset();
+        platform::testing::resetFileDialogs();
+        if (again)
+            platform::testing::scriptAnswers({Answer::Yes, Answer::Yes, Answer::Yes, Answer::Yes, Answer::No, Answer::Ok});
+        else
+            platform::testing::scriptAnswers({Answer::No});
+        QCOMPARE(offerUnfinishedRestore(m_app, nullptr, status()), again);
+        const auto shown = platform::testing::shownMessages();
+        QCOMPARE(shown[0].title, u"■ リストア（復元） ■"_s);
+        QCOMPARE(shown[0].text, unfinishedRestoreText(media));
+        QVERIFY(shown[0].text.contains(u"もう一度リストア（復元）を実行しますか？"_s));
+        QVERIFY(platform::testing::fileDialogRequests().isEmpty());
+        QCOMPARE(unfinishedRestoreFolder(data()), QString());
+        QCOMPARE(bytesOf(data() + u"mlx30x01.mdb"_s) == backedUp, again);
+        QCOMPARE(platform::testing::unexpectedQuestions(), 0);
+        // Nothing to offer at the start after.
+        platform::testing::reset();
+        platform::testing::scriptAnswers({});
+        QVERIFY(!offerUnfinishedRestore(m_app, nullptr, status()));
+        QVERIFY(platform::testing::shownMessages().isEmpty());
+    }
+
+    // Standalone, every file the maintenance writes is its owner's alone: compacted files, backup copies and
+    // their record, restored files. In network operation a file keeps its permissions and a new one takes
+    // the user's umask, as the shared folder wants.
+    void privateFilesStayPrivate_data()
+    {
+        QTest::addColumn<bool>("network");
+        QTest::newRow("standalone") << false;
+        QTest::newRow("network") << true;
+    }
+    void privateFilesStayPrivate()
+    {
+        QFETCH(bool, network);
+        const mode_t oldMask = ::umask(022);
+        const auto restoreMask = qScopeGuard([oldMask] { ::umask(oldMask); });
+        constexpr auto kPrivate = QFile::ReadOwner | QFile::WriteOwner;
+        constexpr auto kUmask = kPrivate | QFile::ReadGroup | QFile::ReadOther;
+        constexpr auto kShared = kPrivate | QFile::ReadGroup;
+        const auto permissions = [](const QString &path) {
+            // The owner's bits also show as the user's in Qt's answer; only the owner, group and other bits count.
+            return QFile::permissions(path) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+        };
+        m_app.installation.mode = network ? OperatingMode::Network : OperatingMode::Standalone;
+        m_app.data.privateFiles = !network;
+        makeData(2);
+        for (const QString &name : filesIn(data()))
+            QCOMPARE(permissions(data() + name), network ? kUmask : kPrivate);
+        // A shared folder's administrator gave this file permissions of its own.
+        QVERIFY(QFile::setPermissions(m_app.data.databasePath(1), kShared));
+
+        platform::testing::scriptAnswers({Answer::Yes, Answer::Ok});
+        optimiseDatabases(m_app, status());
+        QCOMPARE(permissions(m_app.data.databasePath(1)), network ? kShared : kPrivate);
+        QCOMPARE(permissions(m_app.data.databasePath(0)), network ? kUmask : kPrivate);
+
+        const QString media = folder(u"media"_s);
+        platform::testing::queuePath(media);
+        platform::testing::scriptAnswers({Answer::Yes, Answer::Yes, Answer::Ok});
+        QVERIFY(backupOrRestore(m_app, nullptr, status(), MaintenanceMode::Backup));
+        for (const QString &name : filesIn(media))
+            QVERIFY2(permissions(media + name) == (network ? kUmask : kPrivate), qPrintable(name));
+
+        for (const QString &name : filesIn(data()))
+            QVERIFY(QFile::remove(data() + name));
+        platform::testing::reset();
+        platform::testing::resetFileDialogs();
+        platform::testing::queuePath(media);
+        platform::testing::scriptAnswers({Answer::Yes, Answer::Yes, Answer::No, Answer::Ok});
+        QVERIFY(backupOrRestore(m_app, nullptr, status(), MaintenanceMode::Restore));
+        QVERIFY(!filesIn(data()).isEmpty());
+        for (const QString &name : filesIn(data()))
+            QVERIFY2(permissions(data() + name) == (network ? kUmask : kPrivate), qPrintable(name));
     }
 
     // Two media in turn: Yes to the exchange question copies again from the same folder.

@@ -7,6 +7,7 @@
 #include "app/platformcheck.h"
 #include "shell/state.h"
 #include "shell/versionwindow.h"
+#include "exchange/textfile.h"
 #include "storage/datastore.h"
 #include "storage/startup.h"
 
@@ -21,9 +22,12 @@
 #include <QLabel>
 #include <QLockFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using namespace shell;
@@ -359,6 +363,29 @@ private slots:
         QCOMPARE(platform::readSetting(platform::userkeys::kProgramFolder), m_programFolder);
         QVERIFY(!QFile::exists(m_programFolder + u"a.tmp"_s));
         QVERIFY(QFile::exists(m_programFolder + u"keep.txt"_s));
+    }
+
+    // Standalone, the lock file and the per-user settings file are the user's alone; what the user exports
+    // follows the user's umask.
+    void programFilesArePrivateExportsFollowTheUmask()
+    {
+        const mode_t oldMask = ::umask(027);
+        const auto restoreMask = qScopeGuard([oldMask] { ::umask(oldMask); });
+        const auto permissions = [](const QString &path) {
+            return QFile::permissions(path) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+        };
+        constexpr auto kPrivate = QFile::ReadOwner | QFile::WriteOwner;
+        StartOptions options{m_programFolder, m_dir->filePath(u"user.ini"_s)};
+        auto lock = startUp(options, m_app);
+        QVERIFY(lock);
+        QCOMPARE(m_app.installation.mode, OperatingMode::Standalone);
+        QCOMPARE(permissions(m_programFolder + u"kuramasu.lock"_s), kPrivate);
+        QVERIFY(QFile::exists(m_dir->filePath(u"user.ini"_s)));
+        QCOMPARE(permissions(m_dir->filePath(u"user.ini"_s)), kPrivate);
+
+        const QString exported = m_dir->filePath(u"export.csv"_s);
+        QVERIFY(exchange::writeDelimitedFile(exported, {}, {{u"山田"_s, u"太郎"_s}}));
+        QCOMPARE(permissions(exported), kPrivate | QFile::ReadGroup);
     }
 
     // A second copy shows the already-running box; the first copy keeps running.
