@@ -168,11 +168,7 @@ bool drawLabel(Composer &c, const std::vector<storage::PrintElement> &elements, 
                         return false;
                     continue;
                 }
-                QString kept;
-                for (const QChar ch : std::as_const(v.text))
-                    if ((ch >= u'0' && ch <= u'9') || (ch >= u'０' && ch <= u'９'))
-                        kept += ch;
-                v.text = kept;
+                v.text = digits;
             }
         } else {
             v = printValueText(field, field == 0 ? QString::number(row) : values[field - 1], data.items);
