@@ -1,12 +1,14 @@
 // Times find and sort on a full-scale customer list (bench_generate), each beside the bare library doing
 // the same work in the same run:
 //   1. "fnx" with fuzzy matching over the list of group 1, the cursor in the middle and the only hit in
-//      the row just above it, so that every other line is tried first; beside a bare QString::contains
-//      loop over the same lines in the same order (which cannot fold, so it looks for the text as stored),
-//      and "fnx" without fuzzy matching, which does the bare loop's work plus the command around it;
-//   2. the list sorted by 履歴数値合計 descending, then by creation order, read again and painted (the
-//      command from the confirmed dialog to the list on screen); beside the sqlcipher shell running the
-//      same ORDER BY on the same file (its statement timer; the key is derived before the timed statement).
+//      the row just above it, so that every other line is tried first; beside a bare loop over the same
+//      lines in the same order that folds each line as the fuzzy find does (Qt's NFKC normalization,
+//      katakana to hiragana, case folding) and looks for the folded text; and "fnx" without fuzzy
+//      matching beside a bare QString::contains loop looking for the text as stored;
+//   2. the list sorted by a text key, string item 9 (the kana of the name) ascending, then creation
+//      order (the command from the confirmed dialog to the list read again, sorted and painted); beside a
+//      bare ICU sort (ucol_strcoll of the "ja" collator in std::stable_sort) of the same 20,000 texts, and
+//      the same with ICU sort keys made first.
 // Runs offscreen in the main window at 1200 × 800. The data folder is only read.
 //
 // Usage: QT_QPA_PLATFORM=offscreen bench_findsort DATAFOLDER [runs (default 5)]
@@ -24,6 +26,7 @@
 #include "features/search/sortdialog.h"
 #include "storage/customerstore.h"
 #include "storage/datastore.h"
+#include "storage/keyderivation.h"
 #include "storage/startup.h"
 
 #include <QApplication>
@@ -32,11 +35,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <QFile>
+
+#include <sqlite3.h>
+#include <unicode/ucol.h>
 
 using namespace Qt::StringLiterals;
 
@@ -44,14 +50,7 @@ namespace {
 
 using bench::median;
 using bench::print;
-
-double timeMs(const std::function<void()> &f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return t.nsecsElapsed() / 1e6;
-}
+using bench::timeMs;
 
 // Answers the dialog that the next command opens.
 template<typename D>
@@ -72,34 +71,15 @@ void confirmFind(const QString &text, bool fuzzy)
     });
 }
 
-struct ShellRun
+// Qt's folding as the fuzzy find folds: NFKC, katakana to hiragana, case folding.
+QString bareFold(const QString &text)
 {
-    double statementMs = -1;
-    qint64 characters = -1;
-};
-
-ShellRun shellSorted(shell::AppSession &appSession, const QString &shell, const QString &file, const QString &orderBy)
-{
-    ShellRun r;
-    QProcess p;
-    p.start(shell, {u"-batch"_s, file});
-    p.write((u"PRAGMA key = '"_s + appSession.data.password
-             + u"';\nSELECT count(*) FROM sqlite_master;\n.timer on\n"
-               u"SELECT sum(length(qIdu) + length(qClpAas)) FROM (SELECT qIdu, qClpAas FROM TblCst ORDER BY "_s
-             + orderBy + u");\n"_s)
-                .toUtf8());
-    p.closeWriteChannel();
-    p.waitForFinished(300000);
-    const QList<QByteArray> lines = p.readAllStandardOutput().split('\n');
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (!lines[i].startsWith("Run Time: real "))
-            continue;
-        const QByteArray rest = lines[i].mid(15);
-        r.statementMs = rest.left(rest.indexOf(' ')).toDouble() * 1000.0;
-        if (i > 0)
-            r.characters = lines[i - 1].trimmed().toLongLong();
+    QString t = text.normalized(QString::NormalizationForm_KC);
+    for (QChar &c : t) {
+        if (c.unicode() >= 0x30A1 && c.unicode() <= 0x30F6)
+            c = QChar(char16_t(c.unicode() - 0x60));
     }
-    return r;
+    return t.toCaseFolded();
 }
 
 } // namespace
@@ -167,74 +147,160 @@ int main(int argc, char **argv)
                           .arg(list->grid()->activeCol()));
         }
     };
-    QList<double> fuzzyMs, exactMs, bareMs;
+    QList<double> fuzzyMs, exactMs, bareFoldedMs, bareExactMs;
     fnx(typed, true, fuzzyMs);
     fnx(stored, false, exactMs);
-    int bareHits = 0;
+    // The bare loops, in the command's order of lines: the row after the cursor first, round to the cursor.
+    const auto bareLoop = [&](const std::function<bool(const QString &)> &hit) {
+        int hits = 0;
+        for (int step = 1; step <= rows; ++step) {
+            const int row = (cursor - 1 + step) % rows + 1;
+            hits += hit(entries.at(row - 1).listLine);
+        }
+        return hits;
+    };
+    int foldedHits = 0, exactHits = 0;
+    const QString foldedTyped = bareFold(typed);
     for (int r = 0; r < runs; ++r) {
-        bareMs << timeMs([&] {
-            bareHits = 0;
-            for (int step = 1; step <= rows; ++step) {
-                const int row = (cursor - 1 + step) % rows + 1;
-                if (entries.at(row - 1).listLine.contains(stored))
-                    ++bareHits;
-            }
+        bareFoldedMs << timeMs([&] {
+            foldedHits = bareLoop([&](const QString &line) { return bareFold(line).contains(foldedTyped); });
         });
+        bareExactMs << timeMs([&] { exactHits = bareLoop([&](const QString &line) { return line.contains(stored); }); });
     }
-    print(u"fnx, fuzzy, %1 lines tried, hit above the cursor    %2 ms"_s.arg(rows).arg(median(fuzzyMs), 9, 'f', 2));
-    print(u"fnx, exact, the same lines                          %1 ms"_s.arg(median(exactMs), 9, 'f', 2));
-    print(u"bare QString::contains loop, exact, the same lines  %1 ms   (%2 line holds the text)"_s
-              .arg(median(bareMs), 9, 'f', 2)
-              .arg(bareHits));
-    print(u"  ratio fuzzy fnx / bare %1, exact fnx / bare %2"_s.arg(median(fuzzyMs) / median(bareMs), 0, 'f', 2)
-              .arg(median(exactMs) / median(bareMs), 0, 'f', 2));
+    print(u"fnx, fuzzy, %1 lines tried, hit above the cursor     %2 ms"_s.arg(rows).arg(median(fuzzyMs), 9, 'f', 2));
+    print(u"bare loop, each line folded by Qt, the same lines    %1 ms   (%2 line holds the text)"_s
+              .arg(median(bareFoldedMs), 9, 'f', 2)
+              .arg(foldedHits));
+    print(u"  ratio fuzzy fnx / bare folded loop %1"_s.arg(median(fuzzyMs) / median(bareFoldedMs), 0, 'f', 2));
+    print(u"fnx, exact, the same lines                           %1 ms"_s.arg(median(exactMs), 9, 'f', 2));
+    print(u"bare QString::contains loop, exact, the same lines   %1 ms   (%2 line holds the text)"_s
+              .arg(median(bareExactMs), 9, 'f', 2)
+              .arg(exactHits));
+    print(u"  ratio exact fnx / bare contains loop %1"_s.arg(median(exactMs) / median(bareExactMs), 0, 'f', 2));
 
-    // 2. Sorting by the history total descending, then creation order.
-    QList<double> sortMs;
-    for (int r = 0; r < runs; ++r) {
+    // 2. Sorting by the kana of the name (string item 9, list key 10), then creation order.
+    constexpr int textKey = 10;
+    QList<double> sortMs, coldSort;
+    for (int r = 0; r <= runs; ++r) {
         // Every run sorts from creation order, so the list really changes.
         appSession.data.installation.listSortKeys[0] = {1, 2};
         appSession.data.installation.listSortOrders[0] = {1, 1};
         session.loadList();
         QApplication::processEvents();
-        whenShown<shell::SortDialog>([](shell::SortDialog *d) {
-            d->keyList(1)->setCurrentIndex(75);
-            d->orderList(1)->setCurrentIndex(1);
+        // The clock starts when 決定 is clicked: the dialog's own opening is no part of the sort.
+        QElapsedTimer fromConfirm;
+        whenShown<shell::SortDialog>([&fromConfirm](shell::SortDialog *d) {
+            d->keyList(1)->setCurrentIndex(textKey - 1);
+            d->orderList(1)->setCurrentIndex(0);
             d->keyList(2)->setCurrentIndex(0);
             d->orderList(2)->setCurrentIndex(0);
+            fromConfirm.start();
             d->findChild<QPushButton *>(u"okButton"_s)->click();
         });
-        sortMs << timeMs([&] {
-            session.window()->commands().dispatch(u"srt"_s);
-            session.window()->repaint();
+        session.window()->commands().dispatch(u"srt"_s);
+        session.window()->repaint();
+        (r == 0 ? coldSort : sortMs) << fromConfirm.nsecsElapsed() / 1e6;
+    }
+    // The same texts, in the order the list had before the sort (creation order).
+    appSession.data.installation.listSortKeys[0] = {1, 2};
+    QList<storage::CustomerListEntry> unsorted;
+    storage::loadCustomerList(appSession.data, 1, {}, unsorted);
+    QStringList texts;
+    for (const storage::CustomerListEntry &e : std::as_const(unsorted))
+        texts << e.listLine.section(u'\t', textKey - 2, textKey - 2);
+    UErrorCode status = U_ZERO_ERROR;
+    UCollator *collator = ucol_open("ja", &status);
+    if (U_FAILURE(status)) {
+        print(u"ICU has no Japanese collator"_s);
+        return 1;
+    }
+    QList<double> icuMs, icuKeysMs;
+    QStringList sortedByIcu;
+    for (int r = 0; r < runs; ++r) {
+        QStringList copy = texts;
+        icuMs << timeMs([&] {
+            std::stable_sort(copy.begin(), copy.end(), [collator](const QString &a, const QString &b) {
+                return ucol_strcoll(collator, reinterpret_cast<const UChar *>(a.utf16()), int32_t(a.size()),
+                                    reinterpret_cast<const UChar *>(b.utf16()), int32_t(b.size()))
+                       == UCOL_LESS;
+            });
+        });
+        sortedByIcu = copy;
+        icuKeysMs << timeMs([&] {
+            std::vector<std::pair<QByteArray, qsizetype>> keyed;
+            keyed.reserve(size_t(texts.size()));
+            for (qsizetype i = 0; i < texts.size(); ++i) {
+                const QString &t = texts.at(i);
+                QByteArray key(int(t.size()) * 4 + 16, Qt::Uninitialized);
+                const int32_t n = ucol_getSortKey(collator, reinterpret_cast<const UChar *>(t.utf16()), int32_t(t.size()),
+                                                  reinterpret_cast<uint8_t *>(key.data()), int32_t(key.size()));
+                key.resize(n);
+                keyed.push_back({std::move(key), i});
+            }
+            std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
         });
     }
-    qint64 ourChars = 0;
-    for (const storage::CustomerListEntry &e : list->entries())
-        ourChars += e.id.size() + e.listLine.size();
-    const QString clause = storage::listOrderClause(76, 2, 1, 1);
-    print(u"srt by 履歴数値合計 descending, list read and painted %1 ms   (ORDER BY %2; %3 characters)"_s
-              .arg(median(sortMs), 9, 'f', 1)
-              .arg(clause)
-              .arg(ourChars));
-    const QString shell = QStandardPaths::findExecutable(u"sqlcipher"_s);
-    if (shell.isEmpty()) {
-        print(u"sqlcipher shell                                    not installed"_s);
-    } else {
-        QList<double> statement;
-        qint64 shellChars = 0;
+    // The same work done bare: the group read again through the C API (identifier, list line and the
+    // key's field, from TblCst as the list was read before it had a table of its own) and the lines put in
+    // the ICU order of the key's texts.
+    QList<double> bareReadSortMs;
+    {
+        const QString path = appSession.data.databasePath(1);
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        const QByteArray salt = f.read(storage::keys::saltSize);
+        const QByteArray rawKey =
+            "x'" + storage::keys::fileKey(appSession.data.password.toUtf8(), salt).toHex() + salt.toHex() + "'";
         for (int r = 0; r < runs; ++r) {
-            const ShellRun s =
-                shellSorted(appSession, shell, appSession.data.databasePath(1), u"dAahSum DESC, qIdu ASC"_s);
-            statement << s.statementMs;
-            shellChars = s.characters;
+            bareReadSortMs << timeMs([&] {
+                sqlite3 *db = nullptr;
+                sqlite3_stmt *st = nullptr;
+                struct Row
+                {
+                    QString id, line, key;
+                };
+                std::vector<Row> read;
+                if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+                    && sqlite3_key(db, rawKey.constData(), int(rawKey.size())) == SQLITE_OK
+                    && sqlite3_prepare_v2(db, "SELECT qIdu, qClpAas, qStr09 FROM TblCst", -1, &st, nullptr) == SQLITE_OK) {
+                    const auto text = [&st](int i) {
+                        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i)),
+                                                 sqlite3_column_bytes(st, i));
+                    };
+                    while (sqlite3_step(st) == SQLITE_ROW)
+                        read.push_back({text(0), text(1), text(2)});
+                }
+                sqlite3_finalize(st);
+                sqlite3_close(db);
+                std::stable_sort(read.begin(), read.end(), [collator](const Row &a, const Row &b) {
+                    return ucol_strcoll(collator, reinterpret_cast<const UChar *>(a.key.utf16()), int32_t(a.key.size()),
+                                        reinterpret_cast<const UChar *>(b.key.utf16()), int32_t(b.key.size()))
+                           == UCOL_LESS;
+                });
+                if (read.size() != size_t(texts.size()))
+                    print(u"the bare read found %1 rows"_s.arg(read.size()));
+            });
         }
-        print(u"sqlcipher shell, the same ORDER BY, statement timer %1 ms   (%2 characters; %3)"_s
-                  .arg(median(statement), 9, 'f', 1)
-                  .arg(shellChars)
-                  .arg(shellChars == ourChars ? u"the same as ours"_s : u"NOT the same as ours"_s));
-        print(u"  ratio ours / shell %1"_s.arg(median(sortMs) / median(statement), 0, 'f', 2));
     }
+    ucol_close(collator);
+    // Ours breaks ties the engine's way (folded texts, then as written, then creation order); the texts'
+    // order agrees with ICU's wherever ICU tells two texts apart.
+    QStringList ourTexts;
+    for (const storage::CustomerListEntry &e : list->entries())
+        ourTexts << e.listLine.section(u'\t', textKey - 2, textKey - 2);
+    print(u"srt by string item 9 (kana), then creation order, list read, sorted and painted: cold %1 ms, "
+          u"warm %2 ms"_s.arg(coldSort.first(), 0, 'f', 1)
+              .arg(median(sortMs), 0, 'f', 1));
+    print(u"bare ICU sort of the same %1 texts (ucol_strcoll, std::stable_sort)           %2 ms   (the same "
+          u"texts in the same order as ours: %3)"_s.arg(texts.size())
+              .arg(median(icuMs), 0, 'f', 1)
+              .arg(ourTexts == sortedByIcu ? u"yes"_s : u"no, ties broken otherwise"_s));
+    print(u"bare ICU sort keys of the same texts, then std::stable_sort                  %1 ms"_s.arg(median(icuKeysMs), 0, 'f', 1));
+    print(u"  ratio ours / bare ICU sort %1 (ours / ICU with sort keys %2)"_s.arg(median(sortMs) / median(icuMs), 0, 'f', 2)
+              .arg(median(sortMs) / median(icuKeysMs), 0, 'f', 2));
+    print(u"bare C API reading the group again (TblCst) and the ICU sort of its rows    %1 ms"_s.arg(
+        median(bareReadSortMs), 0, 'f', 1));
+    print(u"  ratio ours / bare read and ICU sort %1"_s.arg(median(sortMs) / median(bareReadSortMs), 0, 'f', 2));
     print(u"load average after:  "_s + bench::loadAverage());
     return 0;
 }

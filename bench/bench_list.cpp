@@ -28,14 +28,7 @@ namespace {
 
 using bench::median;
 using bench::print;
-
-double timeMs(const std::function<void()> &f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return double(t.nsecsElapsed()) / 1e6;
-}
+using bench::timeMs;
 
 // Identifier and list line of every row of the statement's table, with the key derived once per run.
 qsizetype bareRead(const QByteArray &rawKey, const QString &path, const char *sql, QList<QPair<QString, QString>> &out)

@@ -1,219 +1,213 @@
-// Times the start of work on a data folder, up to the customer list painted in the main window, as a user
-// meets it: in a new process the initial menu is shown (and, as in the program, starts deriving the keys
-// of the common file and the last group's file), the user takes a moment to click 稼動, and then storage
-// is loaded (settings files, CommonDatabase, every group file), the main window opens, the list of group
-// 1 is read and painted. That first start of a process is the cold figure, the headline; the process
-// then starts work again a few times (warm: keys derived, Qt's fonts and styles loaded), and Ctrl+End
-// goes to the last row. Each process also reports its memory with the list open.
+// Times the start of work as a user meets it, in the real program: a new process of kuramasu on the data
+// folder shows its initial menu; after a pause (the user reads the menu) Alt+S is pressed through the X
+// server (XTest, as a keyboard would); the clock runs from the key press until the customer list is on
+// the screen, which the benchmark sees in the window's pixels (XGetImage, polled every millisecond): the
+// condition column of the list rows in its own colour (192, 192, 255). The memory of the process is read
+// once the list is shown. Every process is a first start (cold); the first process of the run also
+// finds the files outside the page cache when nothing read them before.
 //
-//   QT_QPA_PLATFORM=offscreen bench_startup DATAFOLDER [processes (default 5)] [pause before the click in ms
-//   (default 500; 0 clicks at once, so the start also waits for the keys)]
+//   xvfb-run -a -s "-screen 0 1600x1000x24" bench_startup DATAFOLDER [processes (default 5)]
+//       [pause before Alt+S in ms (default 500)]
 //
-// DATAFOLDER is filled by bench_generate (group 1 with 20,000 customers shows the goal's case). The
-// figures are medians over the processes (cold) and over every warm run of every process.
+// DATAFOLDER is filled by bench_generate (group 1 with 20,000 customers shows the goal's case); the program
+// runs standalone on it with a settings file of its own, so the window opens at its default place.
 #include "benchsupport.h"
-#include "app/initialmenu.h"
-#include "shell/mainwindow.h"
-#include "shell/state.h"
-#include "app/workbench.h"
-#include "shell/worksession.h"
 
-#include "grid/grid.h"
-#include "platform/message.h"
-#include "platform/settingsstore.h"
-#include "screens/listscreen.h"
-#include "storage/datastore.h"
-#include "storage/startup.h"
-
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTest>
+#include <QThread>
 
-#include <algorithm>
-#include <cstdio>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <dlfcn.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kWarmRuns = 4;
-
+using bench::median;
 using bench::print;
 
-using bench::median;
+// XTest's key injection, taken from the library at run time (only its runtime is installed).
+using FakeKeyEvent = int (*)(Display *, unsigned int keycode, Bool press, unsigned long delay);
 
-// VmRSS and VmHWM of this process in kB.
-QPair<qint64, qint64> memoryKb()
+QString windowName(Display *dpy, Window w)
 {
-    QFile f(u"/proc/self/status"_s);
-    qint64 rss = 0, peak = 0;
-    if (f.open(QIODevice::ReadOnly)) {
-        for (const QByteArray &line : f.readAll().split('\n')) {
-            const QByteArray value = line.mid(line.indexOf(':') + 1).trimmed();
-            if (line.startsWith("VmRSS:"))
-                rss = value.left(value.indexOf(' ')).toLongLong();
-            else if (line.startsWith("VmHWM:"))
-                peak = value.left(value.indexOf(' ')).toLongLong();
+    static const Atom netWmName = XInternAtom(dpy, "_NET_WM_NAME", False);
+    static const Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char *data = nullptr;
+    QString name;
+    if (XGetWindowProperty(dpy, w, netWmName, 0, 1024, False, utf8, &type, &format, &items, &after, &data) == Success
+        && data) {
+        name = QString::fromUtf8(reinterpret_cast<const char *>(data), int(items));
+        XFree(data);
+    }
+    return name;
+}
+
+// The viewable top-level window of that name, or None.
+Window findWindow(Display *dpy, const QString &name)
+{
+    Window root = DefaultRootWindow(dpy), parent = None, *children = nullptr;
+    unsigned int count = 0;
+    Window found = None;
+    if (!XQueryTree(dpy, root, &root, &parent, &children, &count))
+        return None;
+    for (unsigned int i = 0; i < count && found == None; ++i) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(dpy, children[i], &a) && a.map_state == IsViewable
+            && windowName(dpy, children[i]) == name)
+            found = children[i];
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+// Whether the window shows the condition column of list rows: in the left part of the window, at least
+// 300 pixels in its colour (a few rows' cells; nothing else of the window has that colour).
+bool showsListRows(Display *dpy, Window w)
+{
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(dpy, w, &a) || a.map_state != IsViewable)
+        return false;
+    const int width = std::min(a.width, 240);
+    XImage *image = XGetImage(dpy, w, 0, 0, unsigned(width), unsigned(a.height), AllPlanes, ZPixmap);
+    if (!image)
+        return false;
+    int pixels = 0;
+    for (int y = 0; y < a.height && pixels < 300; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels += (XGetPixel(image, x, y) & 0xffffff) == 0xc0c0ff;
+    XDestroyImage(image);
+    return pixels >= 300;
+}
+
+qint64 residentKb(qint64 pid)
+{
+    QFile f(u"/proc/%1/status"_s.arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            const QByteArray value = line.mid(6).trimmed();
+            return value.left(value.indexOf(' ')).toLongLong();
         }
     }
-    return {rss, peak};
+    return -1;
 }
 
-struct Run
+bool waitFor(const std::function<bool()> &condition, int timeoutMs, int pollMs = 1)
 {
-    double storageMs = 0; // settings files, CommonDatabase, group files
-    double totalMs = 0;   // up to the list painted
-    double endMs = 0;     // Ctrl+End to the last row, painted
-};
-
-// One start of work, from the click to the list painted, then Ctrl+End. Leaves the session open.
-bool startWork(shell::AppSession &appSession, std::unique_ptr<shell::Workbench> &workbench, Run &run, QString *position,
-               const std::function<void()> &closeInitialMenu = {})
-{
-    appSession.currentGroup = 1;
-    QElapsedTimer timer;
-    timer.start();
-    appSession.data.setConfigurationDefaults();
-    if (!storage::loadStorageAtStartup(appSession.data))
-        return false;
-    run.storageMs = timer.nsecsElapsed() / 1e6;
-    if (!workbench)
-        workbench = std::make_unique<shell::Workbench>(appSession);
-    shell::WorkSession *session = &workbench->startSession();
-    session->window()->resize(1200, 800);
-    if (!session->open(closeInitialMenu))
-        return false;
-    QApplication::processEvents();
-    session->window()->repaint();
-    run.totalMs = timer.nsecsElapsed() / 1e6;
-
-    grid::Grid *grid = session->list()->grid();
-    grid->setFocus();
-    QElapsedTimer end;
-    end.start();
-    QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
-    grid->repaint();
-    run.endMs = end.nsecsElapsed() / 1e6;
-    *position = session->window()->findChild<QLabel *>(u"position"_s)->text();
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QThread::usleep(unsigned(pollMs) * 1000);
+    }
     return true;
-}
-
-// The measured process: prints "cold", "memory", "warm" and "rows" lines for the parent.
-int child(shell::AppSession &appSession, const QString &data, int pauseMs)
-{
-    QTemporaryDir user;
-    platform::setSettingsFile(user.filePath(u"user.ini"_s));
-    bench::answerQuestionsByGivingUp(u"message "_s); // nothing may wait for a person
-    appSession.data.dataFolder = data;
-    appSession.data.programFolder = data;
-    appSession.currentGroup = 1;
-
-    // The initial menu as the program shows it; finding the common file starts the key derivation.
-    std::unique_ptr<shell::Workbench> workbench = std::make_unique<shell::Workbench>(appSession);
-    auto menu = std::make_unique<shell::InitialMenu>(appSession, workbench->commands());
-    if (!menu->probeCommonDatabase())
-        return 1;
-    menu->show();
-    if (!QTest::qWaitForWindowExposed(menu.get()))
-        return 1;
-    QTest::qWait(pauseMs); // the user reads the menu and clicks
-
-    QString position;
-    Run cold;
-    menu->showStarting(shell::StartMode::Start);
-    if (!startWork(appSession, workbench, cold, &position, [&] { menu->hide(); })) {
-        print(u"error the data folder cannot be loaded or the list cannot be read: "_s + data);
-        return 1;
-    }
-    menu.reset();
-    const auto [rss, peak] = memoryKb();
-    print(u"cold %1 %2 %3"_s.arg(cold.storageMs).arg(cold.totalMs).arg(cold.endMs));
-    print(u"memory %1 %2"_s.arg(rss).arg(peak));
-    print(u"rows %1 %2"_s.arg(workbench->session().list()->rowCount()).arg(position));
-    for (int i = 0; i < kWarmRuns; ++i) {
-        workbench.reset();
-        Run warm;
-        if (!startWork(appSession, workbench, warm, &position))
-            return 1;
-        print(u"warm %1 %2 %3"_s.arg(warm.storageMs).arg(warm.totalMs).arg(warm.endMs));
-    }
-    return 0;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    shell::AppSession appSession; // the data folder, installation and current group of the run
-    QApplication app(argc, argv);
-    QStringList args = app.arguments();
-    if (args.size() >= 4 && args[1] == u"--child")
-        return child(appSession, QDir(args[2]).absolutePath() + u'/', args[3].toInt());
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
     bool ok = args.size() >= 2 && args.size() <= 4 && !args[1].startsWith(u'-');
     const int processes = args.size() > 2 ? args[2].toInt(&ok) : 5;
     bool pauseOk = true;
     const int pauseMs = args.size() > 3 ? args[3].toInt(&pauseOk) : 500;
     if (!ok || !pauseOk || processes < 1 || pauseMs < 0) {
-        print(u"usage: QT_QPA_PLATFORM=offscreen bench_startup DATAFOLDER [processes (5)] [pause before the click, "
-              u"ms (500)]"_s);
+        print(u"usage: xvfb-run -a -s \"-screen 0 1600x1000x24\" bench_startup DATAFOLDER [processes (5)] "
+              u"[pause before Alt+S, ms (500)]"_s);
         return 2;
     }
+    Display *dpy = XOpenDisplay(nullptr);
+    if (!dpy) {
+        print(u"no X display: run under xvfb-run"_s);
+        return 2;
+    }
+    void *xtest = dlopen("libXtst.so.6", RTLD_NOW);
+    const auto fakeKey = xtest ? reinterpret_cast<FakeKeyEvent>(dlsym(xtest, "XTestFakeKeyEvent")) : nullptr;
+    if (!fakeKey) {
+        print(u"libXtst.so.6 (XTest) is not installed"_s);
+        return 2;
+    }
+    const unsigned int alt = XKeysymToKeycode(dpy, XK_Alt_L);
+    const unsigned int s = XKeysymToKeycode(dpy, XK_s);
     const QString data = QDir(args[1]).absolutePath() + u'/';
+    const QString menuTitle = u"『クラマス 3.0』 初期メニュ"_s;
+    const QString mainTitle = u"『クラマス』"_s;
 
     print(u"load average before: %1"_s.arg(bench::loadAverage()));
-    QList<double> coldStorage, coldTotal, coldEnd, warmStorage, warmTotal, warmEnd, rssMb, peakMb;
-    QString rows;
+    QList<double> painted, memoryMb;
     for (int p = 0; p < processes; ++p) {
-        QProcess run;
-        run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        run.start(QCoreApplication::applicationFilePath(), {u"--child"_s, data, QString::number(pauseMs)});
-        if (!run.waitForFinished(300000) || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0) {
-            print(u"process %1 failed: %2"_s.arg(p + 1).arg(QString::fromLocal8Bit(run.readAllStandardOutput())));
+        QTemporaryDir user;
+        QProcess program;
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(QStringLiteral(KURAMASU_PROGRAM),
+                      {u"--program-folder"_s, data, u"--settings-file"_s, user.filePath(u"user.ini"_s)});
+        Window menu = None;
+        if (!program.waitForStarted()
+            || !waitFor([&] { return (menu = findWindow(dpy, menuTitle)) != None; }, 30000, 5)) {
+            print(u"process %1: the initial menu did not appear"_s.arg(p + 1));
             return 1;
         }
-        for (const QString &line : QString::fromLocal8Bit(run.readAllStandardOutput()).split(u'\n')) {
-            const QStringList f = line.split(u' ');
-            if (f.first() == u"cold" && f.size() == 4) {
-                coldStorage << f[1].toDouble();
-                coldTotal << f[2].toDouble();
-                coldEnd << f[3].toDouble();
-            } else if (f.first() == u"warm" && f.size() == 4) {
-                warmStorage << f[1].toDouble();
-                warmTotal << f[2].toDouble();
-                warmEnd << f[3].toDouble();
-            } else if (f.first() == u"memory" && f.size() == 3) {
-                rssMb << f[1].toDouble() / 1024;
-                peakMb << f[2].toDouble() / 1024;
-            } else if (f.first() == u"rows") {
-                rows = line.mid(5);
-            }
+        QThread::msleep(unsigned(pauseMs)); // the user reads the menu
+        XSetInputFocus(dpy, menu, RevertToParent, CurrentTime);
+        XSync(dpy, False);
+        QThread::msleep(50); // the menu takes the focus
+
+        QElapsedTimer clock;
+        clock.start();
+        fakeKey(dpy, alt, True, 0);
+        fakeKey(dpy, s, True, 0);
+        fakeKey(dpy, s, False, 0);
+        fakeKey(dpy, alt, False, 0);
+        XFlush(dpy);
+        Window main = None;
+        const bool shown = waitFor(
+            [&] {
+                if (main == None)
+                    main = findWindow(dpy, mainTitle);
+                return main != None && showsListRows(dpy, main);
+            },
+            60000);
+        const double ms = clock.nsecsElapsed() / 1e6;
+        if (!shown) {
+            print(u"process %1: no list appeared within a minute"_s.arg(p + 1));
+            program.kill();
+            program.waitForFinished();
+            return 1;
         }
+        painted << ms;
+        QThread::msleep(300); // settled: what the process holds with the list open
+        memoryMb << residentKb(program.processId()) / 1024.0;
+        print(u"process %1: Alt+S to the list on the screen %2 ms, resident %3 MB"_s.arg(p + 1)
+                  .arg(ms, 0, 'f', 1)
+                  .arg(memoryMb.last(), 0, 'f', 1));
+        program.kill(); // the benchmark's own child; it writes nothing on the way out
+        program.waitForFinished();
     }
+    XCloseDisplay(dpy);
     print(u"load average after:  %1"_s.arg(bench::loadAverage()));
-    print(u"customers in group 1 and the position after Ctrl+End: %1"_s.arg(rows));
-    print(u"COLD: start of work to the list painted, first start of a new process, median of %1 processes "
-          u"(%2 ms after the menu was shown):"_s.arg(processes)
-              .arg(pauseMs));
-    print(u"  %1 ms   (storage loaded in %2 ms; all runs: %3)"_s.arg(median(coldTotal), 0, 'f', 1)
-              .arg(median(coldStorage), 0, 'f', 1)
-              .arg([&] {
-                  QStringList all;
-                  for (double v : coldTotal)
-                      all << QString::number(v, 'f', 0);
-                  return all.join(u", "_s);
-              }()));
-    print(u"warm: the same in a process that has started work before, median of %1 runs:"_s.arg(warmTotal.size()));
-    print(
-        u"  %1 ms   (storage loaded in %2 ms)"_s.arg(median(warmTotal), 0, 'f', 1).arg(median(warmStorage), 0, 'f', 1));
-    print(u"Ctrl+End to the last row, painted: cold %1 ms, warm %2 ms"_s.arg(median(coldEnd), 0, 'f', 1)
-              .arg(median(warmEnd), 0, 'f', 1));
-    print(u"memory with the list open after the cold start: resident %1 MB, peak %2 MB (medians)"_s
-              .arg(median(rssMb), 0, 'f', 1)
-              .arg(median(peakMb), 0, 'f', 1));
+    QList<double> later = painted.mid(1);
+    print(u"COLD (every process a first start): median of %1 processes %2 ms; the first process %3 ms, the "
+          u"others' median %4 ms"_s.arg(painted.size())
+              .arg(median(painted), 0, 'f', 1)
+              .arg(painted.first(), 0, 'f', 1)
+              .arg(later.isEmpty() ? 0 : median(later), 0, 'f', 1));
+    print(u"memory with the list open: resident %1 MB (median)"_s.arg(median(memoryMb), 0, 'f', 1));
     return 0;
 }

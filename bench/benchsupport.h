@@ -2,12 +2,14 @@
 
 #include "platform/message.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QList>
 #include <QString>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 // What the benchmark programs share besides their own work.
 namespace bench {
@@ -24,6 +26,15 @@ inline double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());
     return values.isEmpty() ? 0 : values[values.size() / 2];
+}
+
+// How long f takes, in milliseconds.
+inline double timeMs(const std::function<void()> &f)
+{
+    QElapsedTimer t;
+    t.start();
+    f();
+    return double(t.nsecsElapsed()) / 1e6;
 }
 
 // The machine's load average over 1, 5 and 15 minutes, printed beside the figures: other work on the

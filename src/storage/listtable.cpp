@@ -85,27 +85,31 @@ QList<Key> keysOf(const ListOrder &order)
     return keys;
 }
 
-// The cells of a list line as the program writes it: 75 cells between tabs and a final CR LF, no line
-// break inside. Empty when the line is not of that form.
-std::vector<QStringView> lineCells(const QString &line)
+// Cell `cell` (0-based) of a list line as the program writes it: 75 cells between tabs and a final CR LF,
+// no line break inside. False when the line is not of that form.
+bool lineCell(const QString &line, int cell, QStringView &found)
 {
-    std::vector<QStringView> cells;
     if (!line.endsWith(u"\r\n"_s))
-        return cells;
+        return false;
     const QStringView body = QStringView(line).chopped(2);
-    if (body.contains(u'\r') || body.contains(u'\n'))
-        return cells;
-    cells.reserve(kListLineCells);
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= body.size(); ++i) {
-        if (i == body.size() || body[i] == u'\t') {
-            cells.push_back(body.mid(start, i - start));
-            start = i + 1;
+    int tabs = 0;
+    qsizetype start = 0, end = body.size();
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        const char16_t c = body[i].unicode();
+        if (c == u'\t') {
+            ++tabs;
+            if (tabs == cell)
+                start = i + 1;
+            else if (tabs == cell + 1)
+                end = i;
+        } else if (c == u'\r' || c == u'\n') {
+            return false;
         }
     }
-    if (cells.size() != size_t(kListLineCells))
-        cells.clear();
-    return cells;
+    if (tabs != kListLineCells - 1)
+        return false;
+    found = body.mid(start, end - start);
+    return true;
 }
 
 bool isPlainIdentifier(QStringView id)
@@ -202,17 +206,18 @@ bool sortListRows(std::vector<ListTableRow> &rows, const ListOrder &order)
     };
     std::vector<TextRanks> ranks(size_t(keys.size()));
     for (qsizetype k = 0; k < keys.size(); ++k) {
-        if (keys[k].kind == KeyKind::Number)
+        // Plain identifiers are unique and fold to themselves: compared as they are when it comes to them.
+        if (keys[k].kind == KeyKind::Number || (keys[k].kind == KeyKind::Identifier && plainIds))
             continue;
         std::vector<QString> texts(n), folds(n);
         for (size_t i = 0; i < n; ++i) {
             if (keys[k].kind == KeyKind::Identifier) {
                 texts[i] = rows[i].id;
             } else {
-                const std::vector<QStringView> cells = lineCells(rows[i].listLine);
-                if (cells.empty())
+                QStringView cell;
+                if (!lineCell(rows[i].listLine, keys[k].cell, cell))
                     return false;
-                texts[i] = cells[size_t(keys[k].cell)].toString();
+                texts[i] = cell.toString();
             }
             folds[i] = text::fold(texts[i]);
         }
@@ -230,6 +235,11 @@ bool sortListRows(std::vector<ListTableRow> &rows, const ListOrder &order)
             ranks[size_t(k)].written = ranksOf(texts);
     }
 
+    // Rows added by the program come in the order of their identifiers: their places then compare as
+    // the identifiers do.
+    const bool idsInPlace =
+        plainIds && std::is_sorted(rows.cbegin(), rows.cend(),
+                                   [](const ListTableRow &a, const ListTableRow &b) { return a.id < b.id; });
     // As the engine's ORDER BY: every key (folded texts, numbers with no value first), then every text key
     // as written, then the table's order.
     const auto compareKey = [&](qsizetype k, size_t a, size_t b) -> int {
@@ -242,6 +252,11 @@ bool sortListRows(std::vector<ListTableRow> &rows, const ListOrder &order)
                 c = int(!x.null[slot]) - int(!y.null[slot]);
             else
                 c = x.value[slot] < y.value[slot] ? -1 : (y.value[slot] < x.value[slot] ? 1 : 0);
+        } else if (ranks[size_t(k)].folded.empty()) {
+            if (idsInPlace)
+                c = a < b ? -1 : (b < a ? 1 : 0);
+            else
+                c = rows[a].id < rows[b].id ? -1 : (rows[b].id < rows[a].id ? 1 : 0);
         } else {
             const std::vector<int> &r = ranks[size_t(k)].folded;
             c = r[a] < r[b] ? -1 : (r[b] < r[a] ? 1 : 0);
