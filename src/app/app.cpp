@@ -12,6 +12,7 @@
 #include "workbench.h"
 #include "shell/worksession.h"
 
+#include "platform/commandline.h"
 #include "platform/errors.h"
 #include "platform/fonts.h"
 #include "platform/log.h"
@@ -22,7 +23,6 @@
 #include "storage/startup.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
 #include <QLibraryInfo>
@@ -35,15 +35,75 @@ using namespace Qt::StringLiterals;
 
 namespace shell {
 
-StartOptions parseArguments(const QStringList &arguments)
+namespace {
+
+QList<platform::CommandOption> programOptions()
 {
-    QCommandLineParser parser;
-    const QCommandLineOption programFolder(u"program-folder"_s, u"Folder of the program's own files."_s, u"DIR"_s);
-    const QCommandLineOption settingsFile(u"settings-file"_s, u"File of the per-user settings."_s, u"FILE"_s);
-    parser.addOption(programFolder);
-    parser.addOption(settingsFile);
-    parser.parse(arguments);
-    return {parser.value(programFolder), parser.value(settingsFile)};
+    using platform::localized;
+    QList<platform::CommandOption> options{
+        {{u"program-folder"_s}, u"DIR"_s,
+         localized(u"プログラムフォルダ（kuramasu.ini と mlx30x.dt2 のあるフォルダ）を DIR にします"_s,
+                   u"use DIR as the program folder (the folder of kuramasu.ini and mlx30x.dt2)"_s)},
+        {{u"settings-file"_s}, u"FILE"_s,
+         localized(u"ユーザごとの設定を FILE に保存します"_s, u"keep the per-user settings in FILE"_s)},
+        {{u"h"_s, u"help"_s}, {}, localized(u"この説明を表示して終了します"_s, u"show this help and exit"_s)},
+        {{u"v"_s, u"version"_s}, {}, localized(u"バージョンを表示して終了します"_s, u"show the version and exit"_s)},
+    };
+    options.append(platform::qtPlatformOptions());
+    return options;
+}
+
+} // namespace
+
+ProgramCommandLine readProgramCommandLine(const QStringList &arguments)
+{
+    using platform::localized;
+    const platform::ParsedCommandLine parsed = platform::parseCommandLine(arguments, programOptions());
+    ProgramCommandLine result;
+    result.options = {parsed.value(u"program-folder"_s), parsed.value(u"settings-file"_s)};
+    const QString pointer = localized(u"使い方は kuramasu --help で表示されます。"_s, u"Try 'kuramasu --help'."_s);
+    if (!parsed.unknownOption.isEmpty()) {
+        result.action = StartAction::UsageError;
+        result.error = localized(u"kuramasu: 不明なオプション「%1」です。"_s, u"kuramasu: unknown option '%1'."_s)
+                           .arg(parsed.unknownOption)
+                       + u' ' + pointer;
+    } else if (!parsed.missingValue.isEmpty()) {
+        result.action = StartAction::UsageError;
+        result.error = localized(u"kuramasu: オプション「%1」の値がありません。"_s,
+                                 u"kuramasu: option '%1' needs a value."_s)
+                           .arg(parsed.missingValue)
+                       + u' ' + pointer;
+    } else if (!parsed.positional.isEmpty()) {
+        result.action = StartAction::UsageError;
+        result.error = localized(u"kuramasu: 引数「%1」は使えません。"_s, u"kuramasu: unexpected argument '%1'."_s)
+                           .arg(parsed.positional.first())
+                       + u' ' + pointer;
+    } else if (parsed.isSet(u"h"_s)) {
+        result.action = StartAction::Help;
+    } else if (parsed.isSet(u"v"_s)) {
+        result.action = StartAction::Version;
+    }
+    return result;
+}
+
+QString programHelpText()
+{
+    using platform::localized;
+    return localized(u"使い方: kuramasu [オプション]\n"_s
+                     u"汎用顧客管理ソフト"_s + productTitle() + u"を起動します。\n\n"_s
+                     u"オプション:\n"_s,
+                     u"Usage: kuramasu [options]\n"_s
+                     u"Starts the customer-management program Kuramasu.\n\n"_s
+                     u"Options:\n"_s)
+           + optionLines(programOptions())
+           + localized(u"\n画面を使わずに一覧・出力・入力などをするには kuramasu-cli を使います"_s
+                       u"（kuramasu-cli --help）。\n"_s,
+                       u"\nTo list, export or import without the windows, use kuramasu-cli (kuramasu-cli --help).\n"_s);
+}
+
+QString programVersionText()
+{
+    return u"kuramasu "_s + QStringLiteral(KURAMASU_VERSION) + u'\n';
 }
 
 QString alreadyRunningText()
@@ -155,6 +215,26 @@ void applyJapaneseLook()
 
 int runProgram(int argc, char **argv)
 {
+    // The options are read before any application object: --help, --version and a wrong option answer on
+    // the terminal and end, also where there is no display to open.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const ProgramCommandLine commandLine = readProgramCommandLine(arguments);
+    switch (commandLine.action) {
+    case StartAction::Help:
+        platform::printOut(programHelpText());
+        return 0;
+    case StartAction::Version:
+        platform::printOut(programVersionText());
+        return 0;
+    case StartAction::UsageError:
+        platform::printError(commandLine.error + u'\n');
+        return 2;
+    case StartAction::Run:
+        break;
+    }
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(u"kuramasu"_s);
     applyJapaneseLook();
@@ -164,7 +244,7 @@ int runProgram(int argc, char **argv)
 
     // The one AppSession of the run: the initial menu and the work session are handed it.
     AppSession app;
-    const auto lock = startUp(parseArguments(QApplication::arguments()), app);
+    const auto lock = startUp(commandLine.options, app);
     if (!lock)
         return 1;
 

@@ -18,7 +18,26 @@ struct StartOptions
     QString settingsFile;  // --settings-file FILE: the per-user store as a file of its own
 };
 
-StartOptions parseArguments(const QStringList &arguments);
+enum class StartAction {
+    Run,
+    Help,       // --help: the help text on standard output, status 0
+    Version,    // --version: the version on standard output, status 0
+    UsageError, // an unknown option, a missing value, an argument: one line on standard error, status 2
+};
+
+struct ProgramCommandLine
+{
+    StartAction action = StartAction::Run;
+    StartOptions options;
+    QString error; // for UsageError: the line to show, with the pointer to --help
+};
+
+// Reads the program's arguments (without the program name), before any application object exists. The Qt
+// platform's own options (-platform, -style, ...) are accepted and left to the application.
+ProgramCommandLine readProgramCommandLine(const QStringList &arguments);
+// The texts of --help and --version, in Japanese or English as the terminal's language says.
+QString programHelpText();
+QString programVersionText();
 
 QString alreadyRunningText();
 QString folderNotWritableText(const QString &folder);

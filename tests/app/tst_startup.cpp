@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "platform/version.h"
 #include "shell/dialogs.h"
 #include "shell/installation.h"
 #include "shell/limits.h"
@@ -453,6 +454,124 @@ private slots:
         QCOMPARE(shown[1].title, u"■ 強制終了 ■"_s);
         QVERIFY(!QFile::exists(m_app.data.databasePath(4)));
         shell::testing::resetForcedExit();
+    }
+
+    // The options as the program reads them before any window: what each asks for and the line a fault gets.
+    void commandLineOptions_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("programFolder");
+        QTest::addColumn<QString>("named"); // what the error line quotes
+        QTest::newRow("none") << QStringList{} << int(StartAction::Run) << QString() << QString();
+        QTest::newRow("Qt's own options pass to the application")
+            << QStringList{u"-platform"_s, u"offscreen"_s, u"--program-folder=/p"_s, u"-reverse"_s}
+            << int(StartAction::Run) << u"/p"_s << QString();
+        QTest::newRow("value as the next argument")
+            << QStringList{u"--program-folder"_s, u"/q"_s} << int(StartAction::Run) << u"/q"_s << QString();
+        QTest::newRow("-h") << QStringList{u"-h"_s} << int(StartAction::Help) << QString() << QString();
+        QTest::newRow("--version") << QStringList{u"--version"_s} << int(StartAction::Version) << QString()
+                                   << QString();
+        QTest::newRow("unknown option, also after --help")
+            << QStringList{u"--help"_s, u"--frobnicate"_s} << int(StartAction::UsageError) << QString()
+            << u"--frobnicate"_s;
+        QTest::newRow("missing value") << QStringList{u"--settings-file"_s} << int(StartAction::UsageError)
+                                       << QString() << u"--settings-file"_s;
+        QTest::newRow("a switch given a value") << QStringList{u"--help=yes"_s} << int(StartAction::UsageError)
+                                                << QString() << u"--help=yes"_s;
+        QTest::newRow("an argument") << QStringList{u"customers.csv"_s} << int(StartAction::UsageError)
+                                     << QString() << u"customers.csv"_s;
+    }
+
+    void commandLineOptions()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, action);
+        QFETCH(QString, programFolder);
+        QFETCH(QString, named);
+        const ProgramCommandLine read = readProgramCommandLine(arguments);
+        QCOMPARE(int(read.action), action);
+        QCOMPARE(read.options.programFolder, programFolder);
+        QCOMPARE(read.error.isEmpty(), named.isEmpty());
+        if (!named.isEmpty()) {
+            QVERIFY2(read.error.contains(named), qPrintable(read.error));
+            QVERIFY(read.error.contains(u"kuramasu --help"_s));
+            QVERIFY(!read.error.contains(u'\n'));
+        }
+    }
+
+    // --help, --version and a wrong option answer on the terminal without a display (no DISPLAY, no
+    // platform asked for), in the terminal's language, and end with 0 or 2; nothing is made in the folder.
+    void commandLineWithoutDisplay_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("marker"); // a word of the language expected on stdout (help) or stderr
+        QTest::newRow("help, Japanese") << QStringList{u"--help"_s} << u"ja_JP.UTF-8"_s << 0 << u"使い方"_s;
+        QTest::newRow("help, English") << QStringList{u"-h"_s} << u"C.UTF-8"_s << 0 << u"Usage"_s;
+        QTest::newRow("version") << QStringList{u"--version"_s} << u"C.UTF-8"_s << 0 << u"kuramasu"_s;
+        QTest::newRow("unknown option, Japanese")
+            << QStringList{u"--frobnicate"_s} << u"ja_JP.UTF-8"_s << 2 << u"不明なオプション"_s;
+        QTest::newRow("unknown option, English")
+            << QStringList{u"--frobnicate"_s} << u"en_US.UTF-8"_s << 2 << u"unknown option"_s;
+    }
+
+    void commandLineWithoutDisplay()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, lang);
+        QFETCH(int, status);
+        QFETCH(QString, marker);
+        QProcess program;
+        program.setProgram(QStringLiteral(KURAMASU_BINARY));
+        program.setArguments(QStringList{u"--program-folder"_s, m_programFolder} + arguments);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString &name : {u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"QT_QPA_PLATFORM"_s, u"LC_ALL"_s,
+                                    u"LC_MESSAGES"_s})
+            env.remove(name);
+        env.insert(u"LANG"_s, lang);
+        program.setProcessEnvironment(env);
+        program.start();
+        QVERIFY(program.waitForFinished(20000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), status);
+        const QString out = QString::fromUtf8(program.readAllStandardOutput());
+        const QString err = QString::fromUtf8(program.readAllStandardError());
+
+        // The texts the program builds in this process under the same language.
+        const QByteArray savedLang = qgetenv("LANG");
+        const QByteArray savedAll = qgetenv("LC_ALL");
+        const QByteArray savedMessages = qgetenv("LC_MESSAGES");
+        qunsetenv("LC_ALL");
+        qunsetenv("LC_MESSAGES");
+        qputenv("LANG", lang.toUtf8());
+        const ProgramCommandLine read = readProgramCommandLine(arguments);
+        const QString help = programHelpText();
+        qputenv("LANG", savedLang);
+        if (!savedAll.isEmpty())
+            qputenv("LC_ALL", savedAll);
+        if (!savedMessages.isEmpty())
+            qputenv("LC_MESSAGES", savedMessages);
+
+        switch (read.action) {
+        case StartAction::Help:
+            QCOMPARE(out, help);
+            QVERIFY(out.contains(u"--program-folder"_s) && out.contains(u"--version"_s));
+            QVERIFY(out.contains(marker));
+            QVERIFY(err.isEmpty());
+            break;
+        case StartAction::Version:
+            QCOMPARE(out, u"kuramasu "_s + QStringLiteral(KURAMASU_VERSION) + u'\n');
+            QVERIFY(err.isEmpty());
+            break;
+        default:
+            QCOMPARE(err, read.error + u'\n');
+            QVERIFY(err.contains(marker));
+            QVERIFY(out.isEmpty());
+        }
+        // Nothing of a start: no lock, no kuramasu.ini.
+        QVERIFY(QDir(m_programFolder).isEmpty());
     }
 
     void qtSpeaksJapanese()
