@@ -1,18 +1,28 @@
 // bench_printpreview [customers] [runs]: a list job from the start dialog's OK to the first preview page
 // painted (composition with the preview's yields, the preview window made, shown and its page painted),
-// beside composing the same job into the recording engine alone (offscreen).
+// beside composing the same job into the recording engine alone, and beside bare Qt doing the same work: the
+// same texts, rules and boxes (recorded once before the runs) drawn page by page into QPictures with QPainter,
+// then a plain window made, shown and painted with the first page at the preview's scale (offscreen).
 
 #include "benchsupport.h"
 
+#include "features/printing/printpreview.h"
 #include "print/printjob.h"
 #include "print/recordingengine.h"
-#include "features/printing/printpreview.h"
 #include "storage/customer.h"
+
+#include "print/fonts.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPicture>
 #include <QRandomGenerator>
+#include <QWidget>
+
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -67,7 +77,9 @@ public:
 };
 
 // What "prv" does after OK: compose with the preview's hooks, open the window, wait for the page's paint.
-double toFirstPage(const print::PrintData &data, storage::PrintSettings &settings, int *pages)
+// The page's size and scale on screen go to pagePixels and pixelsPerMm.
+double toFirstPage(const print::PrintData &data, storage::PrintSettings &settings, int *pages, QSize *pagePixels,
+                   double *pixelsPerMm)
 {
     QElapsedTimer t;
     t.start();
@@ -83,7 +95,92 @@ double toFirstPage(const print::PrintData &data, storage::PrintSettings &setting
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     const double ms = t.nsecsElapsed() / 1e6;
     *pages = document.pageCount();
+    *pagePixels = window.pageWidget()->size();
+    *pixelsPerMm = window.pixelsPerMm();
     return ms;
+}
+
+// A plain window that paints one recorded page.
+class BarePage : public QWidget
+{
+public:
+    const QPicture *page = nullptr;
+    bool painted = false;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::white);
+        if (page)
+            painter.drawPicture(0, 0, *page);
+        painted = true;
+    }
+};
+
+// Bare Qt: every page drawn into a QPicture at the preview's scale, then a plain window of the page's size
+// shown and painted with the first page.
+double bareToFirstPage(const print::RecordingEngine &recorded, QSize pagePixels, double pixelsPerMm)
+{
+    QElapsedTimer t;
+    t.start();
+    std::vector<QPicture> pages(size_t(std::max(1, recorded.pageCount())));
+    QPainter painter;
+    int current = 0;
+    print::PrintFont font; // the painter's font, set again only when a text's font differs
+    bool fontSet = false;
+    double ascent = 0;
+    for (const print::DrawnItem &item : recorded.items()) {
+        if (item.page != current) {
+            if (painter.isActive())
+                painter.end();
+            current = item.page;
+            painter.begin(&pages[size_t(std::clamp(current, 1, int(pages.size())) - 1)]);
+            fontSet = false;
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setRenderHint(QPainter::TextAntialiasing);
+        }
+        QPen pen(item.pen.colour);
+        pen.setWidthF(item.pen.widthMm * pixelsPerMm);
+        switch (item.kind) {
+        case print::DrawnItem::Kind::Text: {
+            if (!fontSet || !(font == item.font)) {
+                QFont f = print::deviceFont(item.font);
+                f.setPixelSize(
+                    std::max(1, qRound((item.font.size > 0 ? item.font.size : 10) * 25.4 / 72 * pixelsPerMm)));
+                painter.setFont(f);
+                ascent = QFontMetricsF(f).ascent();
+                font = item.font;
+                fontSet = true;
+            }
+            painter.setPen(item.colour);
+            painter.drawText(QPointF(item.from.x() * pixelsPerMm, item.from.y() * pixelsPerMm + ascent), item.text);
+            break;
+        }
+        case print::DrawnItem::Kind::Line:
+            painter.setPen(pen);
+            painter.drawLine(item.from * pixelsPerMm, item.to * pixelsPerMm);
+            break;
+        case print::DrawnItem::Kind::Box:
+            painter.setPen(item.pen.visible ? pen : QPen(Qt::NoPen));
+            painter.setBrush(item.fill ? QBrush(*item.fill) : QBrush(Qt::NoBrush));
+            painter.drawRect(QRectF(item.from * pixelsPerMm, item.to * pixelsPerMm));
+            painter.setBrush(Qt::NoBrush);
+            break;
+        case print::DrawnItem::Kind::Picture:
+            painter.drawImage(QRectF(item.from * pixelsPerMm, item.size * pixelsPerMm), item.image);
+            break;
+        }
+    }
+    if (painter.isActive())
+        painter.end();
+    BarePage window;
+    window.page = &pages.front();
+    window.resize(pagePixels);
+    window.show();
+    while (!window.painted)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    return t.nsecsElapsed() / 1e6;
 }
 
 double recordingAlone(const print::PrintData &data, storage::PrintSettings &settings)
@@ -106,23 +203,40 @@ int main(int argc, char **argv)
     bench::answerQuestionsByGivingUp(u"  message: "_s);
     const print::PrintData data = customers(count);
     storage::PrintSettings settings = storage::defaultPrintSettings();
-    bench::print(u"preview of a list job, %1 customers; load %2"_s.arg(count).arg(bench::loadAverage()));
+    // What the job draws, recorded once for the bare side.
+    print::RecordingEngine recorded;
+    {
+        print::PrintJob job = listJob(settings, int(data.rows.size()));
+        print::runPrintJob(job, recorded, data, settings);
+    }
+    bench::print(u"preview of a list job, %1 customers, %2 texts, rules and boxes; load %3"_s.arg(count)
+                     .arg(recorded.items().size())
+                     .arg(bench::loadAverage()));
     QList<double> preview;
     QList<double> alone;
+    QList<double> bare;
     int pages = 0;
+    QSize pagePixels;
+    double pixelsPerMm = 1;
     for (int r = 0; r < runs; ++r) {
-        preview << toFirstPage(data, settings, &pages);
+        preview << toFirstPage(data, settings, &pages, &pagePixels, &pixelsPerMm);
         alone << recordingAlone(data, settings);
-        bench::print(u"  run %1: OK to first page %2 ms, recording alone %3 ms (%4 pages)"_s.arg(r + 1)
+        bare << bareToFirstPage(recorded, pagePixels, pixelsPerMm);
+        bench::print(u"  run %1: OK to first page %2 ms, recording alone %3 ms, bare Qt %4 ms (%5 pages)"_s.arg(r + 1)
                          .arg(preview.last(), 0, 'f', 0)
                          .arg(alone.last(), 0, 'f', 0)
+                         .arg(bare.last(), 0, 'f', 0)
                          .arg(pages));
     }
     const double a = bench::median(preview);
     const double b = bench::median(alone);
-    bench::print(u"median: to first page %1 ms, recording alone %2 ms, ratio %3; load %4"_s.arg(a, 0, 'f', 0)
+    const double c = bench::median(bare);
+    bench::print(u"median: to first page %1 ms, recording alone %2 ms, ratio %3; bare Qt %4 ms, ratio ours/bare %5; "
+                 u"load %6"_s.arg(a, 0, 'f', 0)
                      .arg(b, 0, 'f', 0)
                      .arg(a / b, 0, 'f', 2)
+                     .arg(c, 0, 'f', 0)
+                     .arg(a / c, 0, 'f', 2)
                      .arg(bench::loadAverage()));
     return 0;
 }
