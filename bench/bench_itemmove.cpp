@@ -17,7 +17,8 @@
 //
 // DATAFOLDER comes from bench_generate (10 groups of 20,000 customers for the goal's case; every group is of
 // class 1). The runs change the data back and forth (an exchange done twice is none), so the folder stays
-// usable. The peak memory of the process is printed after the item moves.
+// usable. The two sides take turns in going first from one run to the next. The peak memory of the process is printed
+// after the item moves.
 #include "benchsupport.h"
 #include "platform/clock.h"
 #include "storage/bulkchange.h"
@@ -385,18 +386,26 @@ int main(int argc, char **argv)
         bench::loadAverage()));
     QList<double> oursMs, bareMs;
     for (int run = 0; run < runs; ++run) {
-        QElapsedTimer t;
-        t.start();
-        if (const Result moved = moveItems(store, 1, move); !moved) {
-            print(u"ours failed: "_s + moved.error());
-            return 1;
-        }
-        oursMs.append(double(t.nsecsElapsed()) / 1e6);
-        int rewritten = 0;
-        bareMs.append(bareItemMove(store, groups, rewritten));
-        if (rewritten != records) {
-            print(u"bare rewrote %1 of %2"_s.arg(rewritten).arg(records));
-            return 1;
+        // The sides take turns in going first: the one that follows finds the pages the other just wrote.
+        for (const bool ours : {run % 2 == 0, run % 2 != 0}) {
+            if (ours) {
+                QElapsedTimer t;
+                t.start();
+                if (const Result moved = moveItems(store, 1, move); !moved) {
+                    print(u"ours failed: "_s + moved.error());
+                    return 1;
+                }
+                oursMs.append(double(t.nsecsElapsed()) / 1e6);
+            } else {
+                int rewritten = 0;
+                bareMs.append(bareItemMove(store, groups, rewritten));
+                if (rewritten != records) {
+                    print(u"bare rewrote %1 of %2"_s.arg(rewritten).arg(records));
+                    return 1;
+                }
+            }
+            // The definitions in memory follow the file, as the program's do after a move.
+            applyItemMove(store.config.items[0], move);
         }
         print(u"run %1: ours %2 ms  bare %3 ms"_s.arg(run + 1)
                   .arg(oursMs.last(), 0, 'f', 0)
@@ -404,8 +413,6 @@ int main(int argc, char **argv)
     }
     report(u"item move"_s, oursMs, bareMs);
     print(u"peak memory of the process after the item moves: "_s + peakMemory());
-    if (runs % 2 == 1) // ours ran once more than an even count: bring the data back
-        moveItems(store, 1, move);
 
     QList<CustomerListEntry> entries;
     if (!loadCustomerList(store, 1, {}, entries)) {
@@ -421,21 +428,26 @@ int main(int argc, char **argv)
     oursMs.clear();
     bareMs.clear();
     for (int run = 0; run < runs; ++run) {
-        QList<BulkWrittenRow> written;
-        QElapsedTimer t;
-        t.start();
-        QString error;
-        if (writeBulkChange(store, 1, rows, true, written, nullptr, {}, &error) != BulkChangeResult::Written
-            || written.size() != rows.size()) {
-            print(u"ours failed: "_s + error);
-            return 1;
-        }
-        oursMs.append(double(t.nsecsElapsed()) / 1e6);
-        int bareWritten = 0;
-        bareMs.append(bareBulkChange(store, rows, bareWritten));
-        if (bareWritten != rows.size()) {
-            print(u"bare wrote %1 of %2"_s.arg(bareWritten).arg(rows.size()));
-            return 1;
+        for (const bool ours : {run % 2 == 0, run % 2 != 0}) {
+            if (ours) {
+                QList<BulkWrittenRow> written;
+                QElapsedTimer t;
+                t.start();
+                QString error;
+                if (writeBulkChange(store, 1, rows, true, written, nullptr, {}, &error) != BulkChangeResult::Written
+                    || written.size() != rows.size()) {
+                    print(u"ours failed: "_s + error);
+                    return 1;
+                }
+                oursMs.append(double(t.nsecsElapsed()) / 1e6);
+                continue;
+            }
+            int bareWritten = 0;
+            bareMs.append(bareBulkChange(store, rows, bareWritten));
+            if (bareWritten != rows.size()) {
+                print(u"bare wrote %1 of %2"_s.arg(bareWritten).arg(rows.size()));
+                return 1;
+            }
         }
         print(u"run %1: ours %2 ms  bare %3 ms"_s.arg(run + 1)
                   .arg(oursMs.last(), 0, 'f', 0)
