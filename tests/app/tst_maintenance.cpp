@@ -12,6 +12,8 @@
 #include "storage/engine.h"
 #include "storage/startup.h"
 
+#include "listcrosscheck.h"
+
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -323,6 +325,9 @@ private slots:
         for (auto it = before.cbegin(); it != before.cend(); ++it)
             QVERIFY2(bytesOf(data() + it.key()) == it.value(), qPrintable(it.key()));
         QCOMPARE(platform::testing::unexpectedQuestions(), 0);
+        // The restored group file's list table holds its customers as TblCst does.
+        const QString differs = listDiffersFromEngine(m_app.data, 1);
+        QVERIFY2(differs.isEmpty(), qPrintable(differs));
     }
 
     // A backup made on another system may carry upper-case names; a journal left beside a file of the

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "listcrosscheck.h"
 #include "storageresult.h"
 #include "tempdatafolder.h"
 
@@ -230,6 +231,16 @@ private slots:
             QVERIFY2(report.succeeded[size_t(i)], qPrintable(report.errors[size_t(i)]));
         QCOMPARE(report.customers, 3);
         QCOMPARE(report.valuesCut, 2); // the long group name and the long text item
+        // The converted customers are in the groups' list tables as in TblCst, in every list order's
+        // terms (sorted by a number, the converted values decide, not their cell texts).
+        for (const int key : {1, 2, 38}) {
+            m_data.installation.listSortKeys[0] = {key, 1};
+            for (int group = 1; group <= storage::kGroups; ++group) {
+                const QString differs = listDiffersFromEngine(m_data, group);
+                QVERIFY2(differs.isEmpty(), qPrintable(u"group %1, key %2: "_s.arg(group).arg(key) + differs));
+            }
+        }
+        m_data.installation.listSortKeys[0] = {1, 2};
         QCOMPARE(statuses.first(), u"初期値設定（一般）データをコンバージョン中です…"_s);
         QCOMPARE(statuses.last(), u"顧客データをコンバージョン中です…（0）"_s);
         QVERIFY(exchange::conversionReportText(report, kLog)
