@@ -8,6 +8,7 @@
 #include "imagescreen.h"
 #include "itemdefinitions.h"
 #include "platform/beep.h"
+#include "platform/inputmethod.h"
 #include "platform/twips.h"
 #include "storage/cp932.h"
 #include "storage/values.h"
@@ -149,7 +150,12 @@ QWidget *pageWith(QWidget *content, QWidget *below = nullptr)
 
 // ---- MemoEdit ----
 
-MemoEdit::MemoEdit(QWidget *parent, int maxBytes) : QPlainTextEdit(parent), m_maxBytes(maxBytes) {}
+MemoEdit::MemoEdit(QWidget *parent, int maxBytes) : QPlainTextEdit(parent), m_maxBytes(maxBytes)
+{
+    // The memo is written in Japanese: the input method comes on as the user moves into it, as it does in
+    // the cells of a kanji-input item.
+    platform::setInputMode(this, platform::InputMode::Japanese);
+}
 
 int MemoEdit::storedBytes(QStringView text)
 {

@@ -6,6 +6,7 @@
 #include "grid/gridconventions.h"
 #include "platform/beep.h"
 #include "platform/fonts.h"
+#include "platform/inputmethod.h"
 #include "screens/basicscreen.h"
 #include "storage/values.h"
 
@@ -366,6 +367,22 @@ private slots:
         QCOMPARE(screen->memo()->toPlainText(), after);
         QVERIFY(MemoEdit::storedBytes(screen->memo()->toPlainText()) <= BasicScreen::kMemoBytes);
         QCOMPARE(platform::testing::beepCount(), beeps);
+    }
+
+    // The memo takes Japanese: moving into it switches the input method on, as a kanji-input cell does.
+    void memoSwitchesTheInputMethodOn()
+    {
+        auto screen = makeScreen(m_edits.get());
+        screen->selectTab(BasicScreen::MemoTab);
+        MemoEdit *memo = screen->memo();
+        QVERIFY(memo->testAttribute(Qt::WA_InputMethodEnabled));
+        platform::testing::recordInputMethodSwitches(true);
+        auto stopRecording = qScopeGuard([] { platform::testing::recordInputMethodSwitches(false); });
+        QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(memo, &focusIn);
+        const platform::testing::SwitchRecord record = platform::testing::inputMethodSwitches();
+        QCOMPARE(record.count, 1);
+        QVERIFY(record.lastOn);
     }
 
     void memoKeys()
