@@ -3,10 +3,13 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QInputMethodQueryEvent>
+#include <QTimer>
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
@@ -19,6 +22,7 @@ const auto kModeProperty = "kuramasuInputMode";
 struct SwitchState
 {
     bool probed = false;
+    quint64 request = 0; // counts the switches asked for: a retry goes on only for the latest
     InputMethodFramework framework = InputMethodFramework::None;
     bool recording = false;
     testing::SwitchRecord record;
@@ -79,6 +83,45 @@ protected:
     }
 };
 
+// fcitx5 switches the input context that has the focus in it. The first switch of a session comes while
+// fcitx5 is still making our window's context (Qt's fcitx5 module asks for it over the bus when the window
+// gains the focus) and loading mozc, and fcitx5 drops it without a word. So after each switch fcitx5's
+// state is asked, and the switch sent again until the state is the one asked for: a few times a second for
+// a few seconds, and only while the switch is the latest and the program has the focus (the focused
+// context is then ours).
+constexpr int kFcitx5RecheckMs = 200;
+constexpr int kFcitx5Rechecks = 25;
+
+QDBusMessage fcitx5Call(const QString &method)
+{
+    return QDBusMessage::createMethodCall(u"org.fcitx.Fcitx5"_s, u"/controller"_s, u"org.fcitx.Fcitx.Controller1"_s,
+                                          method);
+}
+
+bool sendFcitx5Switch(bool on, quint64 request, int rechecks)
+{
+    if (!QDBusConnection::sessionBus().send(fcitx5Call(on ? u"Activate"_s : u"Deactivate"_s)))
+        return false;
+    if (rechecks <= 0)
+        return true;
+    QTimer::singleShot(kFcitx5RecheckMs, qApp, [on, request, rechecks] {
+        if (switchState().request != request || QGuiApplication::applicationState() != Qt::ApplicationActive)
+            return;
+        auto *watcher =
+            new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(fcitx5Call(u"State"_s)), qApp);
+        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, qApp,
+                         [on, request, rechecks](QDBusPendingCallWatcher *call) {
+                             call->deleteLater();
+                             const QDBusPendingReply<int> state = *call;
+                             // 0: no context has the focus yet; 1: off; 2: on.
+                             if (switchState().request != request || state.isError() || state.value() == (on ? 2 : 1))
+                                 return;
+                             sendFcitx5Switch(on, request, rechecks - 1);
+                         });
+    });
+    return true;
+}
+
 } // namespace
 
 InputMethodSetup inputMethodSetup(InputMode mode, Qt::InputMethodHints directHints)
@@ -130,13 +173,9 @@ bool switchInputMethod(bool on)
         return true;
     }
     switch (inputMethodFramework()) {
-    case InputMethodFramework::Fcitx5: {
+    case InputMethodFramework::Fcitx5:
         // The controller acts on the input context that has the focus, the focused window's own.
-        QDBusMessage call =
-            QDBusMessage::createMethodCall(u"org.fcitx.Fcitx5"_s, u"/controller"_s, u"org.fcitx.Fcitx.Controller1"_s,
-                                           on ? u"Activate"_s : u"Deactivate"_s);
-        return QDBusConnection::sessionBus().send(call);
-    }
+        return sendFcitx5Switch(on, ++s.request, kFcitx5Rechecks);
     case InputMethodFramework::None:
         break;
     }

@@ -51,7 +51,9 @@ enum class InputMethodFramework { None, Fcitx5 };
 InputMethodFramework inputMethodFramework();
 
 // Switches the running input method on or off for the focused field. The call does not wait for the
-// framework; it returns false, and does nothing, when no controllable framework runs.
+// framework; it returns false, and does nothing, when no controllable framework runs. A switch that the
+// framework drops (fcitx5 does while it is still starting mozc) is sent again until the framework reports
+// it holds, for a few seconds.
 bool switchInputMethod(bool on);
 
 namespace testing {

@@ -7,6 +7,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusReply>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -99,18 +100,18 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(m_grid.get()));
         m_grid->setFocus();
         m_grid->editor()->installEventFilter(&m_watch);
-        // fcitx5 loads mozc, and mozc starts its server, when mozc is first switched on in a session; a
-        // switch asked for during those seconds can be lost. Wait until entering the cells switches.
-        bool ready = false;
-        for (int i = 0; i < 40 && !ready; ++i) {
-            enter(kFax);
-            enter(kName);
-            for (int j = 0; j < 5 && !ready; ++j) {
-                QTest::qWait(100);
-                ready = fcitxState() == 2;
-            }
-        }
-        QVERIFY2(ready, "mozc never came on");
+    }
+
+    // The first switch of the session comes while fcitx5 is still making the window's input context and
+    // loading mozc: entering the kanji-input cell once turns mozc on all the same.
+    void firstSwitchHolds()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        enter(kFax);
+        enter(kName);
+        QTRY_COMPARE_WITH_TIMEOUT(fcitxState(), 2, 20000);
+        qInfo("mozc came on after %lld ms", clock.elapsed());
     }
 
     // Entering the kanji-input cell turns mozc on: romaji arrive as kana, Space converts, Enter commits.
