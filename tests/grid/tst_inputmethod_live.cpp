@@ -4,14 +4,12 @@
 #include "grid/grid.h"
 #include "platform/inputmethod.h"
 
+#include "livefcitx5.h"
+
 #include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusReply>
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QInputMethodEvent>
 #include <QLineEdit>
-#include <QProcess>
 #include <QtTest>
 #include <memory>
 
@@ -23,46 +21,20 @@ constexpr int kName = 1; // a text item with kanji input: 名前２
 constexpr int kFax = 2;  // a text item without it: ＦＡＸ番号
 constexpr int kNumber = 3;
 
-// fcitx5's own answer: 0 no input context, 1 off, 2 on.
+using livefcitx5::PreeditWatch;
+
 int fcitxState()
 {
-    const QDBusMessage call = QDBusMessage::createMethodCall(u"org.fcitx.Fcitx5"_s, u"/controller"_s,
-                                                             u"org.fcitx.Fcitx.Controller1"_s, u"State"_s);
-    const QDBusReply<int> reply = QDBusConnection::sessionBus().call(call);
-    return reply.isValid() ? reply.value() : -1;
-}
-
-// Keys through the X server (XTEST), as the keyboard sends them: fcitx5 sees what a user's keys give.
-void xkeys(const QStringList &arguments)
-{
-    QProcess xdotool;
-    xdotool.start(u"xdotool"_s, arguments);
-    QVERIFY2(xdotool.waitForFinished(10000), "xdotool did not finish");
-    QCOMPARE(xdotool.exitCode(), 0);
+    return livefcitx5::state();
 }
 void typeText(const QString &text)
 {
-    xkeys({u"type"_s, u"--delay"_s, u"60"_s, text});
+    QVERIFY2(livefcitx5::typeText(text), "xdotool did not type");
 }
 void pressKey(const QString &key)
 {
-    xkeys({u"key"_s, key});
+    QVERIFY2(livefcitx5::pressKey(key), "xdotool did not press the key");
 }
-
-// The preedit text the input method shows in the editor while the user types.
-class PreeditWatch : public QObject
-{
-public:
-    QString preedit;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::InputMethod)
-            preedit = static_cast<QInputMethodEvent *>(event)->preeditString();
-        return false;
-    }
-};
 
 } // namespace
 
@@ -156,9 +128,7 @@ private slots:
     {
         enter(kFax);
         QTRY_COMPARE(fcitxState(), 1);
-        const QDBusMessage on = QDBusMessage::createMethodCall(u"org.fcitx.Fcitx5"_s, u"/controller"_s,
-                                                               u"org.fcitx.Fcitx.Controller1"_s, u"Activate"_s);
-        QDBusConnection::sessionBus().call(on);
+        livefcitx5::activate();
         typeText(u"0123"_s);
         QTRY_COMPARE(m_grid->editor()->text(), u"0123"_s);
         QVERIFY(m_watch.preedit.isEmpty());

@@ -5,48 +5,17 @@
 
 #include "platform/inputmethod.h"
 
+#include "livefcitx5.h"
+
 #include <QApplication>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusReply>
-#include <QInputMethodEvent>
 #include <QLineEdit>
-#include <QProcess>
 #include <QtTest>
 
 namespace {
 
-// fcitx5's own answer: 0 no input context, 1 off, 2 on.
-int fcitxState()
-{
-    const QDBusMessage call = QDBusMessage::createMethodCall(u"org.fcitx.Fcitx5"_s, u"/controller"_s,
-                                                             u"org.fcitx.Fcitx.Controller1"_s, u"State"_s);
-    const QDBusReply<int> reply = QDBusConnection::sessionBus().call(call);
-    return reply.isValid() ? reply.value() : -1;
-}
-
-// Keys through the X server (XTEST), as the keyboard sends them.
-bool xkeys(const QStringList &arguments)
-{
-    QProcess xdotool;
-    xdotool.start(u"xdotool"_s, arguments);
-    return xdotool.waitForFinished(10000) && xdotool.exitCode() == 0;
-}
-
-// The preedit text the input method shows while the user types.
-class PreeditWatch : public QObject
-{
-public:
-    QString preedit;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::InputMethod)
-            preedit = static_cast<QInputMethodEvent *>(event)->preeditString();
-        return false;
-    }
-};
+using livefcitx5::PreeditWatch;
+using livefcitx5::pressKey;
+using livefcitx5::typeText;
 
 // The first visible text cell of the window that takes Japanese, made active: a cell of a kanji-input item,
 // else a cell that leaves the input method as the user has it (the user turns it on there).
@@ -116,25 +85,24 @@ private slots:
         g->editor()->installEventFilter(&watch);
         if (!g->cellStyle(col, row).imeOn) {
             QTest::qWait(300);
-            QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
-                u"org.fcitx.Fcitx5"_s, u"/controller"_s, u"org.fcitx.Fcitx.Controller1"_s, u"Activate"_s));
+            livefcitx5::activate();
         }
-        QTRY_COMPARE_WITH_TIMEOUT(fcitxState(), 2, 10000);
-        QVERIFY(xkeys({u"type"_s, u"--delay"_s, u"60"_s, u"ka"_s}));
+        QTRY_COMPARE_WITH_TIMEOUT(livefcitx5::state(), 2, 10000);
+        QVERIFY(typeText(u"ka"_s));
         QTRY_COMPARE(watch.preedit, u"か"_s);
-        QVERIFY(xkeys({u"key"_s, u"Escape"_s})); // takes the composition back
+        QVERIFY(pressKey(u"Escape"_s)); // takes the composition back
         QTRY_VERIFY(watch.preedit.isEmpty());
         QTest::qWait(200);
         QVERIFY2(!closed && w->isVisible(), "Escape on a composition closed the window");
-        QVERIFY(xkeys({u"type"_s, u"--delay"_s, u"60"_s, u"nihongo"_s}));
+        QVERIFY(typeText(u"nihongo"_s));
         QTRY_COMPARE(watch.preedit, u"にほんご"_s);
-        QVERIFY(xkeys({u"key"_s, u"space"_s}));
+        QVERIFY(pressKey(u"space"_s));
         QTRY_COMPARE(watch.preedit, u"日本語"_s);
-        QVERIFY(xkeys({u"key"_s, u"Return"_s}));
+        QVERIFY(pressKey(u"Return"_s));
         QTRY_COMPARE(g->editor()->text(), u"日本語"_s);
         QTest::qWait(200);
         QVERIFY2(!closed && w->isVisible(), "Enter that committed the conversion closed the window");
-        QVERIFY(xkeys({u"key"_s, u"Return"_s}));
+        QVERIFY(pressKey(u"Return"_s));
         QTRY_COMPARE(g->text(col, row), u"日本語"_s);
         QTest::qWait(200);
         QVERIFY2(!closed && w->isVisible(), "Enter in the cell closed the window");
