@@ -543,57 +543,102 @@ int Grid::buttonCaptionPixels(int col) const
     return widest == 0 ? 0 : widest + 2 * (2 + 1 + 3);
 }
 
-int Grid::columnPixels(int col) const
+// The least a column shows: its width, its button captions and, where headings fit, its heading.
+int Grid::leastColumnPixels(int col) const
 {
-    const auto least = [this](int c) { return qMax(charsToPixels(m_colChars[size_t(c - 1)]), buttonCaptionPixels(c)); };
-    int px = least(col);
-    if (!m_stretchCols.contains(col) || isColHidden(col) || col <= m_frozenCols)
-        return px;
-    // The room beyond every scrolling column's least width, shared out evenly; the first columns take the
-    // pixels that do not divide.
-    int used = 0;
+    int px = qMax(charsToPixels(m_colChars[size_t(col - 1)]), buttonCaptionPixels(col));
+    if (m_headingFits && m_headingFits(col))
+        px = qMax(px, static_cast<const GridHeader *>(horizontalHeader())->headingPixels(col - 1));
+    return px;
+}
+
+// The width each column shows, by column (index 0 unused): its least and, for a scrolling column that
+// stretches, a share of the room the viewport has beyond every scrolling column's least; the first
+// stretching columns take the pixels that do not divide.
+std::vector<int> Grid::shownColumnPixels() const
+{
+    std::vector<int> px(size_t(maxCols()) + 1, 0);
     QList<int> sharing;
-    for (int c = m_frozenCols + 1; c <= maxCols(); ++c) {
-        if (isColHidden(c))
+    int used = 0;
+    // While the column count grows the model has the new columns before their widths exist.
+    const int known = qMin(maxCols(), int(m_colChars.size()));
+    for (int c = 1; c <= known; ++c) {
+        px[size_t(c)] = leastColumnPixels(c);
+        if (isColHidden(c) || c <= m_frozenCols)
             continue;
-        if (m_stretchCols.contains(c)) {
-            used += least(c);
+        used += px[size_t(c)];
+        if (m_stretchCols.contains(c))
             sharing.append(c);
-        } else {
-            used += QTableView::columnWidth(c - 1);
-        }
     }
     const int room = viewport()->width() - used;
-    if (room <= 0)
-        return px;
-    const int share = room / int(sharing.size());
-    return px + share + (sharing.indexOf(col) < room % int(sharing.size()) ? 1 : 0);
+    if (room > 0 && !sharing.isEmpty()) {
+        const int share = room / int(sharing.size());
+        for (int i = 0; i < sharing.size(); ++i)
+            px[size_t(sharing.at(i))] += share + (i < room % int(sharing.size()) ? 1 : 0);
+    }
+    return px;
 }
 
 void Grid::setStretchCols(const QList<int> &cols)
 {
     m_stretchCols = cols;
+    applyColWidths();
+}
+
+void Grid::setHeadingFit(std::function<bool(int col)> fits)
+{
+    const bool first = !m_headingFits;
+    m_headingFits = std::move(fits);
+    // New headings may need other widths: once, after the headings of a whole definition are written.
+    if (first && m_headingFits)
+        connect(m_model, &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation o) {
+            if (!m_headingFits || o != Qt::Horizontal || m_headingWidthsDue)
+                return;
+            m_headingWidthsDue = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_headingWidthsDue = false;
+                    applyColWidths();
+                },
+                Qt::QueuedConnection);
+        });
+    applyColWidths();
+}
+
+void Grid::showColWidth(int col, int px)
+{
+    QScopedValueRollback guard(m_settingWidth, true);
+    QTableView::setColumnWidth(col - 1, px);
+    if (m_frozen)
+        m_frozen->setColumnWidth(col - 1, px);
+}
+
+void Grid::applyColWidths()
+{
+    const std::vector<int> px = shownColumnPixels();
     for (int c = 1; c <= maxCols(); ++c)
-        applyColWidth(c);
+        if (QTableView::columnWidth(c - 1) != px[size_t(c)] || (m_frozen && c <= m_frozenCols))
+            showColWidth(c, px[size_t(c)]);
 }
 
 void Grid::applyStretchCols()
 {
+    const std::vector<int> px = shownColumnPixels();
     for (const int c : std::as_const(m_stretchCols))
-        if (c >= 1 && c <= maxCols() && QTableView::columnWidth(c - 1) != columnPixels(c))
-            applyColWidth(c);
+        if (c >= 1 && c <= maxCols() && QTableView::columnWidth(c - 1) != px[size_t(c)])
+            showColWidth(c, px[size_t(c)]);
 }
 
 void Grid::applyColWidth(int col)
 {
-    QScopedValueRollback guard(m_settingWidth, true);
-    const int px = columnPixels(col);
-    QTableView::setColumnWidth(col - 1, px);
-    if (m_frozen)
-        m_frozen->setColumnWidth(col - 1, px);
+    const std::vector<int> px = shownColumnPixels();
+    showColWidth(col, px[size_t(col)]);
     // The stretching columns take what this one gives up or needs.
     if (!m_stretchCols.contains(col))
-        applyStretchCols();
+        for (const int c : std::as_const(m_stretchCols))
+            if (c >= 1 && c <= maxCols() && QTableView::columnWidth(c - 1) != px[size_t(c)])
+                showColWidth(c, px[size_t(c)]);
 }
 
 void Grid::setColWidth(int col, double chars)

@@ -8,6 +8,7 @@
 #include <QTableView>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QLineEdit;
 
@@ -169,6 +170,9 @@ public:
     // The columns that share the room the grid has beyond its columns' widths (none by default). Their
     // widths stay the least they show and what colWidth reports.
     void setStretchCols(const QList<int> &cols);
+    // The columns that are never narrower than their headings need, whatever their widths say (none by
+    // default), asked column by column as the widths change. The widths stay what colWidth reports.
+    void setHeadingFit(std::function<bool(int col)> fits);
     void setRowHeight(int row, double points);
     double rowHeight(int row) const;
     double charWidthPixels() const;
@@ -289,9 +293,12 @@ private:
     QString editTextFor(int col, int row) const;
     void syncFrozenView();
     void applyColWidth(int col);
-    int columnPixels(int col) const;
+    void applyColWidths();
+    void showColWidth(int col, int px);
+    std::vector<int> shownColumnPixels() const;
     void applyStretchCols();
     int buttonCaptionPixels(int col) const;
+    int leastColumnPixels(int col) const;
     void onSectionResized(int logicalIndex, int oldSize, int newSize);
     void fillVisibleRows();
     int pageRows() const;
@@ -322,6 +329,8 @@ private:
     bool m_internalFocus = false;
     int m_frozenCols = 0;
     QList<int> m_stretchCols;
+    std::function<bool(int col)> m_headingFits;
+    bool m_headingWidthsDue = false;
     struct KeyHandlerEntry
     {
         QPointer<QObject> context;

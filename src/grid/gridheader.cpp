@@ -39,6 +39,32 @@ bool GridHeader::isCut(int logicalIndex) const
                        [&](const QString &line) { return fontMetrics().horizontalAdvance(line) > room; });
 }
 
+int GridHeader::headingPixels(int logicalIndex) const
+{
+    const QString text = heading(logicalIndex);
+    if (text.isEmpty() || orientation() != Qt::Horizontal)
+        return 0;
+    int widest = 0;
+    for (const QString &line : text.split(u'\n'))
+        widest = qMax(widest, fontMetrics().horizontalAdvance(line));
+    // What the style keeps round the label, measured once on a section wide enough for any heading.
+    if (m_labelMargins < 0) {
+        QStyleOptionHeader option;
+        initStyleOption(&option);
+        constexpr int kWide = 1000;
+        option.rect = QRect(0, 0, kWide, qMax(1, height()));
+        m_labelMargins = kWide - style()->subElementRect(QStyle::SE_HeaderLabel, &option, this).width();
+    }
+    return widest + m_labelMargins;
+}
+
+void GridHeader::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)
+        m_labelMargins = -1;
+    QHeaderView::changeEvent(event);
+}
+
 void GridHeader::initStyleOptionForIndex(QStyleOptionHeader *option, int logicalIndex) const
 {
     QHeaderView::initStyleOptionForIndex(option, logicalIndex);

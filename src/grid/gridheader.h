@@ -16,13 +16,17 @@ public:
     // The heading of a section as the model gives it, and whether its section is too narrow for it.
     QString heading(int logicalIndex) const;
     bool isCut(int logicalIndex) const;
+    // The section size that shows the heading whole: its widest line and the style's margins round it.
+    int headingPixels(int logicalIndex) const;
 
 protected:
     void initStyleOptionForIndex(QStyleOptionHeader *option, int logicalIndex) const override;
     bool viewportEvent(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     int labelWidth(int logicalIndex) const;
+    mutable int m_labelMargins = -1; // the style's margins round a heading's label; -1 until measured
 };
 
 } // namespace grid

@@ -5,6 +5,7 @@
 #include "grid/gridconventions.h"
 #include "itemdefinitions.h"
 #include "platform/twips.h"
+#include "storage/settingsfiles.h"
 #include "storage/values.h"
 
 #include <QHBoxLayout>
@@ -124,6 +125,18 @@ ListScreen::ListScreen(QWidget *parent)
         if (m_grid->colWidth(col) < kMinimumColWidth)
             m_grid->setColWidth(col, kMinimumColWidth);
     });
+    // A column at the width a new installation gives it shows its whole heading ("条件検索結果" needs more
+    // than the mark column's few characters); a width the user has chosen is kept as it is, cut heading
+    // and all. Columns that leave the window room over share it, so that a class of few items fills the
+    // list.
+    const storage::InstallationSettings defaults = storage::defaultInstallationSettings();
+    m_grid->setHeadingFit([this, widths = defaults.listWidths[0]](int col) {
+        return col >= 1 && col <= int(widths.size()) && qAbs(m_grid->colWidth(col) - widths[size_t(col - 1)]) < 0.005;
+    });
+    QList<int> sharing;
+    for (int col = 2; col <= kColumns; ++col)
+        sharing << col;
+    m_grid->setStretchCols(sharing);
     m_grid->setRowSource([this](int firstRow, int count) { return fillRows(firstRow, count); });
     connect(m_grid, &Grid::activeCellMoved, this, [this](int, int oldRow, int, int newRow) {
         if (oldRow != newRow)

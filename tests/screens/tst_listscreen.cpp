@@ -3,7 +3,10 @@
 // and the entry operations that follow saves, copies and deletions.
 #include "grid/grid.h"
 #include "grid/gridconventions.h"
+#include "grid/gridheader.h"
+#include "screens/itemdefinitions.h"
 #include "screens/listscreen.h"
+#include "storage/settingsfiles.h"
 #include "storage/values.h"
 
 #include <QElapsedTimer>
@@ -400,6 +403,44 @@ private slots:
             QCOMPARE(drawn, full);
         }
         header->setStyle(nullptr);
+    }
+
+    // At the widths of a new installation every heading shows whole, the mark column's "条件検索結果" too,
+    // in a window of the common 1366 pixels; the columns of a class with few items share the window's
+    // width.
+    void defaultWidthsShowWholeHeadings_data()
+    {
+        QTest::addColumn<bool>("fewItems");
+        QTest::newRow("more columns than the window shows") << false;
+        QTest::newRow("two named items") << true;
+    }
+    void defaultWidthsShowWholeHeadings()
+    {
+        QFETCH(bool, fewItems);
+        auto screen = makeScreen(3);
+        if (fewItems) {
+            storage::ItemDefinitions items;
+            items.stringHeadings[0] = u"氏名"_s;
+            items.stringHeadings[3] = u"住所"_s;
+            screen->applyItemDefinitions(items, 1);
+        }
+        Grid *grid = screen->grid();
+        screens::restoreColumnWidths(storage::defaultInstallationSettings(), 1, grid, nullptr, nullptr);
+        screen->resize(1366, 600);
+        QApplication::processEvents();
+        int scrolling = 0;
+        for (int col = 1; col <= grid->maxCols(); ++col) {
+            if (grid->isColHidden(col))
+                continue;
+            const auto *header = static_cast<GridHeader *>(viewOf(grid, col)->horizontalHeader());
+            QVERIFY2(!header->isCut(col - 1), qPrintable(grid->text(col, 0)));
+            if (col > grid->frozenCols())
+                scrolling += grid->columnWidth(col - 1);
+        }
+        if (fewItems)
+            QCOMPARE(scrolling, grid->viewport()->width());
+        else
+            QVERIFY(scrolling > grid->viewport()->width());
     }
 
     // Pointing at a heading or a cell cut by its column shows the whole text; one that fits shows nothing.
