@@ -1,9 +1,10 @@
 #!/bin/sh
 # Installs the Debian 12 packages that building, running and testing Kuramasu need, and the npm package
 # mdb-reader that the tests use as a second reader of Jet files. fcitx5 with mozc (its server comes in a
-# package of its own), Qt's fcitx5 module, a session bus and xdotool are for the live input method test.
-# python3-vobject and khard read the exported vCard cards in the tests as contact programs do; Python's csv
-# module and cp932 codec and LibreOffice Calc (headless) read and write the text files as users' programs do.
+# package of its own), Qt's fcitx5 module, ibus with mozc, a session bus and xdotool are for the live input
+# method tests. python3-vobject and khard read the exported vCard cards in the tests as contact programs do;
+# Python's csv module and cp932 codec and LibreOffice Calc (headless) read and write the text files as
+# users' programs do.
 # Only missing packages are installed; apt-get update runs only when something is missing.
 set -eu
 
@@ -13,7 +14,7 @@ PACKAGES="qt6-base-dev libsqlcipher-dev libssl-dev sqlcipher mdbtools-dev libgl-
 fonts-ipafont-gothic fonts-ipafont-mincho locales
 cmake ninja-build g++ pkg-config clang-format
 xvfb xauth poppler-utils qt6-translations-l10n
-fcitx5 fcitx5-mozc mozc-server fcitx5-frontend-qt6 dbus-daemon dbus-bin xdotool
+fcitx5 fcitx5-mozc mozc-server fcitx5-frontend-qt6 ibus ibus-mozc dbus-daemon dbus-bin xdotool
 python3-vobject khard python3 libreoffice-calc-nogui"
 
 missing=""

@@ -1,16 +1,21 @@
 #include "inputmethod.h"
 
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QEvent>
+#include <QFile>
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QInputMethodQueryEvent>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QWidget>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -22,7 +27,8 @@ const auto kModeProperty = "kuramasuInputMode";
 struct SwitchState
 {
     bool probed = false;
-    quint64 request = 0; // counts the switches asked for: a retry goes on only for the latest
+    quint64 request = 0;    // counts the switches asked for: a retry goes on only for the latest
+    QString ibusUserEngine; // the ibus engine the user had before Japanese was switched on
     InputMethodFramework framework = InputMethodFramework::None;
     bool recording = false;
     testing::SwitchRecord record;
@@ -34,6 +40,112 @@ SwitchState &switchState()
     return s;
 }
 
+// ibus talks on a bus of its own. Its address, as Qt's ibus module finds it: IBUS_ADDRESS, else the file
+// ibus-daemon writes for this machine and display.
+const QString kIBusConnection = u"kuramasu-ibus"_s;
+const QString kIBusJapaneseEngine = u"mozc-jp"_s;
+
+QString ibusAddress()
+{
+    if (const QString address = qEnvironmentVariable("IBUS_ADDRESS"); !address.isEmpty())
+        return address;
+    QString file = qEnvironmentVariable("IBUS_ADDRESS_FILE");
+    if (file.isEmpty()) {
+        QString host = u"unix"_s;
+        QString number;
+        if (const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY"); !wayland.isEmpty()) {
+            number = wayland;
+        } else {
+            const QString display = qEnvironmentVariable("DISPLAY");
+            const qsizetype colon = display.indexOf(u':');
+            if (colon < 0)
+                return {};
+            if (colon > 0)
+                host = display.left(colon);
+            number = display.mid(colon + 1).section(u'.', 0, 0);
+        }
+        file = QStandardPaths::writableLocation(QStandardPaths::ConfigLocation) + u"/ibus/bus/"_s
+               + QString::fromLatin1(QDBusConnection::localMachineId()) + u'-' + host + u'-' + number;
+    }
+    QFile addressFile(file);
+    if (!addressFile.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray &line : addressFile.readAll().split('\n'))
+        if (line.startsWith("IBUS_ADDRESS="))
+            return QString::fromUtf8(line.mid(13)).trimmed();
+    return {};
+}
+
+// Only when Qt types through its ibus module does ibus's engine reach the program's fields.
+bool connectIBus()
+{
+    if (!qEnvironmentVariable("QT_IM_MODULE").startsWith(u"ibus"_s))
+        return false;
+    const QString address = ibusAddress();
+    return !address.isEmpty() && QDBusConnection::connectToBus(address, kIBusConnection).isConnected();
+}
+
+QDBusMessage ibusCall(const QString &method, const QVariantList &arguments = {})
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(u"org.freedesktop.IBus"_s, u"/org/freedesktop/IBus"_s,
+                                                       u"org.freedesktop.IBus"_s, method);
+    call.setArguments(arguments);
+    return call;
+}
+
+// The name of ibus's global engine (an IBusEngineDesc: its type name, attachments, then the name); empty
+// when there is none or ibus does not answer at once.
+QString ibusGlobalEngine()
+{
+    constexpr int kAnswerMs = 200;
+    const QDBusMessage reply =
+        QDBusConnection(kIBusConnection).call(ibusCall(u"GetGlobalEngine"_s), QDBus::Block, kAnswerMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return {};
+    const QDBusArgument desc = reply.arguments().at(0).value<QDBusVariant>().variant().value<QDBusArgument>();
+    if (desc.currentType() != QDBusArgument::StructureType)
+        return {};
+    QString type;
+    QString name;
+    desc.beginStructure();
+    desc >> type;
+    desc.beginMap();
+    while (!desc.atEnd()) {
+        QString key;
+        QDBusVariant value;
+        desc.beginMapEntry();
+        desc >> key >> value;
+        desc.endMapEntry();
+    }
+    desc.endMap();
+    desc >> name;
+    return type == u"IBusEngineDesc"_s ? name : QString();
+}
+
+// On: mozc becomes the global engine, and the engine the user had is kept for off. Off: the kept engine
+// comes back; with none kept (the user chose mozc), nothing is switched, as Qt keeps ibus out of a direct
+// field anyway.
+bool sendIBusSwitch(bool on)
+{
+    QDBusConnection bus(kIBusConnection);
+    if (!bus.isConnected())
+        return false;
+    SwitchState &s = switchState();
+    const QString current = ibusGlobalEngine();
+    const bool japanese = current.startsWith(u"mozc"_s);
+    if (on == japanese)
+        return true;
+    QString target = kIBusJapaneseEngine;
+    if (on) {
+        s.ibusUserEngine = current;
+    } else {
+        target = std::exchange(s.ibusUserEngine, QString());
+        if (target.isEmpty())
+            return true;
+    }
+    return bus.send(ibusCall(u"SetGlobalEngine"_s, {target}));
+}
+
 InputMethodFramework probeFramework()
 {
     // Offscreen and minimal platforms have no input method; asking the session bus there would reach the
@@ -41,11 +153,12 @@ InputMethodFramework probeFramework()
     const QString platform = QGuiApplication::platformName();
     if (platform != u"xcb"_s && platform != u"wayland"_s)
         return InputMethodFramework::None;
+    // fcitx5 is found on the session bus; ibus on its own bus, where Qt's ibus module finds it.
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || !bus.interface())
-        return InputMethodFramework::None;
-    if (bus.interface()->isServiceRegistered(u"org.fcitx.Fcitx5"_s).value())
+    if (bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(u"org.fcitx.Fcitx5"_s).value())
         return InputMethodFramework::Fcitx5;
+    if (connectIBus())
+        return InputMethodFramework::IBus;
     return InputMethodFramework::None;
 }
 
@@ -176,6 +289,8 @@ bool switchInputMethod(bool on)
     case InputMethodFramework::Fcitx5:
         // The controller acts on the input context that has the focus, the focused window's own.
         return sendFcitx5Switch(on, ++s.request, kFcitx5Rechecks);
+    case InputMethodFramework::IBus:
+        return sendIBusSwitch(on);
     case InputMethodFramework::None:
         break;
     }

@@ -15,8 +15,12 @@ class QWidget;
 //   mozc is on is the input context's state, which only the user's hot key or fcitx5's controller on the
 //   session bus (org.fcitx.Fcitx5, /controller, Activate / Deactivate / State) changes.
 // - ibus (Qt's own ibus plugin, QT_IM_MODULE=ibus): a field that takes no input-method text never reaches
-//   ibus; Qt 6.4 passes no hints on. Turning mozc on is choosing its engine, which only the user or ibus's
-//   own bus does.
+//   ibus; Qt 6.4 passes no hints on. Turning mozc on is making its engine (mozc-jp) the global engine on
+//   ibus's own bus (org.freedesktop.IBus, SetGlobalEngine), as the user's engine switch does, and off is
+//   going back to the engine the user had. ibus lets no program but its panel reach mozc's own kana
+//   switch, so whether mozc starts in kana input is mozc's setting ("active_on_launch" in its
+//   ibus_config.textproto; Debian's default starts it in direct input, and the user's 半角/全角 key turns
+//   kana on).
 // So a direct field keeps the input method out through Qt, and a Japanese field, on gaining the focus,
 // asks the framework's controller to switch on. Where no controllable framework runs (no session bus, an
 // offscreen or minimal platform, another input method) the switch does nothing and typing works as before.
@@ -47,7 +51,7 @@ InputMethodSetup inputMethodSetup(InputMode mode, Qt::InputMethodHints directHin
 void setInputMode(QWidget *field, InputMode mode, Qt::InputMethodHints directHints = Qt::ImhNone);
 
 // The framework that switchInputMethod reaches, found once per process.
-enum class InputMethodFramework { None, Fcitx5 };
+enum class InputMethodFramework { None, Fcitx5, IBus };
 InputMethodFramework inputMethodFramework();
 
 // Switches the running input method on or off for the focused field. The call does not wait for the

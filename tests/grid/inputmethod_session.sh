@@ -1,10 +1,10 @@
 #!/bin/sh
-# Runs the live input method test (tst_inputmethod_live) the way a Japanese desktop runs a program: its
-# own X display, a private session bus, fcitx5 with mozc as the input method and Qt's fcitx5 module.
-# Usage: inputmethod_session.sh <test program>. Everything it starts ends with it; the user's own session
-# bus, display and input method settings are never touched (HOME and the config folder are temporary).
+# Runs a live input method test the way a Japanese desktop runs a program: its own X display, a private
+# session bus, and fcitx5 with mozc and Qt's fcitx5 module, or with "ibus" first, ibus with mozc and Qt's
+# ibus module. Usage: inputmethod_session.sh [ibus] <test program> [test arguments]. Everything it starts
+# ends with it; the user's own session bus, display and input method settings are never touched (HOME and
+# the config folder are temporary).
 set -eu
-TEST=$1
 
 # Nothing this session starts may keep what its caller has open (a lock, CTest's output pipe): mozc's
 # server outlives fcitx5 and would hold them.
@@ -16,7 +16,19 @@ if [ "$(id -u)" -eq 0 ]; then
     exec setpriv --reuid=nobody --regid=nogroup --clear-groups -- sh "$0" "$@"
 fi
 
-for tool in Xvfb dbus-run-session fcitx5 xdotool /usr/lib/mozc/mozc_server; do
+FRAMEWORK=fcitx5
+if [ "${1:-}" = ibus ]; then
+    FRAMEWORK=ibus
+    shift
+fi
+TEST=$1
+
+if [ "$FRAMEWORK" = ibus ]; then
+    TOOLS="ibus-daemon ibus /usr/lib/ibus-mozc/ibus-engine-mozc"
+else
+    TOOLS="fcitx5"
+fi
+for tool in Xvfb dbus-run-session xdotool /usr/lib/mozc/mozc_server $TOOLS; do
     command -v "$tool" >/dev/null 2>&1 || { echo "inputmethod_session: $tool is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
 done
 
@@ -26,7 +38,7 @@ cleanup() {
     [ -n "$XPID" ] && kill "$XPID" 2>/dev/null || true
     # mozc's server leaves its parent and lives on; it is ours when its home is this session's.
     for proc in /proc/[0-9]*; do
-        if tr '\0' '\n' <"$proc/environ" 2>/dev/null | grep -qx "HOME=$WORK/home"; then
+        if tr '\0' '\n' 2>/dev/null <"$proc/environ" | grep -qx "HOME=$WORK/home"; then
             kill "${proc#/proc/}" 2>/dev/null || true
         fi
     done
@@ -47,7 +59,19 @@ until [ -e "/tmp/.X11-unix/X$n" ]; do
 done
 
 # One input method group: the US layout (off) and mozc (on), as fcitx5's configuration tool writes it.
-mkdir -p "$WORK/home/.config/fcitx5" "$WORK/runtime"
+# For ibus, mozc starts in kana input when it becomes the engine, as its users who switch engines set it.
+mkdir -p "$WORK/home/.config/fcitx5" "$WORK/home/.config/mozc" "$WORK/runtime"
+cat >"$WORK/home/.config/mozc/ibus_config.textproto" <<'MOZC'
+engines {
+  name : "mozc-jp"
+  longname : "Mozc"
+  layout : "default"
+  layout_variant : ""
+  layout_option : ""
+  rank : 80
+}
+active_on_launch: True
+MOZC
 chmod 700 "$WORK/runtime"
 cat >"$WORK/home/.config/fcitx5/profile" <<'PROFILE'
 [Groups/0]
@@ -68,10 +92,32 @@ Layout=
 PROFILE
 
 export HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/home/.config" XDG_RUNTIME_DIR="$WORK/runtime"
-export DISPLAY=":$n" QT_QPA_PLATFORM=xcb QT_IM_MODULE=fcitx LANG=C.UTF-8
-unset WAYLAND_DISPLAY GTK_IM_MODULE XMODIFIERS
+export DISPLAY=":$n" QT_QPA_PLATFORM=xcb LANG=C.UTF-8 XDG_CACHE_HOME="$WORK/home/.cache"
+unset WAYLAND_DISPLAY GTK_IM_MODULE XMODIFIERS IBUS_ADDRESS
 export TEST WORK
 
+if [ "$FRAMEWORK" = ibus ]; then
+    export QT_IM_MODULE=ibus
+    dbus-run-session -- sh -eu -c '
+        ibus-daemon --single --panel=disable >"$WORK/ibus.log" 2>&1 &
+        IPID=$!
+        trap "kill $IPID 2>/dev/null || true" EXIT
+        # The user works with the US keyboard engine until a Japanese field makes mozc the engine.
+        i=0
+        until ibus engine xkb:us::eng >/dev/null 2>&1 || [ "$(ibus engine 2>/dev/null)" = xkb:us::eng ]; do
+            i=$((i + 1))
+            if [ "$i" -gt 100 ]; then echo "inputmethod_session: ibus did not start" >&2; cat "$WORK/ibus.log" >&2; exit 1; fi
+            sleep 0.1
+        done
+        status=0
+        "$@" || status=$?
+        [ "$status" -eq 0 ] || { echo "--- ibus log" >&2; tail -n 40 "$WORK/ibus.log" >&2; }
+        exit "$status"
+    ' sh "$@"
+    exit $?
+fi
+
+export QT_IM_MODULE=fcitx
 dbus-run-session -- sh -eu -c '
     fcitx5 --disable=wayland,waylandim >"$WORK/fcitx5.log" 2>&1 &
     FPID=$!

@@ -4,7 +4,7 @@
 #include "grid/grid.h"
 #include "platform/inputmethod.h"
 
-#include "livefcitx5.h"
+#include "liveinputmethod.h"
 
 #include <QDBusConnection>
 #include <QElapsedTimer>
@@ -17,23 +17,23 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kName = 1; // a text item with kanji input: 名前２
-constexpr int kFax = 2;  // a text item without it: ＦＡＸ番号
-constexpr int kNumber = 3;
+constexpr int kName = liveinput::kKanjiCell;
+constexpr int kFax = liveinput::kDirectTextCell;
+constexpr int kNumber = liveinput::kNumberCell;
 
-using livefcitx5::PreeditWatch;
+using liveinput::PreeditWatch;
 
 int fcitxState()
 {
-    return livefcitx5::state();
+    return liveinput::fcitx5State();
 }
 void typeText(const QString &text)
 {
-    QVERIFY2(livefcitx5::typeText(text), "xdotool did not type");
+    QVERIFY2(liveinput::typeText(text), "xdotool did not type");
 }
 void pressKey(const QString &key)
 {
-    QVERIFY2(livefcitx5::pressKey(key), "xdotool did not press the key");
+    QVERIFY2(liveinput::pressKey(key), "xdotool did not press the key");
 }
 
 } // namespace
@@ -58,15 +58,7 @@ private slots:
         QCOMPARE(QGuiApplication::platformName(), u"xcb"_s);
         QVERIFY2(QDBusConnection::sessionBus().isConnected(), "no session bus");
         QCOMPARE(platform::inputMethodFramework(), platform::InputMethodFramework::Fcitx5);
-        m_grid = std::make_unique<grid::Grid>();
-        m_grid->setMaxCols(3);
-        m_grid->setMaxRows(1);
-        m_grid->setTextCell(kName, 1, 40);
-        m_grid->setImeOn(kName, 1, true);
-        m_grid->setTextCell(kFax, 1, 40);
-        m_grid->setImeOn(kFax, 1, false);
-        m_grid->setNumberCell(kNumber, 1, 0, false);
-        m_grid->resize(600, 120);
+        m_grid = liveinput::makeItemCells();
         m_grid->show();
         m_grid->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_grid.get()));
@@ -128,7 +120,7 @@ private slots:
     {
         enter(kFax);
         QTRY_COMPARE(fcitxState(), 1);
-        livefcitx5::activate();
+        liveinput::fcitx5Activate();
         typeText(u"0123"_s);
         QTRY_COMPARE(m_grid->editor()->text(), u"0123"_s);
         QVERIFY(m_watch.preedit.isEmpty());

@@ -5,7 +5,7 @@
 
 #include "platform/inputmethod.h"
 
-#include "livefcitx5.h"
+#include "liveinputmethod.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -13,9 +13,9 @@
 
 namespace {
 
-using livefcitx5::PreeditWatch;
-using livefcitx5::pressKey;
-using livefcitx5::typeText;
+using liveinput::PreeditWatch;
+using liveinput::pressKey;
+using liveinput::typeText;
 
 // The first visible text cell of the window that takes Japanese, made active: a cell of a kanji-input item,
 // else a cell that leaves the input method as the user has it (the user turns it on there).
@@ -85,9 +85,9 @@ private slots:
         g->editor()->installEventFilter(&watch);
         if (!g->cellStyle(col, row).imeOn) {
             QTest::qWait(300);
-            livefcitx5::activate();
+            liveinput::fcitx5Activate();
         }
-        QTRY_COMPARE_WITH_TIMEOUT(livefcitx5::state(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(liveinput::fcitx5State(), 2, 10000);
         QVERIFY(typeText(u"ka"_s));
         QTRY_COMPARE(watch.preedit, u"か"_s);
         QVERIFY(pressKey(u"Escape"_s)); // takes the composition back

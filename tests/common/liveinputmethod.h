@@ -1,7 +1,9 @@
 #pragma once
 
-// What the live input method tests share: fcitx5's state and switch on the session bus, keys typed through
-// the X server as the keyboard sends them, and the preedit text a field shows while mozc composes.
+// What the live input method tests share: keys typed through the X server as the keyboard sends them, the
+// preedit text a field shows while mozc composes, and fcitx5's state and switch on the session bus.
+#include "grid/grid.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusReply>
@@ -12,25 +14,27 @@
 #include <QString>
 #include <QStringList>
 
-namespace livefcitx5 {
+#include <memory>
 
-inline QDBusMessage controllerCall(const QString &method)
+namespace liveinput {
+
+inline QDBusMessage fcitx5Call(const QString &method)
 {
     return QDBusMessage::createMethodCall(QStringLiteral("org.fcitx.Fcitx5"), QStringLiteral("/controller"),
                                           QStringLiteral("org.fcitx.Fcitx.Controller1"), method);
 }
 
 // fcitx5's own answer: 0 no input context, 1 off, 2 on.
-inline int state()
+inline int fcitx5State()
 {
-    const QDBusReply<int> reply = QDBusConnection::sessionBus().call(controllerCall(QStringLiteral("State")));
+    const QDBusReply<int> reply = QDBusConnection::sessionBus().call(fcitx5Call(QStringLiteral("State")));
     return reply.isValid() ? reply.value() : -1;
 }
 
-// Turns mozc on as the user's hot key does.
-inline void activate()
+// Turns mozc on in fcitx5 as the user's hot key does.
+inline void fcitx5Activate()
 {
-    QDBusConnection::sessionBus().call(controllerCall(QStringLiteral("Activate")));
+    QDBusConnection::sessionBus().call(fcitx5Call(QStringLiteral("Activate")));
 }
 
 // Keys through the X server (XTEST), as the keyboard sends them: fcitx5 sees what a user's keys give.
@@ -50,6 +54,25 @@ inline bool pressKey(const QString &key)
     return xkeys({QStringLiteral("key"), key});
 }
 
+// The cells the input method follows: a text item with kanji input (名前２), a text item without it
+// (ＦＡＸ番号) and a number, in one row.
+constexpr int kKanjiCell = 1;
+constexpr int kDirectTextCell = 2;
+constexpr int kNumberCell = 3;
+inline std::unique_ptr<grid::Grid> makeItemCells()
+{
+    auto g = std::make_unique<grid::Grid>();
+    g->setMaxCols(3);
+    g->setMaxRows(1);
+    g->setTextCell(kKanjiCell, 1, 40);
+    g->setImeOn(kKanjiCell, 1, true);
+    g->setTextCell(kDirectTextCell, 1, 40);
+    g->setImeOn(kDirectTextCell, 1, false);
+    g->setNumberCell(kNumberCell, 1, 0, false);
+    g->resize(600, 120);
+    return g;
+}
+
 // The preedit text the input method shows in the field it watches while the user types.
 class PreeditWatch : public QObject
 {
@@ -65,4 +88,4 @@ protected:
     }
 };
 
-} // namespace livefcitx5
+} // namespace liveinput
