@@ -15,6 +15,7 @@
 #include "platform/commandline.h"
 #include "platform/errors.h"
 #include "platform/fonts.h"
+#include "platform/clock.h"
 #include "platform/log.h"
 #include "platform/message.h"
 #include "platform/settingsstore.h"
@@ -168,6 +169,7 @@ std::unique_ptr<QLockFile> startUp(const StartOptions &options, AppSession &app)
         return nullptr;
     platform::writeSetting(platform::userkeys::kProgramFolder, data.programFolder);
     deleteTemporaryFiles(data.programFolder);
+    removeStaleFiles(data, app.installation.mode == OperatingMode::Network, platform::now());
     app.currentGroup = parseGroupNumber(platform::readSetting(platform::userkeys::kGroup));
     return lock;
 }

@@ -138,14 +138,22 @@ struct FileCopyRule
 // copied.
 enum class FileCopy { Done, Cancelled, Failed };
 FileCopy copyOneFile(const QString &source, const QString &target, const FileCopyRule &rule,
-                     const std::function<bool(qint64)> &progress, QByteArray *sha256 = nullptr)
+                     const std::function<bool(qint64)> &progress, QByteArray *sha256, platform::FileCause *cause)
 {
+    // The cause of a failed step, taken from the system's error number at once.
+    const auto failedBy = [cause](int error) {
+        *cause = platform::fileCauseOfErrno(error);
+        return FileCopy::Failed;
+    };
+    *cause = platform::FileCause::Unknown;
     const QString partial = target + u".part"_s;
     QFile::remove(partial);
     QFile in(source);
     QFile out(partial);
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return FileCopy::Failed;
+    if (!in.open(QIODevice::ReadOnly))
+        return failedBy(errno);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return failedBy(errno);
     if (rule.privateFile)
         out.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     QCryptographicHash digest(QCryptographicHash::Sha256);
@@ -157,9 +165,10 @@ FileCopy copyOneFile(const QString &source, const QString &target, const FileCop
             break;
         digest.addData(buffer);
         if (out.write(buffer) != buffer.size()) {
+            const int error = errno;
             out.close();
             QFile::remove(partial);
-            return FileCopy::Failed;
+            return failedBy(error);
         }
         if (!progress(buffer.size())) {
             out.close();
@@ -168,7 +177,9 @@ FileCopy copyOneFile(const QString &source, const QString &target, const FileCop
         }
     }
     const bool read = in.error() == QFileDevice::NoError && in.atEnd();
+    errno = 0;
     const bool flushed = out.flush() && ::fsync(out.handle()) == 0;
+    const int flushError = errno;
     out.close();
     const QByteArray copied = digest.result();
     const bool intact = rule.expectedSha256.isEmpty() || rule.expectedSha256 == copied;
@@ -176,7 +187,7 @@ FileCopy copyOneFile(const QString &source, const QString &target, const FileCop
         if (!intact)
             platform::logFailure(u"copy of data files"_s, source, u"the bytes differ from the backup's record"_s);
         QFile::remove(partial);
-        return FileCopy::Failed;
+        return flushed ? FileCopy::Failed : failedBy(flushError);
     }
     // A journal left beside an older file of this name belongs to that file: applied to the copy it
     // would spoil it, so it goes first. One that still holds pages its file needs is never deleted: the
@@ -193,8 +204,9 @@ FileCopy copyOneFile(const QString &source, const QString &target, const FileCop
         QFile::remove(journal);
     }
     if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) != 0) {
+        const int error = errno;
         QFile::remove(partial);
-        return FileCopy::Failed;
+        return failedBy(error);
     }
     syncFolderOf(target);
     if (sha256)
@@ -270,11 +282,13 @@ CopyOutcome copyDataFiles(QWidget *owner, const QString &title, const QString &f
                             + QString::number(names.size()) + u"）"_s);
         const qint64 before = done;
         FileCopy result = FileCopy::Failed;
+        platform::FileCause cause = platform::FileCause::Unknown;
         const auto copy = [&] {
             done = before;
             const FileCopyRule rule{plan.privateFiles, plan.expected.value(name),
                                     plan.journalMayGo && plan.journalMayGo->contains(targetName(name))};
             QByteArray digest;
+            cause = platform::FileCause::Unknown;
             result = copyOneFile(
                 source.filePath(name), target.filePath(targetName(name)), rule,
                 [&](qint64 bytes) {
@@ -283,16 +297,20 @@ CopyOutcome copyDataFiles(QWidget *owner, const QString &title, const QString &f
                     QCoreApplication::processEvents();
                     return !window.wasCanceled();
                 },
-                &digest);
+                &digest, &cause);
             if (result == FileCopy::Done && plan.copied)
                 plan.copied->insert(name, digest);
             if (result == FileCopy::Failed)
-                platform::logFailure(u"copy of data files"_s, source.filePath(name), u"to "_s + to);
+                platform::logFailure(u"copy of data files"_s, source.filePath(name),
+                                     u"to "_s + to + u", cause "_s + QString::number(int(cause)));
             return result == FileCopy::Done        ? platform::Attempt::Done
                    : result == FileCopy::Cancelled ? platform::Attempt::Final
                                                    : platform::Attempt::Failed;
         };
-        if (!platform::retryUntil(copy, [] {
+        // A cause the system named is said in the file-error question; else the platform's I/O error.
+        if (!platform::retryUntil(copy, [&cause] {
+                if (cause != platform::FileCause::Unknown)
+                    return platform::askRetryNamingCause(u"処理"_s, cause);
                 return platform::askRetryOnError(57, u"デバイス I/O エラーです。"_s) == platform::RetryAnswer::Retry;
             }))
             return result == FileCopy::Cancelled ? CopyOutcome::Cancelled : CopyOutcome::Failed;

@@ -4,8 +4,10 @@
 #include "shell/state.h"
 
 #include "platform/files.h"
+#include "platform/log.h"
 #include "platform/message.h"
 #include "platform/settingsstore.h"
+#include "storage/engine.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -92,6 +94,57 @@ int parseGroupNumber(const QString &text)
     bool ok = false;
     const int n = text.trimmed().toInt(&ok);
     return ok && n >= 1 && n <= kLimits.maxGroups ? n : 1;
+}
+
+namespace {
+
+// Whether a process of this PC has the file open (the /proc of each process this user may read).
+bool openOnThisPc(const QString &path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    for (const QString &pid : QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (pid.isEmpty() || !pid.at(0).isDigit())
+            continue;
+        const QDir fds(u"/proc/"_s + pid + u"/fd"_s);
+        for (const QFileInfo &fd : fds.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+            if (fd.symLinkTarget() == canonical)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+QStringList removeStaleFiles(const storage::DataFolder &data, bool network, const QDateTime &now)
+{
+    QStringList removed;
+    const QDir dir(data.dataFolder);
+    const QDateTime dayAgo = now.addDays(-1);
+    QStringList patterns{u"*-journal"_s};
+    if (network)
+        patterns << u"*.tmp"_s << u"*.part"_s;
+    for (const QFileInfo &file : dir.entryInfoList(patterns, QDir::Files | QDir::Hidden)) {
+        if (file.lastModified() > dayAgo || openOnThisPc(file.filePath()))
+            continue;
+        if (file.fileName().endsWith(u"-journal"_s)) {
+            // Only an empty journal: one that holds pages is rolled back into its file by the next open.
+            const QString database = file.filePath().chopped(int(qstrlen("-journal")));
+            if (file.size() != 0 || !QFileInfo(database).isFile())
+                continue;
+            storage::Database held;
+            if (!held.open(database, storage::Access::Exclusive, data.password))
+                continue;
+            if (QFileInfo(file.filePath()).size() == 0 && QFile::remove(file.filePath()))
+                removed.append(file.fileName());
+            continue;
+        }
+        if (QFile::remove(file.filePath()))
+            removed.append(file.fileName());
+    }
+    for (const QString &name : removed)
+        platform::logFailure(u"start-up"_s, dir.filePath(name), u"removed: left by interrupted work"_s);
+    return removed;
 }
 
 void deleteTemporaryFiles(const QString &folder)

@@ -31,4 +31,11 @@ int parseGroupNumber(const QString &text);
 // Deletes every "*.tmp" file of the folder; failures are ignored.
 void deleteTemporaryFiles(const QString &folder);
 
+// Clears the DataFolder of what interrupted work left: the empty "-journal" a failed save leaves beside a
+// database file (removed while the file is held exclusively, so that no one is using it), and in network
+// operation the "*.tmp" and "*.part" files of an operation cut off on another PC. Only files older than a
+// day (by the clock given) that no process of this PC holds open are touched; failures are ignored.
+// Returns the names removed.
+QStringList removeStaleFiles(const storage::DataFolder &data, bool network, const QDateTime &now);
+
 } // namespace shell

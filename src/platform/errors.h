@@ -1,5 +1,6 @@
 #pragma once
 
+#include "filecause.h"
 #include "retry.h"
 
 #include <QString>
@@ -21,5 +22,12 @@ RetryAnswer askRetryOnError(int errorNumber, const QString &description);
 // or any other (the program uses "処理"). The question of withRetry (retry.h) in the user interface.
 QString fileErrorText(const QString &verb);
 bool askRetryOnFileError(const QString &verb);
+
+// The same, naming a cause the system reported: the cause paragraph then says what happened and what the
+// user can do (Unknown keeps the general paragraph). Every question is logged with its verb and cause.
+QString fileErrorText(const QString &verb, FileCause cause);
+bool askRetryNamingCause(const QString &verb, FileCause cause);
+// The paragraph that names the cause; empty for Unknown.
+QString fileCauseText(FileCause cause);
 
 } // namespace platform

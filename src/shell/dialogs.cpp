@@ -2,6 +2,7 @@
 
 #include "limits.h"
 
+#include "platform/log.h"
 #include "platform/message.h"
 #include "storage/configstore.h"
 
@@ -38,6 +39,7 @@ void showItemDefinitionsChanged(bool typingKept)
 
 void forcedExit()
 {
+    platform::logFailure(u"forced exit"_s, QString(), u"the program ends for the safety of its files"_s);
     platform::ask(platform::MessageKind::Error, u"強制終了"_s, forcedExitText());
     ExitState &s = exitState();
     s.requested = true;

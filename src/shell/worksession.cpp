@@ -11,6 +11,7 @@
 #include "grid/grid.h"
 #include "grid/gridconventions.h"
 #include "platform/errors.h"
+#include "platform/log.h"
 #include "platform/message.h"
 #include "screens/basicscreen.h"
 #include "screens/calendardialog.h"
@@ -378,8 +379,12 @@ bool WorkSession::checkAndSaveCurrent()
         return false;
     }
     storage::Result saved;
-    if (!platform::withRetry(u"保存"_s, platform::askRetryOnFileError, [&] {
+    // The question names the cause of the failed attempt where the system said it (a full disk, ...).
+    const auto retry = [&saved](const QString &verb) { return platform::askRetryNamingCause(verb, saved.cause()); };
+    if (!platform::withRetry(u"保存"_s, retry, [&] {
             saved = storage::saveCustomer(m_app.data, group, m_record, options);
+            if (!saved && !saved.definitionsHaveChanged())
+                platform::logFailure(u"save"_s, m_app.data.databasePath(group), saved.error());
             return saved;
         })) {
         // Written into the slots of changed definitions the values would land under other items; the

@@ -51,6 +51,8 @@ public:
     Database &database() { return m_db; }
     bool isEmpty() const { return !m_cursor || (m_cursor->bof() && m_cursor->eof()); }
     QString errorText() const;
+    // The failure as a result, with its cause where the system named it.
+    Result failure() const { return Result::failed(errorText(), m_db.failureCause()); }
 
 private:
     Database m_db;

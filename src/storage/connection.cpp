@@ -23,9 +23,29 @@ bool Database::Private::canWrite()
     return true;
 }
 
+namespace {
+
+// The cause of a failure of the engine, where the engine or the system names it.
+platform::FileCause causeOf(sqlite3 *db, int rc)
+{
+    switch (rc & 0xff) {
+    case SQLITE_FULL:
+        return platform::FileCause::NoSpace;
+    case SQLITE_READONLY:
+        return platform::FileCause::ReadOnly;
+    case SQLITE_PERM:
+        return platform::FileCause::NoPermission;
+    default:
+        return db ? platform::fileCauseOfErrno(sqlite3_system_errno(db)) : platform::FileCause::Unknown;
+    }
+}
+
+} // namespace
+
 bool Database::Private::failRc(int rc)
 {
     notADatabase = (rc & 0xff) == SQLITE_NOTADB;
+    cause = causeOf(db, rc);
     fail(describe(db, rc));
     platform::logFailure(u"database"_s, path, error);
     return false;
@@ -133,10 +153,14 @@ bool Database::open(const QString &path, Access access, const QString &password)
     close();
     d->error.clear();
     d->notADatabase = false;
+    d->cause = platform::FileCause::Unknown;
     d->access = access;
     d->path = path;
-    if (!QFileInfo(path).isFile())
+    if (!QFileInfo(path).isFile()) {
+        d->cause = platform::FileCause::Missing;
+        platform::logFailure(u"database"_s, path, u"the file does not exist"_s);
         return d->fail(u"the file does not exist: "_s + path);
+    }
 
     auto key = rawKeyOfFile(path, password);
     if (!key) {
@@ -194,6 +218,14 @@ bool Database::open(const QString &path, Access access, const QString &password)
         return false;
     }
     return true;
+}
+
+platform::FileCause Database::failureCause() const
+{
+    // A cursor's failure is recorded on the cursor; the connection still knows its cause.
+    if (d->cause == platform::FileCause::Unknown && d->db)
+        return causeOf(d->db, sqlite3_extended_errcode(d->db));
+    return d->cause;
 }
 
 bool Database::isOpen() const

@@ -618,7 +618,7 @@ Result saveCustomer(const DataFolder &folder, int group, CustomerRecord &record,
         return Result::failed(u"the record has no identifier"_s);
     TableSession session;
     if (!session.openTable(folder.database(group), AccessMode::ExclusiveReadWrite, kTable, true))
-        return Result::failed(session.errorText());
+        return session.failure();
     // The screens placed the values by the item slots of the definitions in memory.
     if (Result current = checkItemDefinitions(folder, group); !current)
         return current;
@@ -642,12 +642,13 @@ Result saveCustomer(const DataFolder &folder, int group, CustomerRecord &record,
         ok = writeRow(*c, written) && c->update();
     }
     if (!ok) {
-        const QString why = session.errorText();
+        const Result why = session.failure();
         session.closeAll(CloseAction::Rollback);
-        return Result::failed(why);
+        return why;
     }
     if (!session.closeAll(CloseAction::Commit))
-        return Result::failed(u"the save could not be committed"_s);
+        return Result::failed(u"the save could not be committed: "_s + session.errorText(),
+                              session.database().failureCause());
     record = std::move(written);
     return Result::done();
 }

@@ -2,6 +2,8 @@
 
 #include "result.h"
 
+#include "platform/filecause.h"
+
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
@@ -323,6 +325,9 @@ public:
     // Whether the last open failed because the file did not decrypt with the password as a database: a
     // password that does not fit, or a file that is no database of ours.
     bool failedAsNotADatabase() const;
+    // The cause of the last failure where the system named it (a full disk, a read-only file or folder, no
+    // permission, a missing file); kept until the next open.
+    platform::FileCause failureCause() const;
 
     struct Private;
 

@@ -112,6 +112,7 @@ struct Database::Private
     bool heldReadLock = false; // the read transaction of a shared read-only open
     QString error;
     bool notADatabase = false; // the last failure: the key does not open the file, or it is no database
+    platform::FileCause cause = platform::FileCause::Unknown; // of the last failure, when the system named it
     std::vector<std::unique_ptr<Cursor>> cursors;
     std::vector<std::unique_ptr<RowReader>> readers;
     std::vector<std::unique_ptr<RowUpdate>> updates;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/filecause.h"
 #include "platform/retry.h"
 
 #include <QString>
@@ -26,6 +27,13 @@ public:
     Result() = default; // done
     static Result done() { return {}; }
     static Result failed(QString error) { return Result(Status::Failed, std::move(error)); }
+    // A failure whose cause the system named (a full disk, a read-only file, ...).
+    static Result failed(QString error, platform::FileCause cause)
+    {
+        Result r(Status::Failed, std::move(error));
+        r.m_cause = cause;
+        return r;
+    }
     static Result notFound(QString error = {}) { return Result(Status::NotFound, std::move(error)); }
     static Result definitionsChanged(QString error = {})
     {
@@ -40,12 +48,14 @@ public:
     bool definitionsHaveChanged() const { return m_status == Status::DefinitionsChanged; }
     explicit operator bool() const { return ok(); }
     const QString &error() const { return m_error; }
+    platform::FileCause cause() const { return m_cause; }
 
 private:
     Result(Status status, QString error) : m_status(status), m_error(std::move(error)) {}
 
     Status m_status = Status::Done;
     QString m_error;
+    platform::FileCause m_cause = platform::FileCause::Unknown;
 };
 
 // How the retry loop (platform::withRetry) reads a result: a failure asks, NotFound and changed definitions

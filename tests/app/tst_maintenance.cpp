@@ -3,6 +3,7 @@
 #include "shell/state.h"
 #include "app/workbench.h"
 
+#include "faultlayer.h"
 #include "platform/errors.h"
 #include "platform/filedialogs.h"
 #include "platform/message.h"
@@ -515,6 +516,26 @@ private slots:
         QVERIFY(!filesIn(data()).isEmpty());
         for (const QString &name : filesIn(data()))
             QVERIFY2(permissions(data() + name) == (network ? kUmask : kPrivate), qPrintable(name));
+    }
+
+    // A backup to full media: the question names the cause instead of the platform's I/O error.
+    void backupToFullMediaSaysSo()
+    {
+        makeData(1);
+        const QString media = folder(u"media"_s);
+        platform::testing::queuePath(media);
+        platform::testing::scriptAnswers({Answer::Yes, Answer::Yes, Answer::No, Answer::Ok});
+        // The record of the set is written first; the first file's copy meets the full disk.
+        faultlayer::arm(media, faultlayer::Call::Write, 2, faultlayer::Outcome::Fail, ENOSPC);
+        QVERIFY(!backupOrRestore(m_app, nullptr, status(), MaintenanceMode::Backup));
+        faultlayer::disarm();
+        QVERIFY(faultlayer::fired());
+        const auto shown = platform::testing::shownMessages();
+        QCOMPARE(shown.size(), 4);
+        QCOMPARE(shown[2].title, u"■ ファイルエラー ■"_s);
+        QCOMPARE(shown[2].text, platform::fileErrorText(u"処理"_s, platform::FileCause::NoSpace));
+        QCOMPARE(shown[3].text, u"ユーザによる中断かエラーのため、バックアップを完了できませんでした。"_s);
+        QCOMPARE(platform::testing::unexpectedQuestions(), 0);
     }
 
     // Two media in turn: Yes to the exchange question copies again from the same folder.

@@ -10,6 +10,7 @@
 #include "shell/versionwindow.h"
 #include "exchange/textfile.h"
 #include "storage/datastore.h"
+#include "storage/engine.h"
 #include "storage/startup.h"
 
 #include "platform/filedialogs.h"
@@ -387,6 +388,57 @@ private slots:
         const QString exported = m_dir->filePath(u"export.csv"_s);
         QVERIFY(exchange::writeDelimitedFile(exported, {}, {{u"山田"_s, u"太郎"_s}}));
         QCOMPARE(permissions(exported), kPrivate | QFile::ReadGroup);
+    }
+
+    // What interrupted work left in the data folder goes once it is a day old and no one holds it.
+    void staleFilesAreRemoved_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("bytes");
+        QTest::addColumn<int>("hoursOld");
+        QTest::addColumn<bool>("network");
+        QTest::addColumn<bool>("heldOpen");
+        QTest::addColumn<bool>("removed");
+        const QString journal = u"mlx30x01.mdb-journal"_s;
+        QTest::newRow("empty journal of a failed save") << journal << 0 << 25 << false << false << true;
+        QTest::newRow("empty journal, network") << journal << 0 << 25 << true << false << true;
+        QTest::newRow("empty journal of today") << journal << 0 << 2 << false << false << false;
+        QTest::newRow("journal a file still needs") << journal << 512 << 48 << false << false << false;
+        QTest::newRow("partial copy, network") << u"mlx30x02.mdb.part"_s << 100 << 25 << true << false << true;
+        QTest::newRow("temporary file, network") << u"mlx30x00.mdb.4242-0badcafe.tmp"_s << 100 << 25 << true << false
+                                                 << true;
+        QTest::newRow("partial copy of today, network") << u"mlx30x02.mdb.part"_s << 100 << 23 << true << false
+                                                        << false;
+        QTest::newRow("partial copy held open, network") << u"mlx30x02.mdb.part"_s << 100 << 25 << true << true
+                                                         << false;
+        QTest::newRow("partial copy, standalone") << u"mlx30x02.mdb.part"_s << 100 << 25 << false << false << false;
+        QTest::newRow("a data file") << u"mlx30x03.mdb"_s << 100 << 48 << true << false << false;
+    }
+    void staleFilesAreRemoved()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, bytes);
+        QFETCH(int, hoursOld);
+        QFETCH(bool, network);
+        QFETCH(bool, heldOpen);
+        QFETCH(bool, removed);
+        storage::DataFolder data;
+        data.dataFolder = m_programFolder;
+        QVERIFY(storage::createDatabaseFile(m_programFolder + u"mlx30x01.mdb"_s, data.password));
+        const QString path = m_programFolder + name;
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(bytes, 'x'));
+        file.close();
+        const QDateTime now = QDateTime::currentDateTime();
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(now.addSecs(-3600 * hoursOld), QFileDevice::FileModificationTime));
+        if (!heldOpen)
+            file.close();
+        const QStringList gone = removeStaleFiles(data, network, now);
+        QCOMPARE(QFileInfo::exists(path), !removed);
+        QCOMPARE(gone, removed ? QStringList{name} : QStringList());
+        QVERIFY(QFileInfo::exists(m_programFolder + u"mlx30x01.mdb"_s));
     }
 
     // A second copy shows the already-running box; the first copy keeps running.

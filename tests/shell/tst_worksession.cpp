@@ -1,8 +1,11 @@
 #include "sessionfixture.h"
 
+#include "faultlayer.h"
 #include "grid/grid.h"
 #include "grid/gridconventions.h"
 #include "platform/clock.h"
+#include "platform/errors.h"
+#include "platform/log.h"
 #include "platform/message.h"
 #include "platform/settingsstore.h"
 #include "screens/basicscreen.h"
@@ -332,6 +335,42 @@ private slots:
         QCOMPARE(platform::testing::unexpectedQuestions(), 0);
     }
 
+    // A save on a full disk: the file-error question names the cause, the failure and the question are in
+    // the log, and giving up keeps the typing unsaved.
+    void saveOnAFullDiskSaysSo()
+    {
+        QTemporaryDir logs;
+        platform::setLogFolder(logs.path());
+        addCustomer(m_fx->data(), u"A001"_s, u"山田太郎"_s);
+        WorkSession &session = m_fx->session();
+        QVERIFY(m_fx->open(true));
+        QVERIFY(m_fx->run(u"aab"_s));
+        grid::Grid *strings = session.basic()->stringGrid();
+        strings->setFocus();
+        strings->setActiveCell(1, 6);
+        strings->selectAllText();
+        commitText(strings->editor(), u"山田次郎"_s);
+
+        faultlayer::arm(m_fx->dataFolder(), faultlayer::Call::Write, 1, faultlayer::Outcome::Fail, ENOSPC);
+        platform::testing::scriptAnswers({Answer::No});
+        QVERIFY(m_fx->run(u"sve"_s));
+        faultlayer::disarm();
+        QVERIFY(faultlayer::fired());
+        const auto shown = platform::testing::shownMessages();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].title, u"■ ファイルエラー ■"_s);
+        QCOMPARE(shown[0].text, platform::fileErrorText(u"保存"_s, platform::FileCause::NoSpace));
+        QVERIFY(shown[0].text.contains(u"保存できません。"_s));
+        QVERIFY(shown[0].text.contains(u"ディスクの空き容量が足りません"_s));
+        QVERIFY(session.editState().isModified());
+        QFile log(platform::logFilePath());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString lines = QString::fromUtf8(log.readAll());
+        QVERIFY2(lines.contains(u"\tsave\t"_s) && lines.contains(u"mlx30x01.mdb"_s), qPrintable(lines));
+        QVERIFY2(lines.contains(u"file error dialog"_s) && lines.contains(u"no space left"_s), qPrintable(lines));
+        platform::setLogFolder(QString());
+    }
+
     // Storage only reports; the session asks: the retry of a check that cannot run ("処理") and of a write
     // that fails ("保存"), giving up writes nothing and keeps the edits; a record deleted meanwhile is named.
     void storageFailuresAreAskedByTheSession()
@@ -356,7 +395,9 @@ private slots:
             QVERIFY(m_fx->run(u"sve"_s));
             const auto shown = platform::testing::shownMessages();
             QCOMPARE(shown.size(), 2);
-            QCOMPARE(shown.last().text, platform::fileErrorText(unique ? u"処理"_s : u"保存"_s));
+            // The save names the cause: its file is not there.
+            QCOMPARE(shown.last().text, unique ? platform::fileErrorText(u"処理"_s)
+                                               : platform::fileErrorText(u"保存"_s, platform::FileCause::Missing));
             QVERIFY(session.editState().isModified());
             QVERIFY(QFile::rename(path + u".away"_s, path));
             platform::testing::reset();
