@@ -90,6 +90,14 @@ void setListOrder(DataFolder &data, int key1, int order1, int key2, int order2)
     data.installation.listSortOrders[0] = {order1, order2};
 }
 
+QStringList ids(const QList<CustomerListEntry> &list)
+{
+    QStringList out;
+    for (const CustomerListEntry &e : list)
+        out << e.id;
+    return out;
+}
+
 QList<CustomerListEntry> listOf(const DataFolder &data, int group)
 {
     QList<CustomerListEntry> list;
@@ -289,6 +297,43 @@ private slots:
             QVERIFY(saved != after.cend());
             QVERIFY(saved->listLine.startsWith(u"ｱｱｱ\t"_s));
         }
+    }
+
+    // Another installation reads a file that has no list table yet: the list cannot make it now (that
+    // needs the file alone), so the engine reads TblCst for this once, and the next read makes it.
+    void listTableWaitsForAFileInUse()
+    {
+        TempDataFolder folder;
+        DataFolder &data = folder.data();
+        data.password = u"tzq58vne"_s;
+        QVERIFY(loadStorageAtStartup(data));
+        QVERIFY(QFile::remove(data.databasePath(1)));
+        QVERIFY(createDatabaseFile(data.databasePath(1), data.password));
+        {
+            Database db;
+            QVERIFY(db.open(data.databasePath(1), Access::Exclusive, data.password));
+            QVERIFY(db.beginTransaction());
+            QVERIFY(db.createTable(tblCst()));
+            QVERIFY(db.commit());
+        }
+        QVERIFY(addGenerated(data, 1, 200, 12));
+        setListOrder(data, 3, 2, 1, 1);
+        QProcess holder;
+        holder.start(QStringLiteral(LOCK_HOLDER), {data.databasePath(1), data.password, u"shared"_s});
+        QVERIFY(holder.waitForStarted());
+        QVERIFY(holder.waitForReadyRead(30000));
+        QCOMPARE(holder.readLine().trimmed(), QByteArray("ready"));
+        QList<CustomerListEntry> list;
+        ListSource source = ListSource::ListTable;
+        QVERIFY(loadCustomerList(data, 1, {}, list, &source));
+        QCOMPARE(source, ListSource::Table);
+        QCOMPARE(list.size(), 200);
+        holder.closeWriteChannel();
+        QVERIFY(holder.waitForFinished(30000));
+        QList<CustomerListEntry> again;
+        QVERIFY(loadCustomerList(data, 1, {}, again, &source));
+        QCOMPARE(source, ListSource::ListTable);
+        QCOMPARE(ids(again), ids(list));
     }
 
     // A file made before the list table gets it on the first read, which reports the copy as progress
