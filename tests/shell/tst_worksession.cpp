@@ -40,6 +40,17 @@ void commitText(QWidget *target, const QString &text)
     QCoreApplication::sendEvent(target, &event);
 }
 
+// Types text into a string cell of the basic input screen (column 1, the item's row) as the input method
+// commits it.
+void typeIntoStringCell(WorkSession &session, int row, const QString &text)
+{
+    grid::Grid *strings = session.basic()->stringGrid();
+    strings->setFocus();
+    strings->setActiveCell(1, row);
+    strings->selectAllText();
+    commitText(strings->editor(), text);
+}
+
 // Adds a customer whose first string item (the customer code) and sixth (name) are given.
 void addCustomer(storage::DataFolder &data, const QString &code, const QString &name)
 {
@@ -303,12 +314,9 @@ private slots:
         QVERIFY(m_fx->open(true));
         QVERIFY(m_fx->run(u"aab"_s));
         const QString id = session.list()->entry(1).id;
-        grid::Grid *strings = session.basic()->stringGrid();
-        strings->setFocus();
-        strings->setActiveCell(1, 2);
-        strings->selectAllText();
-        commitText(strings->editor(), u"紹介"_s);
+        typeIntoStringCell(session, 2, u"紹介"_s);
         QVERIFY(session.editState().isModified());
+        const grid::Grid *strings = session.basic()->stringGrid();
 
         storage::DataFolder other;
         useFolder(other, m_fx->dataFolder());
@@ -345,11 +353,7 @@ private slots:
         WorkSession &session = m_fx->session();
         QVERIFY(m_fx->open(true));
         QVERIFY(m_fx->run(u"aab"_s));
-        grid::Grid *strings = session.basic()->stringGrid();
-        strings->setFocus();
-        strings->setActiveCell(1, 6);
-        strings->selectAllText();
-        commitText(strings->editor(), u"山田次郎"_s);
+        typeIntoStringCell(session, 6, u"山田次郎"_s);
 
         faultlayer::arm(m_fx->dataFolder(), faultlayer::Call::Write, 1, faultlayer::Outcome::Fail, ENOSPC);
         platform::testing::scriptAnswers({Answer::No});

@@ -7,7 +7,10 @@
 #include "features/search/bulkchangewindow.h"
 #include "features/settings/itemmovewindow.h"
 #include "shell/selectionwindows.h"
+#include "storage/configstore.h"
 #include "storage/customerstore.h"
+#include "storage/itemmove.h"
+#include "storage/startup.h"
 #include "storage/values.h"
 
 #include <QApplication>
@@ -262,6 +265,46 @@ private slots:
         QVERIFY(m_fx->run(u"chg"_s));
         QCOMPARE(shownTexts().size(), 1); // the file-error question
         QCOMPARE(rowOf(m_fx->data(), m_ids[0])[u"qStr02"_s].toString(), u"held!"_s);
+    }
+
+    // The window opened before another installation moved string items 1 and 2 and decided after: nothing
+    // is written (the window's cells stand in the old slots), the user is told to refresh, and the window
+    // stays open with its edits.
+    void windowOpenedBeforeAnItemMoveWritesNothing()
+    {
+        expectWindow(rangeDialog(u"1"_s, u"6"_s));
+        QList<QVariantMap> before;
+        expectWindow([&](QDialog *d) {
+            auto *w = qobject_cast<BulkChangeWindow *>(d);
+            QVERIFY(w);
+            typeInto(w->grid(), 3, 1, u"x"_s); // row 1, string 2
+            QVERIFY(w->isRowMarked(1));
+            storage::DataFolder other;
+            useFolder(other, m_fx->dataFolder());
+            QVERIFY(storage::loadStorageAtStartup(other));
+            storage::ItemMove move = storage::ItemMove::identity();
+            move.strings[0] = 2;
+            move.strings[1] = 1;
+            QVERIFY(storage::moveItems(other, 1, move));
+            for (const QString &id : m_ids)
+                before << rowOf(m_fx->data(), id);
+            platform::testing::queueAnswer(Answer::Ok);
+            w->decide();
+            QVERIFY(w->isVisible());
+            QVERIFY(w->isRowMarked(1));
+            QCOMPARE(w->grid()->text(3, 1), u"c1s2x"_s);
+            platform::testing::queueAnswer(Answer::Yes); // close, dropping the edits
+            w->button(BulkChangeWindow::Button::Cancel)->click();
+            QVERIFY(!w->isVisible());
+        });
+        QVERIFY(m_fx->run(u"chg"_s));
+        const QStringList shown = shownTexts();
+        QCOMPARE(shown.value(0), u"■ 項目設定変更 ■: "_s + storage::itemDefinitionsChangedText(true));
+        for (int i = 0; i < m_ids.size(); ++i)
+            QCOMPARE(rowOf(m_fx->data(), m_ids[i]), before[i]);
+        // The move put string 2 of every row into slot 1; the window's "c1s2x" is nowhere.
+        QCOMPARE(rowOf(m_fx->data(), m_ids[0])[u"qStr01"_s].toString(), u"c1s2"_s);
+        QCOMPARE(rowOf(m_fx->data(), m_ids[0])[u"qStr02"_s].toString(), u"c1s1"_s);
     }
 
     // 補助 and F4 call the master of a string column (here an empty one, which says so); in a number column
