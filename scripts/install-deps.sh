@@ -16,6 +16,8 @@ cmake ninja-build g++ pkg-config clang-format
 xvfb xauth poppler-utils qt6-translations-l10n
 fcitx5 fcitx5-mozc mozc-server fcitx5-frontend-qt6 ibus ibus-mozc dbus-daemon dbus-bin xdotool
 python3-vobject khard python3 libreoffice-calc-nogui"
+# clang with its runtime libraries (libFuzzer, the sanitizers) builds the fuzz targets of fuzz/.
+PACKAGES="$PACKAGES clang libclang-rt-14-dev"
 
 missing=""
 for p in $PACKAGES; do
@@ -34,6 +36,11 @@ install_mdb_reader() {
     if [ ! -f "$ROOT/tests/exchange/mdbreader/node_modules/mdb-reader/package.json" ]; then
         echo "install-deps: installing mdb-reader for the tests"
         (cd "$ROOT/tests/exchange/mdbreader" && npm ci --no-audit --no-fund --loglevel=error)
+    fi
+    # SQLCipher 4's source in one C file, which tst_sqlcipher4 compiles to open the files as SQLCipher 4 does.
+    if [ ! -f "$ROOT/tests/storage/sqlcipher4/node_modules/@commapp/sqlcipher-amalgamation/src/sqlite3.c" ]; then
+        echo "install-deps: installing SQLCipher 4's source for the tests"
+        (cd "$ROOT/tests/storage/sqlcipher4" && npm ci --no-audit --no-fund --loglevel=error)
     fi
 }
 

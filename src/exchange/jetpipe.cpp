@@ -189,7 +189,7 @@ bool Decoder::takeFrame(char tag, QByteArrayView payload)
         if (!isUtf8Of(why, payload))
             return broken(u"the reader's failure is not UTF-8"_s);
         m_rows.clear();
-        m_error = why;
+        m_error = why.isEmpty() ? u"the reader failed without saying why"_s : why;
         m_state = State::ReaderFailed;
         return true;
     }
