@@ -181,8 +181,11 @@ bool Database::open(const QString &path, Access access, const QString &password)
         close();
         return false;
     }
-    if (!rawKey.isEmpty())
+    if (!rawKey.isEmpty()) {
         rc = sqlite3_key(d->db, rawKey.constData(), int(rawKey.size()));
+        if (rc == SQLITE_OK)
+            rc = keepSqlcipher3Format(d->db, CipherFormatFor::Main);
+    }
     rawKey.fill('\0');
     if (rc != SQLITE_OK || !registerFunctions(d->db)) {
         d->failRc(rc != SQLITE_OK ? rc : SQLITE_ERROR);

@@ -43,6 +43,8 @@ Result createDatabaseFile(const QString &path, const QString &password)
         QByteArray rawKey = rawKeyText(keys::fileKey(password.toUtf8(), salt), salt);
         rc = sqlite3_key(db, rawKey.constData(), int(rawKey.size()));
         rawKey.fill('\0');
+        if (rc == SQLITE_OK)
+            rc = keepSqlcipher3Format(db, CipherFormatFor::Main);
     }
     // Writing the header makes the file (and, when encrypted, its salt) exist on disk.
     if (rc == SQLITE_OK)

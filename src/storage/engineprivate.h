@@ -90,6 +90,14 @@ std::optional<QByteArray> rawKeyOfFile(const QString &path, const QString &passw
 // Runs ATTACH DATABASE of path as schemaName (already quoted) with the key; clears the key. Returns the
 // SQLite result, SQLITE_DONE on success.
 int attachWithKey(sqlite3 *db, const QString &path, const QString &schemaName, QByteArray &rawKey);
+// Every file keeps SQLCipher 3's format (1 KB pages, HMAC-SHA1), the one the program has always written,
+// whatever SQLCipher the program runs on: SQLCipher 4 changed its defaults and opens such files only with
+// its compatibility setting. When the library is 4.x or later (PRAGMA cipher_version) this applies it:
+// for Main to the connection's own file, right after its key; for Attach to SQLCipher's defaults, which
+// ATTACH takes (a setting of the library for the process, and the same for every file of the program).
+// Nothing under SQLCipher 3. SQLITE_OK, or the failure.
+enum class CipherFormatFor { Main, Attach };
+int keepSqlcipher3Format(sqlite3 *db, CipherFormatFor what);
 
 // The declared column type of a field, and the field of a declared column type.
 QString typeName(const Field &f);
