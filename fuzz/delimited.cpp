@@ -12,6 +12,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     format.encoding = (o / 9) % 2 ? exchange::TextEncoding::Utf8 : exchange::TextEncoding::Cp932;
     const qsizetype maxLines = 1 + (o / 18) % 64;
     const int maxFields = 1 + int(fuzzing::option(data, size, 1) % 80);
+    // Whatever the bytes, the decoded text is there; text it calls good holds no NUL.
+    QString decoded;
+    if (exchange::decodeText(fuzzing::bytesOf(data, size, 2), format.encoding, decoded))
+        FUZZ_CHECK(!decoded.contains(QChar(0)));
     const exchange::DelimitedText text =
         exchange::parseDelimited(fuzzing::bytesOf(data, size, 2), format, maxLines, maxFields);
     FUZZ_CHECK(text.lines.size() <= maxLines);

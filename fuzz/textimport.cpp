@@ -20,10 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         selection[i] = (fuzzing::option(data, size, 1 + i / 8) >> (i % 8)) & 1;
     const exchange::DelimitedText text = exchange::parseDelimited(fuzzing::bytesOf(data, size, 10), format, 16, 200);
     for (const QStringList &line : text.lines) {
-        int cut = 0;
-        const QStringList cells = exchange::basicCellsOfLine(line, text.fieldCount, selection, items, &cut);
+        exchange::ValueAdjustments adjusted;
+        const QStringList cells = exchange::basicCellsOfLine(line, text.fieldCount, selection, items, &adjusted);
         FUZZ_CHECK(cells.size() == storage::kBasicItems);
-        const QStringList history = exchange::historyCellsOfLine(line, items, &cut);
+        const QStringList history = exchange::historyCellsOfLine(line, items, &adjusted);
         FUZZ_CHECK(history.size() == exchange::kHistoryFields);
         for (const QString &field : line) {
             const QString t = exchange::importedText(field, exchange::kCellTextBytes);
