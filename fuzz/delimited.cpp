@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int maxFields = 1 + int(fuzzing::option(data, size, 1) % 80);
     // Whatever the bytes, the decoded text is there; text it calls good holds no NUL.
     QString decoded;
-    if (exchange::decodeText(fuzzing::bytesOf(data, size, 2), format.encoding, decoded))
+    const bool isText = exchange::decodeText(fuzzing::bytesOf(data, size, 2), format.encoding, decoded);
+    if (isText)
         FUZZ_CHECK(!decoded.contains(QChar(0)));
     const exchange::DelimitedText text =
         exchange::parseDelimited(fuzzing::bytesOf(data, size, 2), format, maxLines, maxFields);
@@ -24,13 +25,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(line.size() <= maxFields);
         FUZZ_CHECK(line.size() <= text.fieldCount);
     }
-    // What was read writes out and reads back as the same lines when every field is quoted and no value
-    // holds a line break.
+    // What was read from a text file (the import refuses any other) writes out and reads back as the same
+    // lines when every field is quoted and no value holds a line break.
     bool plain = true;
     for (const QStringList &line : text.lines)
         for (const QString &field : line)
             plain = plain && !field.contains(u'\r') && !field.contains(u'\n') && !field.startsWith(QChar(0xfeff));
-    if (plain && format.encoding == exchange::TextEncoding::Utf8 && !text.lines.isEmpty()) {
+    if (isText && plain && format.encoding == exchange::TextEncoding::Utf8 && !text.lines.isEmpty()) {
         exchange::DelimitedFormat quoted = format;
         quoted.qualifier = 1;
         const QByteArray written = exchange::formatDelimited(text.lines, quoted);

@@ -130,6 +130,21 @@ bool decodeWith(QStringConverter::Encoding encoding, QByteArrayView bytes, QStri
     return !decoder.hasError();
 }
 
+// Whether UTF-16 bytes were whole characters: Qt's decoder lets an odd last byte and a surrogate without
+// its partner through without an error (a surrogate alone would be written back as "?").
+bool wholeUtf16(QByteArrayView bytes, const QString &text)
+{
+    if (bytes.size() % 2 != 0)
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QChar delimiterChar(int code)
@@ -161,7 +176,8 @@ bool decodeText(const QByteArray &bytes, TextEncoding encoding, QString &text)
     const QByteArrayView view(bytes);
     if (bytes.startsWith(kUtf16LeBom) || bytes.startsWith(kUtf16BeBom)) {
         const auto order = bytes.startsWith(kUtf16LeBom) ? QStringConverter::Utf16LE : QStringConverter::Utf16BE;
-        const bool valid = decodeWith(order, view.sliced(kUtf16LeBom.size()), text);
+        const QByteArrayView payload = view.sliced(kUtf16LeBom.size());
+        const bool valid = decodeWith(order, payload, text) && wholeUtf16(payload, text);
         return valid && !text.contains(QChar(0));
     }
     bool valid = true;

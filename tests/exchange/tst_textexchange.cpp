@@ -319,6 +319,13 @@ private slots:
         QTest::newRow("UTF-16LE without a mark, UTF-8 chosen") << utf16le << 2 << false << Lines{};
         QTest::newRow("UTF-16LE holding a NUL")
             << (QByteArray("\xFF\xFE") + le.encode(QStringView(u"a\0b\r\n", 5))) << 1 << false << Lines{};
+        // Qt's decoder takes these without an error.
+        QTest::newRow("UTF-16BE with a surrogate alone") << QByteArray("\xFE\xFF\x00"
+                                                                       "a\xDE\x2C\x00\r\x00\n",
+                                                                       10)
+                                                         << 1 << false << Lines{};
+        QTest::newRow("UTF-16LE with an odd last byte")
+            << (QByteArray("\xFF\xFE") + utf16le + "\x5E") << 2 << false << Lines{};
         QTest::newRow("NUL in ASCII") << QByteArray("a\tb\r\nc\0\r\n", 9) << 1 << false << Lines{};
         QTest::newRow("CP932 lead byte at the end")
             << (storage::cp932::encode(u"山田\r\n") + "\x81") << 1 << false << Lines{};
