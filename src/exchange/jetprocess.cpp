@@ -3,7 +3,6 @@
 #include "jetpipe.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -28,7 +27,27 @@ void limit(int resource, rlim_t value)
     setrlimit(resource, &l);
 }
 
+// A build with AddressSanitizer (README: the sanitizer build) reserves terabytes of address space for its
+// shadow memory: an address-space limit would stop the helper before it starts. Its own handler would
+// also turn a crash into an exit status; the helper is told to leave crashes to the system.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 } // namespace
+
+bool jetReaderMemoryLimitApplies()
+{
+    return !kAddressSanitizer;
+}
 
 QString defaultJetReaderProgram()
 {
@@ -52,9 +71,17 @@ JetReadEnd readJetTableApart(const JetReaderProcess &reader, const QString &path
     // Runs in the helper between fork and exec: only calls that are safe there.
     helper.setChildProcessModifier([cpu, memory] {
         limit(RLIMIT_CPU, rlim_t(cpu));
-        limit(RLIMIT_AS, rlim_t(memory));
+        if (!kAddressSanitizer)
+            limit(RLIMIT_AS, rlim_t(memory));
         limit(RLIMIT_CORE, 0);
     });
+    if (kAddressSanitizer) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        const QString options = environment.value(u"ASAN_OPTIONS"_s);
+        environment.insert(u"ASAN_OPTIONS"_s,
+                           (options.isEmpty() ? QString() : options + u':') + u"handle_segv=0:handle_sigbus=0"_s);
+        helper.setProcessEnvironment(environment);
+    }
     helper.start(QIODevice::ReadOnly);
     if (!helper.waitForStarted(30000))
         return failed(error, JetReadEnd::NotStarted, program + u" cannot be started: "_s + helper.errorString());

@@ -31,6 +31,10 @@ enum class JetReadEnd {
     NotStarted, // the helper could not be started
 };
 
+// Whether memoryBytes is applied: not in a build with AddressSanitizer, whose shadow memory takes more
+// address space than any limit would allow.
+bool jetReaderMemoryLimitApplies();
+
 // The path of kuramasu-jetread beside the running program.
 QString defaultJetReaderProgram();
 

@@ -18,6 +18,7 @@ Q_DECLARE_METATYPE(exchange::JetReadEnd)
 namespace {
 
 const QString kFake = QStringLiteral(KURAMASU_FAKE_JETREAD);
+constexpr qint64 plentyOfMemory = qint64(2) * 1024 * 1024 * 1024;
 const QString kDamaged = QStringLiteral(KURAMASU_TEST_DATA) + u"/jet/damaged-catalog.mdb"_s;
 
 // The table of every kind of value, with a row of code page 932's own characters and an empty text.
@@ -96,7 +97,7 @@ private slots:
         QTest::addColumn<qint64>("memory");
         QTest::addColumn<JetReadEnd>("end");
         QTest::addColumn<QString>("says");
-        const qint64 plenty = qint64(2) * 1024 * 1024 * 1024;
+        const qint64 plenty = plentyOfMemory;
         QTest::newRow("crash") << QByteArray("crash") << plenty << JetReadEnd::Broke << u"crashed (signal 6"_s;
         QTest::newRow("hang") << QByteArray("hang") << plenty << JetReadEnd::Broke
                               << u"was ended after 1 seconds without output"_s;
@@ -121,6 +122,8 @@ private slots:
         QFETCH(qint64, memory);
         QFETCH(JetReadEnd, end);
         QFETCH(QString, says);
+        if (memory < plentyOfMemory && !exchange::jetReaderMemoryLimitApplies())
+            QSKIP("a build with AddressSanitizer sets no address-space limit");
         QTemporaryDir dir;
         QFile order(dir.filePath(u"order.mdb"_s));
         QVERIFY(order.open(QIODevice::WriteOnly));
