@@ -67,6 +67,40 @@ private slots:
         QVERIFY(logged.contains(u"mlx20.pub is missing"_s));
         QCOMPARE(platform::testing::unexpectedQuestions(), 0);
     }
+
+    // A previous common file that crashes libmdb: the program goes on, the report names the file and the
+    // log says how its reader ended.
+    void aDamagedFileIsReportedAndLogged()
+    {
+        QTemporaryDir dir;
+        platform::testing::reset();
+        platform::testing::scriptAnswers({platform::Answer::Ok});
+        platform::setSettingsFile(dir.filePath(u"user.ini"_s));
+        platform::setLogFolder(dir.filePath(u"log"_s));
+        shell::AppSession app;
+        const QString data = dir.filePath(u"data/"_s);
+        const QString previous = dir.filePath(u"previous/"_s);
+        QVERIFY(QDir().mkpath(data) && QDir().mkpath(previous));
+        app.data.password = QString();
+        useFolder(app.data, data);
+        QVERIFY(storage::loadStorageAtStartup(app.data));
+        QVERIFY(QFile::copy(QStringLiteral(KURAMASU_TEST_DATA) + u"/jet/damaged-catalog.mdb"_s,
+                            previous + u"MLX20_00.MDB"_s));
+
+        Workbench workbench(app);
+        InitialMenu menu(app, workbench.commands());
+        const exchange::ConversionReport report = runConversion(app.data, &menu, previous);
+        QCOMPARE(report.succeeded, (std::array<bool, 5>{false, false, false, false, true}));
+        const QList<platform::Message> shown = platform::testing::shownMessages();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown[0].text.contains(
+            u"\t初期値設定（グループ）データ\r\t　※過去のデータファイル MLX20_00.MDB を読み込めませんでした"_s));
+        QFile log(platform::logFilePath());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString logged = QString::fromUtf8(log.readAll());
+        QVERIFY2(logged.contains(u"the reader of MLX20_00.MDB (grp) crashed (signal 11"_s), qPrintable(logged));
+        QVERIFY(logged.contains(u"the reader of MLX20_00.MDB (mas) crashed (signal 11"_s));
+    }
 };
 
 QTEST_MAIN(TestConversionCommand)
