@@ -335,6 +335,7 @@ private:
     friend Result compactDatabaseFile(const QString &, const QString &, const QString &);
     friend Result compactDatabaseFileInPlace(const QString &, const QString &, const QString &,
                                              const std::function<void()> &, const std::function<void()> &);
+    friend Result checkDatabaseFile(const QString &, const QString &, QStringList &);
     std::unique_ptr<Private> d;
 };
 
@@ -348,6 +349,12 @@ QString unusedTemporaryPath(const QString &path);
 // Writes a compacted copy of source, with the same password, to target (which must not exist). The
 // source is held exclusively meanwhile. On failure no target file is left.
 Result compactDatabaseFile(const QString &source, const QString &target, const QString &password);
+
+// Reads the whole file at path (opened shared and read-only) with the engine's integrity check and, for a
+// file with a password, the check of every page's authentication code. findings receives what they report
+// (empty when the file is sound). Failed when the file cannot be opened or read (a password that does not
+// fit, another installation holding it), with the engine's text.
+Result checkDatabaseFile(const QString &path, const QString &password, QStringList &findings);
 
 // Compacts the file at path in place: the file is held exclusively throughout, a compacted copy is written
 // to temporaryPath (which must not exist) and checked (every table's row count, the engine's integrity

@@ -153,6 +153,33 @@ Result compactDatabaseFile(const QString &source, const QString &target, const Q
     return Result::failed(message);
 }
 
+Result checkDatabaseFile(const QString &path, const QString &password, QStringList &findings)
+{
+    findings.clear();
+    Database db;
+    if (!db.open(path, Access::SharedReadOnly, password))
+        return Result::failed(db.errorText());
+    sqlite3 *handle = db.d->db;
+    QStringList pragmas{u"PRAGMA integrity_check"_s};
+    if (!password.isEmpty())
+        pragmas.append(u"PRAGMA cipher_integrity_check"_s);
+    for (const QString &pragma : std::as_const(pragmas)) {
+        Statement check(handle, pragma);
+        if (!check.prepared())
+            return Result::failed(describe(handle, check.prepareResult()));
+        int rc = SQLITE_ROW;
+        while ((rc = check.step()) == SQLITE_ROW) {
+            const QString line = check.text(0);
+            if (line != u"ok"_s)
+                findings.append(line);
+        }
+        if (rc != SQLITE_DONE)
+            return Result::failed(describe(handle, rc));
+    }
+    db.close();
+    return Result::done();
+}
+
 Result compactDatabaseFileInPlace(const QString &path, const QString &temporaryPath, const QString &password,
                                   const std::function<void()> &beforeReplace, const std::function<void()> &whileWorking)
 {

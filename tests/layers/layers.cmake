@@ -10,6 +10,7 @@ set(KURAMASU_LAYERS
     "exchange       : storage"
     "jetreader_mdb  : exchange PkgConfig::LIBMDB"
     "print          : storage Qt6::Gui"
+    "usecases       : search exchange"
     "platform       : platform_core Qt6::Widgets Qt6::DBus"
     "print_printer  : print Qt6::PrintSupport"
     "grid           : storage platform"
@@ -20,14 +21,15 @@ set(KURAMASU_LAYERS
     "feature_search   : feature_masters search"
     "feature_settings : shell"
     "feature_printing : shell print_printer"
-    "feature_exchange : shell exchange"
+    "feature_exchange : shell exchange usecases"
     "app            : feature_files feature_search feature_settings feature_printing feature_exchange"
     "kuramasu       : app"
     "kuramasu-zipdb : exchange"
+    "kuramasu-cli   : usecases"
     "kuramasu-jetread : jetreader_mdb"
 )
 
 # The core libraries show no window: whatever the table lets them use, none of the widget libraries may be
 # among it (QtPrintSupport brings the widgets with it).
-set(KURAMASU_CORE_LIBRARIES platform_core storage search exchange print)
+set(KURAMASU_CORE_LIBRARIES platform_core storage search exchange print usecases)
 set(KURAMASU_WIDGET_LIBRARIES Qt6::Widgets Qt6::PrintSupport)

@@ -23,6 +23,8 @@
 #include "storage/masters.h"
 #include "storage/values.h"
 #include "textexchangedialog.h"
+#include "usecases/conditions.h"
+#include "usecases/customerexchange.h"
 
 #include <QApplication>
 #include <QDir>
@@ -70,11 +72,6 @@ QString iniPath(const storage::DataFolder &data)
     return data.programFolder + installationFileName();
 }
 
-exchange::DelimitedFormat formatOf(const exchange::TextExchangeOptions &o)
-{
-    return {o.delimiter, o.qualifier, o.encoding == 2 ? exchange::TextEncoding::Utf8 : exchange::TextEncoding::Cp932};
-}
-
 // The options dialog; true with the chosen options (stored for the next time) and, for exports, the range.
 bool askOptions(WorkSession &session, const QString &name, bool isImport, bool withItems, int lastRow,
                 exchange::TextExchangeOptions &options, int *start = nullptr, int *end = nullptr)
@@ -111,7 +108,7 @@ bool writeWithRetry(const QString &name, const exchange::TextExchangeOptions &op
 {
     return platform::retryUntil(
         [&] {
-            return exchange::writeDelimitedFile(options.fileName, formatOf(options), rows, nullptr, &notes.unmappable);
+            return exchange::writeDelimitedFile(options.fileName, usecases::delimitedFormatOf(options), rows, nullptr, &notes.unmappable);
         },
         [&] {
             return platform::ask(MessageKind::Question, name,
@@ -134,7 +131,7 @@ bool readWithRetry(const QString &name, const exchange::TextExchangeOptions &opt
     const bool read = platform::retryUntil(
         [&] {
             const exchange::FileRead r =
-                exchange::readDelimitedFile(options.fileName, formatOf(options), maxLines, maxFields, text);
+                exchange::readDelimitedFile(options.fileName, usecases::delimitedFormatOf(options), maxLines, maxFields, text);
             notText = r.outcome == exchange::ReadOutcome::NotText;
             return notText ? platform::Attempt::Final : platform::attemptOf(bool(r));
         },
@@ -188,7 +185,7 @@ qsizetype linesToImport(const QString &name, const Capacity &c, qint64 count, qi
                              + u"\r\r最大数に達するまでテキスト入力しますか？"_s;
     if (platform::ask(MessageKind::Question, name, question, Buttons::YesNo) != Answer::Yes)
         return 0;
-    return qsizetype(std::max<qint64>(0, maximum - count));
+    return usecases::linesThatFit(count, maximum, lines);
 }
 
 // The success message, with what had to be changed to fit: texts cut to their cells, line breaks made
@@ -378,11 +375,15 @@ void TextExchangeCommands::exportCustomers()
     if (!askOptions(m_session, kIo2, false, true, list->rowCount(), options, &start, &end))
         return;
     const storage::ItemDefinitions &items = m_session.dataFolder().config.itemsOfClass(m_session.classNumber());
-    QList<QStringList> rows;
     WaitText wait(m_session.window(), nullptr);
-    const QList<storage::CustomerListEntry> &entries = list->entries();
-    for (int row = start; row <= end && row <= entries.size(); ++row)
-        rows.append(exchange::exportFieldsOfListLine(entries.at(row - 1).listLine, options.items, items));
+    // The rows come from the group's file in list order, as kuramasu-cli's export takes them.
+    QList<storage::CustomerListEntry> customers;
+    if (!platform::withRetry(u"読込"_s, platform::askRetryOnFileError, [&] {
+            return usecases::customersOfGroup(m_session.dataFolder(), m_session.appSession().currentGroup, {},
+                                              customers);
+        }))
+        return;
+    const QList<QStringList> rows = usecases::customerExportLines(customers, start, end, options.items, items);
     ExportNotes notes;
     if (writeWithRetry(kIo2, options, rows, notes))
         reportDone(kIo2, {}, notes);
@@ -513,9 +514,7 @@ void TextExchangeCommands::exportExtraction(const QList<storage::CustomerListEnt
     if (!askOptions(m_session, kSfo, false, true, int(entries.size()), options, &start, &end))
         return;
     const storage::ItemDefinitions &items = m_session.dataFolder().config.itemsOfClass(m_session.classNumber());
-    QList<QStringList> rows;
-    for (int row = start; row <= end && row <= entries.size(); ++row)
-        rows.append(exchange::exportFieldsOfListLine(entries.at(row - 1).listLine, options.items, items));
+    const QList<QStringList> rows = usecases::customerExportLines(entries, start, end, options.items, items);
     WaitText wait(m_session.window(), nullptr);
     ExportNotes notes;
     if (writeWithRetry(kSfo, options, rows, notes))
@@ -532,9 +531,7 @@ void TextExchangeCommands::exportAddressBook(const QList<storage::CustomerListEn
                       Buttons::YesNo)
         != Answer::Yes)
         return;
-    QStringList mails;
-    for (const storage::CustomerListEntry &e : entries)
-        mails.append(storage::splitClip(e.listLine, storage::ClipForm::Row, item).cells.at(item - 1));
+    const QStringList mails = usecases::addressBookMailsOf(entries);
     WaitText wait(m_session.window(), nullptr);
     // The documents folder of a new account may not be there yet.
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -555,9 +552,7 @@ void TextExchangeCommands::exportVCard(const QList<storage::CustomerListEntry> &
     if (path.isEmpty())
         return;
     const storage::ItemDefinitions &items = m_session.dataFolder().config.itemsOfClass(m_session.classNumber());
-    QList<exchange::VCardCustomer> customers;
-    for (const storage::CustomerListEntry &e : entries)
-        customers.append({e.id, storage::splitClip(e.listLine, storage::ClipForm::Row, storage::kBasicItems).cells});
+    const QList<exchange::VCardCustomer> customers = usecases::vcardCustomersOf(entries);
     WaitText wait(m_session.window(), nullptr);
     if (exchange::replaceFile(path, exchange::vcardBytes(customers, exchange::vcardItemsOf(items), items)))
         platform::ask(MessageKind::Information, kVCardTitle,

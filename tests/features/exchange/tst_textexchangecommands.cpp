@@ -408,6 +408,88 @@ private slots:
 
     // Excel's 「Unicode テキスト」 is read as UTF-16 whatever character set is chosen; a file that is not
     // text in the chosen set is refused with its reason, without the retry question, and nothing is stored.
+    // kuramasu-cli's export of the group writes the same bytes as the window's io2 for the same options,
+    // characters that Shift_JIS cannot hold included.
+    void commandLineExportEqualsTheWindows_data()
+    {
+        QTest::addColumn<int>("delimiter");
+        QTest::addColumn<int>("qualifier");
+        QTest::addColumn<int>("encoding");
+        QTest::addColumn<QList<int>>("items");
+        QTest::addColumn<QStringList>("options");
+        QList<int> every;
+        for (int item = 1; item <= storage::kBasicItems; ++item)
+            every.append(item);
+        QTest::newRow("comma, no qualifier, Shift_JIS, every item") << 1 << 3 << 1 << every << QStringList{};
+        QTest::newRow("tab, double quotes, UTF-8, three items")
+            << 3 << 1 << 2 << QList<int>{1, 37, 61}
+            << QStringList{u"--delimiter"_s, u"tab"_s, u"--quote"_s, u"double"_s, u"--encoding"_s, u"utf-8"_s,
+                           u"--items"_s, u"1,37,61"_s};
+        QTest::newRow("semicolon, single quotes, a range of items")
+            << 2 << 2 << 1 << QList<int>{1, 2, 49, 50}
+            << QStringList{u"--delimiter"_s, u"semicolon"_s, u"--quote"_s, u"single"_s, u"--items"_s, u"1-2,49-50"_s};
+    }
+
+    void commandLineExportEqualsTheWindows()
+    {
+        QFETCH(int, delimiter);
+        QFETCH(int, qualifier);
+        QFETCH(int, encoding);
+        QFETCH(QList<int>, items);
+        QFETCH(QStringList, options);
+        {
+            storage::CustomerWriter writer;
+            QVERIFY(writer.open(m_fx->data(), 1));
+            const QList<QStringList> rows{{u"山田,太郎"_s, u"12"_s, u"2024/02/03"_s, u"1"_s},
+                                          {u"佐藤\"花子'"_s, u"1234.5"_s, QString(), u"0"_s},
+                                          {u"𠮷野①"_s, QString(), u"1999/12/31"_s, u"1"_s}};
+            for (const QStringList &row : rows) {
+                QStringList cells(storage::kBasicItems);
+                cells[0] = row[0];
+                cells[1] = row[0] + u"様"_s;
+                cells[36] = row[1];
+                cells[48] = row[2];
+                cells[49] = row[2];
+                cells[60] = row[3];
+                storage::CustomerRecord r = exchange::customerOfCells(cells);
+                QVERIFY(writer.add(r));
+            }
+            QVERIFY(writer.commit());
+        }
+        QVERIFY(m_fx->open());
+        const QString windowFile = filePath(u"window.txt"_s);
+        exchange::TextExchangeOptions o;
+        o.fileName = windowFile;
+        o.delimiter = delimiter;
+        o.qualifier = qualifier;
+        o.encoding = encoding;
+        o.items.fill(false);
+        for (int item : items)
+            o.items[size_t(item - 1)] = true;
+        shell::storeTextExchangeOptions(m_fx->data(), o);
+        fresh({Answer::Yes, Answer::Ok});
+        DialogWatch dialog{std::function<void(shell::TextExchangeDialog *)>(clickOk)};
+        QVERIFY(m_fx->run(u"io2"_s));
+        QVERIFY(dialog.shown());
+        const QByteArray window = bytesOf(windowFile);
+        QVERIFY(!window.isEmpty());
+
+        const QString cliFile = filePath(u"cli.txt"_s);
+        QProcess cli;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(u"KURAMASU_PASSWORD"_s);
+        cli.setProcessEnvironment(env);
+        cli.start(QStringLiteral(KURAMASU_CLI),
+                  QStringList{u"export"_s, m_fx->dataFolder(), u"--program-folder"_s, m_fx->data().programFolder,
+                              u"--group"_s, u"1"_s, u"--output"_s, cliFile, u"--quiet"_s}
+                      + options);
+        QVERIFY(cli.waitForFinished(60000));
+        QCOMPARE(cli.exitCode(), 0);
+        QCOMPARE(bytesOf(cliFile), window);
+        // The window's note on characters written as "?" is the tool's warning.
+        QCOMPARE(cli.readAllStandardError().contains("?"), encoding == 1);
+    }
+
     void characterSetOfTheFile_data()
     {
         QTest::addColumn<QByteArray>("bytes");

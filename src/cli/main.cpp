@@ -1,0 +1,650 @@
+// kuramasu-cli: the program's work on a data folder without its windows, for scripts and nightly jobs.
+//
+//   kuramasu-cli <command> FOLDER [options]     (kuramasu-cli --help, kuramasu-cli <command> --help)
+//
+// The status is 0 on success, 1 on a failure and 2 on a wrong command line, with one line on standard error
+// that says why. Nothing is ever asked: every choice the windows ask about is an option. The password of
+// the data files comes from kuramasu.ini as for the program, or from a file or a variable, never from the
+// command line (it would show in the process list).
+#include "platform/commandline.h"
+#include "platform/version.h"
+#include "storage/config.h"
+#include "storage/customerfiles.h"
+#include "usecases/conditions.h"
+#include "usecases/customerexchange.h"
+#include "usecases/filecheck.h"
+#include "usecases/folderaccess.h"
+#include "exchange/addressbook.h"
+#include "exchange/vcard.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+using platform::CommandOption;
+using platform::localized;
+
+namespace {
+
+enum Status { Success = 0, Failure = 1, UsageError = 2 };
+
+struct Command
+{
+    QString name;
+    QString synopsis; // the arguments after the command's name
+    int arguments;    // how many it takes: FOLDER, or FOLDER FILE
+    QString summary;
+    QString details;  // more lines of its help, may be empty
+    QList<CommandOption> options;
+    Status (*run)(const platform::ParsedCommandLine &);
+};
+
+// One line on standard error: "kuramasu-cli: " and the reason.
+Status fail(Status status, const QString &reason)
+{
+    platform::printError(u"kuramasu-cli: "_s + reason + u'\n');
+    return status;
+}
+
+Status usage(const QString &reason, const QString &command = {})
+{
+    const QString help = command.isEmpty() ? u"kuramasu-cli --help"_s : u"kuramasu-cli "_s + command + u" --help"_s;
+    return fail(UsageError, reason + u' ' + localized(u"使い方は %1 で表示されます。"_s, u"Try '%1'."_s).arg(help));
+}
+
+void note(const platform::ParsedCommandLine &args, const QString &text)
+{
+    if (!args.isSet(u"q"_s))
+        platform::printError(text + u'\n');
+}
+
+// ---- The options every command over a data folder takes ----
+
+QList<CommandOption> folderOptions()
+{
+    return {
+        {{u"program-folder"_s}, u"DIR"_s,
+         localized(u"kuramasu.ini と mlx30x.dt2 のフォルダ（省略時は FOLDER）"_s,
+                   u"the folder of kuramasu.ini and mlx30x.dt2 (default: FOLDER)"_s)},
+        {{u"password-file"_s}, u"FILE"_s,
+         localized(u"データファイルのパスワードを FILE の1行目から読みます"_s,
+                   u"read the data files' password from the first line of FILE"_s)},
+        {{u"q"_s, u"quiet"_s}, {}, localized(u"成功したときは何も表示しません"_s, u"say nothing on success"_s)},
+        {{u"h"_s, u"help"_s}, {}, localized(u"この説明を表示します"_s, u"show this help"_s)},
+    };
+}
+
+QString passwordHelp()
+{
+    return localized(u"パスワードは --password-file の FILE、環境変数 KURAMASU_PASSWORD、kuramasu.ini の\n"_s
+                     u"DatabasePassword の順に探し、どれもなければ既定のパスワードを使います。\n"_s,
+                     u"The password is taken from --password-file, else the variable KURAMASU_PASSWORD, else\n"_s
+                     u"DatabasePassword of kuramasu.ini, else the program's default.\n"_s);
+}
+
+// The password the options or the environment give; none: kuramasu.ini's or the default.
+bool givenPassword(const platform::ParsedCommandLine &args, std::optional<QString> &password, QString &reason)
+{
+    if (args.isSet(u"password-file"_s)) {
+        QFile file(args.value(u"password-file"_s));
+        if (!file.open(QIODevice::ReadOnly)) {
+            reason = localized(u"パスワードファイル「%1」を読めません。"_s, u"cannot read the password file '%1'."_s)
+                         .arg(file.fileName());
+            return false;
+        }
+        QString line = QString::fromUtf8(file.readLine());
+        while (line.endsWith(u'\n') || line.endsWith(u'\r'))
+            line.chop(1);
+        password = line;
+        return true;
+    }
+    if (qEnvironmentVariableIsSet("KURAMASU_PASSWORD"))
+        password = qEnvironmentVariable("KURAMASU_PASSWORD");
+    return true;
+}
+
+QString folderProblemText(const usecases::FolderOpening &opening, const QString &folder)
+{
+    switch (opening.problem) {
+    case usecases::FolderProblem::FolderMissing:
+        return localized(u"データフォルダ「%1」がありません。"_s, u"the data folder '%1' does not exist."_s).arg(folder);
+    case usecases::FolderProblem::NotADataFolder:
+        return localized(u"「%1」はデータフォルダではありません（%2 がありません）。"_s,
+                         u"'%1' is no data folder (%2 is missing)."_s)
+            .arg(folder, storage::databaseFileName(0));
+    case usecases::FolderProblem::PasswordDoesNotFit:
+        return localized(u"データファイル（%1）を、このパスワードで開くことができません。"_s,
+                         u"the data file %1 does not open with this password."_s)
+            .arg(QFileInfo(opening.file).fileName());
+    case usecases::FolderProblem::Failed:
+        return localized(u"データフォルダのファイルを読み込めません（ほかのPCで使用中かもしれません）。"_s,
+                         u"the files of the data folder cannot be read (another installation may be using them)."_s);
+    case usecases::FolderProblem::None:
+        break;
+    }
+    return {};
+}
+
+// The data folder of the command: FOLDER (the first argument), loaded as the start of work loads it, or
+// pointed at only (check reads the files itself).
+Status openFolder(const platform::ParsedCommandLine &args, storage::DataFolder &data, bool load)
+{
+    std::optional<QString> password;
+    QString reason;
+    if (!givenPassword(args, password, reason))
+        return fail(Failure, reason);
+    const QString folder = args.positional.first();
+    const QString programFolder = args.value(u"program-folder"_s);
+    const usecases::FolderOpening opening = load ? usecases::openDataFolder(folder, programFolder, password, data)
+                                                 : usecases::pointAtDataFolder(folder, programFolder, password, data);
+    if (!opening)
+        return fail(Failure, folderProblemText(opening, folder));
+    return Success;
+}
+
+// ---- groups ----
+
+Status runGroups(const platform::ParsedCommandLine &args)
+{
+    storage::DataFolder data;
+    if (const Status opened = openFolder(args, data, true); opened != Success)
+        return opened;
+    std::array<qint64, storage::kGroups> counts{};
+    if (const storage::Result counted = storage::countAllGroups(data, counts); !counted)
+        return fail(Failure, localized(u"グループのファイルを読めません（ほかのPCで使用中かもしれません）。"_s,
+                                       u"the group files cannot be read (another installation may be using them)."_s));
+    QJsonArray groups;
+    QString lines;
+    for (int n = 1; n <= storage::kGroups; ++n) {
+        const storage::GroupInfo &group = data.config.group(n);
+        const QString className = data.config.classInfo(group.classNumber).name;
+        const qint64 count = counts[size_t(n - 1)];
+        groups.append(QJsonObject{{u"group"_s, n},
+                                  {u"class"_s, group.classNumber},
+                                  {u"className"_s, className},
+                                  {u"name"_s, group.name},
+                                  {u"customers"_s, count}});
+        lines += u"%1\t%2\t%3\t%4\t%5\n"_s.arg(n).arg(group.classNumber).arg(className, group.name).arg(count);
+    }
+    if (args.isSet(u"json"_s))
+        platform::printOut(QString::fromUtf8(QJsonDocument(QJsonObject{{u"groups"_s, groups}}).toJson()));
+    else
+        platform::printOut(lines);
+    return Success;
+}
+
+// ---- check ----
+
+QString checkStatusName(usecases::FileCheck::Status status)
+{
+    switch (status) {
+    case usecases::FileCheck::Sound:
+        return u"ok"_s;
+    case usecases::FileCheck::Missing:
+        return u"missing"_s;
+    case usecases::FileCheck::Damaged:
+        return u"damaged"_s;
+    case usecases::FileCheck::NotOpened:
+        return u"notOpened"_s;
+    }
+    return {};
+}
+
+QString checkStatusText(usecases::FileCheck::Status status)
+{
+    switch (status) {
+    case usecases::FileCheck::Sound:
+        return localized(u"正常"_s, u"ok"_s);
+    case usecases::FileCheck::Missing:
+        return localized(u"ファイルなし"_s, u"missing"_s);
+    case usecases::FileCheck::Damaged:
+        return localized(u"破損あり"_s, u"damaged"_s);
+    case usecases::FileCheck::NotOpened:
+        return localized(u"開けません（パスワードが違うか、ほかのPCで使用中）"_s,
+                         u"cannot be opened (a wrong password, or in use elsewhere)"_s);
+    }
+    return {};
+}
+
+Status runCheck(const platform::ParsedCommandLine &args)
+{
+    storage::DataFolder data;
+    if (const Status opened = openFolder(args, data, false); opened != Success)
+        return opened;
+    const QList<usecases::FileCheck> checks = usecases::checkDataFiles(data);
+    bool allOk = true;
+    QJsonArray files;
+    QString lines;
+    for (const usecases::FileCheck &check : checks) {
+        allOk = allOk && check.ok();
+        files.append(QJsonObject{{u"file"_s, check.file},
+                                 {u"status"_s, checkStatusName(check.status)},
+                                 {u"findings"_s, QJsonArray::fromStringList(check.findings)}});
+        lines += check.file + u'\t' + checkStatusText(check.status) + u'\n';
+        for (const QString &finding : check.findings)
+            lines += u"\t"_s + finding + u'\n';
+    }
+    if (args.isSet(u"json"_s))
+        platform::printOut(QString::fromUtf8(QJsonDocument(QJsonObject{{u"ok"_s, allOk}, {u"files"_s, files}}).toJson()));
+    else if (!allOk || !args.isSet(u"q"_s))
+        platform::printOut(lines);
+    if (!allOk)
+        return fail(Failure, localized(u"データファイルに問題があります。"_s, u"the data files have problems."_s));
+    return Success;
+}
+
+// ---- export and import: the options of the text exchange ----
+
+QList<CommandOption> textOptions()
+{
+    return {
+        {{u"g"_s, u"group"_s}, u"N"_s, localized(u"グループ番号 1～10（既定 1）"_s, u"group number 1..10 (default 1)"_s)},
+        {{u"delimiter"_s}, u"KIND"_s,
+         localized(u"フィールド区切り記号: comma（既定）、semicolon、tab"_s,
+                   u"field delimiter: comma (default), semicolon, tab"_s)},
+        {{u"quote"_s}, u"KIND"_s,
+         localized(u"テキスト区切り記号: none（既定）、double、single"_s, u"text qualifier: none (default), double, single"_s)},
+        {{u"encoding"_s}, u"NAME"_s,
+         localized(u"文字コード: shift_jis（既定、CP932）、utf-8"_s, u"character set: shift_jis (default, CP932), utf-8"_s)},
+        {{u"items"_s}, u"LIST"_s,
+         localized(u"項目番号 1～72 の一覧（例 1-5,37,49）。項目の順に並びます（既定 すべて）"_s,
+                   u"item numbers 1..72 (e.g. 1-5,37,49), in item order (default: all)"_s)},
+    };
+}
+
+bool codeOf(const QString &value, const QStringList &names, int &code)
+{
+    const qsizetype i = names.indexOf(value.toLower());
+    if (i < 0)
+        return false;
+    code = int(i) + 1;
+    return true;
+}
+
+// The group, format and item options; false with the reason of a wrong one.
+bool textOptionsOf(const platform::ParsedCommandLine &args, int &group, exchange::TextExchangeOptions &options,
+                   QString &reason)
+{
+    const auto wrong = [&](const QString &option) {
+        reason = localized(u"%1 の値「%2」は使えません。"_s, u"'%2' is no value for %1."_s)
+                     .arg(u"--"_s + option, args.value(option));
+        return false;
+    };
+    group = 1;
+    if (args.isSet(u"g"_s)) {
+        bool ok = false;
+        group = args.value(u"g"_s).toInt(&ok);
+        if (!ok || group < 1 || group > storage::kGroups) {
+            reason = localized(u"--group の値「%1」は 1～10 ではありません。"_s, u"--group '%1' is not in 1..10."_s)
+                         .arg(args.value(u"g"_s));
+            return false;
+        }
+    }
+    if (args.isSet(u"delimiter"_s)
+        && !codeOf(args.value(u"delimiter"_s), {u"comma"_s, u"semicolon"_s, u"tab"_s}, options.delimiter))
+        return wrong(u"delimiter"_s);
+    if (args.isSet(u"quote"_s) && !codeOf(args.value(u"quote"_s), {u"double"_s, u"single"_s, u"none"_s}, options.qualifier))
+        return wrong(u"quote"_s);
+    if (args.isSet(u"encoding"_s)) {
+        const QString e = args.value(u"encoding"_s).toLower();
+        if (e == u"shift_jis"_s || e == u"cp932"_s || e == u"sjis"_s)
+            options.encoding = 1;
+        else if (e == u"utf-8"_s || e == u"utf8"_s)
+            options.encoding = 2;
+        else
+            return wrong(u"encoding"_s);
+    }
+    if (args.isSet(u"items"_s)) {
+        options.items.fill(false);
+        for (const QString &part : args.value(u"items"_s).split(u','))
+        {
+            const QStringList ends = part.trimmed().split(u'-');
+            bool okLow = false;
+            bool okHigh = false;
+            const int low = ends.value(0).toInt(&okLow);
+            const int high = ends.size() == 2 ? ends.at(1).toInt(&okHigh) : low;
+            okHigh = ends.size() == 1 ? okLow : okHigh;
+            if (ends.size() > 2 || !okLow || !okHigh || low < 1 || high > storage::kBasicItems || low > high)
+                return wrong(u"items"_s);
+            for (int item = low; item <= high; ++item)
+                options.items[size_t(item - 1)] = true;
+        }
+    }
+    return true;
+}
+
+QString withThousands(qint64 value)
+{
+    return QLocale(QLocale::English).toString(value);
+}
+
+QString unmappableText(qsizetype count)
+{
+    return localized(u"シフトJISにない文字が%1文字あり、「?」に置き換えて出力しました。"_s,
+                     u"%1 characters that Shift_JIS cannot hold were written as '?'."_s)
+        .arg(withThousands(count));
+}
+
+// ---- export ----
+
+QList<CommandOption> exportOptions()
+{
+    QList<CommandOption> options{
+        {{u"o"_s, u"output"_s}, u"FILE"_s,
+         localized(u"出力するファイル（既存のファイルは置き換えます。省略時は標準出力）"_s,
+                   u"the file to write (an existing one is replaced; default: standard output)"_s)},
+        {{u"format"_s}, u"KIND"_s,
+         localized(u"text（既定、テキスト出力）、vcard（vCard）、addressbook（Becky2用アドレス帳）"_s,
+                   u"text (default, the text export), vcard, addressbook (the Becky2 address book)"_s)},
+        {{u"from"_s}, u"N"_s, localized(u"出力開始行（既定 1）"_s, u"first row to write (default 1)"_s)},
+        {{u"to"_s}, u"N"_s, localized(u"出力終了行（既定 最後の行）"_s, u"last row to write (default: the last)"_s)},
+        {{u"w"_s, u"where"_s}, u"ITEM=VALUE"_s,
+         localized(u"条件（繰り返し可、16個まで）。条件に合う顧客だけを出力します"_s,
+                   u"a condition (repeatable, up to 16): only matching customers are written"_s)},
+        {{u"or"_s}, {}, localized(u"条件をORで結びます（既定はAND）"_s, u"join the conditions by OR (default AND)"_s)},
+    };
+    return textOptions() + options + folderOptions();
+}
+
+QString whereHelp()
+{
+    return localized(
+        u"条件 ITEM=VALUE の ITEM は条件検索の項目番号 1～81 か、その項目名（クラスの項目名、覚書、更新日、\n"_s
+        u"履歴行数、履歴数値合計、…）です。VALUE は項目の種類で決まります:\n"_s
+        u"  文字      含む文字列                         例 住所=東京都\n"_s
+        u"  数値      下限..上限、または1つの数値          例 37=100..500\n"_s
+        u"  日付      開始..終了、開始..、..終了、1つの日付  例 更新日=2024/01/01..\n"_s
+        u"  チェック  1 または 0（on/off、あり/なし）       例 61=1\n"_s,
+        u"In a condition ITEM=VALUE, ITEM is an item number of the condition search (1..81) or the item's name\n"_s
+        u"(the class's heading, 覚書, 更新日, 履歴行数, 履歴数値合計, ...). VALUE by the item's kind:\n"_s
+        u"  text    the text it contains                  e.g. 住所=東京都\n"_s
+        u"  number  LOW..HIGH, or one number              e.g. 37=100..500\n"_s
+        u"  date    FROM..TO, FROM.., ..TO, or one date   e.g. 更新日=2024/01/01..\n"_s
+        u"  check   1 or 0 (on/off, yes/no, あり/なし)     e.g. 61=1\n"_s);
+}
+
+bool rowNumber(const platform::ParsedCommandLine &args, const QString &option, int &row)
+{
+    if (!args.isSet(option))
+        return true;
+    bool ok = false;
+    row = args.value(option).toInt(&ok);
+    return ok && row >= 1;
+}
+
+Status runExport(const platform::ParsedCommandLine &args)
+{
+    const QString command = u"export"_s;
+    int group = 1;
+    exchange::TextExchangeOptions options;
+    QString reason;
+    if (!textOptionsOf(args, group, options, reason))
+        return usage(reason, command);
+    int format = 1;
+    if (args.isSet(u"format"_s) && !codeOf(args.value(u"format"_s), {u"text"_s, u"vcard"_s, u"addressbook"_s}, format))
+        return usage(localized(u"--format の値「%1」は使えません。"_s, u"'%1' is no value for --format."_s)
+                         .arg(args.value(u"format"_s)),
+                     command);
+    int from = 1;
+    int to = storage::kMaxCustomersPerGroup;
+    if (!rowNumber(args, u"from"_s, from) || !rowNumber(args, u"to"_s, to))
+        return usage(localized(u"--from と --to は 1 以上の行番号です。"_s, u"--from and --to take row numbers from 1."_s),
+                     command);
+    if (from > to)
+        std::swap(from, to);
+
+    storage::DataFolder data;
+    if (const Status opened = openFolder(args, data, true); opened != Success)
+        return opened;
+    const storage::ItemDefinitions &items = data.config.itemsOfGroup(group);
+    search::ConditionSet conditions;
+    if (!usecases::conditionSetOf(args.allValues(u"w"_s), args.isSet(u"or"_s), items, conditions, reason))
+        return usage(reason, command);
+
+    QList<storage::CustomerListEntry> customers;
+    if (!usecases::customersOfGroup(data, group, conditions, customers))
+        return fail(Failure, localized(u"グループ %1 のファイルを読めません（ほかのPCで使用中かもしれません）。"_s,
+                                       u"the file of group %1 cannot be read (another installation may be using it)."_s)
+                                 .arg(group));
+    customers = customers.mid(from - 1, qsizetype(to) - from + 1);
+
+    QByteArray bytes;
+    qsizetype unmappable = 0;
+    switch (format) {
+    case 1:
+        bytes = exchange::formatDelimited(usecases::customerExportLines(customers, 1, int(customers.size()),
+                                                                        options.items, items),
+                                          usecases::delimitedFormatOf(options), &unmappable);
+        break;
+    case 2:
+        bytes = exchange::vcardBytes(usecases::vcardCustomersOf(customers), exchange::vcardItemsOf(items), items);
+        break;
+    default:
+        bytes = exchange::addressBookBytes(usecases::addressBookMailsOf(customers), &unmappable);
+        break;
+    }
+    if (args.isSet(u"o"_s)) {
+        QString error;
+        if (!exchange::replaceFile(args.value(u"o"_s), bytes, &error))
+            return fail(Failure, localized(u"「%1」に書き込めません。"_s, u"cannot write '%1'."_s).arg(args.value(u"o"_s)));
+    } else {
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+        std::fflush(stdout);
+    }
+    if (unmappable > 0)
+        platform::printError(u"kuramasu-cli: "_s + unmappableText(unmappable) + u'\n');
+    note(args, localized(u"%1件の顧客を出力しました。"_s, u"%1 customers written."_s).arg(withThousands(customers.size())));
+    return Success;
+}
+
+// ---- import ----
+
+// Progress of a long store as one line rewritten in place, on a terminal only.
+platform::ProgressCallback terminalProgress(const platform::ParsedCommandLine &args)
+{
+    if (args.isSet(u"q"_s) || !platform::errorIsTerminal())
+        return {};
+    auto state = std::make_shared<std::pair<qint64, qint64>>(0, 0);
+    return [state](platform::ProgressStep step, int value) {
+        switch (step) {
+        case platform::ProgressStep::Start:
+            *state = {0, std::max(1, value)};
+            break;
+        case platform::ProgressStep::Advance:
+            state->first += value;
+            break;
+        case platform::ProgressStep::End:
+            platform::printError(u"\r\x1b[K"_s);
+            return;
+        }
+        const qint64 percent = std::min<qint64>(100, state->first * 100 / state->second);
+        platform::printError(u"\r"_s + localized(u"入力中 %1%"_s, u"importing %1%"_s).arg(percent));
+    };
+}
+
+QList<CommandOption> importOptions()
+{
+    return textOptions()
+           + QList<CommandOption>{{{u"y"_s, u"yes"_s}, {},
+                                   localized(u"グループに入りきらないとき、入る分だけ入力します"_s,
+                                             u"when the group has no room for every line, import what fits"_s)}}
+           + folderOptions();
+}
+
+Status runImport(const platform::ParsedCommandLine &args)
+{
+    const QString command = u"import"_s;
+    int group = 1;
+    exchange::TextExchangeOptions options;
+    QString reason;
+    if (!textOptionsOf(args, group, options, reason))
+        return usage(reason, command);
+    options.fileName = args.positional.at(1);
+
+    storage::DataFolder data;
+    if (const Status opened = openFolder(args, data, true); opened != Success)
+        return opened;
+    const usecases::CustomerTextImport run =
+        usecases::importCustomerText(data, group, options, args.isSet(u"y"_s), terminalProgress(args));
+    const QString maximum = withThousands(storage::kMaxCustomersPerGroup);
+    switch (run.outcome) {
+    case usecases::CustomerTextImport::Imported:
+        break;
+    case usecases::CustomerTextImport::NotRead:
+        return fail(Failure, localized(u"「%1」を読めません。"_s, u"cannot read '%1'."_s).arg(options.fileName));
+    case usecases::CustomerTextImport::NotText:
+        return fail(Failure, localized(u"「%1」は、選んだ文字コードのテキストファイルではありません（--encoding）。"_s,
+                                       u"'%1' is no text file in the chosen character set (--encoding)."_s)
+                                 .arg(options.fileName));
+    case usecases::CustomerTextImport::GroupFull:
+        return fail(Failure, localized(u"顧客ファイル数が最大数（%1）に達していますので、テキスト入力できません。"_s,
+                                       u"the group already holds the maximum of %1 customers: nothing imported."_s)
+                                 .arg(maximum));
+    case usecases::CustomerTextImport::TooMany:
+        return fail(Failure, localized(u"現在の顧客数（%1）にテキスト入力顧客数（%2）を追加すると、最大１グループ保存数（%3）を"_s
+                                       u"こえます。入る分だけ入力するには --yes を付けてください。"_s,
+                                       u"%1 customers and %2 lines exceed the group's maximum of %3: nothing imported "_s
+                                       u"(--yes imports what fits)."_s)
+                                 .arg(withThousands(run.customersBefore), withThousands(run.linesInFile), maximum));
+    case usecases::CustomerTextImport::NotCounted:
+    case usecases::CustomerTextImport::NotStored:
+        if (run.stored.definitionsHaveChanged())
+            return fail(Failure, localized(u"項目の設定がほかのPCで変更されたため、入力しませんでした。"_s,
+                                           u"the item settings were changed elsewhere: nothing imported."_s));
+        return fail(Failure, localized(u"グループ %1 のファイルに書き込めないため、入力しませんでした"_s
+                                       u"（ほかのPCで使用中かもしれません）。"_s,
+                                       u"the file of group %1 cannot be written (another installation may be using it): "_s
+                                       u"nothing imported."_s)
+                                 .arg(group));
+    }
+    note(args, localized(u"%1件の顧客ファイルを入力しました。"_s, u"%1 customer files imported."_s)
+                   .arg(withThousands(run.imported)));
+    if (run.imported < run.linesInFile)
+        note(args, localized(u"グループに入りきらない%1行は入力していません。"_s, u"%1 lines that did not fit were left out."_s)
+                       .arg(withThousands(run.linesInFile - run.imported)));
+    if (run.result.adjusted.cut > 0)
+        note(args, localized(u"項目に入りきらない値が%1件あり、入る長さで切り詰めました。"_s,
+                             u"%1 values were cut to their item's length."_s)
+                       .arg(withThousands(run.result.adjusted.cut)));
+    if (run.result.adjusted.lineBreaks > 0)
+        note(args, localized(u"改行を含む値が%1件あり、改行を空白に置き換えました。"_s,
+                             u"%1 values had their line breaks made spaces."_s)
+                       .arg(withThousands(run.result.adjusted.lineBreaks)));
+    return Success;
+}
+
+// ---- The table of commands and the help ----
+
+QList<Command> commands()
+{
+    const QList<CommandOption> jsonFolder =
+        QList<CommandOption>{{{u"json"_s}, {}, localized(u"JSONで出力します"_s, u"write JSON"_s)}} + folderOptions();
+    return {
+        {u"groups"_s, u"FOLDER"_s, 1,
+         localized(u"グループの一覧（番号、クラス番号、クラス名、グループ名、顧客数をタブ区切りで）"_s,
+                   u"list the groups (number, class number, class name, group name, customers; tab-separated)"_s),
+         {}, jsonFolder, &runGroups},
+        {u"check"_s, u"FOLDER"_s, 1,
+         localized(u"すべてのデータファイルを開いて整合性を検査し、結果を表示します"_s,
+                   u"open every data file, run the integrity check and show what it found"_s),
+         localized(u"問題が見つかったときは状態 1 で終了します。ファイルは変更しません。\n"_s,
+                   u"Ends with status 1 when a problem is found. No file is changed.\n"_s),
+         jsonFolder, &runCheck},
+        {u"export"_s, u"FOLDER"_s, 1,
+         localized(u"グループ（または条件に合う顧客）をテキスト、vCard、アドレス帳で出力します"_s,
+                   u"write a group (or the customers matching conditions) as text, vCard or address book"_s),
+         whereHelp(), exportOptions(), &runExport},
+        {u"import"_s, u"FOLDER FILE"_s, 2,
+         localized(u"区切りテキストのファイルをグループに顧客ファイルとして入力します"_s,
+                   u"import a delimited text file into a group as new customer files"_s),
+         localized(u"ファイルの行がグループに入りきらないときは、--yes がなければ何も入力しません。\n"_s,
+                   u"When the group has no room for every line, nothing is imported unless --yes is given.\n"_s),
+         importOptions(), &runImport},
+    };
+}
+
+QString toolHelp()
+{
+    QString text = localized(u"使い方: kuramasu-cli <コマンド> FOLDER [オプション]\n"_s
+                             u"『クラマス』のデータフォルダ FOLDER を、画面を使わずに処理します。\n\nコマンド:\n"_s,
+                             u"Usage: kuramasu-cli <command> FOLDER [options]\n"_s
+                             u"Works on the Kuramasu data folder FOLDER without the windows.\n\nCommands:\n"_s);
+    for (const Command &c : commands())
+        text += u"  "_s + c.name.leftJustified(9) + c.summary + u'\n';
+    text += localized(u"\nオプション:\n"_s, u"\nOptions:\n"_s);
+    text += platform::optionLines({{{u"h"_s, u"help"_s}, {}, localized(u"この説明を表示します"_s, u"show this help"_s)},
+                                   {{u"v"_s, u"version"_s}, {}, localized(u"バージョンを表示します"_s, u"show the version"_s)}});
+    text += u'\n' + passwordHelp();
+    text += localized(u"\n終了状態: 0 成功、1 失敗、2 コマンドラインの誤り。各コマンドの説明: kuramasu-cli <コマンド> --help\n"_s,
+                      u"\nExit status: 0 success, 1 failure, 2 a wrong command line. Each command: kuramasu-cli <command> --help\n"_s);
+    return text;
+}
+
+QString commandHelp(const Command &c)
+{
+    QString text = localized(u"使い方: kuramasu-cli %1 %2 [オプション]\n"_s, u"Usage: kuramasu-cli %1 %2 [options]\n"_s)
+                       .arg(c.name, c.synopsis)
+                   + c.summary + u"\n\n"_s + localized(u"オプション:\n"_s, u"Options:\n"_s) + platform::optionLines(c.options);
+    if (!c.details.isEmpty())
+        text += u'\n' + c.details;
+    text += u'\n' + passwordHelp();
+    return text;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(u"kuramasu-cli"_s);
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    if (arguments.isEmpty())
+        return usage(localized(u"コマンドを指定してください。"_s, u"no command given."_s));
+    const QString first = arguments.takeFirst();
+    if (first == u"-h"_s || first == u"--help"_s) {
+        platform::printOut(toolHelp());
+        return Success;
+    }
+    if (first == u"-v"_s || first == u"--version"_s) {
+        platform::printOut(u"kuramasu-cli "_s + QStringLiteral(KURAMASU_VERSION) + u'\n');
+        return Success;
+    }
+    for (const Command &c : commands()) {
+        if (c.name != first)
+            continue;
+        const platform::ParsedCommandLine parsed = platform::parseCommandLine(arguments, c.options);
+        if (!parsed.unknownOption.isEmpty())
+            return usage(localized(u"不明なオプション「%1」です。"_s, u"unknown option '%1'."_s).arg(parsed.unknownOption),
+                         c.name);
+        if (!parsed.missingValue.isEmpty())
+            return usage(localized(u"オプション「%1」の値がありません。"_s, u"option '%1' needs a value."_s)
+                             .arg(parsed.missingValue),
+                         c.name);
+        if (parsed.isSet(u"h"_s)) {
+            platform::printOut(commandHelp(c));
+            return Success;
+        }
+        if (parsed.positional.isEmpty())
+            return usage(localized(u"データフォルダを指定してください。"_s, u"no data folder given."_s), c.name);
+        if (parsed.positional.size() < c.arguments)
+            return usage(localized(u"データフォルダと入力するファイルを指定してください。"_s,
+                                   u"give the data folder and the file to import."_s),
+                         c.name);
+        if (parsed.positional.size() > c.arguments)
+            return usage(localized(u"引数「%1」は使えません。"_s, u"unexpected argument '%1'."_s)
+                             .arg(parsed.positional.at(c.arguments)),
+                         c.name);
+        return c.run(parsed);
+    }
+    return usage(localized(u"不明なコマンド「%1」です。"_s, u"unknown command '%1'."_s).arg(first));
+}
