@@ -1,6 +1,7 @@
 #!/bin/sh
-# Configures (Release) and builds the program, its tests and benchmarks into ./build.
+# Configures (Release) and builds into ./build: everything (the program, its tests, benchmarks and tools),
+# or only the targets given (scripts/build.sh --target kuramasu).
 set -eu
 cd "$(dirname "$0")/.."
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build
+cmake --build build "$@"

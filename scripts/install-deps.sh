@@ -1,23 +1,34 @@
 #!/bin/sh
 # Installs the Debian 12 packages that building, running and testing Kuramasu need, and the npm package
-# mdb-reader that the tests use as a second reader of Jet files. fcitx5 with mozc (its server comes in a
-# package of its own), Qt's fcitx5 module, ibus with mozc, a session bus and xdotool are for the live input
-# method tests. python3-vobject and khard read the exported vCard cards in the tests as contact programs do;
-# Python's csv module and cp932 codec and LibreOffice Calc (headless) read and write the text files as
-# users' programs do.
+# mdb-reader that the tests use as a second reader of Jet files. "install-deps.sh --program" installs only
+# what building and running the program needs (no npm: the program never uses it). fcitx5 with mozc (its
+# server comes in a package of its own), Qt's fcitx5 module, ibus with mozc, a session bus and xdotool are for
+# the live input method tests. python3-vobject and khard read the exported vCard cards in the tests as
+# contact programs do; Python's csv module and cp932 codec and LibreOffice Calc (headless) read and write the
+# text files as users' programs do. dpkg-dev and file (dpkg-shlibdeps), lintian, desktop-file-utils and
+# appstream build and check the Debian package (scripts/check-package.sh).
 # Only missing packages are installed; apt-get update runs only when something is missing.
 set -eu
 
 ROOT=$(CDPATH= cd -- "$(dirname -- "$0")/.." && pwd)
 
-PACKAGES="qt6-base-dev libsqlcipher-dev libssl-dev sqlcipher mdbtools-dev libgl-dev
+ONLY_PROGRAM=false
+if [ "${1:-}" = "--program" ]; then
+    ONLY_PROGRAM=true
+fi
+
+PACKAGES="qt6-base-dev libsqlcipher-dev libssl-dev mdbtools-dev libgl-dev
 fonts-ipafont-gothic fonts-ipafont-mincho locales
-cmake ninja-build g++ pkg-config clang-format
-xvfb xauth poppler-utils qt6-translations-l10n
+cmake ninja-build g++ pkg-config
+xvfb xauth qt6-translations-l10n"
+if ! $ONLY_PROGRAM; then
+    PACKAGES="$PACKAGES sqlcipher clang-format poppler-utils
 fcitx5 fcitx5-mozc mozc-server fcitx5-frontend-qt6 ibus ibus-mozc dbus-daemon dbus-bin xdotool
-python3-vobject khard python3 libreoffice-calc-nogui"
-# clang with its runtime libraries (libFuzzer, the sanitizers) builds the fuzz targets of fuzz/.
-PACKAGES="$PACKAGES clang libclang-rt-14-dev"
+python3-vobject khard python3 libreoffice-calc-nogui
+dpkg-dev file lintian desktop-file-utils appstream"
+    # clang with its runtime libraries (libFuzzer, the sanitizers) builds the fuzz targets of fuzz/.
+    PACKAGES="$PACKAGES clang libclang-rt-14-dev"
+fi
 
 missing=""
 for p in $PACKAGES; do
@@ -28,11 +39,14 @@ done
 
 # Node.js may come from elsewhere (NodeSource ships npm inside its nodejs package): only install Debian's
 # when there is no node or npm at all.
-if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+if ! $ONLY_PROGRAM && { ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; }; then
     missing="$missing nodejs npm"
 fi
 
 install_mdb_reader() {
+    if $ONLY_PROGRAM; then
+        return 0
+    fi
     if [ ! -f "$ROOT/tests/exchange/mdbreader/node_modules/mdb-reader/package.json" ]; then
         echo "install-deps: installing mdb-reader for the tests"
         (cd "$ROOT/tests/exchange/mdbreader" && npm ci --no-audit --no-fund --loglevel=error)

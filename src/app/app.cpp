@@ -239,6 +239,8 @@ int runProgram(int argc, char **argv)
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(u"kuramasu"_s);
+    // The desktop entry and the AppStream component of an installation (packaging/) carry this name.
+    QGuiApplication::setDesktopFileName(u"jp.harukakobo.Kuramasu"_s);
     applyJapaneseLook();
     // Qt's own dialogs (the folder chooser, the buttons of message boxes) speak Japanese too.
     loadQtTranslation();

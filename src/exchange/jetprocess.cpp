@@ -2,6 +2,8 @@
 
 #include "jetpipe.h"
 
+#include "platform/installdirs.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -51,7 +53,7 @@ bool jetReaderMemoryLimitApplies()
 
 QString defaultJetReaderProgram()
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(u"kuramasu-jetread"_s);
+    return platform::helperProgramPath(QCoreApplication::applicationDirPath(), u"kuramasu-jetread"_s);
 }
 
 JetReadEnd readJetTableApart(const JetReaderProcess &reader, const QString &path, const QString &table,

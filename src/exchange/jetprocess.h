@@ -35,7 +35,7 @@ enum class JetReadEnd {
 // address space than any limit would allow.
 bool jetReaderMemoryLimitApplies();
 
-// The path of kuramasu-jetread beside the running program.
+// The path of kuramasu-jetread: beside the running program, else in the installation's libexec/kuramasu.
 QString defaultJetReaderProgram();
 
 // As readJetTable (jetreader.h), but read by the helper. error says why it failed, for the log.

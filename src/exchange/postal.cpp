@@ -6,6 +6,7 @@
 #include "storage/values.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -152,10 +153,18 @@ QString decodeList(const QByteArray &data)
 
 } // namespace
 
-QString postalDatabasePath(const QString &programFolder)
+QString postalDatabasePath(const QString &programFolder, const QString &systemFolder)
 {
-    const QString zip23 = programFolder + u"zip23.mde"_s;
-    return QFileInfo::exists(zip23) ? zip23 : programFolder + u"zip21.mde"_s;
+    QStringList folders{programFolder};
+    if (!systemFolder.isEmpty() && QDir(systemFolder) != QDir(programFolder))
+        folders << systemFolder;
+    for (const QString &folder : std::as_const(folders)) {
+        for (const QString &name : {u"zip23.mde"_s, u"zip21.mde"_s}) {
+            if (QFileInfo::exists(folder + name))
+                return folder + name;
+        }
+    }
+    return programFolder + u"zip21.mde"_s;
 }
 
 QString zipDigits(const QString &text)

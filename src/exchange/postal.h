@@ -18,8 +18,10 @@ namespace exchange {
 
 inline constexpr int kPrefectureChars = 4;
 
-// zip23.mde in the folder when it is there, else zip21.mde (which may be missing as well).
-QString postalDatabasePath(const QString &programFolder);
+// The postal-code file to read: zip23.mde, else zip21.mde, first in the ProgramFolder, then in the
+// installation's system-wide folder (systemFolder, empty for none), where an administrator puts one file for
+// every user. When there is none at all, zip21.mde of the ProgramFolder (which the messages then name).
+QString postalDatabasePath(const QString &programFolder, const QString &systemFolder = QString());
 
 // The seven digits a postal code text stands for: half-width, digits only, padded with "0" and cut to 7.
 QString zipDigits(const QString &text);

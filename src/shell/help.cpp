@@ -3,6 +3,7 @@
 #include "limits.h"
 #include "versionwindow.h"
 
+#include "platform/installdirs.h"
 #include "platform/message.h"
 #include "platform/widgets.h"
 #include "storage/textcompare.h"
@@ -165,7 +166,8 @@ QString helpFolder()
     QStringList candidates;
     if (!helpProgramFolder().isEmpty())
         candidates << helpProgramFolder() + helpFolderName();
-    candidates << QCoreApplication::applicationDirPath() + u'/' + helpFolderName();
+    // Beside the executable in a build tree, in share/kuramasu when installed.
+    candidates << platform::installedDataFolder(QCoreApplication::applicationDirPath()) + helpFolderName();
     for (const QString &candidate : candidates) {
         if (QFileInfo(candidate).isDir())
             return candidate;

@@ -22,14 +22,14 @@ struct HelpTopic
 // Every topic the program's windows ask for, in the order of the contents list.
 const QList<HelpTopic> &helpTopics();
 
-// "mlx30-help": the folder of the help pages in the ProgramFolder (or beside the program file).
+// "mlx30-help": the folder of the help pages in the ProgramFolder (or in what the program ships).
 QString helpFolderName();
 // "mlx30" + topic + ".htm".
 QString helpPageName(const QString &topic);
 // Start-up names the ProgramFolder whose help folder the help uses (empty: none).
 void setHelpProgramFolder(const QString &programFolder);
-// The help folder in use: the ProgramFolder's, else the one beside the program file; empty when neither
-// exists.
+// The help folder in use: the ProgramFolder's, else the one shipped with the program (beside the program
+// file in a build tree, share/kuramasu when installed); empty when neither exists.
 QString helpFolder();
 
 // Opens the topic's page in the help window (made on first use, without an owner window). A missing help

@@ -19,6 +19,12 @@
 
 using namespace Qt::StringLiterals;
 
+// The icons are compiled into this static library; naming their resource links it into the program.
+static void initIconResources()
+{
+    Q_INIT_RESOURCE(icons);
+}
+
 namespace shell {
 namespace {
 
@@ -85,24 +91,12 @@ QString detailedVersionText(const QDateTime &programFileTime)
 
 QIcon programIcon()
 {
-    QPixmap pm(64, 64);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient g(0, 0, 0, 64);
-    g.setColorAt(0, gradientBandColor(255));
-    g.setColorAt(1, gradientBandColor(96));
-    p.setBrush(g);
-    p.setPen(QPen(gradientBandColor(40), 2));
-    p.drawRoundedRect(QRectF(2, 2, 60, 60), 10, 10);
-    QFont f = QApplication::font();
-    f.setPixelSize(40);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(Qt::white);
-    p.drawText(QRect(0, 0, 64, 64), Qt::AlignCenter, u"ク"_s);
-    p.end();
-    return QIcon(pm);
+    // Made from packaging/icons/kuramasu.svg, the icon the desktop shows, so that both look the same.
+    initIconResources();
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(u":/icons/kuramasu-%1.png"_s.arg(size), QSize(size, size));
+    return icon;
 }
 
 VersionWindow::VersionWindow(OperatingMode mode, QWidget *parent) : ModalWindow(parent)

@@ -21,6 +21,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLockFile>
 #include <QProcess>
@@ -239,6 +241,24 @@ private slots:
 
     // Shift, Ctrl and Alt held while the program icon is pressed show the detailed version; a plain press
     // shows nothing.
+    // The windows show the icon the desktop shows (packaging/icons), in every size the theme has.
+    void programIconIsTheInstalledOne()
+    {
+        const QIcon icon = programIcon();
+        QList<QSize> sizes;
+        for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+            sizes << QSize(size, size);
+            QFile installed(QStringLiteral(KURAMASU_SOURCE_DIR) + u"/packaging/icons/kuramasu-%1.png"_s.arg(size));
+            QVERIFY2(installed.open(QIODevice::ReadOnly), qPrintable(installed.fileName()));
+            QImage expected;
+            QVERIFY(expected.loadFromData(installed.readAll()));
+            // Compared premultiplied: a pixmap keeps no colour under a transparent pixel.
+            QCOMPARE(icon.pixmap(QSize(size, size), 1.0).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                     expected.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        }
+        QCOMPARE(icon.availableSizes(), sizes);
+    }
+
     void hiddenVersionDetails()
     {
         VersionWindow window(OperatingMode::Standalone);

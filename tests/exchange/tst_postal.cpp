@@ -366,13 +366,41 @@ private slots:
         QCOMPARE(wrong.err, u"使い方: kuramasu-zipdb KEN_ALL.CSV [zip23.mde]\n"_s);
     }
 
+    // The ProgramFolder's file comes first, zip23.mde before zip21.mde; the installation's system-wide
+    // folder is read only when the ProgramFolder holds neither.
+    void whichFile_data()
+    {
+        QTest::addColumn<QStringList>("inProgramFolder");
+        QTest::addColumn<QStringList>("inSystemFolder");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("none") << QStringList() << QStringList() << u"program/zip21.mde"_s;
+        QTest::newRow("program zip23") << QStringList{u"zip23.mde"_s} << QStringList() << u"program/zip23.mde"_s;
+        QTest::newRow("program zip21") << QStringList{u"zip21.mde"_s} << QStringList{u"zip23.mde"_s}
+                                       << u"program/zip21.mde"_s;
+        QTest::newRow("program both") << QStringList{u"zip21.mde"_s, u"zip23.mde"_s} << QStringList()
+                                      << u"program/zip23.mde"_s;
+        QTest::newRow("system zip23") << QStringList() << QStringList{u"zip21.mde"_s, u"zip23.mde"_s}
+                                      << u"system/zip23.mde"_s;
+        QTest::newRow("system zip21") << QStringList() << QStringList{u"zip21.mde"_s} << u"system/zip21.mde"_s;
+    }
+
     void whichFile()
     {
-        QTemporaryDir folder;
-        const QString path = folder.path() + u'/';
-        QCOMPARE(exchange::postalDatabasePath(path), path + u"zip21.mde"_s);
-        QVERIFY(QFile::copy(m_file, path + u"zip23.mde"_s));
-        QCOMPARE(exchange::postalDatabasePath(path), path + u"zip23.mde"_s);
+        QFETCH(QStringList, inProgramFolder);
+        QFETCH(QStringList, inSystemFolder);
+        QFETCH(QString, expected);
+        QTemporaryDir root;
+        const QString program = root.filePath(u"program/"_s);
+        const QString system = root.filePath(u"system/"_s);
+        QVERIFY(QDir().mkpath(program) && QDir().mkpath(system));
+        for (const QString &name : std::as_const(inProgramFolder))
+            QVERIFY(QFile::copy(m_file, program + name));
+        for (const QString &name : std::as_const(inSystemFolder))
+            QVERIFY(QFile::copy(m_file, system + name));
+        QCOMPARE(exchange::postalDatabasePath(program, system), root.filePath(expected));
+        // Without a system-wide folder only the ProgramFolder counts.
+        if (inProgramFolder.isEmpty())
+            QCOMPARE(exchange::postalDatabasePath(program), program + u"zip21.mde"_s);
     }
 
     // A new file takes the place of the old one whole; a failed build leaves the old one.

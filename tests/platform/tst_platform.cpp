@@ -1,9 +1,12 @@
 #include "platform/errors.h"
 #include "platform/filedialogs.h"
 #include "platform/files.h"
+#include "platform/installdirs.h"
+#include "platform/installpaths.h"
 #include "platform/message.h"
 #include "platform/settingsstore.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -259,6 +262,42 @@ private slots:
         QTemporaryDir empty;
         QVERIFY(!copyFiles(from.path(), u"*.*"_s, empty.path(), [](int, int, const QString &) { return false; }));
         QVERIFY(QDir(empty.path()).isEmpty());
+    }
+
+    // A build tree keeps everything beside the executable; an installation keeps what the program reads in
+    // share/kuramasu and its helper in libexec/kuramasu, both found from bin whatever the prefix.
+    void installedFilesFoundFromTheExecutable_data()
+    {
+        QTest::addColumn<bool>("installed");
+        QTest::addColumn<bool>("helperBeside");
+        QTest::newRow("build tree") << false << true;
+        QTest::newRow("installation") << true << false;
+        // A copy beside the executable (a test's) wins over the installed helper.
+        QTest::newRow("installation, helper beside") << true << true;
+    }
+
+    void installedFilesFoundFromTheExecutable()
+    {
+        QFETCH(bool, installed);
+        QFETCH(bool, helperBeside);
+        QTemporaryDir root;
+        const QString bin = root.filePath(u"prefix/bin"_s);
+        const QString data = QDir::cleanPath(bin + u'/' + QString::fromUtf8(KURAMASU_DATA_FROM_BIN));
+        const QString libexec = QDir::cleanPath(bin + u'/' + QString::fromUtf8(KURAMASU_LIBEXEC_FROM_BIN));
+        QVERIFY(QDir().mkpath(bin));
+        if (installed) {
+            QVERIFY(QDir().mkpath(data));
+            QVERIFY(QDir().mkpath(libexec));
+        }
+        const QString helper = helperBeside ? bin + u"/kuramasu-jetread"_s : libexec + u"/kuramasu-jetread"_s;
+        if (helperBeside || installed) {
+            QFile file(helper);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        }
+
+        QCOMPARE(platform::installedDataFolder(bin), (installed ? data : bin) + u'/');
+        QCOMPARE(platform::helperProgramPath(bin, u"kuramasu-jetread"_s), helper);
     }
 
     void settingsStoreNeverFails()

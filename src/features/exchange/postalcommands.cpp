@@ -12,12 +12,14 @@
 #include "grid/grid.h"
 #include "grid/gridconventions.h"
 #include "platform/errors.h"
+#include "platform/installdirs.h"
 #include "platform/message.h"
 #include "screens/basicscreen.h"
 #include "storage/cp932.h"
 #include "storage/datastore.h"
 #include "storage/values.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
@@ -45,7 +47,8 @@ PostalItems postalItems(WorkSession &session)
 
 QString postalFile(const WorkSession &session)
 {
-    return exchange::postalDatabasePath(session.dataFolder().programFolder);
+    return exchange::postalDatabasePath(session.dataFolder().programFolder,
+                                        platform::installedDataFolder(QCoreApplication::applicationDirPath()));
 }
 
 // The file error, and how to make the file when there is none.
