@@ -26,23 +26,32 @@ class TestConversionCommand : public QObject
 {
     Q_OBJECT
 
+    // A session over a new data folder in dir, its settings and log there too, the report's OK answered in
+    // advance; the previous folder (made, empty), or empty when the data folder could not be made.
+    static QString startedSession(const QTemporaryDir &dir, shell::AppSession &app)
+    {
+        platform::testing::reset();
+        platform::testing::scriptAnswers({platform::Answer::Ok});
+        platform::setSettingsFile(dir.filePath(u"user.ini"_s));
+        platform::setLogFolder(dir.filePath(u"log"_s));
+        const QString data = dir.filePath(u"data/"_s);
+        const QString previous = dir.filePath(u"previous/"_s);
+        if (!QDir().mkpath(data) || !QDir().mkpath(previous))
+            return {};
+        app.data.password = QString();
+        useFolder(app.data, data);
+        return storage::loadStorageAtStartup(app.data) ? previous : QString();
+    }
+
 private slots:
     // A folder with the previous common file only: the steps that miss their file are reported as
     // failed, logged, and the start of work goes on with the start text on the menu.
     void reportsAndGoesOn()
     {
         QTemporaryDir dir;
-        platform::testing::reset();
-        platform::testing::scriptAnswers({platform::Answer::Ok});
-        platform::setSettingsFile(dir.filePath(u"user.ini"_s));
-        platform::setLogFolder(dir.filePath(u"log"_s));
         shell::AppSession app;
-        const QString data = dir.filePath(u"data/"_s);
-        const QString previous = dir.filePath(u"previous/"_s);
-        QVERIFY(QDir().mkpath(data) && QDir().mkpath(previous));
-        app.data.password = QString();
-        useFolder(app.data, data);
-        QVERIFY(storage::loadStorageAtStartup(app.data));
+        const QString previous = startedSession(dir, app);
+        QVERIFY(!previous.isEmpty());
         QVERIFY(jetfixture::writeJetFile(
             previous + u"MLX20_00.MDB"_s, jetfixture::JetVersion::Jet4,
             {jetfixture::groupTable({{u"0000000000000001"_s, 4, u"四番"_s}}), jetfixture::masterTable({})}));
@@ -73,17 +82,9 @@ private slots:
     void aDamagedFileIsReportedAndLogged()
     {
         QTemporaryDir dir;
-        platform::testing::reset();
-        platform::testing::scriptAnswers({platform::Answer::Ok});
-        platform::setSettingsFile(dir.filePath(u"user.ini"_s));
-        platform::setLogFolder(dir.filePath(u"log"_s));
         shell::AppSession app;
-        const QString data = dir.filePath(u"data/"_s);
-        const QString previous = dir.filePath(u"previous/"_s);
-        QVERIFY(QDir().mkpath(data) && QDir().mkpath(previous));
-        app.data.password = QString();
-        useFolder(app.data, data);
-        QVERIFY(storage::loadStorageAtStartup(app.data));
+        const QString previous = startedSession(dir, app);
+        QVERIFY(!previous.isEmpty());
         QVERIFY(QFile::copy(QStringLiteral(KURAMASU_TEST_DATA) + u"/jet/damaged-catalog.mdb"_s,
                             previous + u"MLX20_00.MDB"_s));
 
