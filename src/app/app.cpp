@@ -22,6 +22,7 @@
 #include "platform/widgets.h"
 #include "storage/datastore.h"
 #include "storage/startup.h"
+#include "usecases/folderaccess.h"
 
 #include <QApplication>
 #include <QDir>
@@ -121,7 +122,7 @@ QString folderNotWritableText(const QString &folder)
 
 std::unique_ptr<QLockFile> acquireSingleInstance(const QString &programFolder)
 {
-    auto lock = std::make_unique<QLockFile>(programFolder + u"kuramasu.lock"_s);
+    auto lock = std::make_unique<QLockFile>(usecases::instanceLockPath(programFolder));
     // A lock left by a copy that crashed is taken over (QLockFile checks the owner's process).
     if (lock->tryLock(0))
         return lock;
@@ -130,7 +131,7 @@ std::unique_ptr<QLockFile> acquireSingleInstance(const QString &programFolder)
     if (lock->error() == QLockFile::LockFailedError) {
         platform::ask(platform::MessageKind::Error, productVersionTitle() + u" 複数稼動"_s, alreadyRunningText());
     } else {
-        platform::logFailure(u"start-up"_s, programFolder + u"kuramasu.lock"_s,
+        platform::logFailure(u"start-up"_s, usecases::instanceLockPath(programFolder),
                              u"the lock file cannot be written (QLockFile error %1)"_s.arg(int(lock->error())));
         platform::ask(platform::MessageKind::Error, productVersionTitle() + u" 稼動エラー"_s,
                       folderNotWritableText(programFolder));

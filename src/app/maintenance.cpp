@@ -9,6 +9,7 @@
 #include "platform/message.h"
 #include "storage/datastore.h"
 #include "storage/engine.h"
+#include "usecases/compaction.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -438,7 +439,7 @@ QString restoreRecordPath(const QString &dataFolder)
 
 QString compactionTemporaryPath(const QString &path)
 {
-    return QFileInfo(path).dir().filePath(u"tmp.mdb"_s);
+    return usecases::compactionTemporaryPath(path);
 }
 
 bool compactOneFile(const QString &path, const QString &password, bool privateFile)
@@ -464,11 +465,9 @@ bool compactOneFile(const QString &path, const QString &password, bool privateFi
                 painted.restart();
             }
         };
-        const storage::Result compacted = storage::compactDatabaseFileInPlace(path, temporary, password, {}, paint);
+        const storage::Result compacted = usecases::compactDataFile(path, password, privateFile, paint);
         if (!compacted)
             platform::logFailure(u"compaction"_s, path, compacted.error());
-        else if (privateFile)
-            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         return platform::attemptOf(bool(compacted));
     });
 }

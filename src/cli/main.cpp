@@ -10,6 +10,7 @@
 #include "platform/version.h"
 #include "storage/config.h"
 #include "storage/customerfiles.h"
+#include "usecases/compaction.h"
 #include "usecases/conditions.h"
 #include "usecases/customerexchange.h"
 #include "usecases/filecheck.h"
@@ -18,14 +19,18 @@
 #include "exchange/vcard.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QLockFile>
+#include <QThread>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <array>
+#include <limits>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -450,12 +455,12 @@ Status runExport(const platform::ParsedCommandLine &args)
 // ---- import ----
 
 // Progress of a long store as one line rewritten in place, on a terminal only.
-platform::ProgressCallback terminalProgress(const platform::ParsedCommandLine &args)
+platform::ProgressCallback terminalProgress(const platform::ParsedCommandLine &args, const QString &label)
 {
     if (args.isSet(u"q"_s) || !platform::errorIsTerminal())
         return {};
     auto state = std::make_shared<std::pair<qint64, qint64>>(0, 0);
-    return [state](platform::ProgressStep step, int value) {
+    return [state, label](platform::ProgressStep step, int value) {
         switch (step) {
         case platform::ProgressStep::Start:
             *state = {0, std::max(1, value)};
@@ -468,7 +473,7 @@ platform::ProgressCallback terminalProgress(const platform::ParsedCommandLine &a
             return;
         }
         const qint64 percent = std::min<qint64>(100, state->first * 100 / state->second);
-        platform::printError(u"\r"_s + localized(u"入力中 %1%"_s, u"importing %1%"_s).arg(percent));
+        platform::printError(u"\r"_s + label + u' ' + QString::number(percent) + u'%');
     };
 }
 
@@ -495,7 +500,7 @@ Status runImport(const platform::ParsedCommandLine &args)
     if (const Status opened = openFolder(args, data, true); opened != Success)
         return opened;
     const usecases::CustomerTextImport run =
-        usecases::importCustomerText(data, group, options, args.isSet(u"y"_s), terminalProgress(args));
+        usecases::importCustomerText(data, group, options, args.isSet(u"y"_s), terminalProgress(args, localized(u"入力中"_s, u"importing"_s)));
     const QString maximum = withThousands(storage::kMaxCustomersPerGroup);
     switch (run.outcome) {
     case usecases::CustomerTextImport::Imported:
@@ -543,6 +548,68 @@ Status runImport(const platform::ParsedCommandLine &args)
     return Success;
 }
 
+// ---- compact ----
+
+// Waits up to the seconds of --wait for what another installation holds; 0 without the option.
+bool waitSeconds(const platform::ParsedCommandLine &args, int &seconds)
+{
+    seconds = 0;
+    if (!args.isSet(u"wait"_s))
+        return true;
+    bool ok = false;
+    seconds = args.value(u"wait"_s).toInt(&ok);
+    return ok && seconds >= 0;
+}
+
+Status runCompact(const platform::ParsedCommandLine &args)
+{
+    int seconds = 0;
+    if (!waitSeconds(args, seconds))
+        return usage(localized(u"--wait の値「%1」は 0 以上の秒数ではありません。"_s,
+                               u"--wait '%1' is no number of seconds."_s)
+                         .arg(args.value(u"wait"_s)),
+                     u"compact"_s);
+    storage::DataFolder data;
+    if (const Status opened = openFolder(args, data, false); opened != Success)
+        return opened;
+    const QDeadlineTimer deadline(qint64(seconds) * 1000);
+    // The program of this installation must not start work meanwhile, nor be working: its lock is taken
+    // for the whole compaction.
+    QLockFile lock(usecases::instanceLockPath(data.programFolder));
+    if (!lock.tryLock(int(std::min<qint64>(deadline.remainingTime(), std::numeric_limits<int>::max()))))
+        return fail(Failure, localized(u"『クラマス』が稼動中のため、最適化できません（終了してから実行してください）。"_s,
+                                       u"Kuramasu is running on this installation: end it first."_s));
+    const platform::ProgressCallback progress = terminalProgress(args, localized(u"最適化中"_s, u"compacting"_s));
+    int compacted = 0;
+    for (int index = 0; index <= storage::kGroups; ++index) {
+        const QString path = data.databasePath(index);
+        if (!QFileInfo(path).isFile())
+            continue;
+        if (progress) {
+            progress(platform::ProgressStep::Start, storage::kGroups + 1);
+            progress(platform::ProgressStep::Advance, index);
+        }
+        storage::Result result;
+        for (;;) {
+            result = usecases::compactDataFile(path, data.password, data.privateFiles);
+            if (result || deadline.hasExpired())
+                break;
+            QThread::msleep(200);
+        }
+        if (progress)
+            progress(platform::ProgressStep::End, 0);
+        if (!result)
+            return fail(Failure, localized(u"%1 を最適化できません（パスワードが違うか、ほかのPCで使用中です）。"_s
+                                           u"ファイルはもとのままです。"_s,
+                                           u"%1 cannot be compacted (a wrong password, or in use elsewhere); "_s
+                                           u"the file is as it was."_s)
+                                     .arg(storage::databaseFileName(index)));
+        ++compacted;
+    }
+    note(args, localized(u"%1個のファイルを最適化しました。"_s, u"%1 files compacted."_s).arg(compacted));
+    return Success;
+}
+
 // ---- The table of commands and the help ----
 
 QList<Command> commands()
@@ -570,6 +637,19 @@ QList<Command> commands()
          localized(u"ファイルの行がグループに入りきらないときは、--yes がなければ何も入力しません。\n"_s,
                    u"When the group has no room for every line, nothing is imported unless --yes is given.\n"_s),
          importOptions(), &runImport},
+        {u"compact"_s, u"FOLDER"_s, 1,
+         localized(u"すべてのデータベースファイルを最適化（圧縮）します"_s, u"compact every database file"_s),
+         localized(u"『クラマス』がこのフォルダで稼動中のとき、またはほかのPCがファイルを使用中のときは、何も変えずに\n"_s
+                   u"状態 1 で終了します（--wait の秒数まで待ちます）。ネットワーク運用では、ほかのPCで『クラマス』が\n"_s
+                   u"使われていないことを確かめてから実行してください。\n"_s,
+                   u"While Kuramasu works on this installation, or another installation holds a file, nothing is\n"_s
+                   u"changed and the status is 1 (--wait waits up to SECONDS first). In network operation make sure\n"_s
+                   u"that no other PC runs Kuramasu.\n"_s),
+         QList<CommandOption>{{{u"wait"_s}, u"SECONDS"_s,
+                               localized(u"使用中のファイルを最大 SECONDS 秒待ちます（既定 0）"_s,
+                                         u"wait up to SECONDS for files in use (default 0)"_s)}}
+             + folderOptions(),
+         &runCompact},
     };
 }
 

@@ -27,6 +27,11 @@ QString iniValue(const QString &programFolder, const platform::TextSetting &key)
 
 } // namespace
 
+QString instanceLockPath(const QString &programFolder)
+{
+    return platform::ensureTrailingSeparator(programFolder) + u"kuramasu.lock"_s;
+}
+
 QString configuredDatabasePassword(const QString &programFolder)
 {
     return iniValue(programFolder, inikeys::kDatabasePassword);

@@ -17,6 +17,9 @@ QString configuredDatabasePassword(const QString &programFolder);
 // folder's permissions).
 bool configuredNetworkOperation(const QString &programFolder);
 
+// The lock file of the ProgramFolder that a running copy of the program holds ("kuramasu.lock").
+QString instanceLockPath(const QString &programFolder);
+
 enum class FolderProblem {
     None,
     FolderMissing,      // the data folder is not there

@@ -7,6 +7,7 @@
 #include "platform/version.h"
 #include "storage/customerfiles.h"
 #include "storage/customerstore.h"
+#include "storage/engine.h"
 #include "storage/startup.h"
 #include "storage/values.h"
 
@@ -14,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
 #include <QProcess>
 #include <QStringEncoder>
 #include <QTest>
@@ -188,6 +190,8 @@ private slots:
             << QStringList{u"export"_s, f, u"--where"_s, u"49=someday"_s} << u"C.UTF-8"_s << 2 << u"someday"_s;
         QTest::newRow("wrong delimiter") << QStringList{u"export"_s, f, u"--delimiter"_s, u"pipe"_s} << u"C.UTF-8"_s
                                          << 2 << u"--delimiter"_s;
+        QTest::newRow("wait not a number") << QStringList{u"compact"_s, f, u"--wait"_s, u"soon"_s} << u"C.UTF-8"_s
+                                           << 2 << u"--wait"_s;
         QTest::newRow("wrong items") << QStringList{u"export"_s, f, u"--items"_s, u"5-73"_s} << u"C.UTF-8"_s << 2
                                      << u"--items"_s;
     }
@@ -377,6 +381,52 @@ private slots:
         QVERIFY(run.err.contains(u"maximum of 20,000"_s));
     }
 
+    // compact: every database file rewritten with its customers; refused while the program works on this
+    // installation or another process holds a file (that file as it was), --wait waiting for the holder.
+    void compact()
+    {
+        Run run = cli({u"compact"_s, folder()});
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.err, u"11 files compacted.\n"_s);
+        QCOMPARE(namesOfGroup(1), namesInOrder({0, 1, 2}));
+        QCOMPARE(countOf(3), qint64(2));
+        for (int index = 0; index <= storage::kGroups; ++index) {
+            QStringList findings;
+            QVERIFY(storage::checkDatabaseFile(data().databasePath(index), data().password, findings));
+            QVERIFY(findings.isEmpty());
+        }
+        QVERIFY(!QFileInfo::exists(folder() + u"tmp.mdb"_s));
+
+        {
+            QLockFile program(folder() + u"kuramasu.lock"_s);
+            QVERIFY(program.tryLock(0));
+            const QByteArray before = bytesOf(data().databasePath(0));
+            run = cli({u"compact"_s, folder()});
+            QCOMPARE(run.status, 1);
+            QVERIFY2(oneErrorLine(run) && run.err.contains(u"running"_s), qPrintable(run.err));
+            QCOMPARE(bytesOf(data().databasePath(0)), before);
+        }
+        {
+            HeldFile held(data().databasePath(3), data().password);
+            QVERIFY(held.ready());
+            const QByteArray before = bytesOf(data().databasePath(3));
+            run = cli({u"compact"_s, folder()});
+            QCOMPARE(run.status, 1);
+            QVERIFY2(oneErrorLine(run) && run.err.contains(storage::databaseFileName(3)), qPrintable(run.err));
+            QCOMPARE(bytesOf(data().databasePath(3)), before);
+        }
+        auto held = std::make_unique<HeldFile>(data().databasePath(3), data().password);
+        QVERIFY(held->ready());
+        QProcess waiting;
+        waiting.start(QStringLiteral(KURAMASU_CLI), {u"compact"_s, folder(), u"--wait"_s, u"60"_s, u"-q"_s});
+        QVERIFY(waiting.waitForStarted());
+        QVERIFY(!waiting.waitForFinished(1500)); // still waiting for the holder
+        held.reset();
+        QVERIFY(waiting.waitForFinished(60000));
+        QCOMPARE(waiting.exitCode(), 0);
+        QCOMPARE(countOf(3), qint64(2));
+    }
+
     // The folder's faults: each ends with status 1 and one line, and changes nothing.
     void folderFaults_data()
     {
@@ -390,6 +440,8 @@ private slots:
                 << command << u"password"_s << u"does not open with this password"_s;
             QTest::addRow("%s: file held elsewhere", qPrintable(command)) << command << u"held"_s << u"another"_s;
         }
+        QTest::newRow("compact: wrong password") << u"compact"_s << u"password"_s << u"cannot be compacted"_s;
+        QTest::newRow("compact: no data folder") << u"compact"_s << u"empty"_s << u"is no data folder"_s;
         QTest::newRow("check: wrong password") << u"check"_s << u"password"_s << u"problems"_s;
         QTest::newRow("check: missing folder") << u"check"_s << u"missing"_s << u"does not exist"_s;
     }
