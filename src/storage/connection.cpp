@@ -239,6 +239,7 @@ bool Database::isOpen() const
 void Database::close()
 {
     d->lastInsert = {};
+    d->heldMirrors.clear();
     d->rowStatements.clear();
     d->schemaFields.clear();
     d->readers.clear();
@@ -548,6 +549,9 @@ bool Database::commit()
 {
     if (!d->transaction)
         return d->fail(u"no transaction is open"_s);
+    // Never a file without the triggers of its mirrors.
+    if (!d->heldMirrors.empty() && !finishHeldMirrors())
+        return false;
     if (d->access != Access::SharedReadOnly && !d->exec(u"COMMIT"_s))
         return false; // still open: the caller rolls back
     d->transaction = false;
@@ -561,6 +565,7 @@ bool Database::rollback()
     if (!d->transaction)
         return d->fail(u"no transaction is open"_s);
     bool ok = true;
+    d->heldMirrors.clear(); // the rollback gives their triggers back
     if (d->access != Access::SharedReadOnly) {
         ok = d->exec(u"ROLLBACK"_s) || sqlite3_get_autocommit(d->db);
     }

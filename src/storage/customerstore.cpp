@@ -749,6 +749,10 @@ bool CustomerWriter::open(const DataFolder &folder, int group)
         m_session.closeAll(CloseAction::Rollback);
         return fail(&m_error, current.error());
     }
+    if (!holdListTableInserts(m_session.database())) {
+        m_session.closeAll(CloseAction::Rollback);
+        return fail(&m_error, m_session.errorText());
+    }
     return true;
 }
 

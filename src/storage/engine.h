@@ -265,6 +265,15 @@ public:
     // Whether the mirror and its triggers are in the file exactly as createMirror makes them for these
     // fields; false also on failure (errorText says so).
     bool hasMirror(const QString &table, const QString &mirror, const QStringList &fields);
+    // For adding many rows to the table in the open transaction: drops the insert triggers of the mirrors
+    // (each a name and its fields, as createMirror made it), after which insertRow keeps each added row's
+    // mirrored values; finishHeldMirrors (also called by commit) writes them into the mirrors after the
+    // table's rows, as the triggers would have, and makes the triggers again. A mirror row written between
+    // every two wide rows costs more than the wide row itself; written after them, a fraction. Only
+    // insertRow may change the table in between. The triggers are part of the transaction's schema, so
+    // that a rollback (or a crash) gives them back as they were.
+    bool holdMirrorInserts(const QString &table, const QList<std::pair<QString, QStringList>> &mirrors);
+    bool finishHeldMirrors();
     // The fields of every row of the table in the table's own order (its rowids), nothing sorted; only
     // the rows from firstRowid to lastRowid when given.
     RowReader *readInStoredOrder(const QString &table, const QStringList &fields,

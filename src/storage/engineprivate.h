@@ -143,6 +143,22 @@ struct Database::Private
         QList<Field> fields;
         detail::Statement *statement = nullptr;
     } lastInsert;
+    // The mirrors whose insert triggers holdMirrorInserts dropped, with the rows to write into them.
+    struct HeldMirror
+    {
+        QString table; // lower case
+        QString mirror;
+        QStringList fields;
+        QString insertTrigger;
+        QList<Field> mappedFields; // the fields of insertRow that `at` was found for
+        std::vector<int> at;       // per mirrored field its place among mappedFields, -1 when not given
+        std::vector<qint64> rowids;
+        std::vector<QVariant> values; // fields.size() per rowid
+        std::vector<qint64> copyRowids; // rows added without a mirrored field: copied from the table
+    };
+    std::vector<HeldMirror> heldMirrors;
+    // Keeps the mirrored values of the row just added to table for the held mirrors of that table.
+    void holdMirroredValues(const QString &table, const QList<Field> &fields, const QVariantList &stored);
     // The column names of schema.table in stored order; empty (with the error) on failure.
     QStringList columnNames(const QString &schema, const QString &table);
     // The fields of schema.table with their types, read once per connection; empty (with the error) on

@@ -51,6 +51,13 @@ bool hasListTable(Database &db)
            && db.hasMirror(tblCst().name, sortTableName(), sortTableFields());
 }
 
+bool holdListTableInserts(Database &db)
+{
+    if (!hasListTable(db))
+        return true; // the triggers, where there are any, keep working as they are
+    return db.holdMirrorInserts(tblCst().name, {{listTableName(), listTableFields()}, {sortTableName(), sortTableFields()}});
+}
+
 namespace {
 
 enum class KeyKind { Identifier, Text, Number };

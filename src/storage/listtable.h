@@ -30,6 +30,10 @@ QStringList sortTableFields();
 // copied hears the number of rows copied into TblAas every so often.
 bool createListTable(Database &db, const std::function<void(qint64 copied)> &copied = {});
 bool hasListTable(Database &db);
+// For adding many rows to TblCst in the open transaction (Database::holdMirrorInserts): the list table's
+// rows are written after the added rows, when the transaction commits. Nothing to do for a file without
+// a list table.
+bool holdListTableInserts(Database &db);
 
 // A row of the list table as read, before it is sorted.
 struct ListTableRow

@@ -4,6 +4,8 @@
 
 #include "querydialect.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace storage {
@@ -155,6 +157,94 @@ bool Database::hasMirror(const QString &table, const QString &mirror, const QStr
         return false;
     for (int i = 0; i < m.triggers.size(); ++i) {
         if (stored(m.triggerNames[i], u"trigger"_s) != m.triggers[i])
+            return false;
+    }
+    return true;
+}
+
+bool Database::holdMirrorInserts(const QString &table, const QList<std::pair<QString, QStringList>> &mirrors)
+{
+    if (!d->canWrite())
+        return false;
+    if (sqlite3_get_autocommit(d->db))
+        return d->fail(u"holding the mirrors needs an open transaction"_s);
+    for (const auto &[mirror, fields] : mirrors) {
+        const MirrorSql m = mirrorSql(*d, table, mirror, fields);
+        if (m.table.isEmpty())
+            return false;
+        Private::HeldMirror held;
+        held.table = table.toLower();
+        held.mirror = mirror;
+        held.fields = fields;
+        held.insertTrigger = m.triggers[0];
+        if (!d->exec(u"DROP TRIGGER "_s + dialect::quoteName(m.triggerNames[0])))
+            return false;
+        d->heldMirrors.push_back(std::move(held));
+    }
+    return true;
+}
+
+void Database::Private::holdMirroredValues(const QString &table, const QList<Field> &fields, const QVariantList &stored)
+{
+    const qint64 rowid = sqlite3_last_insert_rowid(db);
+    for (HeldMirror &m : heldMirrors) {
+        if (m.table != table.toLower())
+            continue;
+        if (m.at.empty() || !(m.mappedFields == fields)) {
+            m.mappedFields = fields;
+            m.at.clear();
+            for (const QString &name : m.fields)
+                m.at.push_back(fieldIndex(fields, name));
+        }
+        if (std::find(m.at.cbegin(), m.at.cend(), -1) != m.at.cend()) {
+            // A field not given holds what the table gave it: the mirror copies the stored row.
+            m.copyRowids.push_back(rowid);
+            continue;
+        }
+        m.rowids.push_back(rowid);
+        for (const int i : m.at)
+            m.values.push_back(stored[i]);
+    }
+}
+
+bool Database::finishHeldMirrors()
+{
+    std::vector<Private::HeldMirror> held = std::move(d->heldMirrors);
+    d->heldMirrors.clear();
+    for (const Private::HeldMirror &m : held) {
+        QStringList columns, marks;
+        for (const QString &name : m.fields) {
+            columns.append(dialect::quoteName(name));
+            marks.append(u'?' + QString::number(marks.size() + 2));
+        }
+        // As the insert trigger writes them: INSERT OR REPLACE under the table's rowid.
+        const QString into = u"INSERT OR REPLACE INTO "_s + dialect::quoteName(m.mirror) + u" (rowid, "_s
+                             + columns.join(u", "_s) + u") "_s;
+        Statement add(d->db, into + u"VALUES (?1, "_s + marks.join(u", "_s) + u')');
+        Statement copy(d->db, into + u"SELECT rowid, "_s + columns.join(u", "_s) + u" FROM "_s
+                                  + dialect::quoteName(m.table) + u" WHERE rowid = ?1"_s);
+        if (!add.prepared() || !copy.prepared())
+            return d->failRc(add.prepared() ? copy.prepareResult() : add.prepareResult());
+        const size_t width = size_t(m.fields.size());
+        for (size_t r = 0; r < m.rowids.size(); ++r) {
+            sqlite3_bind_int64(add.get(), 1, m.rowids[r]);
+            for (size_t j = 0; j < width; ++j) {
+                if (!add.bind(int(j + 2), m.values[r * width + j]))
+                    return d->fail(u"a value cannot be bound"_s);
+            }
+            const int rc = add.step();
+            sqlite3_reset(add.get());
+            if (rc != SQLITE_DONE)
+                return d->failRc(rc);
+        }
+        for (const qint64 rowid : m.copyRowids) {
+            sqlite3_bind_int64(copy.get(), 1, rowid);
+            const int rc = copy.step();
+            sqlite3_reset(copy.get());
+            if (rc != SQLITE_DONE)
+                return d->failRc(rc);
+        }
+        if (!d->exec(m.insertTrigger))
             return false;
     }
     return true;

@@ -378,17 +378,25 @@ bool Database::insertRow(const QString &schema, const QString &table, const QLis
             return false;
         last = {schema, table, fields, s};
     }
+    const bool held = !d->heldMirrors.empty() && schema == u"main"_s;
+    QVariantList stored; // kept for the held mirrors only
+    if (held)
+        stored.reserve(fields.size());
     for (qsizetype i = 0; i < fields.size(); ++i) {
         QString why;
-        const QVariant stored = storedValue(fields[i], values[i], &why);
+        QVariant value = storedValue(fields[i], values[i], &why);
         if (!why.isEmpty())
             return d->fail(why);
-        if (!s->bind(int(i + 1), stored))
+        if (!s->bind(int(i + 1), value))
             return d->fail(u"a value cannot be bound"_s);
+        if (held)
+            stored.append(std::move(value));
     }
     const int rc = s->step();
     const bool ok = rc == SQLITE_DONE || d->failRc(rc);
     s->reset();
+    if (ok && held)
+        d->holdMirroredValues(table, fields, stored);
     return ok;
 }
 

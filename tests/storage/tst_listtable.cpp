@@ -299,6 +299,68 @@ private slots:
         }
     }
 
+    // A bulk addition writes the list table's rows after its own, in its transaction: committed, both
+    // tables hold every added row's fields as TblCst stores them (storage class included) and the file
+    // keeps its triggers; abandoned, nothing of it stays and the triggers are there as before. Checked on
+    // the file itself, before any list read could make the list table again.
+    void bulkAdditionKeepsListTableAndTriggers_data()
+    {
+        QTest::addColumn<bool>("commit");
+        QTest::newRow("committed") << true;
+        QTest::newRow("abandoned") << false;
+    }
+
+    void bulkAdditionKeepsListTableAndTriggers()
+    {
+        QFETCH(bool, commit);
+        TempDataFolder folder;
+        DataFolder &data = folder.data();
+        data.password = u"tzq58vne"_s;
+        QVERIFY(loadStorageAtStartup(data));
+        QVERIFY(addGenerated(data, 1, 30, 21));
+        {
+            QRandomGenerator g(22);
+            CustomerWriter writer;
+            QVERIFY(writer.open(data, 1));
+            for (int i = 0; i < 120; ++i) {
+                CustomerRecord r = generated(g);
+                QVERIFY(writer.add(r));
+            }
+            if (commit)
+                QVERIFY(writer.commit());
+        }
+        {
+            Database db;
+            QVERIFY(db.open(data.databasePath(1), Access::SharedReadOnly, data.password));
+            QVERIFY(hasListTable(db));
+            QCOMPARE(db.rowCount(tblCst().name), commit ? 150 : 30);
+        }
+        // The storage class of every copied field too, which only the engine's own SQL shows.
+        const QString shell = QStandardPaths::findExecutable(u"sqlcipher"_s);
+        if (shell.isEmpty())
+            QSKIP("the sqlcipher shell is not installed");
+        QString script = u"PRAGMA key = '"_s + data.password + u"';\n"_s;
+        for (const auto &[mirror, fields] : {std::pair{listTableName(), listTableFields()},
+                                             std::pair{sortTableName(), sortTableFields()}}) {
+            QStringList columns{u"rowid"_s};
+            for (const QString &f : fields)
+                columns << f << u"typeof(%1)"_s.arg(f);
+            const QString c = columns.join(u", "_s);
+            script += u"SELECT '%2', (SELECT count(*) FROM %2), (SELECT count(*) FROM (SELECT %1 FROM TblCst EXCEPT "
+                      u"SELECT %1 FROM %2));\n"_s.arg(c, mirror);
+        }
+        QProcess p;
+        p.start(shell, {u"-batch"_s, data.databasePath(1)});
+        p.write(script.toUtf8());
+        p.closeWriteChannel();
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.readAllStandardError(), QByteArray());
+        const int rows = commit ? 150 : 30;
+        QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts),
+                 QStringList({u"%1|%2|0"_s.arg(listTableName()).arg(rows),
+                              u"%1|%2|0"_s.arg(sortTableName()).arg(rows)}));
+    }
+
     // Another installation reads a file that has no list table yet: the list cannot make it now (that
     // needs the file alone), so the engine reads TblCst for this once, and the next read makes it.
     void listTableWaitsForAFileInUse()
