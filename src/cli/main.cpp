@@ -142,7 +142,7 @@ QString folderProblemText(const usecases::FolderOpening &opening, const QString 
 
 // The data folder of the command: FOLDER (the first argument), loaded as the start of work loads it, or
 // pointed at only (check reads the files itself).
-Status openFolder(const platform::ParsedCommandLine &args, storage::DataFolder &data, bool load)
+Status openFolder(const platform::ParsedCommandLine &args, storage::DataFolder &data, bool load, int group = 0)
 {
     std::optional<QString> password;
     QString reason;
@@ -150,7 +150,7 @@ Status openFolder(const platform::ParsedCommandLine &args, storage::DataFolder &
         return fail(Failure, reason);
     const QString folder = args.positional.first();
     const QString programFolder = args.value(u"program-folder"_s);
-    const usecases::FolderOpening opening = load ? usecases::openDataFolder(folder, programFolder, password, data)
+    const usecases::FolderOpening opening = load ? usecases::openDataFolder(folder, programFolder, password, data, group)
                                                  : usecases::pointAtDataFolder(folder, programFolder, password, data);
     if (!opening)
         return fail(Failure, folderProblemText(opening, folder));
@@ -409,7 +409,7 @@ Status runExport(const platform::ParsedCommandLine &args)
         std::swap(from, to);
 
     storage::DataFolder data;
-    if (const Status opened = openFolder(args, data, true); opened != Success)
+    if (const Status opened = openFolder(args, data, true, group); opened != Success)
         return opened;
     const storage::ItemDefinitions &items = data.config.itemsOfGroup(group);
     search::ConditionSet conditions;
@@ -497,7 +497,7 @@ Status runImport(const platform::ParsedCommandLine &args)
     options.fileName = args.positional.at(1);
 
     storage::DataFolder data;
-    if (const Status opened = openFolder(args, data, true); opened != Success)
+    if (const Status opened = openFolder(args, data, true, group); opened != Success)
         return opened;
     const usecases::CustomerTextImport run =
         usecases::importCustomerText(data, group, options, args.isSet(u"y"_s), terminalProgress(args, localized(u"入力中"_s, u"importing"_s)));

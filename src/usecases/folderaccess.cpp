@@ -60,10 +60,11 @@ FolderOpening pointAtDataFolder(const QString &dataFolder, const QString &progra
 }
 
 FolderOpening openDataFolder(const QString &dataFolder, const QString &programFolder,
-                             const std::optional<QString> &password, storage::DataFolder &data)
+                             const std::optional<QString> &password, storage::DataFolder &data, int group)
 {
     if (FolderOpening pointed = pointAtDataFolder(dataFolder, programFolder, password, data); !pointed)
         return pointed;
+    storage::prefetchStartupKeys(data, group);
 
     storage::StartupProblem problem;
     if (storage::loadStorageAtStartup(data, {}, &problem))

@@ -46,7 +46,9 @@ FolderOpening pointAtDataFolder(const QString &dataFolder, const QString &progra
 // folder itself) with the password given or else the configured one, and loads what the start of work
 // loads (storage::loadStorageAtStartup, without any question: a failure is final). Group files that are
 // missing are made, as the start of work makes them; a folder without the CommonDatabase is refused.
+// group (1..10, when given) is the group the caller works on next: its key is derived beside the
+// CommonDatabase's on a worker thread while the settings files load, as the start of work does.
 FolderOpening openDataFolder(const QString &dataFolder, const QString &programFolder,
-                             const std::optional<QString> &password, storage::DataFolder &data);
+                             const std::optional<QString> &password, storage::DataFolder &data, int group = 0);
 
 } // namespace usecases
