@@ -87,6 +87,9 @@ public:
     void noteUndrawn(const QRectF &mm) { noteExtent(mm); }
 
     virtual void drawText(const QPointF &topLeftMm, const QString &text, const QColor &colour) = 0;
+    // A text turned a quarter to the right, running downwards, as vertical type sets dashes, brackets and
+    // Latin words: the turned text's top-left corner at topLeftMm, as wide as the text is high.
+    virtual void drawTurnedText(const QPointF &topLeftMm, const QString &text, const QColor &colour) = 0;
     virtual void drawLine(const QPointF &fromMm, const QPointF &toMm, const Pen &pen) = 0;
     virtual void drawBox(const QRectF &rectMm, const Pen &pen, const std::optional<QColor> &fill) = 0;
     // At scalePercent of the picture's own size (its resolution, 96 dpi when it has none).

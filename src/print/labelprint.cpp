@@ -1,8 +1,12 @@
 #include "printjob.h"
+#include "verticaltext.h"
 
 #include "storage/values.h"
 
 #include <QGuiApplication>
+
+#include <algorithm>
+#include <array>
 #include <QPalette>
 
 using namespace Qt::StringLiterals;
@@ -136,16 +140,170 @@ struct LabelPlace
     QPointF zipFrame;          // the postal-code frame's point P of this label
 };
 
+// The honorific each text item of one customer gets: the first honorific item that names the field, when
+// its value is not blank. The layout may take the honorific of the last name on the label (the person)
+// from an item of the customer; a blank value there keeps the rule above. A company name does not keep its
+// 御中 when a person named after it gets 様: the card goes to that person.
+std::array<QString, storage::kStringItems + 1> labelHonorifics(const QStringList &values,
+                                                                const storage::ItemDefinitions &items,
+                                                                const storage::PrintSettings &settings,
+                                                                const storage::LabelLayoutHeader &header)
+{
+    std::array<QString, storage::kStringItems + 1> out;
+    std::array<int, storage::kStringItems + 1> order{};
+    int last = 0;
+    for (size_t k = 0; k < items.honorificItems.size(); ++k) {
+        const int field = items.honorificItems[k];
+        if (field < 1 || field > storage::kStringItems || order[size_t(field)] != 0)
+            continue;
+        order[size_t(field)] = int(k) + 1;
+        if (storage::trimSpacesRight(values[field - 1]).isEmpty())
+            continue;
+        out[size_t(field)] = settings.honorifics[k];
+        last = field;
+    }
+    if (last != 0 && header.honorificItem >= 1 && header.honorificItem <= storage::kStringItems) {
+        const QString own = values[header.honorificItem - 1].trimmed();
+        if (!own.isEmpty())
+            out[size_t(last)] = own;
+    }
+    if (last != 0 && out[size_t(last)] == u"様"_s) {
+        for (int field = 1; field <= storage::kStringItems; ++field)
+            if (field != last && order[size_t(field)] != 0 && order[size_t(field)] < order[size_t(last)]
+                && out[size_t(field)] == u"御中"_s)
+                out[size_t(field)].clear();
+    }
+    return out;
+}
+
+// The address item and the text item after it (building, room), unless that one carries a name.
+bool addressLine(int field, const storage::ItemDefinitions &items)
+{
+    const auto &names = items.honorificItems;
+    return items.addressItem >= 1
+           && (field == items.addressItem
+               || (field == items.addressItem + 1 && std::find(names.begin(), names.end(), field) == names.end()));
+}
+
+// The text items a vertical postcard sets in columns: the address and its second line, and the names.
+bool verticalField(int field, const storage::ItemDefinitions &items)
+{
+    if (field < 1 || field > storage::kStringItems)
+        return false;
+    if (field == items.addressItem || (items.addressItem >= 1 && field == items.addressItem + 1))
+        return true;
+    return std::find(items.honorificItems.begin(), items.honorificItems.end(), field) != items.honorificItems.end();
+}
+
+// Sets the element's font at its size, made smaller (down to the smallest text size) until `text` as a
+// column is no longer than `length`.
+void fitColumnFont(Composer &c, storage::PrintElement e, double size, const QString &text, double length,
+                   const VerticalStyle &style)
+{
+    e.size = size;
+    c.setElementFont(e);
+    const double full = verticalLength(c.engine(), text, style);
+    if (full > length && full > 0) {
+        e.size = qMax(kSmallestTextPt, size * length / full);
+        c.setElementFont(e);
+    }
+}
+
+// The vertical postcard: the card's corner is where the postal-code frame's point P lies 44 mm right and
+// 12 mm down. From the right: the address below the postal-code boxes, its second line (building, room)
+// in the next column and set lower, the company and department names, and the person's name large in the
+// middle of the card with the honorific.
+bool drawVerticalAddress(Composer &c, const std::vector<storage::PrintElement> &elements, const LabelPlace &place,
+                         const QStringList &values, const PrintData &data,
+                         const std::array<QString, storage::kStringItems + 1> &honorifics,
+                         const storage::LabelLayoutHeader &header)
+{
+    const QPointF card = place.zipFrame - QPointF(44, 12);
+    const VerticalStyle style{header.latinUpright == 1, header.twoDigitsAcross == 1};
+    const storage::ItemDefinitions &items = data.items;
+    constexpr double kTop = 27;
+    constexpr double kBottom = 128;
+    auto elementOf = [&](int field) { return elements[size_t(field)]; };
+    auto valueOf = [&](int field) { return storage::trimSpacesRight(values[field - 1]).trimmed(); };
+    auto addressText = [&](int field) {
+        const QString v = valueOf(field);
+        return header.kanjiNumerals == 1 ? kanjiNumerals(v, header.tensWithJu == 1) : v;
+    };
+
+    double x = card.x() + 88;
+    double em = 0;
+    const int address = items.addressItem;
+    if (address >= 1 && address <= storage::kStringItems && elementOf(address).print == 1 && !valueOf(address).isEmpty()) {
+        const storage::PrintElement e = elementOf(address);
+        const QString text = addressText(address);
+        fitColumnFont(c, e, e.size > 0 ? e.size : 10, text, kBottom - kTop, style);
+        em = c.engine().font().size * 25.4 / 72;
+        drawVertical(c.engine(), text, x, card.y() + kTop, storedColour(e.colour), style);
+        if (!c.yieldAndContinue())
+            return false;
+    }
+    const int second = address + 1;
+    if (address >= 1 && second <= storage::kStringItems && elementOf(second).print == 1 && !valueOf(second).isEmpty()
+        && std::find(items.honorificItems.begin(), items.honorificItems.end(), second) == items.honorificItems.end()) {
+        const storage::PrintElement e = elementOf(second);
+        const QString text = addressText(second);
+        const double lower = qMax(em, 4.0) * 2;
+        fitColumnFont(c, e, e.size > 0 ? e.size : 10, text, kBottom - kTop - lower, style);
+        const double em2 = c.engine().font().size * 25.4 / 72;
+        x -= qMax(em, em2) * 1.5;
+        drawVertical(c.engine(), text, x, card.y() + kTop + lower, storedColour(e.colour), style);
+        em = qMax(em, em2);
+        if (!c.yieldAndContinue())
+            return false;
+    }
+
+    // The names in the order of the honorific items; the last one is the person's.
+    std::vector<int> names;
+    for (const int field : items.honorificItems)
+        if (field >= 1 && field <= storage::kStringItems && field != address && field != second
+            && elementOf(field).print == 1 && !valueOf(field).isEmpty()
+            && std::find(names.begin(), names.end(), field) == names.end())
+            names.push_back(field);
+    if (names.empty())
+        return true;
+    double nameX = x - qMax(em, 4.0) * 1.8;
+    for (size_t n = 0; n + 1 < names.size(); ++n) {
+        const storage::PrintElement e = elementOf(names[n]);
+        const QString text = valueOf(names[n]) + honorifics[size_t(names[n])];
+        fitColumnFont(c, e, e.size > 0 ? e.size : 10, text, kBottom - kTop - 5, style);
+        const double emName = c.engine().font().size * 25.4 / 72;
+        drawVertical(c.engine(), text, nameX, card.y() + kTop + 5, storedColour(e.colour), style);
+        nameX -= emName * 1.6;
+        if (!c.yieldAndContinue())
+            return false;
+    }
+    // The person's name twice the size of its element, in the middle of the card: the family and given
+    // names with the honorific set apart by a space's length.
+    const int person = names.back();
+    const storage::PrintElement e = elementOf(person);
+    const QString honorific = honorifics[size_t(person)];
+    const QString text = valueOf(person) + (honorific.isEmpty() ? QString() : u"　"_s + honorific);
+    fitColumnFont(c, e, (e.size > 0 ? e.size : 10) * 2, text, kBottom - kTop - 4, style);
+    const double middle = qMin(card.x() + 50, nameX);
+    drawVertical(c.engine(), text, middle, card.y() + kTop + 4, storedColour(e.colour), style);
+    return c.yieldAndContinue();
+}
+
 // One customer's label at its place.
 bool drawLabel(Composer &c, const std::vector<storage::PrintElement> &elements, const LabelPlace &place, int row,
-               const QString &line, const PrintData &data, const storage::PrintSettings &settings, bool postcard)
+               const QString &line, const PrintData &data, const storage::PrintSettings &settings, bool postcard,
+               const storage::LabelLayoutHeader &header)
 {
     const QStringList values = storage::splitClip(line, storage::ClipForm::Row, kFields).cells;
+    const auto honorifics = labelHonorifics(values, data.items, settings, header);
+    const bool vertical = postcard && header.vertical == 1;
     const double dx = place.corner.x() - c.originX;
     const double dy = place.corner.y() - c.originY;
     for (int field = 0; field <= kFields; ++field) {
         storage::PrintElement e = elements[size_t(field)];
         if (e.print != 1)
+            continue;
+        if (vertical && field != data.items.zipItem && verticalField(field, data.items))
             continue;
         e.left += dx;
         e.right += dx;
@@ -153,13 +311,9 @@ bool drawLabel(Composer &c, const std::vector<storage::PrintElement> &elements, 
         PrintedValue v;
         if (field >= 1 && field <= storage::kStringItems) {
             v = {values[field - 1], u"左上"_s};
-            for (size_t k = 0; k < data.items.honorificItems.size(); ++k) {
-                if (data.items.honorificItems[k] != field)
-                    continue;
-                if (!storage::trimSpacesRight(v.text).isEmpty())
-                    v.text += settings.honorifics[k];
-                break;
-            }
+            if (header.kanjiNumerals == 1 && addressLine(field, data.items))
+                v.text = kanjiNumerals(v.text, header.tensWithJu == 1);
+            v.text += honorifics[size_t(field)];
             if (field == data.items.zipItem && postcard && settings.zipDigitsOnly == 1) {
                 // Up to the seven boxes' worth of digits go into the card's boxes; more are printed as text.
                 const QString digits = zipDigits(v.text);
@@ -177,6 +331,8 @@ bool drawLabel(Composer &c, const std::vector<storage::PrintElement> &elements, 
         if (!c.drawElementText(e, v.text, v.alignment, 0, Composer::Part::Both, &room))
             return false;
     }
+    if (vertical)
+        return drawVerticalAddress(c, elements, place, values, data, honorifics, header);
     return true;
 }
 
@@ -259,7 +415,7 @@ bool composeLabels(Composer &c, const storage::LabelLayoutHeader &header,
                 }
                 if (zipFrame && !drawZipFrame(c, place.zipFrame))
                     return false;
-                if (!drawLabel(c, elements, place, row, data.rows[size_t(row - 1)], data, settings, postcard))
+                if (!drawLabel(c, elements, place, row, data.rows[size_t(row - 1)], data, settings, postcard, header))
                     return false;
                 ++row;
             }

@@ -71,6 +71,21 @@ void PainterEngine::drawText(const QPointF &topLeftMm, const QString &text, cons
     m_painter.drawText(toDevice(topLeftMm + QPointF(0, ascentMm())), text);
 }
 
+void PainterEngine::drawTurnedText(const QPointF &topLeftMm, const QString &text, const QColor &colour)
+{
+    if (!m_painter.isActive())
+        return;
+    applyFont();
+    const QSizeF size = textSize(text);
+    noteExtent(QRectF(topLeftMm, QSizeF(size.height(), size.width())));
+    m_painter.setPen(colour);
+    m_painter.save();
+    m_painter.translate(toDevice(topLeftMm + QPointF(size.height(), 0)));
+    m_painter.rotate(90);
+    m_painter.drawText(QPointF(0, ascentMm() * m_unitsPerMm), text);
+    m_painter.restore();
+}
+
 QPen PainterEngine::devicePen(const Pen &pen) const
 {
     if (!pen.visible)

@@ -24,6 +24,7 @@ public:
     void newPage() override;
 
     void drawText(const QPointF &topLeftMm, const QString &text, const QColor &colour) override;
+    void drawTurnedText(const QPointF &topLeftMm, const QString &text, const QColor &colour) override;
     void drawLine(const QPointF &fromMm, const QPointF &toMm, const Pen &pen) override;
     void drawBox(const QRectF &rectMm, const Pen &pen, const std::optional<QColor> &fill) override;
     void drawPicture(const QPointF &topLeftMm, const QImage &image, double scalePercent) override;

@@ -47,6 +47,21 @@ void RecordingEngine::drawText(const QPointF &topLeftMm, const QString &text, co
     m_items.push_back(std::move(item));
 }
 
+void RecordingEngine::drawTurnedText(const QPointF &topLeftMm, const QString &text, const QColor &colour)
+{
+    DrawnItem item;
+    item.kind = DrawnItem::Kind::Text;
+    item.turned = true;
+    item.page = pagesProduced();
+    item.from = topLeftMm;
+    item.size = textSize(text);
+    item.text = text;
+    item.font = font();
+    item.colour = colour;
+    noteExtent(QRectF(item.from, QSizeF(item.size.height(), item.size.width())));
+    m_items.push_back(std::move(item));
+}
+
 void RecordingEngine::drawLine(const QPointF &fromMm, const QPointF &toMm, const Pen &pen)
 {
     DrawnItem item;
@@ -124,7 +139,10 @@ bool RecordingEngine::replay(PrintEngine &target) const
             case DrawnItem::Kind::Text:
                 if (!(target.font() == item.font))
                     target.setFont(item.font);
-                target.drawText(item.from, item.text, item.colour);
+                if (item.turned)
+                    target.drawTurnedText(item.from, item.text, item.colour);
+                else
+                    target.drawText(item.from, item.text, item.colour);
                 break;
             case DrawnItem::Kind::Line:
                 target.drawLine(item.from, item.to, item.pen);
@@ -172,7 +190,15 @@ void RecordingEngine::paintPage(int page, QPainter &painter, double pixelsPerMm)
             painter.setFont(f);
             painter.setPen(item.colour);
             const double ascent = measureText(deviceFont(item.font), QString()).ascent;
-            painter.drawText(QPointF(item.from.x(), item.from.y() + ascent) * pixelsPerMm, item.text);
+            if (item.turned) {
+                painter.save();
+                painter.translate(QPointF(item.from.x() + item.size.height(), item.from.y()) * pixelsPerMm);
+                painter.rotate(90);
+                painter.drawText(QPointF(0, ascent * pixelsPerMm), item.text);
+                painter.restore();
+            } else {
+                painter.drawText(QPointF(item.from.x(), item.from.y() + ascent) * pixelsPerMm, item.text);
+            }
             break;
         }
         case DrawnItem::Kind::Line:

@@ -14,6 +14,7 @@ namespace print {
 struct DrawnItem
 {
     enum class Kind { Text, Line, Box, Picture };
+    bool turned = false; // texts: turned a quarter to the right (drawTurnedText)
     Kind kind = Kind::Text;
     int page = 1;
     QPointF from; // text and picture: the top-left corner; line: the start; box: the top-left corner
@@ -37,6 +38,7 @@ public:
     void newPage() override;
 
     void drawText(const QPointF &topLeftMm, const QString &text, const QColor &colour) override;
+    void drawTurnedText(const QPointF &topLeftMm, const QString &text, const QColor &colour) override;
     void drawLine(const QPointF &fromMm, const QPointF &toMm, const Pen &pen) override;
     void drawBox(const QRectF &rectMm, const Pen &pen, const std::optional<QColor> &fill) override;
     void drawPicture(const QPointF &topLeftMm, const QImage &image, double scalePercent) override;

@@ -174,6 +174,10 @@ const std::array<LayoutField<B>, 12> labelHeaderFields = {
     NumberField<B>{&B::labelWidth}, NumberField<B>{&B::labelHeight}, NumberField<B>{&B::gapX},
     NumberField<B>{&B::gapY},       NumberField<B>{&B::zipFrameX},   NumberField<B>{&B::zipFrameY},
 };
+const std::array<LayoutField<B>, 6> labelOptionFields = {
+    CountField<B>{&B::vertical},     CountField<B>{&B::kanjiNumerals},   CountField<B>{&B::tensWithJu},
+    CountField<B>{&B::latinUpright}, CountField<B>{&B::twoDigitsAcross}, CountField<B>{&B::honorificItem},
+};
 
 // The 15 TAB-separated fields of an element line.
 using E = PrintElement;
@@ -443,7 +447,44 @@ QStringList InfoLayoutHeader::values() const
 
 QStringList LabelLayoutHeader::values() const
 {
-    return writeFields(*this, labelHeaderFields);
+    QStringList values = writeFields(*this, labelHeaderFields);
+    QStringList options = writeFields(*this, labelOptionFields);
+    while (!options.isEmpty() && readLayoutNumber(options.last()) == 0)
+        options.removeLast();
+    return values + options;
+}
+
+const std::vector<LabelSheet> &labelSheets()
+{
+    // A4 is 210 × 297 mm: the margins are what the labels leave, split evenly.
+    static const std::vector<LabelSheet> sheets = {
+        {u"１０面　86.4×50.8mm（2列×5段）"_s, 2, 5, 86.4, 50.8, 18.6, 21.5, 0, 0},
+        {u"１２面　86.4×42.3mm（2列×6段）"_s, 2, 6, 86.4, 42.3, 18.6, 21.6, 0, 0},
+        {u"１８面　86.4×31.0mm（2列×9段）"_s, 2, 9, 86.4, 31.0, 18.6, 9.0, 0, 0},
+        {u"２１面　70.0×42.3mm（3列×7段）"_s, 3, 7, 70.0, 42.3, 0, 0.45, 0, 0},
+        {u"２４面　70.0×33.9mm（3列×8段）"_s, 3, 8, 70.0, 33.9, 0, 12.9, 0, 0},
+        {u"４４面　48.3×25.4mm（4列×11段）"_s, 4, 11, 48.3, 25.4, 8.4, 8.8, 0, 0},
+    };
+    return sheets;
+}
+
+LabelLayoutHeader withLabelSheet(LabelLayoutHeader header, const LabelSheet &sheet)
+{
+    header.paper = u"Ａ４縦"_s;
+    header.originX = sheet.left;
+    header.originY = sheet.top;
+    header.across = sheet.across;
+    header.down = sheet.down;
+    header.labelWidth = sheet.labelWidth;
+    header.labelHeight = sheet.labelHeight;
+    header.gapX = sheet.gapX;
+    header.gapY = sheet.gapY;
+    return header;
+}
+
+int labelOptionCount()
+{
+    return int(labelOptionFields.size());
 }
 
 ListLayoutHeader parseListHeader(const QString &text)
@@ -458,7 +499,17 @@ InfoLayoutHeader parseInfoHeader(const QString &text)
 
 LabelLayoutHeader parseLabelHeader(const QString &text)
 {
-    return readFields<LabelLayoutHeader>(headerValues(text, int(labelHeaderFields.size())), labelHeaderFields);
+    const int base = int(labelHeaderFields.size());
+    const QStringList values = headerValues(text, base + labelOptionCount());
+    LabelLayoutHeader h = readFields<LabelLayoutHeader>(values, labelHeaderFields);
+    const LabelLayoutHeader options = readFields<LabelLayoutHeader>(values.mid(base), labelOptionFields);
+    h.vertical = options.vertical;
+    h.kanjiNumerals = options.kanjiNumerals;
+    h.tensWithJu = options.tensWithJu;
+    h.latinUpright = options.latinUpright;
+    h.twoDigitsAcross = options.twoDigitsAcross;
+    h.honorificItem = options.honorificItem;
+    return h;
 }
 
 std::vector<PrintElement> parseElements(const QString &text, int count)

@@ -22,6 +22,9 @@ enum class LayoutKind { List, Information, Label };
 
 LayoutKind layoutKind(int slot); // 1 list, 2 information, 3..14 label
 int headerValueCount(LayoutKind kind);
+// The label header's values after the twelve of every label layout: the postcard switches, written only
+// up to the last one that is set.
+int labelOptionCount();
 int elementCount(LayoutKind kind);
 
 struct ListLayoutHeader
@@ -75,9 +78,36 @@ struct LabelLayoutHeader
     double gapY = 0;
     double zipFrameX = 0;
     double zipFrameY = 0;
+    // Postcard switches, stored after the twelve values above and only when one is set, so that a layout
+    // without them keeps its text: 1 = on.
+    int vertical = 0;        // 縦書き: the address in columns from the right, the name in the centre
+    int kanjiNumerals = 0;   // the address's numbers as kanji numerals
+    int tensWithJu = 0;      // with kanji numerals: 10..99 written with 十 (十二, 二十)
+    int latinUpright = 0;    // vertical: Latin letters upright one by one (0: turned with the column)
+    int twoDigitsAcross = 0; // vertical: a number of two digits side by side in one place (縦中横)
+    int honorificItem = 0;   // 1..36: the text item whose value, when not blank, is the name's honorific
     QStringList values() const;
     bool operator==(const LabelLayoutHeader &) const = default;
 };
+
+// A sheet of labels sold for printers, by the geometry its makers publish: A4 portrait, label width and
+// height, the margins to the first label (the print start) and the gaps between labels.
+struct LabelSheet
+{
+    QString name; // by count and size: "１２面　86.4×42.3mm（2列×6段）"
+    int across = 0;
+    int down = 0;
+    double labelWidth = 0;
+    double labelHeight = 0;
+    double left = 0;
+    double top = 0;
+    double gapX = 0;
+    double gapY = 0;
+};
+const std::vector<LabelSheet> &labelSheets();
+// The header with the sheet's paper and geometry; the memo, the postal-code frame adjustments and the
+// postcard switches stay as they were.
+LabelLayoutHeader withLabelSheet(LabelLayoutHeader header, const LabelSheet &sheet);
 
 // One element line. A default-constructed element is what an empty line reads as: nothing printed.
 struct PrintElement

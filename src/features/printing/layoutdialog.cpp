@@ -7,7 +7,12 @@
 #include "platform/twips.h"
 #include "platform/widgets.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
+#include <QSpinBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -240,6 +245,8 @@ LayoutDialog::LayoutDialog(const LayoutDialogContext &context, PrintDialogSeams 
 
     m_tabs->addTab(m_general, u"一般設定(&1)"_s);
     m_tabs->addTab(m_elements, u"項目設定(&2)"_s);
+    if (m_kind == LayoutKind::Label)
+        buildPostcard();
     m_status->setFrameShape(QFrame::Panel);
     m_status->setFrameShadow(QFrame::Sunken);
     auto *layout = new QVBoxLayout(this);
@@ -263,6 +270,71 @@ LayoutDialog::LayoutDialog(const LayoutDialogContext &context, PrintDialogSeams 
     const QRect area = platform::workArea();
     resize(qMax(minimumWidth(), area.width() * 95 / 100), qMax(minimumHeight(), area.height() * 95 / 100));
     platform::centreWindow(this);
+}
+
+// The label layout's third tab: the label sheets sold for printers, whose geometry fills the general tab's
+// values (they stay editable there), and the switches of the postcard's address, stored after them.
+void LayoutDialog::buildPostcard()
+{
+    auto *page = new QWidget;
+    page->setObjectName(u"postcardTab"_s);
+    auto *layout = new QVBoxLayout(page);
+
+    auto *sheetBox = new QGroupBox(u"市販のラベル用紙（Ａ４縦）"_s);
+    auto *sheetRow = new QHBoxLayout(sheetBox);
+    m_sheets = new QComboBox;
+    m_sheets->setObjectName(u"labelSheets"_s);
+    for (const storage::LabelSheet &sheet : storage::labelSheets())
+        m_sheets->addItem(sheet.name);
+    m_sheetButton = platform::makeButton(u"一般設定に反映(&R)"_s, u"applySheet"_s);
+    sheetRow->addWidget(m_sheets, 1);
+    sheetRow->addWidget(m_sheetButton);
+    connect(m_sheetButton, &QPushButton::clicked, this, &LayoutDialog::applySheet);
+    layout->addWidget(sheetBox);
+
+    auto *cardBox = new QGroupBox(u"葉書の宛名"_s);
+    auto *form = new QVBoxLayout(cardBox);
+    const char16_t *captions[] = {u"縦書きにする(&T)", u"住所の数字を漢数字にする(&K)", u"漢数字の１０～９９に「十」を使う(&J)",
+                                  u"縦書きで英字を１文字ずつ立てる(&E)", u"縦書きで２桁の数字を横に並べる（縦中横）(&Y)"};
+    for (const char16_t *caption : captions) {
+        auto *box = new QCheckBox(QString::fromUtf16(caption));
+        connect(box, &QCheckBox::toggled, this, [this] {
+            if (!m_edits->isGuarded())
+                m_edits->markModified();
+        });
+        m_switches.push_back(box);
+        form->addWidget(box);
+    }
+    auto *itemRow = new QFormLayout;
+    m_honorificItem = new QSpinBox;
+    m_honorificItem->setObjectName(u"honorificItem"_s);
+    m_honorificItem->setRange(0, storage::kStringItems);
+    m_honorificItem->setSpecialValueText(u"なし"_s);
+    m_honorificItem->setPrefix(u"文字"_s);
+    connect(m_honorificItem, &QSpinBox::valueChanged, this, [this] {
+        if (!m_edits->isGuarded())
+            m_edits->markModified();
+    });
+    auto *itemLabel = new QLabel(u"敬称を取る項目(&S)"_s);
+    itemLabel->setBuddy(m_honorificItem);
+    itemRow->addRow(itemLabel, m_honorificItem);
+    form->addLayout(itemRow);
+    layout->addWidget(cardBox);
+    layout->addStretch(1);
+    m_tabs->addTab(page, u"用紙と葉書(&3)"_s);
+}
+
+void LayoutDialog::applySheet()
+{
+    if (!m_sheets || m_sheets->currentIndex() < 0)
+        return;
+    const storage::LabelLayoutHeader h = storage::withLabelSheet(storage::parseLabelHeader(headerText()),
+                                                                 storage::labelSheets()[size_t(m_sheets->currentIndex())]);
+    const QStringList values = h.values();
+    // The sheet's values go to rows 2..10 (paper to the vertical gap) as if typed.
+    for (int row = 2; row <= 10; ++row)
+        m_general->setText(1, row, values[row - 1]);
+    m_edits->markModified();
 }
 
 void LayoutDialog::buildGeneral()
@@ -387,6 +459,14 @@ void LayoutDialog::fill()
         }
     }
 
+    if (m_kind == LayoutKind::Label) {
+        const storage::LabelLayoutHeader h = storage::parseLabelHeader(layout.headerText);
+        const int on[] = {h.vertical, h.kanjiNumerals, h.tensWithJu, h.latinUpright, h.twoDigitsAcross};
+        for (size_t i = 0; i < m_switches.size(); ++i)
+            m_switches[i]->setChecked(on[i] == 1);
+        m_honorificItem->setValue(qBound(0, h.honorificItem, storage::kStringItems));
+    }
+
     const int count = m_elements->maxRows();
     const std::vector<QStringList> fields = elementFields(layout.elementText, count);
     for (int row = 1; row <= count; ++row) {
@@ -439,6 +519,15 @@ QString LayoutDialog::headerText() const
     QStringList values;
     for (int row = 1; row <= m_general->maxRows(); ++row)
         values << raw(m_general, 1, row);
+    if (m_kind == LayoutKind::Label && !m_switches.empty()) {
+        // The postcard's switches after the general values, as the header stores them: none when none is set.
+        storage::LabelLayoutHeader h;
+        int *on[] = {&h.vertical, &h.kanjiNumerals, &h.tensWithJu, &h.latinUpright, &h.twoDigitsAcross};
+        for (size_t i = 0; i < m_switches.size(); ++i)
+            *on[i] = m_switches[i]->isChecked() ? 1 : 0;
+        h.honorificItem = m_honorificItem->value();
+        values += h.values().mid(storage::headerValueCount(LayoutKind::Label));
+    }
     return storage::formatHeader(values);
 }
 

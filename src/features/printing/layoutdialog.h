@@ -8,7 +8,10 @@
 
 #include "platform/dialogkit.h"
 
+class QCheckBox;
+class QComboBox;
 class QLabel;
+class QSpinBox;
 class QPushButton;
 class QTabWidget;
 
@@ -59,6 +62,14 @@ public:
     storage::LayoutKind kind() const { return m_kind; }
     int slot() const { return m_context.slot; }
     grid::Grid *generalGrid() const { return m_general; }
+    // Label layouts: the tab of the sheets sold for printers and the postcard's switches (null otherwise).
+    QComboBox *sheetChoice() const { return m_sheets; }
+    QPushButton *sheetButton() const { return m_sheetButton; }
+    // 縦書き, 漢数字, 十, upright Latin letters, 縦中横, in this order.
+    const std::vector<QCheckBox *> &postcardSwitches() const { return m_switches; }
+    QSpinBox *honorificItemChoice() const { return m_honorificItem; }
+    // Puts the geometry of the chosen sheet into the general tab's values.
+    void applySheet();
     grid::Grid *elementGrid() const { return m_elements; }
     // The "プレビュ表示行" grid (from, to); null in the information dialog.
     grid::Grid *previewGrid() const { return m_preview; }
@@ -102,6 +113,11 @@ private:
     QString m_title;
     grid::EditState *m_edits;
     grid::Grid *m_general;
+    QComboBox *m_sheets = nullptr;
+    QPushButton *m_sheetButton = nullptr;
+    std::vector<QCheckBox *> m_switches;
+    QSpinBox *m_honorificItem = nullptr;
+    void buildPostcard();
     grid::Grid *m_elements;
     grid::Grid *m_preview = nullptr;
     QLabel *m_name;

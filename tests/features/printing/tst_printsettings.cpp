@@ -14,9 +14,12 @@
 #include "storage/customerstore.h"
 #include "storage/dispatch.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QInputMethodEvent>
 #include <QProcess>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 
 #include <deque>
@@ -411,6 +414,56 @@ private slots:
         QCOMPARE(saved[0], u"unsaved"_s);
         for (int row : rows)
             QCOMPARE(saved[row - 1], u"1"_s);
+    }
+
+    // The label dialog offers the sheets sold for printers: choosing one fills the general values, which
+    // stay editable; the postcard's switches are stored after them, and a layout without them keeps its text.
+    void labelSheetAndPostcardSwitches()
+    {
+        const int slot = 7;
+        const QString slot8 = m_fx->data().print.layouts[7].headerText;
+        const auto &sheets = storage::labelSheets();
+        const int chosen = 5; // 44 labels
+        QCOMPARE(sheets[chosen].across * sheets[chosen].down, 44);
+        expectDialog<LayoutDialog>([&](LayoutDialog *d) {
+            QVERIFY(d->sheetChoice());
+            QCOMPARE(d->sheetChoice()->count(), int(sheets.size()));
+            d->sheetChoice()->setCurrentIndex(chosen);
+            d->sheetButton()->click();
+            grid::Grid *general = d->generalGrid();
+            QCOMPARE(general->text(1, 5), u"4"_s);
+            QCOMPARE(general->text(1, 6), u"11"_s);
+            type(general, 1, 8, u"25"_s); // the label height edited after the choice
+            d->postcardSwitches()[0]->setChecked(true);
+            d->postcardSwitches()[1]->setChecked(true);
+            d->honorificItemChoice()->setValue(9);
+            d->decideButton()->click();
+        });
+        m_fx->window()->runCommandFromMainWindow(u"p07"_s);
+        QVERIFY(m_windows.empty());
+        const storage::LabelLayoutHeader h =
+            storage::parseLabelHeader(storedSettings(m_fx->data()).layouts[slot - 1].headerText);
+        QCOMPARE(h.paper, u"Ａ４縦"_s);
+        QCOMPARE(h.across, 4);
+        QCOMPARE(h.down, 11);
+        QCOMPARE(h.labelWidth, sheets[chosen].labelWidth);
+        QCOMPARE(h.originX, sheets[chosen].left);
+        QCOMPARE(h.originY, sheets[chosen].top);
+        QCOMPARE(h.labelHeight, 25.0);
+        QCOMPARE(h.vertical, 1);
+        QCOMPARE(h.kanjiNumerals, 1);
+        QCOMPARE(h.tensWithJu, 0);
+        QCOMPARE(h.honorificItem, 9);
+
+        // Another slot decided with only its memo typed keeps the rest of its text exactly: no switch written.
+        expectDialog<LayoutDialog>([&](LayoutDialog *d) {
+            type(d->generalGrid(), 1, 1, u"memo"_s);
+            d->decideButton()->click();
+        });
+        m_fx->window()->runCommandFromMainWindow(u"p08"_s);
+        QVERIFY(m_windows.empty());
+        QVERIFY(slot8.startsWith(u"\r\n"_s)); // its memo was empty
+        QCOMPARE(storedSettings(m_fx->data()).layouts[7].headerText, u"memo"_s + slot8);
     }
 
     // A save that fails (another program holds the file) keeps the dialog open with the user's values and

@@ -1,0 +1,358 @@
+#include "print/pdfengine.h"
+#include "print/printjob.h"
+#include "print/recordingengine.h"
+#include "print/verticaltext.h"
+
+#include "storage/customer.h"
+
+#include "pdftools.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace print;
+
+namespace {
+
+// One customer of the default item set: postal code 3, address 4 and 5, company 6, department 7, person 8.
+struct Addressee
+{
+    QString zip;
+    QString address;
+    QString building;
+    QString company;
+    QString person;
+    QString honorific; // text item 9
+};
+
+PrintData addressees(const QList<Addressee> &rows)
+{
+    PrintData data;
+    data.items = storage::defaultItemDefinitions(1);
+    for (const Addressee &a : rows) {
+        QStringList cells(storage::kBasicItems);
+        cells[2] = a.zip;
+        cells[3] = a.address;
+        cells[4] = a.building;
+        cells[5] = a.company;
+        cells[7] = a.person;
+        cells[8] = a.honorific;
+        data.rows.push_back(storage::buildListLine(cells, 20240102, 0, QString()));
+    }
+    return data;
+}
+
+// The postcard slot with the given switches.
+PrintJob postcardJob(const storage::LabelLayoutHeader &header, int rows, JobOutput output = JobOutput::Printer)
+{
+    PrintJob job;
+    job.output = output;
+    job.slot = 6;
+    job.firstRow = 1;
+    job.lastRow = rows;
+    job.headerText = storage::formatHeader(header.values());
+    job.elementText = storage::defaultElementText(6);
+    return job;
+}
+
+storage::LabelLayoutHeader postcardHeader()
+{
+    return storage::parseLabelHeader(storage::defaultHeaderText(6));
+}
+
+QByteArray pdfOf(const QString &path, PrintJob job, const PrintData &data, storage::PrintSettings settings)
+{
+    {
+        PdfEngine pdf(path);
+        if (!runPrintJob(job, pdf, data, settings))
+            return {};
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes = f.readAll();
+    // The writer stamps the time of writing; everything else must be the same.
+    const qsizetype at = bytes.indexOf("/CreationDate");
+    if (at >= 0)
+        bytes.remove(at, bytes.indexOf('\n', at) - at);
+    return bytes;
+}
+
+double centreX(const pdftools::Word &w)
+{
+    return (w.xMinMm + w.xMaxMm) / 2;
+}
+
+} // namespace
+
+class TestPostcard : public QObject
+{
+    Q_OBJECT
+
+    storage::PrintSettings m_settings;
+
+private slots:
+    void init() { m_settings = storage::defaultPrintSettings(); }
+
+    void kanjiNumerals_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("withTen");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("chome ban go") << u"1丁目2番3号"_s << false << u"一丁目二番三号"_s;
+        QTest::newRow("hyphens") << u"1-2-3"_s << false << u"一－二－三"_s;
+        QTest::newRow("full-width hyphens") << u"３－１０－５"_s << false << u"三－一〇－五"_s;
+        QTest::newRow("tens with 十") << u"３－１０－５"_s << true << u"三－十－五"_s;
+        QTest::newRow("twelve with 十") << u"12番地"_s << true << u"十二番地"_s;
+        QTest::newRow("twenty with 十") << u"20階"_s << true << u"二十階"_s;
+        QTest::newRow("twenty-three with 十") << u"23号"_s << true << u"二十三号"_s;
+        QTest::newRow("twelve digit by digit") << u"12番地"_s << false << u"一二番地"_s;
+        QTest::newRow("three digits never 十") << u"105号室"_s << true << u"一〇五号室"_s;
+        QTest::newRow("hyphen after a letter stays") << u"A-1"_s << false << u"A-一"_s;
+        QTest::newRow("long vowel between digits") << u"2ー5"_s << false << u"二－五"_s;
+        QTest::newRow("no numbers") << u"丸の内ビル"_s << true << u"丸の内ビル"_s;
+    }
+    void kanjiNumerals()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, withTen);
+        QFETCH(QString, expected);
+        QCOMPARE(print::kanjiNumerals(text, withTen), expected);
+    }
+
+    // In a column the marks that lie along a horizontal line are turned, the comma sits high on the right,
+    // small kana move up and right, Latin words turn as a whole or stand letter by letter, and two digits
+    // share one place when asked.
+    void verticalMarks_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("latinUpright");
+        QTest::addColumn<bool>("twoDigits");
+        QTest::addColumn<QStringList>("turned");
+        QTest::addColumn<QStringList>("upright");
+        QTest::newRow("marks") << u"ビル（ー〜…－）"_s << false << false
+                               << QStringList{u"（"_s, u"ー"_s, u"〜"_s, u"…"_s, u"－"_s, u"）"_s}
+                               << QStringList{u"ビ"_s, u"ル"_s};
+        QTest::newRow("latin turned") << u"ABCビル"_s << false << false << QStringList{u"ABC"_s}
+                                      << QStringList{u"ビ"_s, u"ル"_s};
+        QTest::newRow("latin upright") << u"ABビル"_s << true << false << QStringList{}
+                                       << QStringList{u"A"_s, u"B"_s, u"ビ"_s, u"ル"_s};
+        QTest::newRow("two digits across") << u"12階"_s << false << true << QStringList{}
+                                           << QStringList{u"12"_s, u"階"_s};
+        QTest::newRow("digits one by one") << u"12階"_s << false << false << QStringList{}
+                                           << QStringList{u"1"_s, u"2"_s, u"階"_s};
+    }
+    void verticalMarks()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, latinUpright);
+        QFETCH(bool, twoDigits);
+        QFETCH(QStringList, turned);
+        QFETCH(QStringList, upright);
+        RecordingEngine engine;
+        engine.beginDocument();
+        PrintFont font;
+        font.name = u"ＭＳ 明朝"_s;
+        font.size = 20;
+        engine.setFont(font);
+        const double bottom = drawVertical(engine, text, 50, 10, Qt::black, {latinUpright, twoDigits});
+        QStringList gotTurned;
+        QStringList gotUpright;
+        double y = 0;
+        for (const DrawnItem &t : engine.texts()) {
+            (t.turned ? gotTurned : gotUpright) << t.text;
+            QVERIFY2(t.from.y() >= y - 0.01, qPrintable(t.text)); // top to bottom
+            y = t.from.y();
+        }
+        QCOMPARE(gotTurned, turned);
+        QCOMPARE(gotUpright, upright);
+        QVERIFY(bottom > 10);
+    }
+
+    void stopsAndSmallKana()
+    {
+        RecordingEngine engine;
+        engine.beginDocument();
+        PrintFont font;
+        font.name = u"ＭＳ 明朝"_s;
+        font.size = 20;
+        engine.setFont(font);
+        drawVertical(engine, u"あ、かゃ"_s, 50, 10, Qt::black, {});
+        const std::vector<DrawnItem> t = engine.texts();
+        QCOMPARE(t.size(), size_t(4));
+        const double em = 20 * 25.4 / 72;
+        // 、 drawn right of and above the centre of its place; ゃ a little right and up of か's place.
+        QVERIFY(t[1].from.x() > t[0].from.x() + em * 0.4);
+        QVERIFY(t[1].from.y() < t[0].from.y() + em - em * 0.4);
+        QVERIFY(t[3].from.x() > 50 - t[3].size.width() / 2 + 0.05 * em);
+        QVERIFY(t[3].from.y() < t[2].from.y() + em - 0.05 * em);
+    }
+
+    // The vertical card read back from its PDF: the address, its second line, the company and the person
+    // each a column of the same x with the characters going down, the columns from right to left; the
+    // address numbers as kanji numerals; no 御中 beside the person's 様.
+    void verticalPostcardPdf()
+    {
+        if (QStringLiteral(PDFTOTEXT).isEmpty())
+            QSKIP("pdftotext is not installed");
+        QTemporaryDir dir;
+        storage::LabelLayoutHeader h = postcardHeader();
+        h.vertical = 1;
+        h.kanjiNumerals = 1;
+        h.tensWithJu = 1;
+        const PrintData data = addressees(
+            {{u"100-0005"_s, u"東京都千代田区丸の内1丁目2番3号"_s, u"丸の内ビル12階"_s, u"株式会社西新宿"_s,
+              u"佐藤一郎"_s, QString()}});
+        const QString path = dir.filePath(u"vertical.pdf"_s);
+        PdfEngine pdf(path);
+        PrintJob job = postcardJob(h, 1);
+        QVERIFY(runPrintJob(job, pdf, data, m_settings));
+        const auto words = pdftools::words(QStringLiteral(PDFTOTEXT), path);
+        QString all;
+        for (const auto &w : words)
+            all += w.text;
+        QVERIFY2(!all.contains(u"御中"_s) && !all.contains(u'御'), qPrintable(all));
+
+        // Each column's characters in order: their centres on one x and their tops going down.
+        const auto column = [&](const QString &text) -> double {
+            double x = -1;
+            double y = -1;
+            qsizetype from = 0;
+            for (const QChar ch : text) {
+                const pdftools::Word *found = nullptr;
+                for (qsizetype i = from; i < qsizetype(words.size()); ++i) {
+                    if (words[size_t(i)].text == QString(ch)) {
+                        found = &words[size_t(i)];
+                        from = i + 1;
+                        break;
+                    }
+                }
+                if (!found) {
+                    qWarning() << "missing" << ch << "of" << text << all;
+                    return -1;
+                }
+                if (x < 0)
+                    x = centreX(*found);
+                if (qAbs(centreX(*found) - x) > 0.6 || found->yMinMm <= y) {
+                    qWarning() << ch << "of" << text << "at" << centreX(*found) << found->yMinMm;
+                    return -1;
+                }
+                y = found->yMinMm;
+            }
+            return x;
+        };
+        const double address = column(u"東京都千代田区丸の内一丁目二番三号"_s);
+        const double building = column(u"丸の内ビル十二階"_s);
+        const double company = column(u"株式会社西新宿"_s);
+        const double person = column(u"佐藤一郎様"_s);
+        QVERIFY(address > 0 && building > 0 && company > 0 && person > 0);
+        QVERIFY(address > building && building > company && company > person);
+        QVERIFY2(address > 75 && person > 35 && person < 60,
+                 qPrintable(u"%1 %2 %3 %4"_s.arg(address).arg(building).arg(company).arg(person)));
+        // The postal code still in the card's boxes, one digit each.
+        for (const QString &digit : {u"1"_s, u"0"_s, u"5"_s}) {
+            const bool inBoxes = std::any_of(words.begin(), words.end(), [&](const pdftools::Word &w) {
+                return w.text == digit && w.yMinMm > 11 && w.yMaxMm < 21 && w.xMinMm > 44;
+            });
+            QVERIFY2(inBoxes, qPrintable(digit));
+        }
+    }
+
+    // The honorific of the person: an item of the customer when the layout names one and it is not blank,
+    // else the honorific of the item; a company keeps 御中 only when no person with 様 follows it.
+    void honorificOfTheCustomer_data()
+    {
+        QTest::addColumn<int>("honorificItem");
+        QTest::addColumn<QString>("company");
+        QTest::addColumn<QString>("person");
+        QTest::addColumn<QString>("own");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("company alone") << 9 << u"東西商事"_s << QString() << QString()
+                                       << QStringList{u"東西商事御中"_s};
+        QTest::newRow("company and person") << 0 << u"東西商事"_s << u"山田"_s << QString()
+                                            << QStringList{u"東西商事"_s, u"山田様"_s};
+        QTest::newRow("person's own honorific") << 9 << QString() << u"山田"_s << u"先生"_s
+                                                << QStringList{u"山田先生"_s};
+        QTest::newRow("own honorific blank") << 9 << QString() << u"山田"_s << u"　"_s
+                                             << QStringList{u"山田様"_s};
+        QTest::newRow("company with a person's 殿") << 9 << u"東西商事"_s << u"山田"_s << u"殿"_s
+                                                   << QStringList{u"東西商事御中"_s, u"山田殿"_s};
+        QTest::newRow("item ignored without the switch") << 0 << QString() << u"山田"_s << u"先生"_s
+                                                         << QStringList{u"山田様"_s};
+    }
+    void honorificOfTheCustomer()
+    {
+        QFETCH(int, honorificItem);
+        QFETCH(QString, company);
+        QFETCH(QString, person);
+        QFETCH(QString, own);
+        QFETCH(QStringList, expected);
+        storage::LabelLayoutHeader h = postcardHeader();
+        h.honorificItem = honorificItem;
+        RecordingEngine engine;
+        PrintJob job = postcardJob(h, 1, JobOutput::Printer);
+        QVERIFY(runPrintJob(job, engine, addressees({{QString(), QString(), QString(), company, person, own}}),
+                            m_settings));
+        QStringList names;
+        for (const DrawnItem &t : engine.texts())
+            if (t.from.y() > 50 && t.from.y() < 75)
+                names << t.text;
+        QCOMPARE(names, expected);
+    }
+
+    // A layout written before the postcard switches keeps its text when read and written, and prints the
+    // same PDF as the layout read and written back, or with every switch written as off.
+    void oldLayoutsPrintAsBefore()
+    {
+        const QString old = u"\r\n葉書縦\r\n8\r\n4\r\n1\r\n1\r\n0\r\n0\r\n0\r\n0\r\n-8\r\n-4"_s;
+        QCOMPARE(storage::formatHeader(storage::parseLabelHeader(old).values()), old);
+        QCOMPARE(storage::parseLabelHeader(old).vertical, 0);
+        QTemporaryDir dir;
+        const PrintData data = addressees(
+            {{u"〒160-0023"_s, u"東京都新宿区西新宿2-8-1"_s, u"都庁ビル"_s, u"株式会社西新宿"_s, u"佐藤"_s, u"先生"_s}});
+        PrintJob job = postcardJob(postcardHeader(), 1);
+        job.headerText = old;
+        const QByteArray before = pdfOf(dir.filePath(u"old.pdf"_s), job, data, m_settings);
+        QVERIFY(!before.isEmpty());
+        job.headerText = storage::formatHeader(storage::parseLabelHeader(old).values());
+        QCOMPARE(pdfOf(dir.filePath(u"rewritten.pdf"_s), job, data, m_settings), before);
+        job.headerText = old + u"\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0"_s;
+        QCOMPARE(pdfOf(dir.filePath(u"off.pdf"_s), job, data, m_settings), before);
+        // The switch on changes the card: the test above compares what it claims to.
+        job.headerText = old + u"\r\n1"_s;
+        QVERIFY(pdfOf(dir.filePath(u"on.pdf"_s), job, data, m_settings) != before);
+    }
+
+    // The label sheets sold for printers: each fits A4 with even margins, and choosing one keeps the memo,
+    // the frame adjustments and the switches.
+    void labelSheets()
+    {
+        QList<int> counts;
+        for (const storage::LabelSheet &s : storage::labelSheets()) {
+            counts << s.across * s.down;
+            const double right = 210 - s.left - s.across * s.labelWidth - (s.across - 1) * s.gapX;
+            const double bottom = 297 - s.top - s.down * s.labelHeight - (s.down - 1) * s.gapY;
+            QVERIFY2(right >= -0.01 && qAbs(right - s.left) < 0.1, qPrintable(s.name));
+            QVERIFY2(bottom >= -0.01 && qAbs(bottom - s.top) < 0.1, qPrintable(s.name));
+            QVERIFY2(s.name.contains(u"%1列×%2段"_s.arg(s.across).arg(s.down)), qPrintable(s.name));
+            storage::LabelLayoutHeader h = storage::parseLabelHeader(storage::defaultHeaderText(9));
+            h.memo = u"年賀"_s;
+            h.zipFrameX = 1.5;
+            h.vertical = 1;
+            const storage::LabelLayoutHeader with = storage::withLabelSheet(h, s);
+            QCOMPARE(labelsPerSheet(with), s.across * s.down);
+            QCOMPARE(with.paper, u"Ａ４縦"_s);
+            QCOMPARE(with.memo, h.memo);
+            QCOMPARE(with.zipFrameX, h.zipFrameX);
+            QCOMPARE(with.vertical, 1);
+            QCOMPARE(storage::parseLabelHeader(storage::formatHeader(with.values())), with);
+        }
+        for (const int n : {10, 12, 18, 21, 24, 44})
+            QVERIFY2(counts.contains(n), qPrintable(QString::number(n)));
+    }
+};
+
+QTEST_MAIN(TestPostcard)
+#include "tst_postcard.moc"
