@@ -33,33 +33,29 @@ void RecordingEngine::newPage()
     addPage();
 }
 
-void RecordingEngine::drawText(const QPointF &topLeftMm, const QString &text, const QColor &colour)
+void RecordingEngine::recordText(const QPointF &topLeftMm, const QString &text, const QColor &colour, bool turned)
 {
     DrawnItem item;
     item.kind = DrawnItem::Kind::Text;
+    item.turned = turned;
     item.page = pagesProduced();
     item.from = topLeftMm;
     item.size = textSize(text);
     item.text = text;
     item.font = font();
     item.colour = colour;
-    noteExtent(QRectF(item.from, item.size));
+    noteExtent(QRectF(item.from, turned ? item.size.transposed() : item.size));
     m_items.push_back(std::move(item));
+}
+
+void RecordingEngine::drawText(const QPointF &topLeftMm, const QString &text, const QColor &colour)
+{
+    recordText(topLeftMm, text, colour, false);
 }
 
 void RecordingEngine::drawTurnedText(const QPointF &topLeftMm, const QString &text, const QColor &colour)
 {
-    DrawnItem item;
-    item.kind = DrawnItem::Kind::Text;
-    item.turned = true;
-    item.page = pagesProduced();
-    item.from = topLeftMm;
-    item.size = textSize(text);
-    item.text = text;
-    item.font = font();
-    item.colour = colour;
-    noteExtent(QRectF(item.from, QSizeF(item.size.height(), item.size.width())));
-    m_items.push_back(std::move(item));
+    recordText(topLeftMm, text, colour, true);
 }
 
 void RecordingEngine::drawLine(const QPointF &fromMm, const QPointF &toMm, const Pen &pen)

@@ -60,6 +60,7 @@ public:
     void paintPage(int page, QPainter &painter, double pixelsPerMm) const;
 
 private:
+    void recordText(const QPointF &topLeftMm, const QString &text, const QColor &colour, bool turned);
     State m_state = State::Idle;
     std::vector<DrawnItem> m_items;
 };
