@@ -98,6 +98,12 @@ inline constexpr NumberSetting kWindowHeight{kSection, u"hei", 6800};
 // that is gone: the system's default printer, else the PDF file.
 inline constexpr QStringView kPdfPrinter = u"PDF";
 inline constexpr TextSetting kPrinter{kSection, u"printer", {}};
+// The sender (差出人) a postcard layout prints when it asks for it: the user's own postal code, address,
+// name and phone, kept once for every layout; empty: nothing of it is printed.
+inline constexpr TextSetting kSenderZip{kSection, u"sndzip", {}};
+inline constexpr TextSetting kSenderAddress{kSection, u"sndadr", {}};
+inline constexpr TextSetting kSenderName{kSection, u"sndnme", {}};
+inline constexpr TextSetting kSenderPhone{kSection, u"sndtel", {}};
 
 } // namespace userkeys
 

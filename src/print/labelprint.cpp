@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <QPalette>
 
 using namespace Qt::StringLiterals;
@@ -289,6 +290,62 @@ bool drawVerticalAddress(Composer &c, const std::vector<storage::PrintElement> &
     return c.yieldAndContinue();
 }
 
+// The sender in the card's lower left (kSenderArea), in the common font: in vertical type the address and
+// the name as columns from the right, the postal code and the phone under them across; otherwise line
+// under line. Texts too long for the area are drawn smaller.
+bool drawSender(Composer &c, const PrintData::Sender &sender, const QPointF &card, bool vertical)
+{
+    const QRectF area = kSenderArea.translated(card);
+    storage::PrintElement e;
+    e.print = 1;
+    const QColor black(Qt::black);
+    const QString zip = sender.zip.isEmpty() ? QString() : u"〒"_s + sender.zip;
+    const QString phone = sender.phone.isEmpty() ? QString() : u"TEL "_s + sender.phone;
+    auto fitAcross = [&](const QString &text, double size) {
+        e.size = size;
+        c.setElementFont(e);
+        const double w = c.engine().textSize(text).width();
+        if (w > area.width() && w > 0) {
+            e.size = qMax(kSmallestTextPt, size * area.width() / w);
+            c.setElementFont(e);
+        }
+        return c.engine().textSize(text).height();
+    };
+    if (vertical) {
+        // The lines across at the bottom first, so that the columns end above them.
+        double bottom = area.bottom();
+        for (const QString &line : {phone, zip}) {
+            if (line.isEmpty())
+                continue;
+            const double h = fitAcross(line, 8);
+            bottom -= h;
+            c.engine().drawText(QPointF(area.left(), bottom), line, black);
+        }
+        const VerticalStyle style;
+        double x = area.right() - 3;
+        const double length = bottom - area.top() - 1;
+        for (const auto &[text, size] : {std::pair{sender.address, 9.0}, std::pair{sender.name, 12.0}}) {
+            if (text.isEmpty())
+                continue;
+            fitColumnFont(c, e, size, text, length, style);
+            const double em = c.engine().font().size * 25.4 / 72;
+            drawVertical(c.engine(), text, x, area.top(), black, style);
+            x -= em * 1.5;
+        }
+        return c.yieldAndContinue();
+    }
+    double y = area.top();
+    for (const auto &[text, size] : {std::pair{zip, 8.0}, std::pair{sender.address, 9.0}, std::pair{sender.name, 12.0},
+                                     std::pair{phone, 8.0}}) {
+        if (text.isEmpty())
+            continue;
+        const double h = fitAcross(text, size);
+        c.engine().drawText(QPointF(area.left(), y), text, black);
+        y += h * 1.2;
+    }
+    return c.yieldAndContinue();
+}
+
 // One customer's label at its place.
 bool drawLabel(Composer &c, const std::vector<storage::PrintElement> &elements, const LabelPlace &place, int row,
                const QString &line, const PrintData &data, const storage::PrintSettings &settings, bool postcard,
@@ -331,8 +388,10 @@ bool drawLabel(Composer &c, const std::vector<storage::PrintElement> &elements, 
         if (!c.drawElementText(e, v.text, v.alignment, 0, Composer::Part::Both, &room))
             return false;
     }
-    if (vertical)
-        return drawVerticalAddress(c, elements, place, values, data, honorifics, header);
+    if (vertical && !drawVerticalAddress(c, elements, place, values, data, honorifics, header))
+        return false;
+    if (postcard && header.printSender == 1 && !data.sender.isEmpty())
+        return drawSender(c, data.sender, place.zipFrame - QPointF(44, 12), vertical);
     return true;
 }
 

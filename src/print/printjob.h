@@ -52,6 +52,15 @@ struct PrintData
     QString groupName;
     storage::ItemDefinitions items;
     std::vector<QString> rows;
+    // The user's own postal code, address, name and phone, printed on postcards whose layout asks for it.
+    struct Sender
+    {
+        QString zip;
+        QString address;
+        QString name;
+        QString phone;
+        bool isEmpty() const { return zip.isEmpty() && address.isEmpty() && name.isEmpty() && phone.isEmpty(); }
+    } sender;
     // The information sheet (slot 2) prints this customer file and none of the rows.
     std::shared_ptr<const InfoSheet> infoSheet;
 };
@@ -166,6 +175,8 @@ bool composeList(Composer &composer, const storage::ListLayoutHeader &header,
 int labelsPerSheet(const storage::LabelLayoutHeader &header);
 int labelStartPosition(int startPosition, const storage::LabelLayoutHeader &header);
 int labelPageCount(int rows, int startPosition, const storage::LabelLayoutHeader &header);
+// Where a postcard prints its sender, in the card's millimetres: the lower left, clear of the address.
+inline constexpr QRectF kSenderArea{6, 96, 38, 46};
 // Composes the job's rows label by label from its start position on a begun document. Previews draw the
 // label outlines and, on postcard paper, the postal-code frame when the settings ask for them.
 bool composeLabels(Composer &composer, const storage::LabelLayoutHeader &header,

@@ -174,9 +174,10 @@ const std::array<LayoutField<B>, 12> labelHeaderFields = {
     NumberField<B>{&B::labelWidth}, NumberField<B>{&B::labelHeight}, NumberField<B>{&B::gapX},
     NumberField<B>{&B::gapY},       NumberField<B>{&B::zipFrameX},   NumberField<B>{&B::zipFrameY},
 };
-const std::array<LayoutField<B>, 6> labelOptionFields = {
-    CountField<B>{&B::vertical},     CountField<B>{&B::kanjiNumerals},   CountField<B>{&B::tensWithJu},
-    CountField<B>{&B::latinUpright}, CountField<B>{&B::twoDigitsAcross}, CountField<B>{&B::honorificItem},
+const std::array<LayoutField<B>, 7> labelOptionFields = {
+    CountField<B>{&B::vertical},      CountField<B>{&B::kanjiNumerals},   CountField<B>{&B::tensWithJu},
+    CountField<B>{&B::latinUpright},  CountField<B>{&B::twoDigitsAcross}, CountField<B>{&B::honorificItem},
+    CountField<B>{&B::printSender},
 };
 
 // The 15 TAB-separated fields of an element line.
@@ -509,6 +510,7 @@ LabelLayoutHeader parseLabelHeader(const QString &text)
     h.latinUpright = options.latinUpright;
     h.twoDigitsAcross = options.twoDigitsAcross;
     h.honorificItem = options.honorificItem;
+    h.printSender = options.printSender;
     return h;
 }
 

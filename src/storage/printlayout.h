@@ -86,6 +86,7 @@ struct LabelLayoutHeader
     int latinUpright = 0;    // vertical: Latin letters upright one by one (0: turned with the column)
     int twoDigitsAcross = 0; // vertical: a number of two digits side by side in one place (縦中横)
     int honorificItem = 0;   // 1..36: the text item whose value, when not blank, is the name's honorific
+    int printSender = 0;     // the sender of the settings at the card's lower left
     QStringList values() const;
     bool operator==(const LabelLayoutHeader &) const = default;
 };

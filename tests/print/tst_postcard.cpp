@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using namespace print;
 
@@ -323,6 +325,65 @@ private slots:
         // The switch on changes the card: the test above compares what it claims to.
         job.headerText = old + u"\r\n1"_s;
         QVERIFY(pdfOf(dir.filePath(u"on.pdf"_s), job, data, m_settings) != before);
+    }
+
+    // The sender of the settings in the card's lower left, inside its area, vertical or across with the
+    // layout, and not at all when the layout does not ask for it.
+    void senderInItsArea_data()
+    {
+        QTest::addColumn<int>("vertical");
+        QTest::addColumn<int>("printSender");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("across") << 0 << 1 << QStringList{u"〒150-0001"_s, u"渋谷区神宮前"_s, u"山本花子"_s, u"03-1234-5678"_s};
+        QTest::newRow("vertical") << 1 << 1 << QStringList{u"〒150-0001"_s, u"渋"_s, u"前"_s, u"山"_s, u"子"_s, u"03-1234-5678"_s};
+        QTest::newRow("not asked") << 1 << 0 << QStringList{};
+    }
+    void senderInItsArea()
+    {
+        if (QStringLiteral(PDFTOTEXT).isEmpty())
+            QSKIP("pdftotext is not installed");
+        QFETCH(int, vertical);
+        QFETCH(int, printSender);
+        QFETCH(QStringList, expected);
+        storage::LabelLayoutHeader h = postcardHeader();
+        h.vertical = vertical;
+        h.printSender = printSender;
+        PrintData data = addressees({{u"100-0005"_s, u"東京都千代田区丸の内1-2-3"_s, QString(), QString(), u"佐藤"_s, QString()}});
+        data.sender = {u"150-0001"_s, u"渋谷区神宮前"_s, u"山本花子"_s, u"03-1234-5678"_s};
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"sender.pdf"_s);
+        {
+            PdfEngine pdf(path);
+            PrintJob job = postcardJob(h, 1);
+            QVERIFY(runPrintJob(job, pdf, data, m_settings));
+        }
+        const auto words = pdftools::words(QStringLiteral(PDFTOTEXT), path);
+        const QRectF area = kSenderArea.adjusted(-0.3, -0.3, 0.3, 0.3);
+        int inArea = 0;
+        for (const auto &w : words) {
+            if (w.xMaxMm < 45 && w.yMinMm > 90) {
+                ++inArea;
+                QVERIFY2(area.contains(QRectF(QPointF(w.xMinMm, w.yMinMm), QPointF(w.xMaxMm, w.yMaxMm))),
+                         qPrintable(u"%1 at %2 %3 – %4 %5"_s.arg(w.text).arg(w.xMinMm).arg(w.yMinMm).arg(w.xMaxMm).arg(w.yMaxMm)));
+            }
+        }
+        for (const QString &text : expected) {
+            const bool found = std::any_of(words.begin(), words.end(), [&](const pdftools::Word &w) {
+                return w.text == text && area.contains(QPointF(w.xMinMm, w.yMinMm));
+            });
+            QVERIFY2(found, qPrintable(text));
+        }
+        if (expected.isEmpty())
+            QCOMPARE(inArea, 0);
+        if (vertical == 1 && !expected.isEmpty()) {
+            // The address column right of the name column, each character below the one before.
+            const auto at = [&](const QString &ch) {
+                return std::find_if(words.begin(), words.end(), [&](const pdftools::Word &w) { return w.text == ch; });
+            };
+            QVERIFY(at(u"渋"_s)->xMinMm > at(u"山"_s)->xMaxMm);
+            QVERIFY(at(u"前"_s)->yMinMm > at(u"渋"_s)->yMinMm);
+            QVERIFY(qAbs(centreX(*at(u"前"_s)) - centreX(*at(u"渋"_s))) < 0.6);
+        }
     }
 
     // The label sheets sold for printers: each fits A4 with even margins, and choosing one keeps the memo,

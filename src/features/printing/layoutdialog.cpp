@@ -4,6 +4,8 @@
 #include "grid/grid.h"
 #include "grid/gridconventions.h"
 #include "platform/message.h"
+#include "platform/settingkeys.h"
+#include "platform/settingsstore.h"
 #include "platform/twips.h"
 #include "platform/widgets.h"
 
@@ -12,6 +14,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QSpinBox>
 #include <QLabel>
 #include <QPushButton>
@@ -295,7 +298,8 @@ void LayoutDialog::buildPostcard()
     auto *cardBox = new QGroupBox(u"葉書の宛名"_s);
     auto *form = new QVBoxLayout(cardBox);
     const char16_t *captions[] = {u"縦書きにする(&T)", u"住所の数字を漢数字にする(&K)", u"漢数字の１０～９９に「十」を使う(&J)",
-                                  u"縦書きで英字を１文字ずつ立てる(&E)", u"縦書きで２桁の数字を横に並べる（縦中横）(&Y)"};
+                                  u"縦書きで英字を１文字ずつ立てる(&E)", u"縦書きで２桁の数字を横に並べる（縦中横）(&Y)",
+                                  u"差出人を左下に印字する(&P)"};
     for (const char16_t *caption : captions) {
         auto *box = new QCheckBox(QString::fromUtf16(caption));
         connect(box, &QCheckBox::toggled, this, [this] {
@@ -320,6 +324,21 @@ void LayoutDialog::buildPostcard()
     itemRow->addRow(itemLabel, m_honorificItem);
     form->addLayout(itemRow);
     layout->addWidget(cardBox);
+
+    auto *senderBox = new QGroupBox(u"差出人（すべての書式に共通）"_s);
+    auto *senderForm = new QFormLayout(senderBox);
+    const char16_t *senderCaptions[] = {u"郵便番号(&Z)", u"住所(&A)", u"氏名(&N)", u"電話番号(&L)"};
+    const platform::TextSetting *keys[] = {&platform::userkeys::kSenderZip, &platform::userkeys::kSenderAddress,
+                                           &platform::userkeys::kSenderName, &platform::userkeys::kSenderPhone};
+    for (int i = 0; i < 4; ++i) {
+        auto *field = new QLineEdit(platform::readSetting(*keys[i]));
+        connect(field, &QLineEdit::textEdited, this, [this] { m_edits->markModified(); });
+        auto *label = new QLabel(QString::fromUtf16(senderCaptions[i]));
+        label->setBuddy(field);
+        senderForm->addRow(label, field);
+        m_sender.push_back(field);
+    }
+    layout->addWidget(senderBox);
     layout->addStretch(1);
     m_tabs->addTab(page, u"用紙と葉書(&3)"_s);
 }
@@ -461,7 +480,7 @@ void LayoutDialog::fill()
 
     if (m_kind == LayoutKind::Label) {
         const storage::LabelLayoutHeader h = storage::parseLabelHeader(layout.headerText);
-        const int on[] = {h.vertical, h.kanjiNumerals, h.tensWithJu, h.latinUpright, h.twoDigitsAcross};
+        const int on[] = {h.vertical, h.kanjiNumerals, h.tensWithJu, h.latinUpright, h.twoDigitsAcross, h.printSender};
         for (size_t i = 0; i < m_switches.size(); ++i)
             m_switches[i]->setChecked(on[i] == 1);
         m_honorificItem->setValue(qBound(0, h.honorificItem, storage::kStringItems));
@@ -522,7 +541,8 @@ QString LayoutDialog::headerText() const
     if (m_kind == LayoutKind::Label && !m_switches.empty()) {
         // The postcard's switches after the general values, as the header stores them: none when none is set.
         storage::LabelLayoutHeader h;
-        int *on[] = {&h.vertical, &h.kanjiNumerals, &h.tensWithJu, &h.latinUpright, &h.twoDigitsAcross};
+        int *on[] = {&h.vertical, &h.kanjiNumerals, &h.tensWithJu, &h.latinUpright, &h.twoDigitsAcross,
+                     &h.printSender};
         for (size_t i = 0; i < m_switches.size(); ++i)
             *on[i] = m_switches[i]->isChecked() ? 1 : 0;
         h.honorificItem = m_honorificItem->value();
@@ -629,6 +649,13 @@ void LayoutDialog::decide()
     // A failed save keeps the dialog open with the user's values; the settings in force stay as stored.
     if (!m_seams.save(settings))
         return;
+    if (!m_sender.empty()) {
+        const platform::TextSetting *keys[] = {&platform::userkeys::kSenderZip, &platform::userkeys::kSenderAddress,
+                                               &platform::userkeys::kSenderName, &platform::userkeys::kSenderPhone};
+        for (size_t i = 0; i < m_sender.size(); ++i)
+            if (m_sender[i]->text() != platform::readSetting(*keys[i]))
+                platform::writeSetting(*keys[i], m_sender[i]->text());
+    }
     m_edits->setModified(false);
     accept();
 }

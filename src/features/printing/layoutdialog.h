@@ -11,6 +11,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QSpinBox;
 class QPushButton;
 class QTabWidget;
@@ -68,6 +69,8 @@ public:
     // 縦書き, 漢数字, 十, upright Latin letters, 縦中横, in this order.
     const std::vector<QCheckBox *> &postcardSwitches() const { return m_switches; }
     QSpinBox *honorificItemChoice() const { return m_honorificItem; }
+    // The sender kept in the user's settings for every layout: postal code, address, name, phone.
+    const std::vector<QLineEdit *> &senderFields() const { return m_sender; }
     // Puts the geometry of the chosen sheet into the general tab's values.
     void applySheet();
     grid::Grid *elementGrid() const { return m_elements; }
@@ -117,6 +120,7 @@ private:
     QPushButton *m_sheetButton = nullptr;
     std::vector<QCheckBox *> m_switches;
     QSpinBox *m_honorificItem = nullptr;
+    std::vector<QLineEdit *> m_sender;
     void buildPostcard();
     grid::Grid *m_elements;
     grid::Grid *m_preview = nullptr;

@@ -108,6 +108,8 @@ print::PrintData PrintCommands::dataFor(const QList<storage::CustomerListEntry> 
     data.className = config.classInfo(classNumber).name;
     data.groupName = config.group(group).name;
     data.items = config.itemsOfClass(classNumber);
+    data.sender = {platform::readSetting(userkeys::kSenderZip), platform::readSetting(userkeys::kSenderAddress),
+                   platform::readSetting(userkeys::kSenderName), platform::readSetting(userkeys::kSenderPhone)};
     const QList<storage::CustomerListEntry> &entries = extraction ? *extraction : m_session.list()->entries();
     data.rows.reserve(size_t(entries.size()));
     for (const storage::CustomerListEntry &e : entries)

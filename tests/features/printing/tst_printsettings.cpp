@@ -6,6 +6,7 @@
 #include "grid/grid.h"
 #include "grid/gridconventions.h"
 #include "platform/beep.h"
+#include "platform/settingsstore.h"
 #include "features/printing/layoutdialog.h"
 #include "features/printing/printsettingsdialog.h"
 #include "shell/help.h"
@@ -17,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
@@ -437,6 +439,11 @@ private slots:
             d->postcardSwitches()[0]->setChecked(true);
             d->postcardSwitches()[1]->setChecked(true);
             d->honorificItemChoice()->setValue(9);
+            QCOMPARE(d->senderFields().size(), size_t(4));
+            QInputMethodEvent typed;
+            typed.setCommitString(u"山本花子"_s);
+            d->senderFields()[2]->setFocus();
+            QCoreApplication::sendEvent(d->senderFields()[2], &typed);
             d->decideButton()->click();
         });
         m_fx->window()->runCommandFromMainWindow(u"p07"_s);
@@ -454,6 +461,8 @@ private slots:
         QCOMPARE(h.kanjiNumerals, 1);
         QCOMPARE(h.tensWithJu, 0);
         QCOMPARE(h.honorificItem, 9);
+        // The sender is kept once, in the user's settings, for every layout.
+        QCOMPARE(platform::readSetting(platform::userkeys::kSenderName), u"山本花子"_s);
 
         // Another slot decided with only its memo typed keeps the rest of its text exactly: no switch written.
         expectDialog<LayoutDialog>([&](LayoutDialog *d) {
