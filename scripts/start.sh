@@ -5,7 +5,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --program
-scripts/build.sh --target kuramasu --target kuramasu-zipdb
+scripts/build.sh --target kuramasu --target kuramasu-zipdb --target kuramasu-cli
 folder="${XDG_DATA_HOME:-$HOME/.local/share}/kuramasu"
 for arg in "$@"; do
     case "$arg" in
