@@ -785,6 +785,32 @@ bool CustomerWriter::add(CustomerRecord &record)
     return true;
 }
 
+bool CustomerWriter::change(const QString &id, const std::function<void(CustomerRecord &)> &edit,
+                            CustomerRecord &changed, bool *found)
+{
+    *found = false;
+    Cursor *c = m_session.cursor();
+    if (!c)
+        return fail(&m_error, u"the group file is not open"_s);
+    const SeekResult seek = m_session.seekKey(kIndex, {id});
+    if (seek == SeekResult::Failed)
+        return fail(&m_error, m_session.errorText());
+    if (seek == SeekResult::NotFound)
+        return true;
+    CustomerRecord r;
+    if (!readRow(c, r))
+        return fail(&m_error, m_session.errorText());
+    edit(r);
+    r.qIdu = id;
+    r.lDteUpd = storedToday();
+    deriveCustomerFields(r, m_items);
+    if (!c->edit() || !writeRow(*c, r) || !c->update())
+        return fail(&m_error, m_session.errorText());
+    changed = std::move(r);
+    *found = true;
+    return true;
+}
+
 bool CustomerWriter::commit()
 {
     if (!m_session.cursor())

@@ -117,6 +117,12 @@ public:
     // its fields from its texts (keeping its lDteUpd) and adds it. On failure the record keeps its old
     // identifier and the transaction should be abandoned.
     bool add(CustomerRecord &record);
+    // Changes a stored customer file in the same transaction (an import that fills a match's empty items):
+    // edit receives the row as stored; its fields are derived again from its texts and its update date
+    // becomes today. changed receives what was written. found is false (and nothing written) when the row
+    // is gone; false is returned on an engine failure, after which the transaction should be abandoned.
+    bool change(const QString &id, const std::function<void(CustomerRecord &)> &edit, CustomerRecord &changed,
+                bool *found);
     bool commit();
     QString errorText() const { return m_error; }
     // Whether open() refused because another installation changed the group's item definitions since
