@@ -69,6 +69,7 @@ const Row kRows[] = {
     {u"fdx", File, F, u"顧客ファイル複数削除(&L)...", kNoKey, Files, F, u"複削", u"顧客ファイル複数削除", OnList},
     {u"io1", File, T, u"「一覧選択」テキスト入力(&I)...", kNoKey, NoToolbar, F, nullptr, nullptr, OnList},
     {u"io2", File, F, u"「一覧選択」テキスト出力(&O)...", kNoKey, NoToolbar, F, nullptr, nullptr, OnList},
+    {u"vci", File, F, u"「一覧選択」vCard入力(&R)...", kNoKey, NoToolbar, F, nullptr, nullptr, OnList},
     {u"io3", File, F, u"「履歴入力」テキスト入力(&H)...", kNoKey, NoToolbar, F, nullptr, nullptr, OnHistory},
     {u"io4", File, F, u"「履歴入力」テキスト出力(&T)...", kNoKey, NoToolbar, F, nullptr, nullptr, OnHistory},
 

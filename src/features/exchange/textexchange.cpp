@@ -5,11 +5,14 @@
 #include "shell/help.h"
 #include "shell/installation.h"
 #include "shell/mainwindow.h"
+#include "shell/selectionwindows.h"
 #include "shell/worksession.h"
 
 #include "exchange/addressbook.h"
 #include "exchange/textfile.h"
 #include "exchange/vcard.h"
+#include "exchange/vcardimport.h"
+#include "exchange/vcardreader.h"
 #include "grid/editstate.h"
 #include "platform/errors.h"
 #include "platform/filedialogs.h"
@@ -25,9 +28,11 @@
 #include "textexchangedialog.h"
 #include "usecases/conditions.h"
 #include "usecases/customerexchange.h"
+#include "vcardduplicateswindow.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
@@ -55,6 +60,7 @@ const QString kMxo = u"「マスタ」テキスト出力"_s;
 const QString kSfo = u"「条件抽出」テキスト出力"_s;
 const QString kAddressBookTitle = u"Becky2用アドレス帳出力"_s;
 const QString kVCardTitle = u"vCard出力"_s;
+const QString kVCardImportTitle = u"vCard入力"_s;
 
 QString withThousands(qint64 value)
 {
@@ -301,6 +307,7 @@ void TextExchangeCommands::registerCommands(CommandDispatcher &commands)
 {
     commands.setHandler(u"io1"_s, [this](const CommandContext &) { importCustomers(); });
     commands.setHandler(u"io2"_s, [this](const CommandContext &) { exportCustomers(); });
+    commands.setHandler(u"vci"_s, [this](const CommandContext &) { importVCard(); });
     commands.setHandler(u"io3"_s, [this](const CommandContext &) { importHistory(); });
     commands.setHandler(u"io4"_s, [this](const CommandContext &) { exportHistory(); });
     using Master = void (TextExchangeCommands::*)(screens::MasterEditDialog &);
@@ -560,6 +567,149 @@ void TextExchangeCommands::exportVCard(const QList<storage::CustomerListEntry> &
                           + u"件の顧客をvCard形式で出力しました。"_s);
     else
         platform::ask(MessageKind::Warning, kVCardTitle, u"エラーのため、正常に出力できませんでした。"_s);
+}
+
+namespace {
+
+// How a card is named in the duplicates window: its name, else its company, mail or number.
+QString cardLabel(const exchange::VCardContact &card)
+{
+    for (const QString &text : {card.formattedName, (card.family + u' ' + card.given).trimmed(), card.organization})
+        if (!text.isEmpty())
+            return text;
+    if (!card.mails.isEmpty())
+        return card.mails.first().value;
+    return card.phones.isEmpty() ? QString() : card.phones.first().value;
+}
+
+QString linesText(const QList<exchange::VCardSkipped> &skipped)
+{
+    QStringList lines;
+    for (const exchange::VCardSkipped &s : skipped.first(std::min<qsizetype>(skipped.size(), 10)))
+        lines << withThousands(s.line) + u"行目"_s;
+    return lines.join(u'、') + (skipped.size() > 10 ? u"ほか"_s : QString());
+}
+
+} // namespace
+
+void TextExchangeCommands::importVCard()
+{
+    if (!m_session.conditionSearch().release(search::textExchangeReleaseLead(), platform::askMessage))
+        return;
+    screens::ListScreen *list = m_session.list();
+    const qint64 maximum = storage::kMaxCustomersPerGroup;
+    if (!roomLeft(kVCardImportTitle, kCustomers, list->rowCount(), maximum))
+        return;
+    const QString path = platform::chooseOpenFile(platform::titled(kVCardImportTitle),
+                                                  u"vCardファイル(*.vcf *.VCF);;すべてのファイル(*)"_s, QDir::homePath());
+    if (path.isEmpty())
+        return;
+    MainWindow *window = m_session.window();
+    QByteArray bytes;
+    const bool read = platform::retryUntil(
+        [&] {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                return platform::Attempt::Failed;
+            bytes = file.readAll();
+            return platform::attemptOf(file.error() == QFileDevice::NoError);
+        },
+        [&] {
+            return platform::ask(MessageKind::Question, kVCardImportTitle,
+                                 u"vCard入力中にエラーが発生しました。\r\r再試行しますか？"_s, Buttons::YesNo)
+                   == Answer::Yes;
+        });
+    if (!read)
+        return;
+    const int group = m_session.appSession().currentGroup;
+    const storage::ItemDefinitions items = m_session.dataFolder().config.itemsOfGroup(group);
+    const exchange::VCardItems fields = exchange::vcardItemsOf(items);
+    exchange::VCardFile file;
+    QList<exchange::VCardValues> values;
+    exchange::ValueAdjustments adjusted;
+    QList<exchange::VCardDuplicate> duplicates;
+    {
+        WaitText wait(window, nullptr);
+        file = exchange::readVCards(bytes);
+        values.reserve(file.cards.size());
+        for (const exchange::VCardContact &card : std::as_const(file.cards))
+            values.append(exchange::vcardValuesOf(card, fields, items, &adjusted));
+        duplicates = exchange::vcardDuplicates(values, list->entries(), fields);
+    }
+    if (values.isEmpty()) {
+        platform::ask(MessageKind::Warning, kVCardImportTitle,
+                      u"「"_s + path + u"」には、取り込めるvCardのカードがありません。"_s
+                          + (file.skipped.isEmpty() ? QString()
+                                                    : u"\r\r形式に誤りのあるカード（"_s + linesText(file.skipped)
+                                                          + u"）は飛ばしました。"_s));
+        return;
+    }
+    exchange::VCardDuplicateChoice choice = exchange::VCardDuplicateChoice::ImportAnyway;
+    if (!duplicates.isEmpty()) {
+        QHash<QString, QString> names;
+        for (const storage::CustomerListEntry &e : list->entries())
+            names.insert(e.id, e.listLine);
+        const int nameItem = fields.names.value(0, 1);
+        QList<VCardDuplicateRow> rows;
+        for (const exchange::VCardDuplicate &d : std::as_const(duplicates)) {
+            const QString customer =
+                storage::splitClip(names.value(d.customerId), storage::ClipForm::Row, nameItem).cells.at(nameItem - 1);
+            rows.append({cardLabel(file.cards.at(d.card)), customer, vcardMatchText(d.match)});
+        }
+        VCardDuplicatesWindow ask(kVCardImportTitle, rows, window);
+        if (runModalWindow(ask) != QDialog::Accepted)
+            return;
+        choice = ask.choice();
+    }
+    const qsizetype newCards =
+        values.size() - (choice == exchange::VCardDuplicateChoice::ImportAnyway ? 0 : duplicates.size());
+    qsizetype room = newCards;
+    if (newCards > 0) {
+        room = linesToImport(kVCardImportTitle, kCustomers, list->rowCount(), maximum, newCards);
+        if (room == 0)
+            return;
+    }
+    exchange::VCardImport result;
+    {
+        WaitText wait(window, nullptr);
+        storage::Result imported;
+        if (!platform::withRetry(u"処理"_s, platform::askRetryOnFileError, [&] {
+                imported = exchange::importVCardValues(m_session.dataFolder(), group, values, duplicates, choice,
+                                                       int(room), result, progressOf(window));
+                return imported;
+            })) {
+            if (imported.definitionsHaveChanged())
+                showItemDefinitionsChanged(false);
+            return;
+        }
+    }
+    QList<storage::CustomerListEntry> entries = list->entries();
+    QHash<QString, qsizetype> rowOf;
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        rowOf.insert(entries.at(i).id, i);
+    for (const storage::CustomerListEntry &u : std::as_const(result.updated))
+        if (const auto row = rowOf.constFind(u.id); row != rowOf.cend())
+            entries[*row].listLine = u.listLine;
+    entries.append(result.added);
+    list->setEntries(std::move(entries));
+    window->setPositionText(list->positionText());
+
+    QStringList report;
+    report << u"読み込んだカード："_s + withThousands(file.cards.size()) + u"件"_s
+           << u"新しく取り込んだ顧客："_s + withThousands(result.added.size()) + u"件"_s;
+    if (!result.updated.isEmpty())
+        report << u"空いている項目に取り込んだ顧客："_s + withThousands(result.updated.size()) + u"件"_s;
+    if (result.skipped > 0)
+        report << u"取り込まなかったカード："_s + withThousands(result.skipped) + u"件"_s;
+    if (!file.skipped.isEmpty())
+        report << u"形式に誤りがあるため飛ばしたカード："_s + withThousands(file.skipped.size()) + u"件（"_s
+                      + linesText(file.skipped) + u"）"_s;
+    if (adjusted.cut > 0)
+        report << u"項目に入りきらない値が"_s + withThousands(adjusted.cut) + u"件あり、入る長さで切り詰めました。"_s;
+    if (adjusted.lineBreaks > 0)
+        report << u"改行を含む値が"_s + withThousands(adjusted.lineBreaks) + u"件あり、改行を空白に置き換えました。"_s;
+    platform::ask(MessageKind::Information, kVCardImportTitle,
+                  kVCardImportTitle + u"を完了しました。\r\r"_s + report.join(u'\r'));
 }
 
 } // namespace shell

@@ -8,7 +8,7 @@
 #include <QStringList>
 
 // The text import and export commands ("io1", "io2", "io3", "io4", "mxi", "mxo", "sfo") and the exports of
-// the extraction window: the Becky2 address book ("sfa") and vCard cards ("sfd"). Each runs the options
+// the extraction window: the Becky2 address book ("sfa") and vCard cards ("sfd"); and the vCard import ("vci"). Each runs the options
 // dialog, reads or writes the file with its retry question and reports the outcome.
 namespace screens {
 class MasterEditDialog;
@@ -46,6 +46,9 @@ public:
     void exportExtraction(const QList<storage::CustomerListEntry> &entries);
     void exportAddressBook(const QList<storage::CustomerListEntry> &entries);
     void exportVCard(const QList<storage::CustomerListEntry> &entries);
+    // "vci": the cards of a vCard file as new customer files of the current group, the cards that match
+    // customer files of the group shown first (VCardDuplicatesWindow).
+    void importVCard();
 
 private:
     WorkSession &m_session;
