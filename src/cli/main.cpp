@@ -482,8 +482,72 @@ QList<CommandOption> importOptions()
     return textOptions()
            + QList<CommandOption>{{{u"y"_s, u"yes"_s}, {},
                                    localized(u"グループに入りきらないとき、入る分だけ入力します"_s,
-                                             u"when the group has no room for every line, import what fits"_s)}}
+                                             u"when the group has no room for every line, import what fits"_s)},
+                                  {{u"vcard"_s}, {},
+                                   localized(u"FILE を vCard ファイルとして入力します"_s, u"read FILE as a vCard file"_s)},
+                                  {{u"duplicates"_s}, u"import|skip|fill"_s,
+                                   localized(u"vCard でグループの顧客と同じカード（メール、電話番号、名前とかな）を、新しく"_s
+                                             u"入力する、入力しない（既定）、既存の顧客の空いている項目に入力する"_s,
+                                             u"vCard cards that match a customer of the group (mail, number, name and "_s
+                                             u"reading): import them anyway, skip them (default), or fill the "_s
+                                             u"customer's empty items"_s)}}
            + folderOptions();
+}
+
+Status runVCardImport(const platform::ParsedCommandLine &args, storage::DataFolder &data, int group,
+                      const QString &path, exchange::VCardDuplicateChoice choice)
+{
+    const usecases::CustomerVCardImport run =
+        usecases::importCustomerVCard(data, group, path, choice, args.isSet(u"y"_s), terminalProgress(args, localized(u"入力中"_s, u"importing"_s)));
+    const QString maximum = withThousands(storage::kMaxCustomersPerGroup);
+    switch (run.outcome) {
+    case usecases::CustomerVCardImport::Imported:
+        break;
+    case usecases::CustomerVCardImport::NotRead:
+        return fail(Failure, localized(u"「%1」を読めません。"_s, u"cannot read '%1'."_s).arg(path));
+    case usecases::CustomerVCardImport::NoCards:
+        return fail(Failure, localized(u"「%1」には、取り込めるvCardのカードがありません。"_s,
+                                       u"'%1' holds no vCard card that can be read."_s)
+                                 .arg(path));
+    case usecases::CustomerVCardImport::GroupFull:
+        return fail(Failure, localized(u"顧客ファイル数が最大数（%1）に達していますので、入力できません。"_s,
+                                       u"the group already holds the maximum of %1 customers: nothing imported."_s)
+                                 .arg(maximum));
+    case usecases::CustomerVCardImport::TooMany:
+        return fail(Failure, localized(u"現在の顧客数（%1）にvCard入力顧客数（%2）を追加すると、最大１グループ保存数（%3）を"_s
+                                       u"こえます。入る分だけ入力するには --yes を付けてください。"_s,
+                                       u"%1 customers and %2 cards exceed the group's maximum of %3: nothing imported "_s
+                                       u"(--yes imports what fits)."_s)
+                                 .arg(withThousands(run.customersBefore), withThousands(run.newCards), maximum));
+    case usecases::CustomerVCardImport::NotCounted:
+    case usecases::CustomerVCardImport::NotStored:
+        if (run.stored.definitionsHaveChanged())
+            return fail(Failure, localized(u"項目の設定がほかのPCで変更されたため、入力しませんでした。"_s,
+                                           u"the item settings were changed elsewhere: nothing imported."_s));
+        return fail(Failure, localized(u"グループ %1 のファイルに書き込めないため、入力しませんでした"_s
+                                       u"（ほかのPCで使用中かもしれません）。"_s,
+                                       u"the file of group %1 cannot be written (another installation may be using it): "_s
+                                       u"nothing imported."_s)
+                                 .arg(group));
+    }
+    note(args, localized(u"%1枚のカードを読み、%2件の顧客ファイルを入力しました。"_s,
+                         u"%1 cards read, %2 customer files imported."_s)
+                   .arg(withThousands(run.cards), withThousands(run.result.added.size())));
+    if (run.duplicates > 0)
+        note(args, localized(u"グループの顧客と同じカード：%1枚（空いている項目に入力：%2件）。"_s,
+                             u"%1 cards matched customers of the group (%2 customers filled)."_s)
+                       .arg(withThousands(run.duplicates), withThousands(run.result.updated.size())));
+    if (run.result.skipped > 0)
+        note(args, localized(u"入力しなかったカード：%1枚。"_s, u"%1 cards left out."_s).arg(withThousands(run.result.skipped)));
+    for (const exchange::VCardSkipped &s : run.malformed)
+        note(args, localized(u"%1行目のカードは形式に誤りがあるため飛ばしました。"_s,
+                             u"the card at line %1 is malformed and was skipped."_s)
+                       .arg(s.line));
+    if (run.adjusted.cut > 0)
+        note(args, localized(u"項目に入りきらない値が%1件あり、入る長さで切り詰めました。"_s,
+                             u"%1 values were cut to their item's length."_s)
+                       .arg(withThousands(run.adjusted.cut)));
+    return Success;
 }
 
 Status runImport(const platform::ParsedCommandLine &args)
@@ -495,6 +559,22 @@ Status runImport(const platform::ParsedCommandLine &args)
     if (!textOptionsOf(args, group, options, reason))
         return usage(reason, command);
     options.fileName = args.positional.at(1);
+    int duplicates = 2;
+    if (args.isSet(u"duplicates"_s)
+        && !codeOf(args.value(u"duplicates"_s), {u"import"_s, u"skip"_s, u"fill"_s}, duplicates))
+        return usage(localized(u"--duplicates の値「%1」は import、skip、fill のどれでもありません。"_s,
+                               u"--duplicates '%1' is none of import, skip, fill."_s)
+                         .arg(args.value(u"duplicates"_s)),
+                     command);
+    if (args.isSet(u"vcard"_s)) {
+        storage::DataFolder data;
+        if (const Status opened = openFolder(args, data, true); opened != Success)
+            return opened;
+        const exchange::VCardDuplicateChoice choice = duplicates == 1   ? exchange::VCardDuplicateChoice::ImportAnyway
+                                                      : duplicates == 3 ? exchange::VCardDuplicateChoice::FillEmptyItems
+                                                                        : exchange::VCardDuplicateChoice::Skip;
+        return runVCardImport(args, data, group, options.fileName, choice);
+    }
 
     storage::DataFolder data;
     if (const Status opened = openFolder(args, data, true, group); opened != Success)

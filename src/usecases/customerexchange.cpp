@@ -1,5 +1,9 @@
 #include "customerexchange.h"
 
+#include "storage/customerstore.h"
+
+#include <QFile>
+
 #include "exchange/addressbook.h"
 #include "storage/customerfiles.h"
 #include "storage/values.h"
@@ -83,6 +87,63 @@ CustomerTextImport importCustomerText(const storage::DataFolder &data, int group
     }
     run.imported = run.result.added.size();
     run.outcome = CustomerTextImport::Imported;
+    return run;
+}
+
+CustomerVCardImport importCustomerVCard(const storage::DataFolder &data, int group, const QString &path,
+                                        exchange::VCardDuplicateChoice choice, bool importWhatFits,
+                                        const platform::ProgressCallback &progress)
+{
+    CustomerVCardImport run;
+    const qint64 maximum = storage::kMaxCustomersPerGroup;
+    QList<storage::CustomerListEntry> customers;
+    if (const storage::Result listed = storage::loadCustomerList(data, group, {}, customers); !listed) {
+        run.outcome = CustomerVCardImport::NotCounted;
+        run.error = listed.error();
+        return run;
+    }
+    run.customersBefore = customers.size();
+    if (run.customersBefore >= maximum) {
+        run.outcome = CustomerVCardImport::GroupFull;
+        return run;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        run.error = file.errorString();
+        return run;
+    }
+    const exchange::VCardFile cards = exchange::readVCards(file.readAll());
+    if (file.error() != QFileDevice::NoError) {
+        run.error = file.errorString();
+        return run;
+    }
+    run.cards = cards.cards.size();
+    run.malformed = cards.skipped;
+    if (cards.cards.isEmpty()) {
+        run.outcome = CustomerVCardImport::NoCards;
+        return run;
+    }
+    const storage::ItemDefinitions items = data.config.itemsOfGroup(group);
+    const exchange::VCardItems fields = exchange::vcardItemsOf(items);
+    QList<exchange::VCardValues> values;
+    values.reserve(cards.cards.size());
+    for (const exchange::VCardContact &card : cards.cards)
+        values.append(exchange::vcardValuesOf(card, fields, items, &run.adjusted));
+    const QList<exchange::VCardDuplicate> duplicates = exchange::vcardDuplicates(values, customers, fields);
+    run.duplicates = duplicates.size();
+    run.newCards = values.size() - (choice == exchange::VCardDuplicateChoice::ImportAnyway ? 0 : duplicates.size());
+    const qsizetype fitting = linesThatFit(run.customersBefore, maximum, run.newCards);
+    if (fitting < run.newCards && !importWhatFits) {
+        run.outcome = CustomerVCardImport::TooMany;
+        return run;
+    }
+    run.stored = exchange::importVCardValues(data, group, values, duplicates, choice, int(fitting), run.result, progress);
+    if (!run.stored) {
+        run.outcome = CustomerVCardImport::NotStored;
+        run.error = run.stored.error();
+        return run;
+    }
+    run.outcome = CustomerVCardImport::Imported;
     return run;
 }
 

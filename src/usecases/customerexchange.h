@@ -3,6 +3,7 @@
 #include "exchange/textfile.h"
 #include "exchange/textimport.h"
 #include "exchange/vcard.h"
+#include "exchange/vcardimport.h"
 #include "platform/progress.h"
 #include "storage/customer.h"
 #include "storage/datastore.h"
@@ -60,5 +61,26 @@ struct CustomerTextImport
 CustomerTextImport importCustomerText(const storage::DataFolder &data, int group,
                                       const exchange::TextExchangeOptions &options, bool importWhatFits,
                                       const platform::ProgressCallback &progress = {});
+
+struct CustomerVCardImport
+{
+    enum Outcome { Imported, NotRead, GroupFull, TooMany, NotCounted, NotStored, NoCards };
+    Outcome outcome = NotRead;
+    qint64 customersBefore = 0;
+    qsizetype cards = 0;      // the cards read
+    qsizetype duplicates = 0; // the cards that match customer files of the group
+    qsizetype newCards = 0;   // the cards the choice makes new customer files
+    QList<exchange::VCardSkipped> malformed;
+    exchange::ValueAdjustments adjusted;
+    exchange::VCardImport result;
+    storage::Result stored;
+    QString error;
+};
+
+// Imports the cards of a vCard file into the group as the list's vCard import does, the cards that match
+// customer files handled by the choice; the capacity rule as importCustomerText's.
+CustomerVCardImport importCustomerVCard(const storage::DataFolder &data, int group, const QString &path,
+                                        exchange::VCardDuplicateChoice choice, bool importWhatFits,
+                                        const platform::ProgressCallback &progress = {});
 
 } // namespace usecases

@@ -324,6 +324,44 @@ private slots:
                                            "X-BECKY-NICKNAME:\r\nURL:\r\nEND:VCARD\r\n"));
     }
 
+    // import --vcard: the cards become customer files; a card that matches a customer of the group (here by
+    // its mail) is left out, imported all the same or fills the customer's empty items, as --duplicates says.
+    void importVCard_data()
+    {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<QStringList>("codes");
+        QTest::addColumn<QString>("phone");
+        QTest::newRow("default: skip") << QString() << QStringList{u"K1"_s, u"K2"_s} << QString();
+        QTest::newRow("import") << u"import"_s << QStringList{u"K1"_s, u"X9"_s, u"K2"_s} << QString();
+        QTest::newRow("fill") << u"fill"_s << QStringList{u"K1"_s, u"K2"_s} << u"06-1111-1111"_s;
+    }
+
+    void importVCard()
+    {
+        QFETCH(QString, choice);
+        QFETCH(QStringList, codes);
+        QFETCH(QString, phone);
+        addCustomers(3, {{u"K1"_s, u"a@example.jp"_s}});
+        const QString file = folder() + u"in.vcf"_s;
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:A\r\nEMAIL:A@example.jp\r\nTEL:06-1111-1111\r\n"
+                "NOTE:顧客コード：X9\r\nEND:VCARD\r\n"
+                "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:B\r\nNOTE:顧客コード：K2\r\nEND:VCARD\r\n");
+        f.close();
+        QStringList arguments = {u"import"_s, folder(), file, u"--vcard"_s, u"-g"_s, u"3"_s};
+        if (!choice.isEmpty())
+            arguments << u"--duplicates"_s << choice;
+        const Run run = cli(arguments);
+        QCOMPARE(run.status, 0);
+        QVERIFY(run.err.startsWith(u"2 cards read, %1 customer files imported.\n"_s.arg(codes.size() - 1)));
+        QCOMPARE(namesOfGroup(3), QStringList({u"鈴木"_s, u"田中"_s}) + codes);
+        QList<storage::CustomerListEntry> list;
+        QVERIFY(storage::loadCustomerList(data(), 3, {}, list));
+        QCOMPARE(storage::splitClip(list.at(2).listLine, storage::ClipForm::Row, 10).cells.at(9), phone);
+        QCOMPARE(cli({u"import"_s, folder(), file, u"--vcard"_s, u"--duplicates"_s, u"maybe"_s}).status, 2);
+    }
+
     // import: the lines become customer files of the group, in file order, with the chosen items.
     void importLines()
     {
