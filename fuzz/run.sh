@@ -21,7 +21,7 @@ fi
 
 SECONDS_EACH=${1:-30}
 [ $# -gt 0 ] && shift
-TARGETS=${*:-"delimited textimport kenall settings previoussettings printlayout values jetpipe"}
+TARGETS=${*:-"delimited textimport kenall settings previoussettings printlayout values jetpipe vcard"}
 
 command -v clang++ >/dev/null 2>&1 || { echo "fuzz: clang++ is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
 CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKURAMASU_FUZZ=ON >/dev/null
