@@ -120,7 +120,18 @@ Grid::Grid(QWidget *parent)
             [this](const QModelIndex &index) { emit cellDoubleClicked(index.column() + 1, index.row() + 1); });
 }
 
-Grid::~Grid() = default;
+Grid::~Grid()
+{
+    // A grid that is a window of its own hides its children only once it is no grid any more (in
+    // QWidget's destructor), and the frozen view follows the grid's scroll bar on every hide. So the
+    // frozen view goes first, while the grid is whole; the editor may live in it and stays with the grid.
+    if (m_frozen) {
+        if (m_editor->parentWidget() == m_frozen->viewport())
+            m_editor->setParent(viewport());
+        delete m_frozen;
+        m_frozen = nullptr;
+    }
+}
 
 // ---- size ----
 

@@ -121,17 +121,19 @@ ListScreen::ListScreen(QWidget *parent)
     dressGrid(*m_grid);
     // The list's Ctrl keys come first; every other key keeps the grid's own default.
     m_grid->addKeyHandler(this, [this](const GridKeyEvent &key) { return onKey(key); });
-    connect(m_grid, &Grid::colWidthChanged, this, [this](int col) {
-        if (m_grid->colWidth(col) < kMinimumColWidth)
-            m_grid->setColWidth(col, kMinimumColWidth);
+    // The grid asks these while the screen's window closes in its destruction, when the screen is no
+    // ListScreen any more: they hold the grid itself, not the screen.
+    connect(m_grid, &Grid::colWidthChanged, m_grid, [grid = m_grid](int col) {
+        if (grid->colWidth(col) < kMinimumColWidth)
+            grid->setColWidth(col, kMinimumColWidth);
     });
     // A column at the width a new installation gives it shows its whole heading ("条件検索結果" needs more
     // than the mark column's few characters); a width the user has chosen is kept as it is, cut heading
     // and all. Columns that leave the window room over share it, so that a class of few items fills the
     // list.
     const storage::InstallationSettings defaults = storage::defaultInstallationSettings();
-    m_grid->setHeadingFit([this, widths = defaults.listWidths[0]](int col) {
-        return col >= 1 && col <= int(widths.size()) && qAbs(m_grid->colWidth(col) - widths[size_t(col - 1)]) < 0.005;
+    m_grid->setHeadingFit([grid = m_grid, widths = defaults.listWidths[0]](int col) {
+        return col >= 1 && col <= int(widths.size()) && qAbs(grid->colWidth(col) - widths[size_t(col - 1)]) < 0.005;
     });
     QList<int> sharing;
     for (int col = 2; col <= kColumns; ++col)

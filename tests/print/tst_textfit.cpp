@@ -314,8 +314,10 @@ private slots:
         RecordingEngine engine;
         QVERIFY(runPrintJob(job, engine, data, m_settings));
         const QString printed = printValueText(37, u"98765"_s, data.items).text;
+        // texts() hands back a copy: keep it, for the pointer below points into it.
+        const std::vector<DrawnItem> texts = engine.texts();
         const DrawnItem *number = nullptr;
-        for (const DrawnItem &t : engine.texts())
+        for (const DrawnItem &t : texts)
             if (t.text == printed)
                 number = &t;
         QCOMPARE(number != nullptr, drawn);
