@@ -193,7 +193,9 @@ PrintStartDialog::PrintStartDialog(const PrintStartOptions &options, QWidget *pa
         m_destination = new QComboBox(this);
         m_destination->setObjectName(u"destination"_s);
         m_destination->addItems(options.destinations);
-        m_destination->setCurrentIndex(qBound(0, options.destination, int(options.destinations.size()) - 1));
+        // With no destination at all (no printer is set up) the list stays empty and nothing is chosen.
+        if (!options.destinations.isEmpty())
+            m_destination->setCurrentIndex(qBound(0, options.destination, int(options.destinations.size()) - 1));
         m_destination->setEnabled(options.destinations.size() > 1);
         auto *caption = new QLabel(u"出力先(&O)："_s, this);
         caption->setBuddy(m_destination);
