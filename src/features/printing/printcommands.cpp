@@ -21,6 +21,7 @@
 #include "printprogress.h"
 #include "printstartdialog.h"
 #include "storage/datastore.h"
+#include "usecases/customerprint.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -101,20 +102,9 @@ void PrintCommands::registerCommands(CommandDispatcher &commands)
 
 print::PrintData PrintCommands::dataFor(const QList<storage::CustomerListEntry> *extraction) const
 {
-    const storage::Configuration &config = m_session.dataFolder().config;
-    const int group = m_session.appSession().currentGroup;
-    const int classNumber = config.group(group).classNumber;
-    print::PrintData data;
-    data.className = config.classInfo(classNumber).name;
-    data.groupName = config.group(group).name;
-    data.items = config.itemsOfClass(classNumber);
-    data.sender = {platform::readSetting(userkeys::kSenderZip), platform::readSetting(userkeys::kSenderAddress),
-                   platform::readSetting(userkeys::kSenderName), platform::readSetting(userkeys::kSenderPhone)};
     const QList<storage::CustomerListEntry> &entries = extraction ? *extraction : m_session.list()->entries();
-    data.rows.reserve(size_t(entries.size()));
-    for (const storage::CustomerListEntry &e : entries)
-        data.rows.push_back(e.listLine);
-    return data;
+    return usecases::printDataOf(m_session.dataFolder().config, m_session.appSession().currentGroup, entries,
+                                 usecases::storedPrintSender());
 }
 
 // The information sheet prints the current customer: from the list screen it is read into the input
@@ -178,9 +168,7 @@ void PrintCommands::start(const QString &code, const QList<storage::CustomerList
     }
     if (!prepareInformationSheet(job, data))
         return;
-    const storage::PrintLayout &layout = state.print.layouts[size_t(job.slot - 1)];
-    job.headerText = layout.headerText;
-    job.elementText = layout.elementText;
+    usecases::takeLayoutTexts(job, state.print);
     if (preview)
         this->preview(job, data);
     else

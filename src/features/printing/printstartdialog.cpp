@@ -2,6 +2,7 @@
 
 #include "platform/message.h"
 #include "storage/config.h"
+#include "usecases/customerprint.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -295,19 +296,14 @@ QString PrintStartDialog::correctedSetting(int row, const QString &text) const
 
 void PrintStartDialog::fillJob(print::PrintJob &job) const
 {
-    job.continueFlag = true;
-    job.slot = m_chosen;
-    // A row beyond the rows there are is the last one, as the cell's maximum has it.
-    const int n = qMax(m_options.rowCount, 1);
-    job.firstRow = qMin(cellNumber(FirstRow), n);
-    job.lastRow = qMin(cellNumber(LastRow), n);
-    if (job.firstRow > job.lastRow)
-        std::swap(job.firstRow, job.lastRow);
-    const int copies = cellNumber(Copies);
-    job.copies = copies <= 0 ? 1 : qMin(copies, 99);
-    const int start = cellNumber(StartPosition);
-    job.startPosition = start <= 0 ? 1 : qMin(start, 999);
-    job.ignoreLayoutPaper = ignorePaper();
+    usecases::PrintChoice choice;
+    choice.slot = m_chosen;
+    choice.firstRow = cellNumber(FirstRow);
+    choice.lastRow = cellNumber(LastRow);
+    choice.copies = cellNumber(Copies);
+    choice.startPosition = cellNumber(StartPosition);
+    choice.ignorePaper = ignorePaper();
+    usecases::fillPrintJob(job, choice, m_options.rowCount);
 }
 
 } // namespace shell

@@ -49,7 +49,7 @@ public:
     // it becomes the nearest end of that range, anything that is not a number the range's start.
     QString correctedSetting(int row, const QString &text) const;
     // Fills the job's slot, rows, copies, start position and paper switch from the dialog, the continue flag
-    // set; rows exchanged when the first is after the last, copies and start position at least 1.
+    // set, with the corrections of usecases::fillPrintJob (the command line's print makes the same).
     void fillJob(print::PrintJob &job) const;
 
     QListWidget *kindList() const { return m_kinds; }
