@@ -56,8 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     for (qsizetype i = 0; i < values.size(); ++i) {
         const QStringList &c = values.at(i).cells;
-        const bool keyed = !c.at(fields.mail - 1).isEmpty() || !c.at(fields.phone - 1).isEmpty()
-                           || !c.at(fields.mobile - 1).isEmpty();
+        // A number is a key by its digits: a TEL of letters alone ("tel") matches nothing.
+        const auto hasDigit = [](const QString &text) {
+            return std::any_of(text.begin(), text.end(), [](QChar ch) { return ch.isDigit(); });
+        };
+        const bool keyed = !c.at(fields.mail - 1).isEmpty() || hasDigit(c.at(fields.phone - 1))
+                           || hasDigit(c.at(fields.mobile - 1));
         if (keyed)
             FUZZ_CHECK(std::any_of(found.begin(), found.end(), [i](const exchange::VCardDuplicate &d) { return d.card == i; }));
     }
