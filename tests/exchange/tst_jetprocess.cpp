@@ -129,7 +129,10 @@ private slots:
         QVERIFY(order.open(QIODevice::WriteOnly));
         order.write(mode);
         order.close();
-        exchange::JetReaderProcess reader{kFake, 1, 600, memory};
+        // Only the hanging reader is waited for briefly: the others may take a while on a busy machine
+        // (filling 512 MB of memory is no output either).
+        const int idleSeconds = mode == "hang" ? 1 : 60;
+        exchange::JetReaderProcess reader{kFake, idleSeconds, 600, memory};
         exchange::JetRows rows;
         QString error;
         QCOMPARE(
