@@ -177,6 +177,137 @@ std::array<QString, storage::kStringItems + 1> labelHonorifics(const QStringList
     return out;
 }
 
+// Whether the layout takes `field` for a joint name or a joint name's honorific: such an item prints only
+// there, never by its own element.
+bool jointNameField(int field, const storage::LabelLayoutHeader &header)
+{
+    const auto names = header.jointNames();
+    const auto own = header.jointHonorifics();
+    return field >= 1 && field <= storage::kStringItems
+           && (std::find(names.begin(), names.end(), field) != names.end()
+               || std::find(own.begin(), own.end(), field) != own.end());
+}
+
+// The person's name with the joint names (連名) under it: the family name once, then the given names, the
+// person's first, each with its honorific. `person` is 0 when the label has no joint name to print.
+struct JointNames
+{
+    int person = 0;
+    QString family; // the person's family name with the space after it ("山田 "); empty when not parted
+    QStringList given;
+    QStringList honorifics;
+};
+
+// The person is the last honorific item of the class, printed and not blank; the family name is what
+// comes before the first space of its value. A joint name typed with that family name and a space loses
+// them. A joint name's honorific is the value of its honorific item, or the person's honorific when that
+// is blank or the layout names none.
+JointNames jointNames(const QStringList &values, const storage::ItemDefinitions &items,
+                      const std::vector<storage::PrintElement> &elements,
+                      const std::array<QString, storage::kStringItems + 1> &honorifics,
+                      const storage::LabelLayoutHeader &header)
+{
+    JointNames out;
+    int person = 0;
+    for (const int field : items.honorificItems)
+        if (field >= 1 && field <= storage::kStringItems)
+            person = field;
+    if (person == 0 || elements[size_t(person)].print != 1 || jointNameField(person, header))
+        return out;
+    const auto valueOf = [&](int field) { return storage::trimSpacesRight(values[field - 1]).trimmed(); };
+    const auto isSpace = [](QChar ch) { return ch == u' ' || ch == u'　'; };
+    const QString name = valueOf(person);
+    if (name.isEmpty())
+        return out;
+    qsizetype cut = 0;
+    while (cut < name.size() && !isSpace(name.at(cut)))
+        ++cut;
+    const QString familyName = cut < name.size() ? name.left(cut) : QString();
+    while (cut < name.size() && isSpace(name.at(cut)))
+        ++cut;
+    if (!familyName.isEmpty())
+        out.family = name.left(cut);
+    out.given << (familyName.isEmpty() ? name : name.mid(cut));
+    out.honorifics << honorifics[size_t(person)];
+
+    const auto names = header.jointNames();
+    const auto own = header.jointHonorifics();
+    for (size_t k = 0; k < names.size(); ++k) {
+        const int field = names[k];
+        if (field < 1 || field > storage::kStringItems || field == person)
+            continue;
+        QString given = valueOf(field);
+        if (!familyName.isEmpty() && given.startsWith(familyName) && given.size() > familyName.size()
+            && isSpace(given.at(familyName.size()))) {
+            given.remove(0, familyName.size());
+            while (!given.isEmpty() && isSpace(given.front()))
+                given.remove(0, 1);
+        }
+        if (given.isEmpty())
+            continue;
+        QString honorific = own[k] >= 1 && own[k] <= storage::kStringItems ? valueOf(own[k]) : QString();
+        if (honorific.isEmpty())
+            honorific = honorifics[size_t(person)];
+        out.given << given;
+        out.honorifics << honorific;
+    }
+    if (out.given.size() > 1)
+        out.person = person;
+    return out;
+}
+
+// The person's name across with the joint names under it, in the person's element at its place: the given
+// names start where the person's given name starts and the honorifics stand one under the other after
+// the longest name. The whole block is drawn smaller, all of it alike, when it is wider or higher than
+// the element's room.
+bool drawJointNamesAcross(Composer &c, storage::PrintElement e, const QRectF &room, const JointNames &joint)
+{
+    c.setElementFont(e);
+    struct Measure
+    {
+        double indent = 0;
+        double honorificX = 0;
+        double width = 0;
+        double lineHeight = 0;
+    };
+    const auto measure = [&] {
+        const double bold = c.engine().font().bold ? 1.05 : 1;
+        const auto width = [&](const QString &t) { return t.isEmpty() ? 0 : c.engine().textSize(t).width() * bold; };
+        Measure m;
+        m.indent = width(joint.family);
+        m.honorificX = width(joint.family + joint.given.front());
+        for (qsizetype i = 1; i < joint.given.size(); ++i)
+            m.honorificX = qMax(m.honorificX, m.indent + width(joint.given[i]));
+        double honorific = 0;
+        for (const QString &h : joint.honorifics)
+            honorific = qMax(honorific, width(h));
+        m.width = m.honorificX + honorific;
+        m.lineHeight = c.engine().textSize(QString()).height() * (c.engine().font().bold ? 1.01 : 1);
+        return m;
+    };
+    Measure m = measure();
+    const double lines = double(joint.given.size());
+    const double scale = qMin(room.width() / qMax(m.width, 0.01), room.height() / qMax(m.lineHeight * lines, 0.01));
+    if (scale < 1) {
+        e.size = qMax(kSmallestTextPt, c.engine().font().size * scale);
+        c.setElementFont(e);
+        m = measure();
+    }
+    const double x = c.originX + qBound(room.left(), e.left, qMax(room.left(), room.right() - m.width));
+    double y = c.originY + qBound(room.top(), e.top, qMax(room.top(), room.bottom() - m.lineHeight * lines));
+    const QColor colour = storedColour(e.colour);
+    for (qsizetype i = 0; i < joint.given.size(); ++i) {
+        if (i == 0)
+            c.engine().drawText(QPointF(x, y), joint.family + joint.given.front(), colour);
+        else
+            c.engine().drawText(QPointF(x + m.indent, y), joint.given[i], colour);
+        if (!joint.honorifics[i].isEmpty())
+            c.engine().drawText(QPointF(x + m.honorificX, y), joint.honorifics[i], colour);
+        y += m.lineHeight;
+    }
+    return c.yieldAndContinue();
+}
+
 // The address item and the text item after it (building, room), unless that one carries a name.
 bool addressLine(int field, const storage::ItemDefinitions &items)
 {
@@ -217,7 +348,7 @@ void fitColumnFont(Composer &c, storage::PrintElement e, double size, const QStr
 bool drawVerticalAddress(Composer &c, const std::vector<storage::PrintElement> &elements, const LabelPlace &place,
                          const QStringList &values, const PrintData &data,
                          const std::array<QString, storage::kStringItems + 1> &honorifics,
-                         const storage::LabelLayoutHeader &header)
+                         const JointNames &joint, const storage::LabelLayoutHeader &header)
 {
     const QPointF card = place.zipFrame - QPointF(44, 12);
     const VerticalStyle style{header.latinUpright == 1, header.twoDigitsAcross == 1};
@@ -262,7 +393,7 @@ bool drawVerticalAddress(Composer &c, const std::vector<storage::PrintElement> &
     std::vector<int> names;
     for (const int field : items.honorificItems)
         if (field >= 1 && field <= storage::kStringItems && field != address && field != second
-            && elementOf(field).print == 1 && !valueOf(field).isEmpty()
+            && elementOf(field).print == 1 && !valueOf(field).isEmpty() && !jointNameField(field, header)
             && std::find(names.begin(), names.end(), field) == names.end())
             names.push_back(field);
     if (names.empty())
@@ -281,7 +412,49 @@ bool drawVerticalAddress(Composer &c, const std::vector<storage::PrintElement> &
     // The person's name twice the size of its element, in the middle of the card: the family and given
     // names with the honorific set apart by a space's length.
     const int person = names.back();
-    const storage::PrintElement e = elementOf(person);
+    storage::PrintElement e = elementOf(person);
+    if (joint.person == person) {
+        // With joint names: the family name once at the head of the person's column, the given names in
+        // columns to its left from the same height, the honorifics side by side under the longest name.
+        // The block of columns is centred on the card, all of it drawn alike smaller when too long.
+        const double length = kBottom - kTop - 4;
+        const double base = (e.size > 0 ? e.size : 10) * 2;
+        const auto longest = [&](const QStringList &texts) {
+            double l = 0;
+            for (const QString &t : texts)
+                l = qMax(l, verticalLength(c.engine(), t, style));
+            return l;
+        };
+        const auto columnLength = [&] {
+            return verticalLength(c.engine(), joint.family, style) + longest(joint.given)
+                   + verticalLength(c.engine(), u"　"_s, style) + longest(joint.honorifics);
+        };
+        e.size = base;
+        c.setElementFont(e);
+        if (const double full = columnLength(); full > length) {
+            e.size = qMax(kSmallestTextPt, base * length / full);
+            c.setElementFont(e);
+        }
+        const double pitch = c.engine().font().size * 25.4 / 72 * 1.5;
+        const qsizetype columns = joint.given.size();
+        const double right = qMin(card.x() + 50 + double(columns - 1) * pitch / 2, nameX);
+        const double top = card.y() + kTop + 4;
+        const double givenTop = top + verticalLength(c.engine(), joint.family, style);
+        const double honorificTop = givenTop + longest(joint.given) + verticalLength(c.engine(), u"　"_s, style);
+        const QColor colour = storedColour(e.colour);
+        for (qsizetype i = 0; i < columns; ++i) {
+            const double x = right - double(i) * pitch;
+            if (i == 0)
+                drawVertical(c.engine(), joint.family + joint.given.front(), x, top, colour, style);
+            else
+                drawVertical(c.engine(), joint.given[i], x, givenTop, colour, style);
+            if (!joint.honorifics[i].isEmpty())
+                drawVertical(c.engine(), joint.honorifics[i], x, honorificTop, colour, style);
+            if (!c.yieldAndContinue())
+                return false;
+        }
+        return true;
+    }
     const QString honorific = honorifics[size_t(person)];
     const QString text = valueOf(person) + (honorific.isEmpty() ? QString() : u"　"_s + honorific);
     fitColumnFont(c, e, (e.size > 0 ? e.size : 10) * 2, text, kBottom - kTop - 4, style);
@@ -353,6 +526,7 @@ bool drawLabel(Composer &c, const std::vector<storage::PrintElement> &elements, 
 {
     const QStringList values = storage::splitClip(line, storage::ClipForm::Row, kFields).cells;
     const auto honorifics = labelHonorifics(values, data.items, settings, header);
+    const JointNames joint = jointNames(values, data.items, elements, honorifics, header);
     const bool vertical = postcard && header.vertical == 1;
     const double dx = place.corner.x() - c.originX;
     const double dy = place.corner.y() - c.originY;
@@ -362,9 +536,16 @@ bool drawLabel(Composer &c, const std::vector<storage::PrintElement> &elements, 
             continue;
         if (vertical && field != data.items.zipItem && verticalField(field, data.items))
             continue;
+        if (jointNameField(field, header))
+            continue;
         e.left += dx;
         e.right += dx;
         e.top += dy;
+        if (field == joint.person && field != 0) {
+            if (!drawJointNamesAcross(c, e, place.rooms[size_t(field)].translated(dx, dy), joint))
+                return false;
+            continue;
+        }
         PrintedValue v;
         if (field >= 1 && field <= storage::kStringItems) {
             v = {values[field - 1], u"左上"_s};
@@ -388,7 +569,7 @@ bool drawLabel(Composer &c, const std::vector<storage::PrintElement> &elements, 
         if (!c.drawElementText(e, v.text, v.alignment, 0, Composer::Part::Both, &room))
             return false;
     }
-    if (vertical && !drawVerticalAddress(c, elements, place, values, data, honorifics, header))
+    if (vertical && !drawVerticalAddress(c, elements, place, values, data, honorifics, joint, header))
         return false;
     if (postcard && header.printSender == 1 && !data.sender.isEmpty())
         return drawSender(c, data.sender, place.zipFrame - QPointF(44, 12), vertical);

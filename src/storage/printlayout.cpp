@@ -174,10 +174,12 @@ const std::array<LayoutField<B>, 12> labelHeaderFields = {
     NumberField<B>{&B::labelWidth}, NumberField<B>{&B::labelHeight}, NumberField<B>{&B::gapX},
     NumberField<B>{&B::gapY},       NumberField<B>{&B::zipFrameX},   NumberField<B>{&B::zipFrameY},
 };
-const std::array<LayoutField<B>, 7> labelOptionFields = {
-    CountField<B>{&B::vertical},      CountField<B>{&B::kanjiNumerals},   CountField<B>{&B::tensWithJu},
-    CountField<B>{&B::latinUpright},  CountField<B>{&B::twoDigitsAcross}, CountField<B>{&B::honorificItem},
-    CountField<B>{&B::printSender},
+const std::array<LayoutField<B>, 13> labelOptionFields = {
+    CountField<B>{&B::vertical},        CountField<B>{&B::kanjiNumerals},   CountField<B>{&B::tensWithJu},
+    CountField<B>{&B::latinUpright},    CountField<B>{&B::twoDigitsAcross}, CountField<B>{&B::honorificItem},
+    CountField<B>{&B::printSender},     CountField<B>{&B::jointName1},      CountField<B>{&B::jointName2},
+    CountField<B>{&B::jointName3},      CountField<B>{&B::jointHonorific1}, CountField<B>{&B::jointHonorific2},
+    CountField<B>{&B::jointHonorific3},
 };
 
 // The 15 TAB-separated fields of an element line.
@@ -503,14 +505,8 @@ LabelLayoutHeader parseLabelHeader(const QString &text)
     const int base = int(labelHeaderFields.size());
     const QStringList values = headerValues(text, base + labelOptionCount());
     LabelLayoutHeader h = readFields<LabelLayoutHeader>(values, labelHeaderFields);
-    const LabelLayoutHeader options = readFields<LabelLayoutHeader>(values.mid(base), labelOptionFields);
-    h.vertical = options.vertical;
-    h.kanjiNumerals = options.kanjiNumerals;
-    h.tensWithJu = options.tensWithJu;
-    h.latinUpright = options.latinUpright;
-    h.twoDigitsAcross = options.twoDigitsAcross;
-    h.honorificItem = options.honorificItem;
-    h.printSender = options.printSender;
+    for (int i = 0; i < labelOptionCount(); ++i)
+        readField(h, labelOptionFields[size_t(i)], values[base + i]);
     return h;
 }
 

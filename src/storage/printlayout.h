@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <vector>
 
 // The two packed texts of a print layout slot and their parsed forms.
@@ -87,6 +88,17 @@ struct LabelLayoutHeader
     int twoDigitsAcross = 0; // vertical: a number of two digits side by side in one place (縦中横)
     int honorificItem = 0;   // 1..36: the text item whose value, when not blank, is the name's honorific
     int printSender = 0;     // the sender of the settings at the card's lower left
+    // Joint names (連名): 1..36, the text items of up to three further given names, printed under the
+    // person's given name with the family name given once; and the text items of their honorifics (0 or a
+    // blank value: the person's honorific).
+    int jointName1 = 0;
+    int jointName2 = 0;
+    int jointName3 = 0;
+    int jointHonorific1 = 0;
+    int jointHonorific2 = 0;
+    int jointHonorific3 = 0;
+    std::array<int, 3> jointNames() const { return {jointName1, jointName2, jointName3}; }
+    std::array<int, 3> jointHonorifics() const { return {jointHonorific1, jointHonorific2, jointHonorific3}; }
     QStringList values() const;
     bool operator==(const LabelLayoutHeader &) const = default;
 };
