@@ -429,21 +429,30 @@ bool drawVerticalAddress(Composer &c, const std::vector<storage::PrintElement> &
             return verticalLength(c.engine(), joint.family, style) + longest(joint.given)
                    + verticalLength(c.engine(), u"　"_s, style) + longest(joint.honorifics);
         };
+        const auto fit = [&](double available) {
+            if (const double full = columnLength(); full > available) {
+                e.size = qMax(kSmallestTextPt, e.size * available / full);
+                c.setElementFont(e);
+            }
+        };
         e.size = base;
         c.setElementFont(e);
-        if (const double full = columnLength(); full > length) {
-            e.size = qMax(kSmallestTextPt, base * length / full);
-            c.setElementFont(e);
-        }
-        const double pitch = c.engine().font().size * 25.4 / 72 * 1.5;
+        fit(length);
         const qsizetype columns = joint.given.size();
-        const double right = qMin(card.x() + 50 + double(columns - 1) * pitch / 2, nameX);
+        const auto pitch = [&] { return c.engine().font().size * 25.4 / 72 * 1.5; };
+        const auto rightColumn = [&] { return qMin(card.x() + 50 + double(columns - 1) * pitch() / 2, nameX); };
+        // Columns that reach over the sender's area end above it.
+        const QRectF senderArea = kSenderArea.translated(card);
+        const double leftEdge = rightColumn() - double(columns - 1) * pitch() - pitch() / 3;
+        if (header.printSender == 1 && !data.sender.isEmpty() && leftEdge < senderArea.right())
+            fit(senderArea.top() - 1 - (card.y() + kTop + 4));
+        const double right = rightColumn();
         const double top = card.y() + kTop + 4;
         const double givenTop = top + verticalLength(c.engine(), joint.family, style);
         const double honorificTop = givenTop + longest(joint.given) + verticalLength(c.engine(), u"　"_s, style);
         const QColor colour = storedColour(e.colour);
         for (qsizetype i = 0; i < columns; ++i) {
-            const double x = right - double(i) * pitch;
+            const double x = right - double(i) * pitch();
             if (i == 0)
                 drawVertical(c.engine(), joint.family + joint.given.front(), x, top, colour, style);
             else

@@ -27,6 +27,8 @@ struct Addressee
     QString company;
     QString person;
     QString honorific; // text item 9
+    QStringList joint = {};    // text items 10..12: joint names
+    QStringList jointOwn = {}; // text items 13..15: their honorifics
 };
 
 PrintData addressees(const QList<Addressee> &rows)
@@ -41,6 +43,10 @@ PrintData addressees(const QList<Addressee> &rows)
         cells[5] = a.company;
         cells[7] = a.person;
         cells[8] = a.honorific;
+        for (qsizetype i = 0; i < a.joint.size(); ++i)
+            cells[9 + i] = a.joint[i];
+        for (qsizetype i = 0; i < a.jointOwn.size(); ++i)
+            cells[12 + i] = a.jointOwn[i];
         data.rows.push_back(storage::buildListLine(cells, 20240102, 0, QString()));
     }
     return data;
@@ -85,6 +91,20 @@ QByteArray pdfOf(const QString &path, PrintJob job, const PrintData &data, stora
 double centreX(const pdftools::Word &w)
 {
     return (w.xMinMm + w.xMaxMm) / 2;
+}
+
+// The postcard layout with joint names from items 10..12 and their honorifics from items 13..15.
+storage::LabelLayoutHeader jointHeader(int vertical)
+{
+    storage::LabelLayoutHeader h = postcardHeader();
+    h.vertical = vertical;
+    h.jointName1 = 10;
+    h.jointName2 = 11;
+    h.jointName3 = 12;
+    h.jointHonorific1 = 13;
+    h.jointHonorific2 = 14;
+    h.jointHonorific3 = 15;
+    return h;
 }
 
 } // namespace
@@ -304,6 +324,193 @@ private slots:
         QCOMPARE(names, expected);
     }
 
+    // Joint names read back from the PDF: across, every given name starts at the x of the person's given
+    // name, one line under the other, each followed by its honorific, the honorifics one under the other;
+    // in vertical type, every given name starts at the height of the person's given name, in columns from
+    // right to left, each with its honorific below it at one height. The family name is printed once, and
+    // the company loses its 御中 beside the person's 様.
+    void jointNamesAlign_data()
+    {
+        QTest::addColumn<int>("vertical");
+        QTest::addColumn<QString>("person");
+        QTest::addColumn<QStringList>("joint");
+        QTest::addColumn<QStringList>("own");
+        QTest::addColumn<QStringList>("given");
+        QTest::addColumn<QStringList>("honorifics");
+        const QStringList joint{u"花子"_s, u"山田 一郎"_s, u"美由紀"_s};
+        const QStringList own{QString(), u"くん"_s, u"　"_s};
+        const QStringList given{u"太郎"_s, u"花子"_s, u"一郎"_s, u"美由紀"_s};
+        const QStringList honorifics{u"様"_s, u"様"_s, u"くん"_s, u"様"_s};
+        QTest::newRow("across") << 0 << u"山田 太郎"_s << joint << own << given << honorifics;
+        QTest::newRow("across, ideographic space") << 0 << u"山田　太郎"_s << joint << own << given << honorifics;
+        QTest::newRow("across, a gap in the items") << 0 << u"山田 太郎"_s << QStringList{QString(), u"花子"_s}
+                                                    << QStringList{} << QStringList{u"太郎"_s, u"花子"_s}
+                                                    << QStringList{u"様"_s, u"様"_s};
+        QTest::newRow("vertical") << 1 << u"山田 太郎"_s << joint << own << given << honorifics;
+    }
+    void jointNamesAlign()
+    {
+        if (QStringLiteral(PDFTOTEXT).isEmpty())
+            QSKIP("pdftotext is not installed");
+        QFETCH(int, vertical);
+        QFETCH(QString, person);
+        QFETCH(QStringList, joint);
+        QFETCH(QStringList, own);
+        QFETCH(QStringList, given);
+        QFETCH(QStringList, honorifics);
+        Addressee a{u"100-0005"_s, u"東京都千代田区丸の内1-2-3"_s, QString(), u"東西商事"_s, person, QString()};
+        a.joint = joint;
+        a.jointOwn = own;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"joint.pdf"_s);
+        {
+            PdfEngine pdf(path);
+            PrintJob job = postcardJob(jointHeader(vertical), 1);
+            QVERIFY(runPrintJob(job, pdf, addressees({a}), m_settings));
+        }
+        const auto words = pdftools::words(QStringLiteral(PDFTOTEXT), path);
+        QString all;
+        for (const auto &w : words)
+            all += w.text + u' ';
+        QVERIFY2(!all.contains(u'御'), qPrintable(all));
+        QCOMPARE(all.count(u'山'), 1);
+        QVERIFY2(all.contains(u"東西商事"_s.at(0)), qPrintable(all));
+        const auto box = [](const pdftools::Word &w) {
+            return u"%1 %2–%3, %4–%5"_s.arg(w.text).arg(w.xMinMm).arg(w.xMaxMm).arg(w.yMinMm).arg(w.yMaxMm);
+        };
+
+        if (vertical == 0) {
+            // The words of the name lines, below the company's line (item 6 at 57 mm, the person at 69 mm).
+            std::vector<pdftools::Word> lines;
+            for (const auto &w : words)
+                if (w.yMinMm > 66)
+                    lines.push_back(w);
+            const auto wordOf = [&](const QString &text, double y) -> const pdftools::Word * {
+                for (const auto &w : lines)
+                    if (w.text.startsWith(text) && (y < 0 || qAbs(w.yMinMm - y) < 0.5))
+                        return &w;
+                return nullptr;
+            };
+            const pdftools::Word *first = wordOf(given[0], -1);
+            QVERIFY2(first, qPrintable(all));
+            double previousY = -1;
+            double honorificX = -1;
+            for (qsizetype i = 0; i < given.size(); ++i) {
+                const pdftools::Word *g = wordOf(given[i], -1);
+                QVERIFY2(g, qPrintable(given[i] + u" in "_s + all));
+                QVERIFY2(qAbs(g->xMinMm - first->xMinMm) < 0.3, qPrintable(box(*g) + u" / "_s + box(*first)));
+                QVERIFY2(g->yMinMm > previousY + 2, qPrintable(box(*g)));
+                previousY = g->yMinMm;
+                // The honorific on the same line after the name: in the same word or the next one.
+                const pdftools::Word *h = g->text.endsWith(honorifics[i]) && g->text != given[i]
+                                              ? g
+                                              : wordOf(honorifics[i], g->yMinMm);
+                QVERIFY2(h, qPrintable(honorifics[i] + u" after "_s + box(*g)));
+                const double hx = h == g ? g->xMaxMm - (g->xMaxMm - g->xMinMm) * honorifics[i].size() / g->text.size()
+                                         : h->xMinMm;
+                QVERIFY2(hx >= g->xMinMm + 1, qPrintable(box(*h)));
+                if (honorificX < 0)
+                    honorificX = hx;
+                QVERIFY2(qAbs(hx - honorificX) < 0.5, qPrintable(box(*h)));
+            }
+            // The family name before the first given name, once.
+            const pdftools::Word *family = wordOf(u"山田"_s, first->yMinMm);
+            QVERIFY(family && family->xMaxMm < first->xMinMm + 0.1);
+            return;
+        }
+
+        // Vertical: each character is a word of its own, found by where it stands (pdftotext reorders them).
+        const auto find = [&](QChar ch, const auto &where) -> const pdftools::Word * {
+            for (const auto &w : words)
+                if (w.text == QString(ch) && where(w))
+                    return &w;
+            return nullptr;
+        };
+        const pdftools::Word *familyHead = find(u'山', [](const pdftools::Word &) { return true; });
+        QVERIFY(familyHead);
+        double previousX = centreX(*familyHead);
+        double givenTop = -1;
+        double honorificTop = -1;
+        for (qsizetype i = 0; i < given.size(); ++i) {
+            // The person's given name in the family name's column, each joint name a column further left.
+            const pdftools::Word *head = find(given[i].front(), [&](const pdftools::Word &w) {
+                return i == 0 ? qAbs(centreX(w) - previousX) < 0.6 : centreX(w) < previousX - 3;
+            });
+            QVERIFY2(head, qPrintable(given[i]));
+            const double x = centreX(*head);
+            previousX = x;
+            if (givenTop < 0)
+                givenTop = head->yMinMm;
+            QVERIFY2(qAbs(head->yMinMm - givenTop) < 0.3, qPrintable(box(*head)));
+            double y = head->yMinMm;
+            for (const QString &text : {given[i].mid(1), honorifics[i]}) {
+                for (const QChar ch : text) {
+                    const pdftools::Word *w = find(ch, [&](const pdftools::Word &o) {
+                        return qAbs(centreX(o) - x) < 1 && o.yMinMm > y;
+                    });
+                    QVERIFY2(w, qPrintable(QString(ch) + u" of "_s + text + u" below "_s + box(*head)));
+                    if (text == honorifics[i] && ch == text.front()) {
+                        if (honorificTop < 0)
+                            honorificTop = w->yMinMm;
+                        QVERIFY2(qAbs(w->yMinMm - honorificTop) < 0.5, qPrintable(box(*w)));
+                    }
+                    y = w->yMinMm;
+                }
+            }
+        }
+        // The person's column starts with the family name, above the given names.
+        QVERIFY(familyHead->yMinMm < givenTop - 5);
+    }
+
+    // Joint-name items that are empty on a card, or a card without the person's name, print nothing more
+    // than the layout without joint names: the same PDF.
+    void emptyJointNamesPrintNothingExtra_data()
+    {
+        QTest::addColumn<int>("vertical");
+        QTest::addColumn<QString>("person");
+        QTest::addColumn<QStringList>("joint");
+        QTest::newRow("across, empty items") << 0 << u"山田 太郎"_s << QStringList{QString(), u"　"_s, QString()};
+        QTest::newRow("vertical, empty items") << 1 << u"山田 太郎"_s << QStringList{};
+        QTest::newRow("no person") << 0 << QString() << QStringList{u"花子"_s, u"一郎"_s};
+        QTest::newRow("vertical, no person") << 1 << QString() << QStringList{u"花子"_s};
+    }
+    void emptyJointNamesPrintNothingExtra()
+    {
+        QFETCH(int, vertical);
+        QFETCH(QString, person);
+        QFETCH(QStringList, joint);
+        Addressee a{u"100-0005"_s, u"東京都千代田区丸の内1-2-3"_s, QString(), u"東西商事"_s, person, QString()};
+        a.joint = joint;
+        a.jointOwn = {u"くん"_s};
+        const PrintData data = addressees({a});
+        QTemporaryDir dir;
+        storage::LabelLayoutHeader plain = postcardHeader();
+        plain.vertical = vertical;
+        PrintJob job = postcardJob(plain, 1);
+        const QByteArray without = pdfOf(dir.filePath(u"plain.pdf"_s), job, data, m_settings);
+        QVERIFY(!without.isEmpty());
+        job.headerText = storage::formatHeader(jointHeader(vertical).values());
+        QCOMPARE(pdfOf(dir.filePath(u"joint.pdf"_s), job, data, m_settings), without);
+        // A joint name on the card does change it: the comparison above sees what it claims to.
+        if (!person.isEmpty()) {
+            a.joint = QStringList{u"花子"_s};
+            QVERIFY(pdfOf(dir.filePath(u"one.pdf"_s), job, addressees({a}), m_settings) != without);
+        }
+    }
+
+    // The joint-name settings are stored after the postcard switches and read back; a layout that sets
+    // none of them writes none.
+    void jointNameSettingsStored()
+    {
+        storage::LabelLayoutHeader h = postcardHeader();
+        h.jointName2 = 11;
+        h.jointHonorific3 = 15;
+        const QString text = storage::formatHeader(h.values());
+        QCOMPARE(storage::parseLabelHeader(text), h);
+        QCOMPARE(storage::headerValues(text, 30).indexOf(u"15"_s), 24);
+        QCOMPARE(storage::formatHeader(postcardHeader().values()), storage::defaultHeaderText(6));
+    }
+
     // A layout written before the postcard switches keeps its text when read and written, and prints the
     // same PDF as the layout read and written back, or with every switch written as off.
     void oldLayoutsPrintAsBefore()
@@ -322,6 +529,8 @@ private slots:
         QCOMPARE(pdfOf(dir.filePath(u"rewritten.pdf"_s), job, data, m_settings), before);
         job.headerText = old + u"\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0"_s;
         QCOMPARE(pdfOf(dir.filePath(u"off.pdf"_s), job, data, m_settings), before);
+        job.headerText = old + u"\r\n0"_s.repeated(storage::labelOptionCount());
+        QCOMPARE(pdfOf(dir.filePath(u"alloff.pdf"_s), job, data, m_settings), before);
         // The switch on changes the card: the test above compares what it claims to.
         job.headerText = old + u"\r\n1"_s;
         QVERIFY(pdfOf(dir.filePath(u"on.pdf"_s), job, data, m_settings) != before);
@@ -334,9 +543,15 @@ private slots:
         QTest::addColumn<int>("vertical");
         QTest::addColumn<int>("printSender");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("across") << 0 << 1 << QStringList{u"〒150-0001"_s, u"渋谷区神宮前"_s, u"山本花子"_s, u"03-1234-5678"_s};
-        QTest::newRow("vertical") << 1 << 1 << QStringList{u"〒150-0001"_s, u"渋"_s, u"前"_s, u"山"_s, u"子"_s, u"03-1234-5678"_s};
-        QTest::newRow("not asked") << 1 << 0 << QStringList{};
+        QTest::addColumn<QStringList>("joint");
+        QTest::newRow("across") << 0 << 1 << QStringList{u"〒150-0001"_s, u"渋谷区神宮前"_s, u"山本花子"_s, u"03-1234-5678"_s}
+                                << QStringList{};
+        QTest::newRow("vertical") << 1 << 1 << QStringList{u"〒150-0001"_s, u"渋"_s, u"前"_s, u"山"_s, u"子"_s, u"03-1234-5678"_s}
+                                  << QStringList{};
+        // Three joint names with long given names reach over the sender's area: their columns end above it.
+        QTest::newRow("vertical, joint names") << 1 << 1 << QStringList{u"〒150-0001"_s, u"渋"_s, u"03-1234-5678"_s}
+                                               << QStringList{u"美由紀"_s, u"奈々子"_s, u"佳代子"_s};
+        QTest::newRow("not asked") << 1 << 0 << QStringList{} << QStringList{};
     }
     void senderInItsArea()
     {
@@ -345,10 +560,11 @@ private slots:
         QFETCH(int, vertical);
         QFETCH(int, printSender);
         QFETCH(QStringList, expected);
-        storage::LabelLayoutHeader h = postcardHeader();
-        h.vertical = vertical;
+        QFETCH(QStringList, joint);
+        storage::LabelLayoutHeader h = jointHeader(vertical);
         h.printSender = printSender;
-        PrintData data = addressees({{u"100-0005"_s, u"東京都千代田区丸の内1-2-3"_s, QString(), QString(), u"佐藤"_s, QString()}});
+        PrintData data = addressees({{u"100-0005"_s, u"東京都千代田区丸の内1-2-3"_s, QString(), QString(),
+                                      joint.isEmpty() ? u"佐藤"_s : u"佐藤 太郎"_s, QString(), joint}});
         data.sender = {u"150-0001"_s, u"渋谷区神宮前"_s, u"山本花子"_s, u"03-1234-5678"_s};
         QTemporaryDir dir;
         const QString path = dir.filePath(u"sender.pdf"_s);
@@ -361,9 +577,11 @@ private slots:
         const QRectF area = kSenderArea.adjusted(-0.3, -0.3, 0.3, 0.3);
         int inArea = 0;
         for (const auto &w : words) {
-            if (w.xMaxMm < 45 && w.yMinMm > 90) {
+            // Every word that reaches into the area, the addressee's too, lies inside it: the sender's.
+            const QRectF word(QPointF(w.xMinMm, w.yMinMm), QPointF(w.xMaxMm, w.yMaxMm));
+            if (word.intersects(kSenderArea)) {
                 ++inArea;
-                QVERIFY2(area.contains(QRectF(QPointF(w.xMinMm, w.yMinMm), QPointF(w.xMaxMm, w.yMaxMm))),
+                QVERIFY2(area.contains(word),
                          qPrintable(u"%1 at %2 %3 – %4 %5"_s.arg(w.text).arg(w.xMinMm).arg(w.yMinMm).arg(w.xMaxMm).arg(w.yMaxMm)));
             }
         }

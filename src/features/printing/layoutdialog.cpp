@@ -310,20 +310,49 @@ void LayoutDialog::buildPostcard()
         form->addWidget(box);
     }
     auto *itemRow = new QFormLayout;
-    m_honorificItem = new QSpinBox;
-    m_honorificItem->setObjectName(u"honorificItem"_s);
-    m_honorificItem->setRange(0, storage::kStringItems);
-    m_honorificItem->setSpecialValueText(u"なし"_s);
-    m_honorificItem->setPrefix(u"文字"_s);
-    connect(m_honorificItem, &QSpinBox::valueChanged, this, [this] {
-        if (!m_edits->isGuarded())
-            m_edits->markModified();
-    });
+    // A text item chosen by number; the lowest value names none.
+    const auto itemChoice = [this](const QString &name, const QString &none) {
+        auto *box = new QSpinBox;
+        box->setObjectName(name);
+        box->setRange(0, storage::kStringItems);
+        box->setSpecialValueText(none);
+        box->setPrefix(u"文字"_s);
+        connect(box, &QSpinBox::valueChanged, this, [this] {
+            if (!m_edits->isGuarded())
+                m_edits->markModified();
+        });
+        return box;
+    };
+    m_honorificItem = itemChoice(u"honorificItem"_s, u"なし"_s);
     auto *itemLabel = new QLabel(u"敬称を取る項目(&S)"_s);
     itemLabel->setBuddy(m_honorificItem);
     itemRow->addRow(itemLabel, m_honorificItem);
     form->addLayout(itemRow);
     layout->addWidget(cardBox);
+
+    // Joint names: for each, the item of the given name and the item of its honorific.
+    auto *jointBox = new QGroupBox(u"連名（名前の下にそろえて印字）"_s);
+    auto *jointForm = new QFormLayout(jointBox);
+    const char16_t *nameCaptions[] = {u"連名１の名(&M)", u"連名２の名(&O)", u"連名３の名(&Q)"};
+    const char16_t *honorificCaptions[] = {u"敬称(&U)", u"敬称(&W)", u"敬称(&X)"};
+    for (int i = 0; i < 3; ++i) {
+        QSpinBox *name = itemChoice(u"jointName%1"_s.arg(i + 1), u"なし"_s);
+        QSpinBox *honorific = itemChoice(u"jointHonorific%1"_s.arg(i + 1), u"宛名と同じ"_s);
+        auto *row = new QHBoxLayout;
+        row->addWidget(name);
+        auto *honorificLabel = new QLabel(QString::fromUtf16(honorificCaptions[i]));
+        honorificLabel->setBuddy(honorific);
+        row->addSpacing(12);
+        row->addWidget(honorificLabel);
+        row->addWidget(honorific);
+        row->addStretch(1);
+        auto *nameLabel = new QLabel(QString::fromUtf16(nameCaptions[i]));
+        nameLabel->setBuddy(name);
+        jointForm->addRow(nameLabel, row);
+        m_jointNames.push_back(name);
+        m_jointHonorifics.push_back(honorific);
+    }
+    layout->addWidget(jointBox);
 
     auto *senderBox = new QGroupBox(u"差出人（すべての書式に共通）"_s);
     auto *senderForm = new QFormLayout(senderBox);
@@ -484,6 +513,10 @@ void LayoutDialog::fill()
         for (size_t i = 0; i < m_switches.size(); ++i)
             m_switches[i]->setChecked(on[i] == 1);
         m_honorificItem->setValue(qBound(0, h.honorificItem, storage::kStringItems));
+        for (size_t i = 0; i < m_jointNames.size(); ++i) {
+            m_jointNames[i]->setValue(qBound(0, h.jointNames()[i], storage::kStringItems));
+            m_jointHonorifics[i]->setValue(qBound(0, h.jointHonorifics()[i], storage::kStringItems));
+        }
     }
 
     const int count = m_elements->maxRows();
@@ -546,6 +579,12 @@ QString LayoutDialog::headerText() const
         for (size_t i = 0; i < m_switches.size(); ++i)
             *on[i] = m_switches[i]->isChecked() ? 1 : 0;
         h.honorificItem = m_honorificItem->value();
+        int *joint[] = {&h.jointName1, &h.jointName2, &h.jointName3};
+        int *jointHonorific[] = {&h.jointHonorific1, &h.jointHonorific2, &h.jointHonorific3};
+        for (size_t i = 0; i < m_jointNames.size(); ++i) {
+            *joint[i] = m_jointNames[i]->value();
+            *jointHonorific[i] = m_jointHonorifics[i]->value();
+        }
         values += h.values().mid(storage::headerValueCount(LayoutKind::Label));
     }
     return storage::formatHeader(values);

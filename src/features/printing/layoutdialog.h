@@ -69,6 +69,9 @@ public:
     // 縦書き, 漢数字, 十, upright Latin letters, 縦中横, in this order.
     const std::vector<QCheckBox *> &postcardSwitches() const { return m_switches; }
     QSpinBox *honorificItemChoice() const { return m_honorificItem; }
+    // Joint names: the items of the three further given names, and of their honorifics.
+    const std::vector<QSpinBox *> &jointNameChoices() const { return m_jointNames; }
+    const std::vector<QSpinBox *> &jointHonorificChoices() const { return m_jointHonorifics; }
     // The sender kept in the user's settings for every layout: postal code, address, name, phone.
     const std::vector<QLineEdit *> &senderFields() const { return m_sender; }
     // Puts the geometry of the chosen sheet into the general tab's values.
@@ -120,6 +123,8 @@ private:
     QPushButton *m_sheetButton = nullptr;
     std::vector<QCheckBox *> m_switches;
     QSpinBox *m_honorificItem = nullptr;
+    std::vector<QSpinBox *> m_jointNames;
+    std::vector<QSpinBox *> m_jointHonorifics;
     std::vector<QLineEdit *> m_sender;
     void buildPostcard();
     grid::Grid *m_elements;
