@@ -177,13 +177,23 @@ std::array<QString, storage::kStringItems + 1> labelHonorifics(const QStringList
     return out;
 }
 
+// The person's name: the last honorific item of the class (0: none).
+int personItem(const storage::ItemDefinitions &items)
+{
+    int person = 0;
+    for (const int field : items.honorificItems)
+        if (field >= 1 && field <= storage::kStringItems)
+            person = field;
+    return person;
+}
+
 // Whether the layout takes `field` for a joint name or a joint name's honorific: such an item prints only
-// there, never by its own element.
-bool jointNameField(int field, const storage::LabelLayoutHeader &header)
+// there, never by its own element. The person's name is never taken.
+bool jointNameField(int field, const storage::LabelLayoutHeader &header, const storage::ItemDefinitions &items)
 {
     const auto names = header.jointNames();
     const auto own = header.jointHonorifics();
-    return field >= 1 && field <= storage::kStringItems
+    return field >= 1 && field <= storage::kStringItems && field != personItem(items)
            && (std::find(names.begin(), names.end(), field) != names.end()
                || std::find(own.begin(), own.end(), field) != own.end());
 }
@@ -208,11 +218,8 @@ JointNames jointNames(const QStringList &values, const storage::ItemDefinitions 
                       const storage::LabelLayoutHeader &header)
 {
     JointNames out;
-    int person = 0;
-    for (const int field : items.honorificItems)
-        if (field >= 1 && field <= storage::kStringItems)
-            person = field;
-    if (person == 0 || elements[size_t(person)].print != 1 || jointNameField(person, header))
+    const int person = personItem(items);
+    if (person == 0 || elements[size_t(person)].print != 1)
         return out;
     const auto valueOf = [&](int field) { return storage::trimSpacesRight(values[field - 1]).trimmed(); };
     const auto isSpace = [](QChar ch) { return ch == u' ' || ch == u'　'; };
@@ -393,7 +400,7 @@ bool drawVerticalAddress(Composer &c, const std::vector<storage::PrintElement> &
     std::vector<int> names;
     for (const int field : items.honorificItems)
         if (field >= 1 && field <= storage::kStringItems && field != address && field != second
-            && elementOf(field).print == 1 && !valueOf(field).isEmpty() && !jointNameField(field, header)
+            && elementOf(field).print == 1 && !valueOf(field).isEmpty() && !jointNameField(field, header, items)
             && std::find(names.begin(), names.end(), field) == names.end())
             names.push_back(field);
     if (names.empty())
@@ -545,7 +552,7 @@ bool drawLabel(Composer &c, const std::vector<storage::PrintElement> &elements, 
             continue;
         if (vertical && field != data.items.zipItem && verticalField(field, data.items))
             continue;
-        if (jointNameField(field, header))
+        if (jointNameField(field, header, data.items))
             continue;
         e.left += dx;
         e.right += dx;

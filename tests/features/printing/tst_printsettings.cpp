@@ -439,6 +439,9 @@ private slots:
             d->postcardSwitches()[0]->setChecked(true);
             d->postcardSwitches()[1]->setChecked(true);
             d->honorificItemChoice()->setValue(9);
+            d->jointNameChoices()[0]->setValue(10);
+            d->jointNameChoices()[2]->setValue(12);
+            d->jointHonorificChoices()[2]->setValue(15);
             QCOMPARE(d->senderFields().size(), size_t(4));
             QInputMethodEvent typed;
             typed.setCommitString(u"山本花子"_s);
@@ -461,6 +464,19 @@ private slots:
         QCOMPARE(h.kanjiNumerals, 1);
         QCOMPARE(h.tensWithJu, 0);
         QCOMPARE(h.honorificItem, 9);
+        QCOMPARE(h.jointNames(), (std::array<int, 3>{10, 0, 12}));
+        QCOMPARE(h.jointHonorifics(), (std::array<int, 3>{0, 0, 15}));
+        // Opened again, the tab shows what was stored.
+        expectDialog<LayoutDialog>([&](LayoutDialog *d) {
+            QCOMPARE(d->honorificItemChoice()->value(), 9);
+            QCOMPARE(d->jointNameChoices()[2]->value(), 12);
+            QCOMPARE(d->jointHonorificChoices()[2]->value(), 15);
+            QCOMPARE(d->jointHonorificChoices()[0]->value(), 0);
+            QVERIFY(!d->isChanged());
+            d->cancelButton()->click();
+        });
+        m_fx->window()->runCommandFromMainWindow(u"p07"_s);
+        QVERIFY(m_windows.empty());
         // The sender is kept once, in the user's settings, for every layout.
         QCOMPARE(platform::readSetting(platform::userkeys::kSenderName), u"山本花子"_s);
 
