@@ -330,10 +330,13 @@ bool settleDatabaseFiles(const QStringList &paths, const QString &password, cons
     for (const QString &path : paths) {
         if (!QFileInfo(path).isFile())
             continue;
-        const bool ok = platform::withRetry(u"処理"_s, platform::askRetryOnFileError, [&] {
+        platform::FileCause cause = platform::FileCause::Unknown;
+        const auto retry = [&cause](const QString &verb) { return platform::askRetryNamingCause(verb, cause); };
+        const bool ok = platform::withRetry(u"処理"_s, retry, [&] {
             storage::Database db;
             if (db.open(path, storage::Access::Exclusive, password))
                 return platform::Attempt::Done;
+            cause = db.failureCause();
             platform::logFailure(operation, path, db.errorText());
             if (unopenable && db.failedAsNotADatabase()) {
                 unopenable->insert(QFileInfo(path).fileName());
@@ -452,7 +455,9 @@ bool compactOneFile(const QString &path, const QString &password, bool privateFi
     if (probe.result == platform::ProbeResult::Failed)
         return false;
     const QString temporary = compactionTemporaryPath(path);
-    return platform::withRetry(u"最適化"_s, platform::askRetryOnFileError, [&] {
+    platform::FileCause cause = platform::FileCause::Unknown;
+    const auto retry = [&cause](const QString &verb) { return platform::askRetryNamingCause(verb, cause); };
+    return platform::withRetry(u"最適化"_s, retry, [&] {
         // A temporary file left by an interrupted compaction is only ever a partial copy.
         if (!platform::deleteFileWithRetry(temporary))
             return platform::Attempt::Final;
@@ -466,6 +471,7 @@ bool compactOneFile(const QString &path, const QString &password, bool privateFi
             }
         };
         const storage::Result compacted = usecases::compactDataFile(path, password, privateFile, paint);
+        cause = compacted.cause();
         if (!compacted)
             platform::logFailure(u"compaction"_s, path, compacted.error());
         return platform::attemptOf(bool(compacted));

@@ -431,6 +431,11 @@ storage::Result convertCustomers(const storage::DataFolder &data, const QString 
             return storage::Result::failed(db.errorText());
     if (!db.beginTransaction())
         return storage::Result::failed(db.errorText());
+    // The list lines are made with the items of each group's class in memory; another installation's item
+    // move or item settings since would put the values under other items.
+    for (const int group : std::as_const(groups))
+        if (storage::Result current = storage::checkItemDefinitions(data, group); !current)
+            return current;
 
     const QList<storage::Field> fields = storage::tblCst().fields;
     const QStringList columns = previousCustomerColumns();

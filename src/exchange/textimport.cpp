@@ -163,7 +163,7 @@ storage::Result importCustomerLines(const storage::DataFolder &data, int group, 
     storage::CustomerWriter writer;
     if (!writer.open(data, group))
         return writer.definitionsChanged() ? storage::Result::definitionsChanged(writer.errorText())
-                                           : storage::Result::failed(writer.errorText());
+                                           : storage::Result::failed(writer.errorText(), writer.failureCause());
     const qsizetype total = lines.size();
     if (progress)
         progress(platform::ProgressStep::Start, int(total));
@@ -178,7 +178,7 @@ storage::Result importCustomerLines(const storage::DataFolder &data, int group, 
         if (!writer.add(record)) {
             if (progress)
                 progress(platform::ProgressStep::End, 0);
-            return storage::Result::failed(writer.errorText());
+            return storage::Result::failed(writer.errorText(), writer.failureCause());
         }
         added.append({record.qIdu, storage::ConditionMark::Unmarked, record.qClpAas});
         if (progress && (i + 1) % step == 0)
@@ -188,7 +188,7 @@ storage::Result importCustomerLines(const storage::DataFolder &data, int group, 
     if (progress)
         progress(platform::ProgressStep::End, 0);
     if (!ok)
-        return storage::Result::failed(writer.errorText());
+        return storage::Result::failed(writer.errorText(), writer.failureCause());
     result.added = std::move(added);
     result.adjusted = adjusted;
     return storage::Result::done();

@@ -268,7 +268,7 @@ storage::Result importVCardValues(const storage::DataFolder &data, int group, co
     storage::CustomerWriter writer;
     if (!writer.open(data, group))
         return writer.definitionsChanged() ? storage::Result::definitionsChanged(writer.errorText())
-                                           : storage::Result::failed(writer.errorText());
+                                           : storage::Result::failed(writer.errorText(), writer.failureCause());
     const qsizetype total = cards.size();
     if (progress)
         progress(platform::ProgressStep::Start, int(total));
@@ -276,7 +276,7 @@ storage::Result importVCardValues(const storage::DataFolder &data, int group, co
     const auto failed = [&] {
         if (progress)
             progress(platform::ProgressStep::End, 0);
-        return storage::Result::failed(writer.errorText());
+        return storage::Result::failed(writer.errorText(), writer.failureCause());
     };
     VCardImport done;
     done.added.reserve(total);
@@ -323,7 +323,7 @@ storage::Result importVCardValues(const storage::DataFolder &data, int group, co
     if (progress)
         progress(platform::ProgressStep::End, 0);
     if (!ok)
-        return storage::Result::failed(writer.errorText());
+        return storage::Result::failed(writer.errorText(), writer.failureCause());
     result = std::move(done);
     return storage::Result::done();
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "filecause.h"
+
 #include <QString>
 
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 // The one retry loop of the program. An operation is tried; after a failed attempt a question decides
@@ -24,9 +27,49 @@ inline Attempt attemptOf(Attempt attempt)
     return attempt;
 }
 
-// Asked after a failed attempt with the verb of the operation ("稼動", "読込", "保存", "処理", ...); true
-// tries again.
-using RetryQuestion = std::function<bool(const QString &verb)>;
+// What a failed attempt says about its cause: nothing, for a plain flag. A result type that knows the cause
+// the system named has a causeOf() of its own beside it.
+inline FileCause causeOf(bool)
+{
+    return FileCause::Unknown;
+}
+inline FileCause causeOf(Attempt)
+{
+    return FileCause::Unknown;
+}
+
+// Asked after a failed attempt with the verb of the operation ("稼動", "読込", "保存", "処理", ...) and the
+// cause of the failure where the system named it; true tries again. A question that does not name causes
+// takes the verb alone.
+class RetryQuestion
+{
+public:
+    RetryQuestion() = default;
+    RetryQuestion(std::nullptr_t) {}
+    template<typename F>
+        requires(!std::is_same_v<std::remove_cvref_t<F>, RetryQuestion>
+                 && std::is_invocable_r_v<bool, F &, const QString &, FileCause>)
+    RetryQuestion(F ask) : m_ask(std::move(ask))
+    {
+    }
+    template<typename F>
+        requires(!std::is_same_v<std::remove_cvref_t<F>, RetryQuestion>
+                 && !std::is_invocable_r_v<bool, F &, const QString &, FileCause>
+                 && std::is_invocable_r_v<bool, F &, const QString &>)
+    RetryQuestion(F ask)
+    {
+        if constexpr (std::is_constructible_v<bool, F>)
+            if (!bool(ask))
+                return; // an empty function asks nothing
+        m_ask = [ask = std::move(ask)](const QString &verb, FileCause) mutable { return ask(verb); };
+    }
+
+    explicit operator bool() const { return bool(m_ask); }
+    bool operator()(const QString &verb, FileCause cause = FileCause::Unknown) const { return m_ask(verb, cause); }
+
+private:
+    std::function<bool(const QString &, FileCause)> m_ask;
+};
 
 // Runs attempt until it is done or final, or until again() answers false after a failed attempt. attempt
 // returns bool (true: done), Attempt, or a result type with an attemptOf() of its own beside it.
@@ -49,10 +92,18 @@ bool retryUntil(AttemptFunction &&attempt, Again &&again)
 
 // The usual form: after a failed attempt, retry is asked with the verb. Without a question a failed attempt
 // is final.
+// The question hears the cause of the failed attempt.
 template<typename AttemptFunction>
 bool withRetry(const QString &verb, const RetryQuestion &retry, AttemptFunction &&attempt)
 {
-    return retryUntil(std::forward<AttemptFunction>(attempt), [&] { return retry && retry(verb); });
+    FileCause cause = FileCause::Unknown;
+    return retryUntil(
+        [&] {
+            auto result = attempt();
+            cause = causeOf(result);
+            return result;
+        },
+        [&] { return retry && retry(verb, cause); });
 }
 
 } // namespace platform

@@ -53,10 +53,42 @@ public:
     QString errorText() const;
     // The failure as a result, with its cause where the system named it.
     Result failure() const { return Result::failed(errorText(), m_db.failureCause()); }
+    platform::FileCause failureCause() const { return m_db.failureCause(); }
 
 private:
     Database m_db;
     Cursor *m_cursor = nullptr;
+};
+
+// A failure of the connection as a result: the text given (by default the connection's description) with
+// the cause the system named.
+inline Result failureOf(const Database &db, const QString &text)
+{
+    return Result::failed(text, db.failureCause());
+}
+inline Result failureOf(const Database &db)
+{
+    return failureOf(db, db.errorText());
+}
+
+// For a function that reports a failure without a Result: hands the cause of the connection's last failure
+// to *cause when it goes out of scope (a null cause: nowhere). Declared after the connection's owner, so
+// that the connection is still there.
+class CauseOnExit
+{
+public:
+    CauseOnExit(const Database &db, platform::FileCause *cause) : m_db(db), m_cause(cause) {}
+    ~CauseOnExit()
+    {
+        if (m_cause)
+            *m_cause = m_db.failureCause();
+    }
+    CauseOnExit(const CauseOnExit &) = delete;
+    CauseOnExit &operator=(const CauseOnExit &) = delete;
+
+private:
+    const Database &m_db;
+    platform::FileCause *m_cause;
 };
 
 // Reading fields with the null rule: a field that holds no value leaves the target as it was and is no

@@ -122,10 +122,11 @@ QString bulkDuplicateText(const QString &heading, const QString &value, int row)
 
 BulkChangeResult writeBulkChange(const DataFolder &folder, int group, const QList<BulkChangeRow> &rows,
                                  bool renewUpdateDate, QList<BulkWrittenRow> &written, QString *duplicateText,
-                                 const platform::ProgressCallback &progress, QString *error)
+                                 const platform::ProgressCallback &progress, QString *error, platform::FileCause *cause)
 {
     written.clear();
     TableSession session;
+    const CauseOnExit causeOfFailure(session.database(), cause);
     if (!session.openFile(folder.database(group), AccessMode::ExclusiveReadWrite))
         return failed(error, session.errorText());
     Database &db = session.database();

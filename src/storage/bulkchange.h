@@ -48,9 +48,11 @@ QString bulkDuplicateText(const QString &heading, const QString &value, int row)
 // is not numeric as 0, dates as yyyymmdd, checks "1" as 1, else 0), the four packed basic texts, the update
 // date and the list line; the update date is today with renewUpdateDate, else the stored one, and the
 // history cells of the list line (rows in use, total) are taken from the stored row, never from the window.
-// The memo, images, history and extended rows are not touched. Progress runs over the rows.
+// The memo, images, history and extended rows are not touched. Progress runs over the rows. After Failed,
+// cause (when given) holds the cause the system named.
 BulkChangeResult writeBulkChange(const DataFolder &folder, int group, const QList<BulkChangeRow> &rows,
                                  bool renewUpdateDate, QList<BulkWrittenRow> &written, QString *duplicateText = nullptr,
-                                 const platform::ProgressCallback &progress = {}, QString *error = nullptr);
+                                 const platform::ProgressCallback &progress = {}, QString *error = nullptr,
+                                 platform::FileCause *cause = nullptr);
 
 } // namespace storage

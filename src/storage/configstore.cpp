@@ -25,17 +25,17 @@ Result loadRows(const DatabaseFile &common, const QString &table, const QString 
 {
     TableSession s;
     if (!s.openTable(common, AccessMode::SharedReadOnly, table))
-        return Result::failed(s.errorText());
+        return s.failure();
     for (int key = 1; key <= count; ++key) {
         if (s.isEmpty())
             break;
         const SeekResult found = s.seekKey(index, {kConfigurationId, key});
         if (found == SeekResult::Failed)
-            return Result::failed(s.errorText());
+            return s.failure();
         if (found == SeekResult::NotFound)
             continue;
         if (!read(s.cursor(), key))
-            return Result::failed(s.errorText());
+            return s.failure();
     }
     s.closeAll(CloseAction::None);
     return Result::done();
@@ -44,7 +44,7 @@ Result loadRows(const DatabaseFile &common, const QString &table, const QString 
 // The description of a failed step on a table of the open file: the cursor's, else the file's.
 Result failedOn(const Database &db, const Cursor *c)
 {
-    return Result::failed(c && !c->errorText().isEmpty() ? c->errorText() : db.errorText());
+    return Result::failed(c && !c->errorText().isEmpty() ? c->errorText() : db.errorText(), db.failureCause());
 }
 
 // Writes rows keyed 1..count (key 0: the single row of a table keyed by the identifier alone) of a table
@@ -81,14 +81,14 @@ Result writeRows(Database &db, const QString &table, const QString &index, const
 Result beginExclusive(TableSession &s, const DatabaseFile &common)
 {
     if (!s.openFile(common, AccessMode::ExclusiveReadWrite) || !s.database().beginTransaction())
-        return Result::failed(s.errorText());
+        return s.failure();
     return Result::done();
 }
 
 Result commit(TableSession &s)
 {
     if (!s.closeAll(CloseAction::Commit))
-        return Result::failed(s.errorText());
+        return s.failure();
     return Result::done();
 }
 
@@ -306,23 +306,12 @@ Result saveItemDefinitions(const DataFolder &folder)
     return writeItemDefinitions(folder.database(0), folder.config.items);
 }
 
-Result checkItemDefinitions(const DataFolder &folder, int group)
+namespace {
+
+// On a connection to the CommonDatabase: whether the stored class of each of the groups and the stored
+// definitions of classNumber are still the folder's in-memory ones.
+Result compareStoredDefinitions(Database &db, const DataFolder &folder, const QList<int> &groups, int classNumber)
 {
-    if (group < 1 || group > kGroups)
-        return Result::failed(u"no group "_s + QString::number(group));
-    const int classNumber = folder.config.group(group).classNumber;
-    // Without a CommonDatabase no stored definitions can disagree (a group file on its own, as tools
-    // and tests make them); the start of work always makes one.
-    if (!QFileInfo::exists(folder.databasePath(0)))
-        return Result::done();
-    TableSession s;
-    if (!s.openFile(folder.database(0), AccessMode::SharedReadOnly))
-        return Result::failed(s.errorText());
-    Database &db = s.database();
-    // A missing row or field keeps the in-memory value, as the load does, so that only a stored
-    // difference counts.
-    GroupInfo storedGroup = folder.config.group(group);
-    ItemDefinitions stored = folder.config.itemsOfClass(classNumber);
     // The row of the key on a new cursor of the table: Found, NotFound (no such row) or Failed.
     const auto seek = [&](const QString &table, const QString &index, int key, Cursor *&c) {
         c = db.openTable(table);
@@ -333,15 +322,23 @@ Result checkItemDefinitions(const DataFolder &folder, int group)
         return c->setIndex(index) ? c->seek({kConfigurationId, key}) : SeekResult::Failed;
     };
     Cursor *c = nullptr;
-    SeekResult found = seek(u"TblGrp"_s, u"qIdulGrpIDX"_s, group, c);
-    if (found == SeekResult::Failed || (found == SeekResult::Found && !readField(c, u"lCla"_s, storedGroup.classNumber)))
-        return failedOn(db, c);
-    if (storedGroup.classNumber < 1 || storedGroup.classNumber > kClasses)
-        storedGroup.classNumber = 1; // as the load reads it
-    if (storedGroup.classNumber != classNumber)
-        return Result::definitionsChanged(u"group "_s + QString::number(group) + u" now belongs to class "_s
-                                          + QString::number(storedGroup.classNumber));
-    found = seek(u"TblHed"_s, u"qIdulClaIDX"_s, classNumber, c);
+    for (const int group : groups) {
+        // A missing row or field keeps the in-memory value, as the load does, so that only a stored
+        // difference counts.
+        GroupInfo storedGroup = folder.config.group(group);
+        const int inMemory = storedGroup.classNumber;
+        const SeekResult found = seek(u"TblGrp"_s, u"qIdulGrpIDX"_s, group, c);
+        if (found == SeekResult::Failed
+            || (found == SeekResult::Found && !readField(c, u"lCla"_s, storedGroup.classNumber)))
+            return failedOn(db, c);
+        if (storedGroup.classNumber < 1 || storedGroup.classNumber > kClasses)
+            storedGroup.classNumber = 1; // as the load reads it
+        if (storedGroup.classNumber != inMemory)
+            return Result::definitionsChanged(u"group "_s + QString::number(group) + u" now belongs to class "_s
+                                              + QString::number(storedGroup.classNumber));
+    }
+    ItemDefinitions stored = folder.config.itemsOfClass(classNumber);
+    const SeekResult found = seek(u"TblHed"_s, u"qIdulClaIDX"_s, classNumber, c);
     if (found == SeekResult::Failed)
         return failedOn(db, c);
     if (found == SeekResult::Found) {
@@ -350,11 +347,45 @@ Result checkItemDefinitions(const DataFolder &folder, int group)
         if (!reader.ok)
             return failedOn(db, c);
     }
-    s.closeAll(CloseAction::None);
     if (!(stored == folder.config.itemsOfClass(classNumber)))
         return Result::definitionsChanged(u"the item definitions of class "_s + QString::number(classNumber)
                                           + u" were changed by another installation"_s);
     return Result::done();
+}
+
+} // namespace
+
+Result checkItemDefinitions(const DataFolder &folder, int group)
+{
+    if (group < 1 || group > kGroups)
+        return Result::failed(u"no group "_s + QString::number(group));
+    // Without a CommonDatabase no stored definitions can disagree (a group file on its own, as tools
+    // and tests make them); the start of work always makes one.
+    if (!QFileInfo::exists(folder.databasePath(0)))
+        return Result::done();
+    TableSession s;
+    if (!s.openFile(folder.database(0), AccessMode::SharedReadOnly))
+        return s.failure();
+    Result current = checkItemDefinitionsIn(s.database(), folder, group);
+    s.closeAll(CloseAction::None);
+    return current;
+}
+
+Result checkItemDefinitionsIn(Database &common, const DataFolder &folder, int group)
+{
+    if (group < 1 || group > kGroups)
+        return Result::failed(u"no group "_s + QString::number(group));
+    return compareStoredDefinitions(common, folder, {group}, folder.config.group(group).classNumber);
+}
+
+Result checkClassDefinitionsIn(Database &common, const DataFolder &folder, int classNumber)
+{
+    if (classNumber < 1 || classNumber > kClasses)
+        return Result::failed(u"no class "_s + QString::number(classNumber));
+    QList<int> groups;
+    for (int group = 1; group <= kGroups; ++group)
+        groups.append(group);
+    return compareStoredDefinitions(common, folder, groups, classNumber);
 }
 
 QString itemDefinitionsChangedText(bool typingKept)
@@ -369,15 +400,15 @@ Result loadPrintSettings(DataFolder &folder)
     PrintSettings loaded = folder.print;
     TableSession s;
     if (!s.openTable(folder.database(0), AccessMode::SharedReadOnly, u"TblPrs"_s))
-        return Result::failed(s.errorText());
+        return s.failure();
     const SeekResult found = s.seekKey(u"qIduIDX"_s, {kConfigurationId});
     if (found == SeekResult::Failed)
-        return Result::failed(s.errorText());
+        return s.failure();
     if (found == SeekResult::Found) {
         FieldReader reader{s.cursor()};
         visitPrsFields(loaded, reader);
         if (!reader.ok)
-            return Result::failed(s.errorText());
+            return s.failure();
     }
     s.closeAll(CloseAction::None);
     folder.print = loaded;

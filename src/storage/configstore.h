@@ -40,6 +40,11 @@ Result writePrintSettings(const DatabaseFile &common, const PrintSettings &setti
 // has changed them (nothing should be written then), failed when the file cannot be read. A folder without
 // a CommonDatabase has no stored definitions to disagree.
 Result checkItemDefinitions(const DataFolder &folder, int group);
+// The same on a connection that already holds the CommonDatabase (a write of the common file itself).
+Result checkItemDefinitionsIn(Database &common, const DataFolder &folder, int group);
+// For a write of every group of a class (the item move): the stored class of every group and the stored
+// definitions of the class, on a connection that holds the CommonDatabase.
+Result checkClassDefinitionsIn(Database &common, const DataFolder &folder, int classNumber);
 
 // The message for a write refused by checkItemDefinitions: the user refreshes and tries again.
 // typingKept: the refused values are still in the window, for the user to note before the refresh.

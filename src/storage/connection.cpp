@@ -23,10 +23,8 @@ bool Database::Private::canWrite()
     return true;
 }
 
-namespace {
-
 // The cause of a failure of the engine, where the engine or the system names it.
-platform::FileCause causeOf(sqlite3 *db, int rc)
+platform::FileCause causeOfEngineFailure(sqlite3 *db, int rc)
 {
     switch (rc & 0xff) {
     case SQLITE_FULL:
@@ -40,12 +38,12 @@ platform::FileCause causeOf(sqlite3 *db, int rc)
     }
 }
 
-} // namespace
-
 bool Database::Private::failRc(int rc)
 {
     notADatabase = (rc & 0xff) == SQLITE_NOTADB;
-    cause = causeOf(db, rc);
+    // A later failure of the same work (the rollback after a full disk) does not hide a cause once named.
+    if (const platform::FileCause named = causeOfEngineFailure(db, rc); named != platform::FileCause::Unknown)
+        cause = named;
     fail(describe(db, rc));
     platform::logFailure(u"database"_s, path, error);
     return false;
@@ -227,7 +225,7 @@ platform::FileCause Database::failureCause() const
 {
     // A cursor's failure is recorded on the cursor; the connection still knows its cause.
     if (d->cause == platform::FileCause::Unknown && d->db)
-        return causeOf(d->db, sqlite3_extended_errcode(d->db));
+        return causeOfEngineFailure(d->db, sqlite3_extended_errcode(d->db));
     return d->cause;
 }
 

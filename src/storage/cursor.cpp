@@ -41,13 +41,13 @@ bool Cursor::Private::loadOrder()
         return true;
     Statement s(db->db, u"SELECT rowid FROM "_s + dialect::quoteName(table.name) + u" ORDER BY "_s + orderBy());
     if (!s.prepared())
-        return fail(describe(db->db, s.prepareResult()));
+        return failEngine(s.prepareResult());
     order.clear();
     int rc;
     while ((rc = s.step()) == SQLITE_ROW)
         order.push_back(s.int64(0));
     if (rc != SQLITE_DONE)
-        return fail(describe(db->db, rc));
+        return failEngine(rc);
     orderLoaded = true;
     if (onRow) {
         const auto it = std::find(order.begin(), order.end(), rowid);
@@ -64,11 +64,11 @@ bool Cursor::Private::loadRow() const
         return true;
     Statement s(db->db, u"SELECT * FROM "_s + dialect::quoteName(table.name) + u" WHERE rowid = ?1"_s);
     if (!s.prepared())
-        return fail(describe(db->db, s.prepareResult()));
+        return failEngine(s.prepareResult());
     s.bind(1, rowid);
     const int rc = s.step();
     if (rc != SQLITE_ROW)
-        return fail(rc == SQLITE_DONE ? u"the current row no longer exists"_s : describe(db->db, rc));
+        return rc == SQLITE_DONE ? fail(u"the current row no longer exists"_s) : failEngine(rc);
     rowValues.clear();
     for (int i = 0; i < fields.size(); ++i)
         rowValues.append(s.column(i, fields[i].type));
@@ -81,10 +81,10 @@ bool Cursor::Private::moveToFirstCheaply()
     Statement s(db->db,
                 u"SELECT rowid FROM "_s + dialect::quoteName(table.name) + u" ORDER BY "_s + orderBy() + u" LIMIT 1"_s);
     if (!s.prepared())
-        return fail(describe(db->db, s.prepareResult()));
+        return failEngine(s.prepareResult());
     const int rc = s.step();
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        return fail(describe(db->db, rc));
+        return failEngine(rc);
     orderLoaded = false;
     rowLoaded = false;
     afterDelete = false;
@@ -170,7 +170,7 @@ int Cursor::recordCount() const
         return int(d->rows.size());
     Statement s(d->db->db, u"SELECT count(*) FROM "_s + dialect::quoteName(d->table.name));
     if (!s.prepared() || s.step() != SQLITE_ROW) {
-        d->fail(describe(d->db->db, sqlite3_errcode(d->db->db)));
+        d->failEngine(sqlite3_errcode(d->db->db));
         return -1;
     }
     return int(s.int64(0));
@@ -310,7 +310,7 @@ bool Cursor::update()
 
     Statement s(d->db->db, sql);
     if (!s.prepared())
-        return d->fail(describe(d->db->db, s.prepareResult()));
+        return d->failEngine(s.prepareResult());
     int n = 1;
     for (int i : changed)
         s.bind(n++, d->pending.value(i));
@@ -318,7 +318,7 @@ bool Cursor::update()
         s.bind(n, d->rowid);
     const int rc = s.step();
     if (rc != SQLITE_DONE)
-        return d->fail(describe(d->db->db, rc));
+        return d->failEngine(rc);
     if (d->editing == Private::Editing::Changing && sqlite3_changes(d->db->db) == 0)
         return d->fail(u"the current row no longer exists"_s);
 
@@ -354,11 +354,11 @@ bool Cursor::remove()
     d->pendingErrors.clear();
     Statement s(d->db->db, u"DELETE FROM "_s + dialect::quoteName(d->table.name) + u" WHERE rowid = ?1"_s);
     if (!s.prepared())
-        return d->fail(describe(d->db->db, s.prepareResult()));
+        return d->failEngine(s.prepareResult());
     s.bind(1, d->rowid);
     const int rc = s.step();
     if (rc != SQLITE_DONE)
-        return d->fail(describe(d->db->db, rc));
+        return d->failEngine(rc);
     // No current row now; the position keeps naming the place of the deleted row, so that moveNext
     // reaches the row after it and movePrevious the row before it.
     if (d->orderLoaded && d->posKnown) {
@@ -414,7 +414,7 @@ SeekResult Cursor::seek(const QVariantList &keys)
     Statement s(d->db->db, u"SELECT rowid FROM "_s + dialect::quoteName(d->table.name) + u" WHERE "_s
                                + conditions.join(u" AND "_s) + u" ORDER BY "_s + d->orderBy() + u" LIMIT 1"_s);
     if (!s.prepared()) {
-        d->fail(describe(d->db->db, s.prepareResult()));
+        d->failEngine(s.prepareResult());
         return SeekResult::Failed;
     }
     for (int k = 0; k < values.size(); ++k)
@@ -433,7 +433,7 @@ SeekResult Cursor::seek(const QVariantList &keys)
         return SeekResult::Found;
     }
     if (rc != SQLITE_DONE) {
-        d->fail(describe(d->db->db, rc));
+        d->failEngine(rc);
         return SeekResult::Failed;
     }
     d->onRow = false;

@@ -23,12 +23,12 @@ Result countCustomerFiles(const DataFolder &folder, int group, qint64 &count)
 {
     TableSession session;
     if (!session.openFile(folder.database(group), AccessMode::ExclusiveReadOnly))
-        return Result::failed(session.errorText());
+        return session.failure();
     const qint64 rows = session.database().rowCount(kTable);
-    const QString why = session.errorText();
+    const Result why = session.failure();
     session.closeAll(CloseAction::None);
     if (rows < 0)
-        return Result::failed(why);
+        return why;
     count = rows;
     return Result::done();
 }
@@ -39,10 +39,10 @@ Result countAllGroups(const DataFolder &folder, std::array<qint64, kGroups> &cou
     for (int group = 1; group <= kGroups; ++group) {
         TableSession session;
         if (!session.openFile(folder.database(group), AccessMode::SharedReadOnly))
-            return Result::failed(session.errorText());
+            return session.failure();
         read[size_t(group - 1)] = session.database().rowCount(kTable);
         if (read[size_t(group - 1)] < 0)
-            return Result::failed(session.errorText());
+            return session.failure();
         session.closeAll(CloseAction::None);
     }
     counts = read;
@@ -62,19 +62,19 @@ Result transferCustomerFiles(const DataFolder &folder, Transfer kind, int from, 
     const bool within = from == to;
     const int first = std::min(from, to);
     if (!session.openFile(folder.database(first), AccessMode::ExclusiveReadWrite))
-        return Result::failed(session.errorText());
+        return session.failure();
     Database &db = session.database();
     if (!within && !db.attach(folder.databasePath(std::max(from, to)), kOther, folder.password))
-        return Result::failed(db.errorText());
+        return failureOf(db);
     const QString source = within || from == first ? kMain : kOther;
     const QString target = within || to == first ? kMain : kOther;
     if (!db.beginTransaction())
-        return Result::failed(db.errorText());
+        return failureOf(db);
 
     const bool limited = !(within && kind == Transfer::Move);
     const qint64 before = limited ? db.rowCount(target, kTable) : 0;
     if (before < 0)
-        return Result::failed(db.errorText());
+        return failureOf(db);
     CustomerSelection done;
     CustomerSelection missing;
     QString previousId;
@@ -94,13 +94,13 @@ Result transferCustomerFiles(const DataFolder &folder, Transfer kind, int from, 
                 break;
             const QString id = nextBulkRecordId(previousId, isTaken);
             if (id.isEmpty())
-                return Result::failed(u"no new record identifier: "_s + db.errorText());
+                return failureOf(db, u"no new record identifier: "_s + db.errorText());
             const SeekResult copied = db.copyRow(source, target, kTable, kKey, pair.id, id);
             if (copied == SeekResult::Failed)
-                return Result::failed(db.errorText());
+                return failureOf(db);
             if (copied == SeekResult::Found) {
                 if (kind == Transfer::Move && db.removeKey(source, kTable, kKey, pair.id) != SeekResult::Found)
-                    return Result::failed(u"the moved record could not be deleted: "_s + db.errorText());
+                    return failureOf(db, u"the moved record could not be deleted: "_s + db.errorText());
                 previousId = id;
                 done.append({pair.row, id});
             } else {
@@ -110,7 +110,7 @@ Result transferCustomerFiles(const DataFolder &folder, Transfer kind, int from, 
         }
     }
     if (!session.closeAll(CloseAction::Commit))
-        return Result::failed(u"the customer files could not be committed: "_s + db.errorText());
+        return failureOf(db, u"the customer files could not be committed: "_s + db.errorText());
     written = std::move(done);
     if (gone)
         *gone = std::move(missing);
@@ -126,10 +126,10 @@ Result deleteCustomerFiles(const DataFolder &folder, int group, const CustomerSe
         gone->clear();
     TableSession session;
     if (!session.openFile(folder.database(group), AccessMode::ExclusiveReadWrite))
-        return Result::failed(session.errorText());
+        return session.failure();
     Database &db = session.database();
     if (!db.beginTransaction())
-        return Result::failed(db.errorText());
+        return failureOf(db);
     CustomerSelection done;
     CustomerSelection missing;
     {
@@ -137,13 +137,13 @@ Result deleteCustomerFiles(const DataFolder &folder, int group, const CustomerSe
         for (const SelectedCustomer &pair : selection) {
             const SeekResult removed = db.removeKey(kMain, kTable, kKey, pair.id);
             if (removed == SeekResult::Failed)
-                return Result::failed(db.errorText());
+                return failureOf(db);
             (removed == SeekResult::Found ? done : missing).append(pair);
             report.advance();
         }
     }
     if (!session.closeAll(CloseAction::Commit))
-        return Result::failed(u"the deletion could not be committed: "_s + db.errorText());
+        return failureOf(db, u"the deletion could not be committed: "_s + db.errorText());
     deleted = std::move(done);
     if (gone)
         *gone = std::move(missing);

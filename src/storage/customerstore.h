@@ -125,6 +125,8 @@ public:
                 bool *found);
     bool commit();
     QString errorText() const { return m_error; }
+    // The cause of the last failure where the system named it (a full disk, a read-only folder, ...).
+    platform::FileCause failureCause() const { return m_session.failureCause(); }
     // Whether open() refused because another installation changed the group's item definitions since
     // they were loaded (checkItemDefinitions).
     bool definitionsChanged() const { return m_definitionsChanged; }

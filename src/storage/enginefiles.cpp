@@ -5,6 +5,8 @@
 #include "keyderivation.h"
 #include "querydialect.h"
 
+#include "platform/log.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -50,10 +52,12 @@ Result createDatabaseFile(const QString &path, const QString &password)
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(db, "PRAGMA user_version = 1", nullptr, nullptr, nullptr);
     const QString message = describe(db, rc);
+    const platform::FileCause cause = rc == SQLITE_OK ? platform::FileCause::Unknown : causeOfEngineFailure(db, rc);
     sqlite3_close_v2(db);
     if (rc != SQLITE_OK) {
         QFile::remove(path);
-        return Result::failed(message);
+        platform::logFailure(u"database"_s, path, message);
+        return Result::failed(message, cause);
     }
     return Result::done();
 }
@@ -69,8 +73,10 @@ QString writeCompactedCopy(Database::Private *d, const QStringList &tables, cons
                            const QString &password, const std::function<void()> &whileWorking = {})
 {
     sqlite3 *handle = d->db;
-    if (const Result created = createDatabaseFile(target, password); !created)
+    if (const Result created = createDatabaseFile(target, password); !created) {
+        d->cause = created.cause();
         return created.error().isEmpty() ? u"the compacted file cannot be made"_s : created.error();
+    }
     auto rawKey = rawKeyOfFile(target, password);
     if (!rawKey)
         return u"the target file cannot be read"_s;
@@ -183,10 +189,11 @@ Result checkDatabaseFile(const QString &path, const QString &password, QStringLi
 Result compactDatabaseFileInPlace(const QString &path, const QString &temporaryPath, const QString &password,
                                   const std::function<void()> &beforeReplace, const std::function<void()> &whileWorking)
 {
-    const auto fail = [](const QString &message) { return Result::failed(message); };
+    Database db;
+    // With the cause the engine or the system named (a full disk, a read-only folder, ...).
+    const auto fail = [&db](const QString &message) { return Result::failed(message, db.failureCause()); };
     if (QFileInfo::exists(temporaryPath))
         return fail(u"the temporary file already exists: "_s + temporaryPath);
-    Database db;
     if (!db.open(path, Access::Exclusive, password))
         return fail(db.errorText());
     const QString message = writeCompactedCopy(db.d.get(), db.tableNames(), temporaryPath, password, whileWorking);
@@ -206,10 +213,13 @@ Result compactDatabaseFileInPlace(const QString &path, const QString &temporaryP
     // The file is still held: no one can have written to it since the copy was checked. rename() puts
     // the copy in its place in one step; until then the original stays whole under its own name.
     if (std::rename(QFile::encodeName(temporaryPath).constData(), QFile::encodeName(path).constData()) != 0) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        const int error = errno;
+        const QString reason = QString::fromLocal8Bit(std::strerror(error));
         db.close();
         removeWithJournal(temporaryPath);
-        return fail(u"the compacted copy cannot take the file's name: "_s + reason);
+        platform::logFailure(u"compaction"_s, path, u"the compacted copy cannot take the file's name: "_s + reason);
+        return Result::failed(u"the compacted copy cannot take the file's name: "_s + reason,
+                              platform::fileCauseOfErrno(error));
     }
     db.close();
     QFile::remove(temporaryPath + u"-journal"_s);

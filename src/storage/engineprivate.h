@@ -111,6 +111,9 @@ QString storedIndexName(const QString &table, const QString &index);
 
 } // namespace detail
 
+// The cause of a failure of the engine, where the engine or the system names it.
+platform::FileCause causeOfEngineFailure(sqlite3 *db, int rc);
+
 struct Database::Private
 {
     sqlite3 *db = nullptr;
@@ -223,6 +226,12 @@ struct Cursor::Private
     {
         error = message;
         return false;
+    }
+    // A failure the engine reported: the connection records its cause and logs it, as for its own calls.
+    bool failEngine(int rc) const
+    {
+        db->failRc(rc);
+        return fail(db->error);
     }
 
     // The ORDER BY list of the current order: the index fields when the index is selected, then rowid.

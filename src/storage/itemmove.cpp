@@ -1,6 +1,7 @@
 #include "itemmove.h"
 
 #include "access.h"
+#include "configstore.h"
 #include "customer.h"
 #include "datastore.h"
 #include "schema.h"
@@ -290,13 +291,15 @@ MovedRecord moveRecordItems(const std::array<QString, kStringItems> &strings,
 namespace {
 
 bool moveItemsInFiles(const DataFolder &folder, int classNumber, const ItemMove &move,
-                      const platform::ProgressCallback &progress, QString *error)
+                      const platform::ProgressCallback &progress, QString *error, Result &refused,
+                      platform::FileCause *cause)
 {
     if (classNumber < 1 || classNumber > kClasses)
         return fail(error, u"no class "_s + QString::number(classNumber));
     if (!move.isValid())
         return fail(error, u"the move is not a reordering of the slots"_s);
     TableSession session;
+    const CauseOnExit causeOfFailure(session.database(), cause);
     if (!session.openTable(folder.database(0), AccessMode::ExclusiveReadWrite, u"TblHed"_s))
         return fail(error, session.errorText());
     Database &db = session.database();
@@ -309,6 +312,12 @@ bool moveItemsInFiles(const DataFolder &folder, int classNumber, const ItemMove 
     }
     if (!db.beginTransaction())
         return fail(error, db.errorText());
+    // The move was chosen on the definitions in memory: after another installation's move or settings it
+    // would put the items elsewhere than the user saw.
+    if (Result current = checkClassDefinitionsIn(db, folder, classNumber); !current) {
+        refused = std::move(current);
+        return false;
+    }
     if (!moveDefinitionsRow(session, classNumber, move, error))
         return false;
 
@@ -344,8 +353,12 @@ Result moveItems(const DataFolder &folder, int classNumber, const ItemMove &move
                  const platform::ProgressCallback &progress)
 {
     QString error;
-    const bool ok = moveItemsInFiles(folder, classNumber, move, progress, &error);
-    return Result::of(ok, error);
+    Result refused;
+    platform::FileCause cause = platform::FileCause::Unknown;
+    const bool ok = moveItemsInFiles(folder, classNumber, move, progress, &error, refused, &cause);
+    if (!refused)
+        return refused;
+    return ok ? Result::done() : Result::failed(error, cause);
 }
 
 } // namespace storage

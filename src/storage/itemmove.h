@@ -68,7 +68,9 @@ MovedRecord moveRecordItems(const std::array<QString, kStringItems> &strings,
 // names the groups of the class; the in-memory definitions are the caller's to change): the class's TblHed row and
 // every customer record of every group of the class, all in one transaction over every database file. A missing
 // definitions row, a file that cannot be held exclusively (another installation works on it) or any error
-// while rewriting fails the whole operation and changes no file. Progress runs over the records.
+// while rewriting fails the whole operation and changes no file. DefinitionsChanged, with no file changed,
+// when the class's stored definitions or a group's stored class are no longer the ones in memory that the
+// move was chosen on (checkClassDefinitionsIn). Progress runs over the records.
 Result moveItems(const DataFolder &folder, int classNumber, const ItemMove &move,
                  const platform::ProgressCallback &progress = {});
 

@@ -55,17 +55,17 @@ Result loadMaster(const DatabaseFile &common, int kind, QStringList &entries)
 {
     TableSession s;
     if (!s.openTable(common, AccessMode::SharedReadOnly, u"TblMas"_s))
-        return Result::failed(s.errorText());
+        return s.failure();
     QStringList read;
     if (!s.isEmpty()) {
         const SeekResult found = s.seekKey(kIndex, {kConfigurationId, kind});
         if (found == SeekResult::Failed)
-            return Result::failed(s.errorText());
+            return s.failure();
         if (found == SeekResult::Found) {
             int count = 0;
             QString packed;
             if (!readField(s.cursor(), u"lRowS"_s, count) || !readField(s.cursor(), u"qClp"_s, packed))
-                return Result::failed(s.errorText());
+                return s.failure();
             read = masterEntriesOf(count, packed);
         }
     }
@@ -80,18 +80,18 @@ Result saveMaster(const DatabaseFile &common, int kind, const QStringList &entri
         return Result::failed(u"the master holds more entries than it may"_s);
     TableSession s;
     if (!s.openTable(common, AccessMode::ExclusiveReadWrite, u"TblMas"_s, true))
-        return Result::failed(s.errorText());
+        return s.failure();
     const SeekResult found = s.seekKey(kIndex, {kConfigurationId, kind});
     if (found == SeekResult::Failed)
-        return Result::failed(s.errorText());
+        return s.failure();
     Cursor *c = s.cursor();
     const bool started = found == SeekResult::Found ? c->edit() : c->addNew();
     if (!started || !c->setValue(u"qIdu"_s, kConfigurationId) || !c->setValue(u"lKnd"_s, kind)
         || !c->setValue(u"lRowS"_s, int(entries.size())) || !c->setValue(u"qClp"_s, packMasterEntries(entries))
         || !c->setValue(u"qExtra"_s, QString()) || !c->update())
-        return Result::failed(s.errorText());
+        return s.failure();
     if (!s.closeAll(CloseAction::Commit))
-        return Result::failed(s.errorText());
+        return s.failure();
     return Result::done();
 }
 

@@ -74,4 +74,10 @@ inline platform::Attempt attemptOf(const Result &result)
     return platform::Attempt::Failed;
 }
 
+// The cause the retry loop hands to its question.
+inline platform::FileCause causeOf(const Result &result)
+{
+    return result.cause();
+}
+
 } // namespace storage

@@ -9,6 +9,7 @@
 #include <QSaveFile>
 #include <QtEndian>
 
+#include <cerrno>
 #include <cstring>
 #include <type_traits>
 
@@ -187,17 +188,24 @@ Result writeFile(const QString &path, const QByteArray &bytes, bool privateFile)
     if (privateFile && QFileInfo::exists(path))
         QFile::setPermissions(path, kPrivate);
     QSaveFile file(path);
+    // The system's error number of the step that failed names the cause (a full disk, a read-only folder).
+    errno = 0;
     bool ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush()
               && file.error() == QFileDevice::NoError;
-    if (ok)
+    int error = errno;
+    if (ok) {
+        errno = 0;
         ok = file.commit();
-    else
+        error = errno;
+    } else {
         file.cancelWriting();
+    }
     if (ok && privateFile)
         QFile::setPermissions(path, kPrivate); // a new file
-    if (!ok)
-        platform::logFailure(u"settings file"_s, path, file.errorString());
-    return Result::of(ok, file.errorString());
+    if (ok)
+        return Result::done();
+    platform::logFailure(u"settings file"_s, path, file.errorString());
+    return Result::failed(file.errorString(), platform::fileCauseOfErrno(error));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "storage/cp932.h"
 #include "storage/customer.h"
 #include "storage/datastore.h"
+#include "storage/itemmove.h"
 #include "storage/masters.h"
 #include "storage/recordids.h"
 #include "storage/startup.h"
@@ -531,6 +532,46 @@ private slots:
         QCOMPARE(customersOf(m_data, 1).size(), 1);
         QCOMPARE(customersOf(m_data, 5).size(), 2);
         QCOMPARE(customersOf(m_data, 7).size(), 1);
+    }
+
+    // Another installation moves items (or the group's class changes) after this one loaded the
+    // definitions: the customers' list lines would be made with the old items, so nothing is converted
+    // until the definitions are loaded again.
+    void customersWaitForChangedDefinitions_data()
+    {
+        QTest::addColumn<bool>("move");
+        QTest::newRow("item move") << true;
+        QTest::newRow("group class") << false;
+    }
+    void customersWaitForChangedDefinitions()
+    {
+        QFETCH(bool, move);
+        PreviousCustomer c;
+        c.qIdn = u"0000000000000001"_s;
+        c.strings = {u"一人目"_s};
+        QVERIFY(writePrevious(u"mlx20_01.mdb"_s, JetVersion::Jet4, {customerTable({c})}));
+        storage::DataFolder other;
+        useFolder(other, m_data.dataFolder);
+        other.password = m_data.password;
+        QVERIFY(storage::loadStorageAtStartup(other));
+        if (move) {
+            storage::ItemMove swap = storage::ItemMove::identity();
+            swap.strings[0] = 2;
+            swap.strings[1] = 1;
+            QVERIFY(storage::moveItems(other, 1, swap));
+        } else {
+            other.config.groups[0].classNumber = 3;
+            QVERIFY(storage::saveGroups(other));
+        }
+        ConversionReport report;
+        const storage::Result refused = exchange::convertCustomers(m_data, m_previous, {}, report);
+        QVERIFY2(refused.definitionsHaveChanged(), qPrintable(refused.error()));
+        QCOMPARE(report.customers, 0);
+        QCOMPARE(customersOf(m_data, 1).size(), 0);
+        QVERIFY(storage::loadStorageAtStartup(m_data));
+        QString error;
+        QVERIFY2(succeeded(exchange::convertCustomers(m_data, m_previous, {}, report), error), qPrintable(error));
+        QCOMPARE(customersOf(m_data, 1).size(), 1);
     }
 };
 

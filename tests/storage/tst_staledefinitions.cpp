@@ -56,7 +56,7 @@ QString storedString(const DataFolder &data, int group, const QString &id, int s
 // What the other installation does meanwhile.
 enum class Change { ItemMove, Heading, GroupClass };
 // What this installation then writes.
-enum class Write { Save, BulkChange, Import };
+enum class Write { Save, BulkChange, Import, ItemMove };
 
 } // namespace
 
@@ -140,6 +140,16 @@ private:
             CustomerRecord r = recordWith(QString(), first, second);
             return Result::of(writer.add(r) && writer.commit(), writer.errorText());
         }
+        case Write::ItemMove: {
+            // Strings 1 and 3 change places, chosen in a window that showed b's definitions.
+            ItemMove move = ItemMove::identity();
+            move.strings[0] = 3;
+            move.strings[2] = 1;
+            const Result moved = moveItems(b, 1, move);
+            if (moved)
+                applyItemMove(b.config.items[0], move);
+            return moved;
+        }
         }
         return Result::failed(u"no such write"_s);
     }
@@ -151,8 +161,10 @@ private slots:
     {
         QTest::addColumn<Write>("what");
         QTest::addColumn<Change>("change");
-        const std::pair<const char *, Write> writes[] = {
-            {"save", Write::Save}, {"bulk change", Write::BulkChange}, {"import", Write::Import}};
+        const std::pair<const char *, Write> writes[] = {{"save", Write::Save},
+                                                         {"bulk change", Write::BulkChange},
+                                                         {"import", Write::Import},
+                                                         {"item move", Write::ItemMove}};
         const std::pair<const char *, Change> changes[] = {
             {"after an item move", Change::ItemMove},
             {"after a heading changed", Change::Heading},
@@ -176,11 +188,13 @@ private slots:
             return;
         const QByteArray before = digestOf(f.b.databasePath(1));
         const qint64 sizeBefore = QFile(f.b.databasePath(1)).size();
+        const QByteArray commonBefore = digestOf(f.b.databasePath(0));
 
         const Result refused = write(f.b, what, f.id, u"新しい名前"_s, u"知人"_s);
         QVERIFY2(refused.definitionsHaveChanged(), qPrintable(refused.error()));
         QCOMPARE(QFile(f.b.databasePath(1)).size(), sizeBefore);
         QCOMPARE(digestOf(f.b.databasePath(1)), before);
+        QCOMPARE(digestOf(f.b.databasePath(0)), commonBefore);
 
         QVERIFY(loadStorageAtStartup(f.b));
         const Result written = write(f.b, what, f.id, u"新しい名前"_s, u"知人"_s);

@@ -354,7 +354,7 @@ void TextExchangeCommands::importCustomers()
     {
         WaitText wait(window, nullptr);
         storage::Result imported;
-        if (!platform::withRetry(u"処理"_s, platform::askRetryOnFileError, [&] {
+        if (!platform::withRetry(u"処理"_s, platform::askRetryNamingCause, [&] {
                 imported = exchange::importCustomerLines(m_session.dataFolder(), group, lines, text.fieldCount,
                                                          options.items, result, progressOf(window));
                 return imported;
@@ -673,7 +673,7 @@ void TextExchangeCommands::importVCard()
     {
         WaitText wait(window, nullptr);
         storage::Result imported;
-        if (!platform::withRetry(u"処理"_s, platform::askRetryOnFileError, [&] {
+        if (!platform::withRetry(u"処理"_s, platform::askRetryNamingCause, [&] {
                 imported = exchange::importVCardValues(m_session.dataFolder(), group, values, duplicates, choice,
                                                        int(room), result, progressOf(window));
                 return imported;

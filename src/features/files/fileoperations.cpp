@@ -301,28 +301,31 @@ bool FileOperations::run(Operation operation, int target, storage::CustomerSelec
     storage::CustomerSelection written;
     storage::CustomerSelection gone;
     bool committed = false;
-    platform::withRetry(u"処理"_s, platform::askRetryOnFileError, [&] {
-        bool ok = true;
+    // The question names the cause of the failed attempt where the system said it (a full disk, ...).
+    storage::Result result;
+    const auto retry = [&result](const QString &verb) { return platform::askRetryNamingCause(verb, result.cause()); };
+    platform::withRetry(u"処理"_s, retry, [&] {
         bool declined = false;
         storage::CustomerSelection attempt = selection;
+        result = storage::Result::done();
         if (limited) {
             qint64 count = 0;
-            ok = storage::countCustomerFiles(m_app.data, target, count).ok();
-            if (ok)
+            result = storage::countCustomerFiles(m_app.data, target, count);
+            if (result)
                 declined = !checkLimit(operation, target, count, attempt);
         }
-        if (ok && !declined) {
-            ok = (operation == Operation::Delete
-                      ? storage::deleteCustomerFiles(m_app.data, current, attempt, written, progress, &gone)
-                      : storage::transferCustomerFiles(
-                          m_app.data, operation == Operation::Copy ? storage::Transfer::Copy : storage::Transfer::Move,
-                          current, target, attempt, written, progress, &gone))
-                     .ok();
+        if (result && !declined) {
+            result = operation == Operation::Delete
+                         ? storage::deleteCustomerFiles(m_app.data, current, attempt, written, progress, &gone)
+                         : storage::transferCustomerFiles(m_app.data,
+                                                          operation == Operation::Copy ? storage::Transfer::Copy
+                                                                                       : storage::Transfer::Move,
+                                                          current, target, attempt, written, progress, &gone);
             window->clearProgress();
-            committed = ok;
+            committed = result.ok();
         }
         // A declined limit is the user's answer already: no retry question.
-        return declined ? platform::Attempt::Final : platform::attemptOf(ok);
+        return declined ? platform::Attempt::Final : platform::attemptOf(result.ok());
     });
     if (committed)
         updateList(operation, target, written, gone);

@@ -42,7 +42,7 @@ bool readMaster(const storage::DataFolder &data, MainWindow *window, int kind, Q
 
 bool writeMaster(const storage::DataFolder &data, int kind, const QStringList &entries)
 {
-    return platform::withRetry(u"保存"_s, platform::askRetryOnFileError,
+    return platform::withRetry(u"保存"_s, platform::askRetryNamingCause,
                                [&] { return storage::saveMaster(data.database(0), kind, entries); });
 }
 

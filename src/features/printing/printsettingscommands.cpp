@@ -82,7 +82,7 @@ shell::PrintDialogSeams dialogSeams(WorkSession &session)
 bool savePrintSettingsAsCurrent(storage::DataFolder &data, const storage::PrintSettings &settings)
 {
     // The settings in force change only once the copy is stored.
-    if (!platform::withRetry(u"保存"_s, platform::askRetryOnFileError,
+    if (!platform::withRetry(u"保存"_s, platform::askRetryNamingCause,
                              [&] { return storage::writePrintSettings(data.database(0), settings); }))
         return false;
     data.print = settings;

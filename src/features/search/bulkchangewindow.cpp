@@ -13,6 +13,7 @@
 #include "grid/grid.h"
 #include "grid/gridconventions.h"
 #include "platform/errors.h"
+#include "platform/log.h"
 #include "platform/message.h"
 #include "platform/twips.h"
 #include "platform/widgets.h"
@@ -412,8 +413,14 @@ void runBulkChange(WorkSession &session, QPointer<BulkChangeWindow> &open)
         storage::BulkChangeResult result = storage::BulkChangeResult::Failed;
         QList<storage::BulkWrittenRow> written;
         QString duplicate;
-        const bool tried = platform::withRetry(u"保存"_s, platform::askRetryOnFileError, [&] {
-            result = storage::writeBulkChange(data, group, rows, renew, written, &duplicate, progress);
+        QString error;
+        platform::FileCause cause = platform::FileCause::Unknown;
+        // The question names the cause of the failed attempt where the system said it (a full disk, ...).
+        const auto retry = [&cause](const QString &verb) { return platform::askRetryNamingCause(verb, cause); };
+        const bool tried = platform::withRetry(u"保存"_s, retry, [&] {
+            result = storage::writeBulkChange(data, group, rows, renew, written, &duplicate, progress, &error, &cause);
+            if (result == storage::BulkChangeResult::Failed)
+                platform::logFailure(u"bulk change"_s, data.databasePath(group), error);
             return result != storage::BulkChangeResult::Failed;
         });
         window->clearProgress();

@@ -1,6 +1,7 @@
 #include "itemmovewindow.h"
 
 #include "shell/commands.h"
+#include "shell/dialogs.h"
 #include "shell/help.h"
 #include "shell/mainwindow.h"
 #include "shell/selectionwindows.h"
@@ -11,6 +12,7 @@
 #include "grid/grid.h"
 #include "grid/gridconventions.h"
 #include "platform/errors.h"
+#include "platform/log.h"
 #include "platform/message.h"
 #include "platform/widgets.h"
 #include "screens/listscreen.h"
@@ -342,10 +344,17 @@ void runItemMove(WorkSession &session)
         grid::busyLabelOn(label, 21);
         label->repaint();
         const auto progress = [window](platform::ProgressStep step, int value) { window->progress(step, value); };
-        const bool ok = platform::withRetry(u"保存"_s, platform::askRetryOnFileError, [&] {
-            return storage::moveItems(session.dataFolder(), cls, move, progress);
+        storage::Result moved;
+        const bool ok = platform::withRetry(u"保存"_s, platform::askRetryNamingCause, [&] {
+            moved = storage::moveItems(session.dataFolder(), cls, move, progress);
+            if (!moved && !moved.definitionsHaveChanged())
+                platform::logFailure(u"item move"_s, session.dataFolder().databasePath(0), moved.error());
+            return moved;
         });
         window->clearProgress();
+        // Chosen on definitions another installation has changed since: the moves stay in the window.
+        if (moved.definitionsHaveChanged())
+            showItemDefinitionsChanged(true);
         if (ok) {
             storage::applyItemMove(session.dataFolder().config.items[size_t(cls - 1)], move);
             if (current) {

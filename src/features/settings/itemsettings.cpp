@@ -35,7 +35,7 @@ void applyToScreens(WorkSession &session)
 bool storeItemSettings(WorkSession &session, const ItemDefinitionsSet &items)
 {
     storage::DataFolder &data = session.dataFolder();
-    if (!platform::withRetry(u"保存"_s, platform::askRetryOnFileError,
+    if (!platform::withRetry(u"保存"_s, platform::askRetryNamingCause,
                              [&] { return storage::writeItemDefinitions(data.database(0), items); }))
         return false;
     data.config.items = items;
@@ -46,7 +46,7 @@ bool storeItemSettings(WorkSession &session, const ItemDefinitionsSet &items)
 bool storeInitialValues(WorkSession &session, const InitialValues &values)
 {
     storage::DataFolder &s = session.dataFolder();
-    if (!platform::withRetry(u"保存"_s, platform::askRetryOnFileError, [&] {
+    if (!platform::withRetry(u"保存"_s, platform::askRetryNamingCause, [&] {
             return storage::saveInitialValues(s.database(0), s.generalSettingsPath(), values.general, values.classes,
                                               values.groups);
         }))

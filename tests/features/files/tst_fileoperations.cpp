@@ -7,9 +7,12 @@
 
 #include "app/initialmenu.h"
 #include "app/workbench.h"
+#include "faultlayer.h"
 #include "features/files/fileoperations.h"
 #include "features/files/groupinfowindow.h"
 #include "grid/grid.h"
+#include "platform/errors.h"
+#include "platform/log.h"
 #include "screens/listscreen.h"
 #include "shell/selectionwindows.h"
 #include "storage/configstore.h"
@@ -18,10 +21,14 @@
 #include "storage/startup.h"
 #include "storage/values.h"
 
+#include <QDir>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
+
+#include <cerrno>
 
 using namespace Qt::StringLiterals;
 using namespace shell;
@@ -331,6 +338,49 @@ private slots:
         QCOMPARE(bytesOf(m_fx->data().databasePath(1)), one);
         QCOMPARE(bytesOf(m_fx->data().databasePath(2)), two);
         QCOMPARE(idsOf(list()->entries()), idsOf(before));
+    }
+
+    // On a full disk the file-error question of a copy, move or delete names the cause after the sentence
+    // of its verb; the question and the failure with its file are in the log, and nothing changed.
+    void fullDiskIsNamed_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::newRow("copy") << u"fcp"_s;
+        QTest::newRow("move") << u"fmv"_s;
+        QTest::newRow("delete") << u"fdl"_s;
+    }
+    void fullDiskIsNamed()
+    {
+        QFETCH(QString, code);
+        QTemporaryDir logs;
+        platform::setLogFolder(logs.path());
+        addCustomers(m_fx->data(), 1, 2);
+        QVERIFY(m_fx->open());
+        const QList<CustomerListEntry> before = list()->entries();
+        const QByteArray one = bytesOf(m_fx->data().databasePath(1));
+        const QByteArray two = bytesOf(m_fx->data().databasePath(2));
+        platform::testing::scriptAnswers({Answer::Yes, Answer::No});
+        if (code != u"fdl"_s)
+            expectWindow(chooseRow(2));
+        faultlayer::arm(QDir(m_fx->dataFolder()).absolutePath(), faultlayer::Call::Write, 1, faultlayer::Outcome::Fail,
+                        ENOSPC);
+        QVERIFY(m_fx->run(code));
+        faultlayer::disarm();
+        QVERIFY(faultlayer::fired());
+        const auto shown = platform::testing::shownMessages();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[1].title, u"■ ファイルエラー ■"_s);
+        QCOMPARE(shown[1].text, platform::fileErrorText(u"処理"_s, platform::FileCause::NoSpace));
+        QVERIFY(shown[1].text.indexOf(u"処理を続行できません。"_s) < shown[1].text.indexOf(u"ディスクの空き容量"_s));
+        QCOMPARE(bytesOf(m_fx->data().databasePath(1)), one);
+        QCOMPARE(bytesOf(m_fx->data().databasePath(2)), two);
+        QCOMPARE(idsOf(list()->entries()), idsOf(before));
+        QFile log(platform::logFilePath());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString lines = QString::fromUtf8(log.readAll());
+        QVERIFY2(lines.contains(u"file error dialog"_s) && lines.contains(u"no space left"_s), qPrintable(lines));
+        QVERIFY2(lines.contains(u"\tdatabase\t"_s) && lines.contains(u"disk is full"_s), qPrintable(lines));
+        platform::setLogFolder(QString());
     }
 
     // Moving the only customer file away: the list empties, the message, a new empty customer file.
