@@ -6,9 +6,12 @@
 //      katakana to hiragana, case folding) and looks for the folded text; and "fnx" without fuzzy
 //      matching beside a bare QString::contains loop looking for the text as stored;
 //   2. the list sorted by a text key, string item 9 (the kana of the name) ascending, then creation
-//      order (the command from the confirmed dialog to the list read again, sorted and painted); beside a
-//      bare ICU sort (ucol_strcoll of the "ja" collator in std::stable_sort) of the same 20,000 texts, and
-//      the same with ICU sort keys made first.
+//      order (the command from the confirmed dialog to the list read again, sorted and painted: the file
+//      unwritten since the list was read, its rows are sorted as the session keeps them, the first sort
+//      by the key ranking its texts); beside a bare ICU sort (ucol_strcoll of the "ja" collator in
+//      std::stable_sort) of the same 20,000 texts, and the same with ICU sort keys made first; and the
+//      same order after a write by another installation (the list table read again and its texts ranked,
+//      nothing painted), beside the bare C API reading the rows again and sorting them with ICU.
 // Runs offscreen in the main window at 1200 × 800. The data folder is only read.
 //
 // Usage: QT_QPA_PLATFORM=offscreen bench_findsort DATAFOLDER [runs (default 5)]
@@ -27,6 +30,7 @@
 #include "storage/customerstore.h"
 #include "storage/datastore.h"
 #include "storage/keyderivation.h"
+#include "storage/listtable.h"
 #include "storage/startup.h"
 
 #include <QApplication>
@@ -201,6 +205,17 @@ int main(int argc, char **argv)
         session.window()->repaint();
         (r == 0 ? coldSort : sortMs) << fromConfirm.nsecsElapsed() / 1e6;
     }
+    // The same order after a write by another installation: nothing kept can be used.
+    QList<double> rereadMs;
+    {
+        appSession.data.installation.listSortKeys[0] = {textKey, 1};
+        appSession.data.installation.listSortOrders[0] = {1, 1};
+        for (int r = 0; r < runs; ++r) {
+            storage::ListCache written;
+            QList<storage::CustomerListEntry> sorted;
+            rereadMs << timeMs([&] { storage::loadCustomerList(appSession.data, 1, {}, sorted, nullptr, &written); });
+        }
+    }
     // The same texts, in the order the list had before the sort (creation order).
     appSession.data.installation.listSortKeys[0] = {1, 2};
     QList<storage::CustomerListEntry> unsorted;
@@ -301,6 +316,11 @@ int main(int argc, char **argv)
     print(u"bare C API reading the group again (TblCst) and the ICU sort of its rows    %1 ms"_s.arg(
         median(bareReadSortMs), 0, 'f', 1));
     print(u"  ratio ours / bare read and ICU sort %1"_s.arg(median(sortMs) / median(bareReadSortMs), 0, 'f', 2));
+    print(u"the same order after another installation's write: list table read again, ranked, sorted  %1 ms"_s.arg(
+        median(rereadMs), 0, 'f', 1));
+    print(u"  ratio ours after a write / bare read and ICU sort %1, / bare ICU sort %2"_s
+              .arg(median(rereadMs) / median(bareReadSortMs), 0, 'f', 2)
+              .arg(median(rereadMs) / median(icuMs), 0, 'f', 2));
     print(u"load average after:  "_s + bench::loadAverage());
     return 0;
 }

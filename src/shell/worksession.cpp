@@ -239,7 +239,7 @@ bool WorkSession::loadList()
     const int group = m_app.currentGroup;
     const auto progress = [this](platform::ProgressStep step, int value) { m_window->progress(step, value); };
     const bool ok = platform::withRetry(u"読込"_s, platform::askRetryOnFileError, [&] {
-        return storage::loadCustomerList(m_app.data, group, progress, entries);
+        return storage::loadCustomerList(m_app.data, group, progress, entries, nullptr, &m_listCache);
     });
     m_window->clearProgress();
     wait.done();

@@ -6,6 +6,7 @@
 #include "grid/editstate.h"
 #include "search/conditionsearch.h"
 #include "storage/customer.h"
+#include "storage/listtable.h"
 
 #include <QObject>
 
@@ -109,6 +110,7 @@ private:
     int m_widthsClass = 0; // the class whose remembered column widths the grids show
     storage::CustomerRecord m_record;
     search::ConditionSearch m_conditionSearch;
+    storage::ListCache m_listCache; // the rows of the last list read, for the next sort or refresh
 };
 
 } // namespace shell

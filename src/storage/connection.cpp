@@ -413,6 +413,36 @@ RowReader *Database::readInStoredOrder(const QString &table, const QStringList &
     return d->readers.back().get();
 }
 
+QByteArray Database::fileState()
+{
+    if (!d->db) {
+        d->fail(u"the file is not open"_s);
+        return {};
+    }
+    // Through the engine's own handle of the file: a second handle of this process, when closed, would
+    // drop the locks the engine holds on it.
+    sqlite3_file *file = nullptr;
+    int rc = sqlite3_file_control(d->db, "main", SQLITE_FCNTL_FILE_POINTER, &file);
+    if (rc != SQLITE_OK || !file || !file->pMethods) {
+        d->failRc(rc != SQLITE_OK ? rc : SQLITE_ERROR);
+        return {};
+    }
+    // Bytes 24..39 of the header: the change counter, the size in pages, the free list.
+    constexpr int kOffset = 24;
+    constexpr int kBytes = 16;
+    sqlite3_int64 size = 0;
+    QByteArray state(kBytes, '\0');
+    rc = file->pMethods->xRead(file, state.data(), kBytes, kOffset);
+    if (rc == SQLITE_OK)
+        rc = file->pMethods->xFileSize(file, &size);
+    if (rc != SQLITE_OK) {
+        d->failRc(rc);
+        return {};
+    }
+    state.append(reinterpret_cast<const char *>(&size), sizeof size);
+    return state;
+}
+
 bool Database::rowidRange(const QString &table, qint64 &first, qint64 &last)
 {
     const TableDefinition def = d->existingTable(table);

@@ -385,59 +385,50 @@ bool buildListTable(const DataFolder &folder, int group, ListProgressReport &rep
     return ok && session.closeAll(CloseAction::Commit);
 }
 
-// The list read from the list table and sorted in memory. Unavailable: the file has no list table and
-// cannot get one now, or a line is not of the program's form; the engine then reads TblCst.
-ListTableRead loadListFromListTable(const DataFolder &folder, int group, const CustomerListProgress &progress,
-                                    QList<CustomerListEntry> &list, QString &why)
+// The values of the fields of TblSrt that the order needs and the rows do not hold yet, row for row:
+// TblSrt holds the same rowids as TblAas. Unavailable when it does not hold as many rows.
+ListTableRead readSortValues(Database &db, const ListOrder &order, ListRows &rows, QString &why)
 {
-    TableSession session;
-    if (!session.openFile(folder.database(group), AccessMode::SharedReadOnly)) {
-        why = session.errorText();
+    QStringList fields;
+    for (const QString &f : listOrderFields(order))
+        if (!f.isEmpty() && !rows.values.contains(f) && !fields.contains(f))
+            fields << f;
+    if (fields.isEmpty())
+        return ListTableRead::Done;
+    const size_t n = rows.rows.size();
+    std::vector<ListRows::Values> read(size_t(fields.size()));
+    for (ListRows::Values &v : read) {
+        v.value.reserve(n);
+        v.null.reserve(n);
+    }
+    RowReader *values = db.readInStoredOrder(sortTableName(), fields);
+    size_t at = 0;
+    while (values && at < n && values->next()) {
+        for (qsizetype k = 0; k < fields.size(); ++k) {
+            read[size_t(k)].null.push_back(values->isNull(int(k)));
+            read[size_t(k)].value.push_back(values->number(int(k)));
+        }
+        ++at;
+    }
+    if (!values || values->failed()) {
+        why = values ? values->errorText() : db.errorText();
         return ListTableRead::Failed;
     }
-    ListProgressReport report(progress);
-    if (!hasListTable(session.database())) {
-        // Counted on the wide table once, for the progress of the copy.
-        const qint64 rows = progress ? session.database().rowCount(kTable) : -1;
-        session.closeAll(CloseAction::None);
-        if (!buildListTable(folder, group, report, rows))
-            return ListTableRead::Unavailable;
-        if (!session.openFile(folder.database(group), AccessMode::SharedReadOnly)) {
-            why = session.errorText();
-            return ListTableRead::Failed;
-        }
-        if (!hasListTable(session.database()))
-            return ListTableRead::Unavailable;
-    }
-    Database &db = session.database();
-    const QString table = listTableName();
-    // Counted through the identifier index of TblCst (a few hundred pages; the list table has no index
-    // and would be read whole), which holds as many rows as the list table.
-    qint64 rows = -1;
-    if (progress) {
-        rows = db.rowCount(kTable);
-        if (rows < 0) {
-            why = db.errorText();
-            return ListTableRead::Failed;
-        }
-        report.start(int(rows));
-    }
-    const InstallationSettings &settings = folder.installation;
-    const int cls = folder.config.group(group).classNumber;
-    const ListOrder order{settings.listSortKeys[cls - 1][0], settings.listSortOrders[cls - 1][0],
-                          settings.listSortKeys[cls - 1][1], settings.listSortOrders[cls - 1][1]};
-    const QStringList fields = listTableFields();
-    QStringList keyFields; // of TblSrt
-    QList<int> keyColumn;  // the column of each key's typed value there, -1 for none
-    for (const QString &f : listOrderFields(order)) {
-        keyColumn << (f.isEmpty() ? -1 : int(keyFields.size()));
-        if (!f.isEmpty())
-            keyFields << f;
-    }
+    if (at != n || values->next())
+        return ListTableRead::Unavailable;
+    for (qsizetype k = 0; k < fields.size(); ++k)
+        rows.values.insert(fields[k], std::move(read[size_t(k)]));
+    return ListTableRead::Done;
+}
 
-    // Decrypting the pages is most of the work: a long table is read in parts by rowid, each by a
-    // connection of its own on a thread of its own, while this connection's read lock keeps every writer
-    // out, so that all parts see the same rows.
+// The list table's rows read in parts by rowid, each by a connection of its own on a thread of its own,
+// while db's read lock keeps every writer out, so that all parts see the same rows: decrypting the pages
+// is most of the work.
+ListTableRead readListTable(const DataFolder &folder, int group, Database &db, ListProgressReport &report,
+                            ListRows &read, QString &why)
+{
+    const QString table = listTableName();
+    const QStringList fields = listTableFields();
     qint64 first = 0, last = -1;
     const bool any = db.rowidRange(table, first, last);
     const qint64 span = any ? last - first + 1 : 0;
@@ -446,6 +437,7 @@ ListTableRead loadListFromListTable(const DataFolder &folder, int group, const C
     {
         qint64 first = 0, last = 0;
         std::vector<ListTableRow> rows;
+        bool programLines = true;
         QString error;
         bool failed = false;
     };
@@ -464,6 +456,8 @@ ListTableRead loadListFromListTable(const DataFolder &folder, int group, const C
         while (reader->next()) {
             ListTableRow &row = p.rows.emplace_back();
             row.id = reader->text(0);
+            // Checked while its bytes are at hand, for the sorts by the line's cells.
+            p.programLines = p.programLines && isProgramListLine(reader->utf8(1));
             row.listLine = reader->text(1);
             // Decoding reserves one UTF-16 unit per UTF-8 byte; a line with kana and kanji needs about
             // two thirds of that. The list lives as long as the session, so it keeps only what it uses.
@@ -497,67 +491,112 @@ ListTableRead loadListFromListTable(const DataFolder &folder, int group, const C
     });
     for (std::thread &w : workers)
         w.join();
-    std::vector<ListTableRow> read;
     for (Part &p : part) {
         if (p.failed) {
             why = p.error;
             return ListTableRead::Failed;
         }
     }
-    read = std::move(part[0].rows);
+    read.rows = std::move(part[0].rows);
+    read.programLines = std::all_of(part.cbegin(), part.cend(), [](const Part &p) { return p.programLines; });
     for (size_t k = 1; k < part.size(); ++k) {
         for (ListTableRow &row : part[k].rows) {
-            read.push_back(std::move(row));
+            read.rows.push_back(std::move(row));
             if (++reported <= kMaxCustomersPerGroup)
                 report.advance();
         }
     }
-    // The typed values of numeric keys, row for row: TblSrt holds the same rowids as TblAas.
-    if (!keyFields.isEmpty()) {
-        RowReader *values = db.readInStoredOrder(sortTableName(), keyFields);
-        size_t at = 0;
-        while (values && at < read.size() && values->next()) {
-            for (qsizetype k = 0; k < keyColumn.size(); ++k) {
-                if (keyColumn[k] < 0)
-                    continue;
-                read[at].null[k] = values->isNull(keyColumn[k]);
-                read[at].value[k] = values->number(keyColumn[k]);
-            }
-            ++at;
-        }
-        if (!values || values->failed()) {
-            why = values ? values->errorText() : db.errorText();
-            return ListTableRead::Failed;
-        }
-        if (at != read.size() || values->next())
-            return ListTableRead::Unavailable;
+    return ListTableRead::Done;
+}
+
+// The list read from the list table and sorted in memory. Unavailable: the file has no list table and
+// cannot get one now, or a line is not of the program's form; the engine then reads TblCst. With a cache
+// that holds the rows of the file in its present state, those rows are sorted and nothing is read.
+ListTableRead loadListFromListTable(const DataFolder &folder, int group, const CustomerListProgress &progress,
+                                    QList<CustomerListEntry> &list, ListCache *cache, QString &why)
+{
+    const QString path = folder.databasePath(group);
+    TableSession session;
+    if (!session.openFile(folder.database(group), AccessMode::SharedReadOnly)) {
+        why = session.errorText();
+        return ListTableRead::Failed;
     }
+    ListProgressReport report(progress);
+    const InstallationSettings &settings = folder.installation;
+    const int cls = folder.config.group(group).classNumber;
+    const ListOrder order{settings.listSortKeys[cls - 1][0], settings.listSortOrders[cls - 1][0],
+                          settings.listSortKeys[cls - 1][1], settings.listSortOrders[cls - 1][1]};
+
+    // The file as the cache's rows were read from it: no one has written it since.
+    QByteArray state = cache ? session.database().fileState() : QByteArray();
+    const bool cached = cache && !state.isEmpty() && cache->path == path && cache->fileState == state;
+    ListRows fresh;
+    ListRows &rows = cached ? cache->rows : fresh;
+    if (!cached) {
+        if (!hasListTable(session.database())) {
+            // Counted on the wide table once, for the progress of the copy.
+            const qint64 count = progress ? session.database().rowCount(kTable) : -1;
+            session.closeAll(CloseAction::None);
+            if (!buildListTable(folder, group, report, count))
+                return ListTableRead::Unavailable;
+            if (!session.openFile(folder.database(group), AccessMode::SharedReadOnly)) {
+                why = session.errorText();
+                return ListTableRead::Failed;
+            }
+            if (!hasListTable(session.database()))
+                return ListTableRead::Unavailable;
+            if (cache)
+                state = session.database().fileState();
+        }
+        // Counted through the identifier index of TblCst (a few hundred pages; the list table has no
+        // index and would be read whole), which holds as many rows as the list table.
+        if (progress) {
+            const qint64 count = session.database().rowCount(kTable);
+            if (count < 0) {
+                why = session.database().errorText();
+                return ListTableRead::Failed;
+            }
+            report.start(int(count));
+        }
+        if (const ListTableRead r = readListTable(folder, group, session.database(), report, rows, why);
+            r != ListTableRead::Done)
+            return r;
+    }
+    if (const ListTableRead r = readSortValues(session.database(), order, rows, why); r != ListTableRead::Done)
+        return r;
     session.closeAll(CloseAction::None);
     report.end();
-    if (!sortListRows(read, order))
+    std::vector<size_t> sorted;
+    if (!sortListRows(rows, order, sorted))
         return ListTableRead::Unavailable;
-    const size_t kept = std::min(read.size(), size_t(kMaxCustomersPerGroup));
+    const size_t kept = std::min(sorted.size(), size_t(kMaxCustomersPerGroup));
     QList<CustomerListEntry> entries;
     entries.reserve(qsizetype(kept));
     for (size_t i = 0; i < kept; ++i) {
         CustomerListEntry &entry = entries.emplace_back();
-        entry.id = std::move(read[i].id);
-        entry.listLine = std::move(read[i].listLine);
+        // The cache keeps the same texts: copies share them.
+        entry.id = cache ? rows.rows[sorted[i]].id : std::move(rows.rows[sorted[i]].id);
+        entry.listLine = cache ? rows.rows[sorted[i]].listLine : std::move(rows.rows[sorted[i]].listLine);
     }
     list = std::move(entries);
+    if (cache && !cached) {
+        cache->path = path;
+        cache->fileState = state;
+        cache->rows = std::move(fresh);
+    }
     return ListTableRead::Done;
 }
 
 } // namespace
 
 Result loadCustomerList(const DataFolder &folder, int group, const CustomerListProgress &progress,
-                        QList<CustomerListEntry> &list, ListSource *source)
+                        QList<CustomerListEntry> &list, ListSource *source, ListCache *cache)
 {
     list.clear();
     QString why;
     if (source)
         *source = ListSource::ListTable;
-    switch (loadListFromListTable(folder, group, progress, list, why)) {
+    switch (loadListFromListTable(folder, group, progress, list, cache, why)) {
     case ListTableRead::Done:
         return Result::done();
     case ListTableRead::Failed:
@@ -567,6 +606,8 @@ Result loadCustomerList(const DataFolder &folder, int group, const CustomerListP
         break;
     }
     list.clear();
+    if (cache)
+        *cache = {}; // the rows did not sort as the engine sorts; it reads them each time
     if (source)
         *source = ListSource::Table;
     return loadListFromTable(folder, group, progress, list);

@@ -45,10 +45,14 @@ QString listOrderClauseOfGroup(const DataFolder &folder, int group);
 // the engine's ORDER BY over TblCst; a file without the list table gets it first (reported as progress like
 // the read, Start coming once more for the read), and where it cannot (another installation holds the
 // file) the engine reads TblCst itself.
+// A caller that lists the group again and again (a sort, a refresh) hands the same cache (listtable.h) to
+// every read: a read that finds the file as the cache's rows were read from it, unwritten by anyone since,
+// sorts those rows and reads no row again (and reports no progress: nothing takes long).
 enum class ListSource { ListTable, Table };
+struct ListCache;
 // source (when given) receives where the list came from.
 Result loadCustomerList(const DataFolder &folder, int group, const CustomerListProgress &progress,
-                        QList<CustomerListEntry> &list, ListSource *source = nullptr);
+                        QList<CustomerListEntry> &list, ListSource *source = nullptr, ListCache *cache = nullptr);
 
 // ---- One customer file ("aax") ----
 

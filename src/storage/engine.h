@@ -282,6 +282,13 @@ public:
     // The smallest and largest rowid of the table (found without reading the rows); false on failure or
     // for an empty table.
     bool rowidRange(const QString &table, qint64 &first, qint64 &last);
+    // What tells one state of the file from every later one: the header bytes the engine itself compares
+    // to know whether the pages it holds from an earlier read are still the file's (the change counter and
+    // its neighbours, as they lie in the file: every commit rewrites them, encrypted anew), and the file's
+    // size. Read under this connection's lock (a shared read-only connection holds it from open to close),
+    // they belong to the rows read through it: the same bytes later mean that no one wrote the file in
+    // between. Empty on failure.
+    QByteArray fileState();
 
     // ---- Whole rows, also between two files ----
     // Attaches a second file, opened with the password, to this connection under the schema name, so that

@@ -5,6 +5,7 @@
 #include "textcompare.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <numeric>
@@ -65,7 +66,7 @@ enum class KeyKind { Identifier, Text, Number };
 struct Key
 {
     KeyKind kind = KeyKind::Identifier;
-    QString field; // Number: the field of TblAas
+    QString field; // Number: the field of TblSrt
     int cell = 0;  // Text: the list line's cell, 0-based
     bool descending = false;
 };
@@ -92,31 +93,38 @@ QList<Key> keysOf(const ListOrder &order)
     return keys;
 }
 
-// Cell `cell` (0-based) of a list line as the program writes it: 75 cells between tabs and a final CR LF,
-// no line break inside. False when the line is not of that form.
-bool lineCell(const QString &line, int cell, QStringView &found)
+} // namespace
+
+bool isProgramListLine(QByteArrayView utf8)
 {
-    if (!line.endsWith(u"\r\n"_s))
+    if (!utf8.endsWith("\r\n"))
         return false;
-    const QStringView body = QStringView(line).chopped(2);
-    int tabs = 0;
-    qsizetype start = 0, end = body.size();
-    for (qsizetype i = 0; i < body.size(); ++i) {
-        const char16_t c = body[i].unicode();
-        if (c == u'\t') {
-            ++tabs;
-            if (tabs == cell)
-                start = i + 1;
-            else if (tabs == cell + 1)
-                end = i;
-        } else if (c == u'\r' || c == u'\n') {
-            return false;
-        }
+    // ASCII bytes stand for themselves in UTF-8: counted in one pass of plain adds, which the compiler
+    // makes wide.
+    const char *c = utf8.data();
+    const qsizetype size = utf8.size() - 2;
+    qsizetype tabs = 0, breaks = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        tabs += c[i] == '\t';
+        breaks += (c[i] == '\r') | (c[i] == '\n');
     }
-    if (tabs != kListLineCells - 1)
-        return false;
-    found = body.mid(start, end - start);
-    return true;
+    return tabs == kListLineCells - 1 && breaks == 0;
+}
+
+namespace {
+
+// Cell `cell` (0-based) of a line as the program writes it.
+QStringView lineCell(QStringView line, int cell)
+{
+    const char16_t *c = line.utf16();
+    const qsizetype end = line.size() - 2; // before the CR LF
+    qsizetype i = 0;
+    for (int tabs = 0; tabs < cell && i < end; ++i)
+        tabs += c[i] == u'\t';
+    const qsizetype start = i;
+    while (i < end && c[i] != u'\t')
+        ++i;
+    return line.mid(start, i - start);
 }
 
 bool isPlainIdentifier(QStringView id)
@@ -179,14 +187,113 @@ QStringList listOrderFields(const ListOrder &order)
     return fields;
 }
 
-bool sortListRows(std::vector<ListTableRow> &rows, const ListOrder &order)
+namespace {
+
+// The ranks of the texts of a text key (the identifier for cell -1) over the rows, whose lines are as the
+// program writes them. Each distinct text is folded and given its collation key once.
+void textRanksOf(const std::vector<ListTableRow> &rows, int cell, ListRows::TextRanks &ranks)
 {
+    const size_t n = rows.size();
+    QHash<QStringView, int> slotOf;
+    slotOf.reserve(qsizetype(std::min<size_t>(n, 4096)));
+    std::vector<QString> distinct;
+    std::vector<int> slot(n);
+    for (size_t i = 0; i < n; ++i) {
+        const QStringView text = cell < 0 ? QStringView(rows[i].id) : lineCell(rows[i].listLine, cell);
+        auto it = slotOf.constFind(text);
+        if (it == slotOf.cend()) {
+            it = slotOf.insert(text, int(distinct.size()));
+            distinct.push_back(text.toString());
+        }
+        slot[i] = *it;
+    }
+    std::vector<QString> folds(distinct.size());
+    QSet<QString> distinctFolds;
+    for (size_t d = 0; d < distinct.size(); ++d) {
+        folds[d] = text::fold(distinct[d]);
+        distinctFolds.insert(folds[d]);
+    }
+    const std::vector<int> folded = ranksOf(folds);
+    ranks.folded.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        ranks.folded[i] = folded[size_t(slot[i])];
+    // Different texts that fold alike are told apart by the texts as written.
+    ranks.written.clear();
+    if (size_t(distinctFolds.size()) != distinct.size()) {
+        const std::vector<int> written = ranksOf(distinct);
+        ranks.written.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            ranks.written[i] = written[size_t(slot[i])];
+    }
+}
+
+// Places of the values in the engine's order of a number key: no value first, then the values, equal
+// values alike.
+std::vector<int> valueRanks(const ListRows::Values &v)
+{
+    const size_t n = v.value.size();
+    std::vector<size_t> byValue(n);
+    std::iota(byValue.begin(), byValue.end(), size_t(0));
+    const auto before = [&v](size_t a, size_t b) {
+        if (v.null[a] || v.null[b])
+            return v.null[a] && !v.null[b];
+        return v.value[a] < v.value[b];
+    };
+    std::sort(byValue.begin(), byValue.end(), before);
+    std::vector<int> rank(n);
+    int r = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (i > 0 && before(byValue[i - 1], byValue[i]))
+            ++r;
+        rank[byValue[i]] = r;
+    }
+    return rank;
+}
+
+void knowIdentifiers(ListRows &listRows)
+{
+    ListRows::Identifiers &ids = listRows.identifiers;
+    if (ids.known)
+        return;
+    const std::vector<ListTableRow> &rows = listRows.rows;
+    ids.plain = std::all_of(rows.cbegin(), rows.cend(), [](const ListTableRow &r) { return isPlainIdentifier(r.id); });
+    ids.inPlace = ids.plain && std::is_sorted(rows.cbegin(), rows.cend(), [](const ListTableRow &a, const ListTableRow &b) {
+                      return a.id < b.id;
+                  });
+    ids.known = true;
+}
+
+// The places of plain identifiers in their order (they are unique): their code units are their Japanese
+// order.
+const std::vector<int> &identifierRanks(ListRows &listRows)
+{
+    ListRows::Identifiers &ids = listRows.identifiers;
+    const std::vector<ListTableRow> &rows = listRows.rows;
+    if (ids.rank.size() != rows.size()) {
+        std::vector<size_t> byId(rows.size());
+        std::iota(byId.begin(), byId.end(), size_t(0));
+        if (!ids.inPlace)
+            std::sort(byId.begin(), byId.end(), [&rows](size_t a, size_t b) { return rows[a].id < rows[b].id; });
+        ids.rank.assign(rows.size(), 0);
+        for (size_t i = 0; i < byId.size(); ++i)
+            ids.rank[byId[i]] = int(i);
+    }
+    return ids.rank;
+}
+
+} // namespace
+
+bool sortListRows(ListRows &listRows, const ListOrder &order, std::vector<size_t> &sorted)
+{
+    const std::vector<ListTableRow> &rows = listRows.rows;
     QList<Key> keys = keysOf(order);
     const size_t n = rows.size();
+    sorted.resize(n);
+    std::iota(sorted.begin(), sorted.end(), size_t(0));
+    knowIdentifiers(listRows);
+    const bool plainIds = listRows.identifiers.plain;
     // Identifiers are unique; made by the program (twelve digits) they also fold to themselves, so that no
     // key after them can decide anything.
-    const bool plainIds =
-        std::all_of(rows.cbegin(), rows.cend(), [](const ListTableRow &r) { return isPlainIdentifier(r.id); });
     for (qsizetype k = 0; plainIds && k < keys.size(); ++k) {
         if (keys[k].kind == KeyKind::Identifier) {
             keys.resize(k + 1);
@@ -194,105 +301,79 @@ bool sortListRows(std::vector<ListTableRow> &rows, const ListOrder &order)
         }
     }
     // The creation order alone, the usual case: the rows come as they were added, and so mostly in that
-    // order already; their code units are their Japanese order.
+    // order already.
     if (plainIds && keys.size() == 1 && keys[0].kind == KeyKind::Identifier) {
-        const auto before = [descending = keys[0].descending](const ListTableRow &a, const ListTableRow &b) {
-            return descending ? b.id < a.id : a.id < b.id;
-        };
-        if (!std::is_sorted(rows.begin(), rows.end(), before))
-            std::sort(rows.begin(), rows.end(), before);
+        if (!listRows.identifiers.inPlace) {
+            const std::vector<int> &rank = identifierRanks(listRows);
+            std::sort(sorted.begin(), sorted.end(), [&rank](size_t a, size_t b) { return rank[a] < rank[b]; });
+        }
+        if (keys[0].descending)
+            std::reverse(sorted.begin(), sorted.end());
         return true;
     }
 
-    // Per text key: the rank of the folded text and, where two different texts fold alike, the rank of
-    // the text as written (the engine's second comparison).
-    struct TextRanks
-    {
-        std::vector<int> folded;
-        std::vector<int> written; // empty: texts that fold alike are the same text
-    };
-    std::vector<TextRanks> ranks(size_t(keys.size()));
+    // Every key as the places of its rows' values in its order, made once for these rows and kept: the
+    // folded texts of a text key (and the texts as written where two fold alike), the values of a number
+    // key, the identifiers.
+    std::vector<const std::vector<int> *> keyRanks(size_t(keys.size()), nullptr);
+    std::vector<const std::vector<int> *> writtenRanks(size_t(keys.size()), nullptr);
     for (qsizetype k = 0; k < keys.size(); ++k) {
-        // Plain identifiers are unique and fold to themselves: compared as they are when it comes to them.
-        if (keys[k].kind == KeyKind::Number || (keys[k].kind == KeyKind::Identifier && plainIds))
+        if (keys[k].kind == KeyKind::Number) {
+            const auto it = listRows.values.find(keys[k].field);
+            if (it == listRows.values.end() || it->value.size() != n || it->null.size() != n)
+                return false;
+            if (it->rank.size() != n)
+                it->rank = valueRanks(*it);
+            keyRanks[size_t(k)] = &it->rank;
             continue;
-        std::vector<QString> texts(n), folds(n);
-        for (size_t i = 0; i < n; ++i) {
-            if (keys[k].kind == KeyKind::Identifier) {
-                texts[i] = rows[i].id;
-            } else {
-                QStringView cell;
-                if (!lineCell(rows[i].listLine, keys[k].cell, cell))
-                    return false;
-                texts[i] = cell.toString();
-            }
-            folds[i] = text::fold(texts[i]);
         }
-        ranks[size_t(k)].folded = ranksOf(folds);
-        QHash<QString, QString> firstOfFold;
-        bool alike = false;
-        for (size_t i = 0; i < n && !alike; ++i) {
-            const auto it = firstOfFold.constFind(folds[i]);
-            if (it == firstOfFold.cend())
-                firstOfFold.insert(folds[i], texts[i]);
-            else
-                alike = *it != texts[i];
+        // Plain identifiers are unique and fold to themselves: compared as they are.
+        if (keys[k].kind == KeyKind::Identifier && plainIds) {
+            keyRanks[size_t(k)] = &identifierRanks(listRows);
+            continue;
         }
-        if (alike)
-            ranks[size_t(k)].written = ranksOf(texts);
+        const int cell = keys[k].kind == KeyKind::Identifier ? -1 : keys[k].cell;
+        if (cell >= 0 && !listRows.programLines)
+            return false;
+        auto it = listRows.ranks.find(cell);
+        if (it == listRows.ranks.end()) {
+            ListRows::TextRanks made;
+            textRanksOf(rows, cell, made);
+            it = listRows.ranks.insert(cell, std::move(made));
+        }
+        keyRanks[size_t(k)] = &it->folded;
+        if (!it->written.empty())
+            writtenRanks[size_t(k)] = &it->written;
     }
 
-    // Rows added by the program come in the order of their identifiers: their places then compare as
-    // the identifiers do.
-    const bool idsInPlace =
-        plainIds && std::is_sorted(rows.cbegin(), rows.cend(),
-                                   [](const ListTableRow &a, const ListTableRow &b) { return a.id < b.id; });
     // As the engine's ORDER BY: every key (folded texts, numbers with no value first), then every text key
-    // as written, then the table's order.
-    const auto compareKey = [&](qsizetype k, size_t a, size_t b) -> int {
-        int c = 0;
-        if (keys[k].kind == KeyKind::Number) {
-            const int slot = int(k);
-            const ListTableRow &x = rows[a];
-            const ListTableRow &y = rows[b];
-            if (x.null[slot] || y.null[slot])
-                c = int(!x.null[slot]) - int(!y.null[slot]);
-            else
-                c = x.value[slot] < y.value[slot] ? -1 : (y.value[slot] < x.value[slot] ? 1 : 0);
-        } else if (ranks[size_t(k)].folded.empty()) {
-            if (idsInPlace)
-                c = a < b ? -1 : (b < a ? 1 : 0);
-            else
-                c = rows[a].id < rows[b].id ? -1 : (rows[b].id < rows[a].id ? 1 : 0);
-        } else {
-            const std::vector<int> &r = ranks[size_t(k)].folded;
-            c = r[a] < r[b] ? -1 : (r[b] < r[a] ? 1 : 0);
-        }
-        return keys[k].descending ? -c : c;
-    };
-    const auto compareWritten = [&](qsizetype k, size_t a, size_t b) -> int {
-        const std::vector<int> &r = ranks[size_t(k)].written;
-        if (r.empty())
+    // as written, then the table's order. Each row's places go into two words, so that the sort compares
+    // numbers only: ranks are below the number of rows, and a descending key counts from the other end.
+    const auto place = [&](const std::vector<const std::vector<int> *> &from, qsizetype k, size_t row) -> quint64 {
+        if (k >= keys.size() || !from[size_t(k)])
             return 0;
-        const int c = r[a] < r[b] ? -1 : (r[b] < r[a] ? 1 : 0);
-        return keys[k].descending ? -c : c;
+        const quint64 r = quint64(quint32((*from[size_t(k)])[row]));
+        return keys[k].descending ? quint64(n) - r : r;
     };
-    std::vector<size_t> sorted(n);
-    std::iota(sorted.begin(), sorted.end(), size_t(0));
-    std::sort(sorted.begin(), sorted.end(), [&](size_t a, size_t b) {
-        for (qsizetype k = 0; k < keys.size(); ++k)
-            if (const int c = compareKey(k, a, b))
-                return c < 0;
-        for (qsizetype k = 0; k < keys.size(); ++k)
-            if (const int c = compareWritten(k, a, b))
-                return c < 0;
-        return a < b;
+    struct Placed
+    {
+        quint64 keys;
+        quint64 written;
+        size_t row;
+    };
+    std::vector<Placed> placed(n);
+    for (size_t i = 0; i < n; ++i)
+        placed[i] = {place(keyRanks, 0, i) << 32 | place(keyRanks, 1, i),
+                     place(writtenRanks, 0, i) << 32 | place(writtenRanks, 1, i), i};
+    std::sort(placed.begin(), placed.end(), [](const Placed &a, const Placed &b) {
+        if (a.keys != b.keys)
+            return a.keys < b.keys;
+        if (a.written != b.written)
+            return a.written < b.written;
+        return a.row < b.row;
     });
-    std::vector<ListTableRow> result;
-    result.reserve(n);
-    for (size_t i : sorted)
-        result.push_back(std::move(rows[i]));
-    rows = std::move(result);
+    for (size_t i = 0; i < n; ++i)
+        sorted[i] = placed[i].row;
     return true;
 }
 

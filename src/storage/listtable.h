@@ -3,10 +3,14 @@
 #include "customer.h"
 #include "engine.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 // The list table of a group file: TblAas holds, for every row of TblCst and under its rowid, the identifier
 // and the list line; TblSrt, under the same rowid, the typed fields the list may be sorted by that the line
@@ -35,15 +39,11 @@ bool hasListTable(Database &db);
 // a list table.
 bool holdListTableInserts(Database &db);
 
-// A row of the list table as read, before it is sorted.
+// A row of the list table as read.
 struct ListTableRow
 {
     QString id;
     QString listLine;
-    // The typed value of each numeric sort key of the request (by key position), as stored; null when the
-    // field holds no value.
-    double value[2] = {0, 0};
-    bool null[2] = {false, false};
 };
 
 // Two list sort keys (codes 1..76 as listOrderClause takes them) and their orders (2 descending).
@@ -59,11 +59,69 @@ struct ListOrder
 // holds).
 QStringList listOrderFields(const ListOrder &order);
 
-// Puts the rows (in the table's own order) into the order the engine's
+// The rows of one read of the list table, in the table's own order, with what sorting them works out on
+// the way and keeps for the next sort of the same rows: the typed values of TblSrt's fields, the ranks of
+// a text key's texts in the Japanese order.
+struct ListRows
+{
+    std::vector<ListTableRow> rows;
+
+    // The values of one field of TblSrt, row for row; null where the field holds no value. rank: their
+    // places in the engine's order (no value first, equal values alike), made at the first sort by them.
+    struct Values
+    {
+        std::vector<double> value;
+        std::vector<char> null;
+        std::vector<int> rank;
+    };
+    QHash<QString, Values> values; // by field
+
+    // The ranks of one text key's texts, row for row: the folded text's place in the Japanese order and,
+    // where two different texts fold alike, the place of the text as written (empty when they never do).
+    struct TextRanks
+    {
+        std::vector<int> folded;
+        std::vector<int> written;
+    };
+    QHash<int, TextRanks> ranks; // by the list line's cell (0-based), -1 for the identifier
+
+    // Whether every identifier is one the program makes (twelve digits) and whether the rows come in
+    // their order; the places of the identifiers in their order where they do not. Made at the first sort.
+    struct Identifiers
+    {
+        bool known = false;
+        bool plain = false;
+        bool inPlace = false;
+        std::vector<int> rank;
+    };
+    Identifiers identifiers;
+
+    // Whether every line is as the program writes it (isProgramListLine), which a text key's cells need;
+    // told by the read.
+    bool programLines = false;
+};
+
+// Whether a list line, as its stored UTF-8 bytes, is as the program writes it: 75 cells between tabs and a
+// final CR LF, no line break inside.
+bool isProgramListLine(QByteArrayView utf8);
+
+// The rows' places (indices into rows.rows) in the order the engine's
 // "SELECT [qIdu],[qClpAas] FROM TblCst ORDER BY " + listOrderClause(...) gives, ties included: text keys
 // by their folded text in the Japanese order, then by the texts as written, then the table's order.
-// Text keys come from the list line's cells, which hold the stored string items as they are; false (the
-// rows untouched) when a line does not split into its 75 cells, so that the caller asks the engine.
-bool sortListRows(std::vector<ListTableRow> &rows, const ListOrder &order);
+// Text keys come from the list line's cells, which hold the stored string items as they are. The values of
+// every number key must be in rows.values; the ranks of a text key are worked out and kept there when
+// they are not. False when a line does not split into its 75 cells, so that the caller asks the engine.
+bool sortListRows(ListRows &rows, const ListOrder &order, std::vector<size_t> &sorted);
+
+// Kept by a caller that lists a group again and again (the work session) and handed to loadCustomerList:
+// the rows of the last list read and the state of the file they were read in (Database::fileState). A
+// list read that finds the file in that same state (no one wrote it since) sorts those rows again instead
+// of reading them; otherwise it reads the list table and keeps what it read here.
+struct ListCache
+{
+    QString path;
+    QByteArray fileState;
+    ListRows rows;
+};
 
 } // namespace storage

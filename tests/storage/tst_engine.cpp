@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -209,6 +210,8 @@ private slots:
     void orderAgreesWithComparison();
 
     void rollbackLeavesTheFileAsBefore();
+    void fileStateTellsEveryWrite_data();
+    void fileStateTellsEveryWrite();
     void closingWithoutCommitRollsBack();
     void heldFileFailsWithinBoundedTime_data();
     void heldFileFailsWithinBoundedTime();
@@ -1124,6 +1127,109 @@ void TestEngine::rollbackLeavesTheFileAsBefore()
     QVERIFY(db.open(file, Access::SharedReadOnly, password));
     QCOMPARE(snapshot(db, u"TblT"_s), before);
     QCOMPARE(db.tableNames(), QStringList{u"TblT"_s});
+}
+
+namespace {
+
+enum class FileEvent { Read, RolledBack, Committed, CommittedByShared, Compacted, WrittenByShell };
+
+} // namespace
+
+// The file's state as a reader sees it stays the same exactly as long as no one commits a change, whoever
+// writes and however, in encrypted and plain files.
+void TestEngine::fileStateTellsEveryWrite_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<FileEvent>("event");
+    QTest::addColumn<bool>("changes");
+    for (const QString &key : {password, QString()}) {
+        const char *kind = key.isEmpty() ? "plain" : "encrypted";
+        QTest::addRow("%s: read by others, shared and exclusive", kind) << key << FileEvent::Read << false;
+        QTest::addRow("%s: a write rolled back", kind) << key << FileEvent::RolledBack << false;
+        QTest::addRow("%s: a write committed", kind) << key << FileEvent::Committed << true;
+        QTest::addRow("%s: a write committed without holding the file", kind) << key << FileEvent::CommittedByShared
+                                                                              << true;
+        QTest::addRow("%s: compacted in place", kind) << key << FileEvent::Compacted << true;
+        QTest::addRow("%s: an UPDATE of the sqlcipher shell", kind) << key << FileEvent::WrittenByShell << true;
+    }
+}
+
+void TestEngine::fileStateTellsEveryWrite()
+{
+    QFETCH(QString, key);
+    QFETCH(FileEvent, event);
+    QFETCH(bool, changes);
+    const QString file = path(u"state.mdb"_s);
+    {
+        Database db;
+        QVERIFY(createDatabaseFile(file, key) && db.open(file, Access::Exclusive, key));
+        QVERIFY(db.createTable(testTable()));
+        Cursor *c = db.openTable(u"TblT"_s);
+        QVERIFY(c && db.beginTransaction());
+        for (int i = 1; i <= 200; ++i)
+            QVERIFY(addRow(*c, {{u"qIdu"_s, id(i)}, {u"lCla"_s, 1}, {u"qMemo"_s, QString(300, u'あ')}}));
+        QVERIFY(db.commit());
+    }
+    const auto stateNow = [&] {
+        Database db;
+        return db.open(file, Access::SharedReadOnly, key) ? db.fileState() : QByteArray();
+    };
+    const QByteArray before = stateNow();
+    QVERIFY(!before.isEmpty());
+    QCOMPARE(stateNow(), before);
+
+    const auto changeRows = [&](Access access, bool commit) {
+        Database db;
+        if (!db.open(file, access, key) || !db.beginTransaction())
+            return false;
+        Cursor *c = db.openTable(u"TblT"_s);
+        if (!c || !c->setIndex(u"qIdulClaIDX"_s))
+            return false;
+        for (int i = 1; i <= 200; i += 7) {
+            if (c->seek({id(i), 1}) != SeekResult::Found || !c->edit() || !c->setValue(u"qMemo"_s, u"x"_s)
+                || !c->update())
+                return false;
+        }
+        return commit ? db.commit() : db.rollback();
+    };
+    switch (event) {
+    case FileEvent::Read:
+        for (const Access access : {Access::SharedReadOnly, Access::ExclusiveReadOnly, Access::Exclusive}) {
+            Database db;
+            QVERIFY(db.open(file, access, key));
+            QCOMPARE(db.rowCount(u"TblT"_s), 200);
+        }
+        break;
+    case FileEvent::RolledBack:
+        QVERIFY(changeRows(Access::Exclusive, false));
+        break;
+    case FileEvent::Committed:
+        QVERIFY(changeRows(Access::Exclusive, true));
+        break;
+    case FileEvent::CommittedByShared:
+        QVERIFY(changeRows(Access::Shared, true));
+        break;
+    case FileEvent::Compacted:
+        QVERIFY(compactDatabaseFileInPlace(file, unusedTemporaryPath(file), key));
+        break;
+    case FileEvent::WrittenByShell: {
+        const QString shell = QStandardPaths::findExecutable(u"sqlcipher"_s);
+        if (shell.isEmpty())
+            QSKIP("the sqlcipher shell is not installed");
+        QProcess p;
+        p.start(shell, {u"-batch"_s, file});
+        p.write(((key.isEmpty() ? QString() : u"PRAGMA key = '"_s + key + u"';\n"_s)
+                 + u"UPDATE TblT SET qMemo = 'y' WHERE qIdu = '"_s + id(3) + u"';\n"_s)
+                    .toUtf8());
+        p.closeWriteChannel();
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.readAllStandardError(), QByteArray());
+        break;
+    }
+    }
+    const QByteArray after = stateNow();
+    QVERIFY(!after.isEmpty());
+    QCOMPARE(after != before, changes);
 }
 
 void TestEngine::closingWithoutCommitRollsBack()

@@ -105,6 +105,16 @@ QList<CustomerListEntry> listOf(const DataFolder &data, int group)
     return list;
 }
 
+enum class Between {
+    Nothing,
+    OtherOrder,
+    OtherReader,
+    RolledBack,
+    OtherGroupWritten,
+    OtherGroupListed,
+    Saved,
+};
+
 enum class WritePath {
     Save,
     SaveDeletedMeanwhile,
@@ -128,6 +138,7 @@ class TestListTable : public QObject
 
     TempDataFolder m_folder;
     QString m_sorted; // a data folder with 20,000 generated rows in group 1
+    ListCache m_cache; // shared by every order: each sorts the rows and ranks the ones before kept
 
 private slots:
     void initTestCase()
@@ -171,7 +182,7 @@ private slots:
         QFETCH(int, order2);
         DataFolder data = m_folder.data();
         setListOrder(data, key1, order1, key2, order2);
-        const QString differs = listDiffersFromEngine(data, 1);
+        const QString differs = listDiffersFromEngine(data, 1, &m_cache);
         QVERIFY2(differs.isEmpty(), qPrintable(differs));
     }
 
@@ -203,7 +214,11 @@ private slots:
         QVERIFY(addGenerated(data, 1, 300, 7));
         QVERIFY(addGenerated(data, 2, 50, 8));
         setListOrder(data, 2, 1, 1, 2);
-        const QList<CustomerListEntry> before = listOf(data, 1);
+        // Each group's list read through a cache before the write: the write must show through it too.
+        ListCache caches[2];
+        QList<CustomerListEntry> before, other;
+        QVERIFY(loadCustomerList(data, 1, {}, before, nullptr, &caches[0]));
+        QVERIFY(loadCustomerList(data, 2, {}, other, nullptr, &caches[1]));
         QCOMPARE(before.size(), 300);
         const CustomerSelection some{{3, before[2].id}, {10, before[9].id}, {200, before[199].id}};
         CustomerSelection written;
@@ -287,7 +302,7 @@ private slots:
         }
         }
         for (int group : {1, 2}) {
-            const QString differs = listDiffersFromEngine(data, group);
+            const QString differs = listDiffersFromEngine(data, group, &caches[group - 1]);
             QVERIFY2(differs.isEmpty(), qPrintable(u"group %1: "_s.arg(group) + differs));
         }
         if (path == WritePath::Save) {
@@ -297,6 +312,100 @@ private slots:
             QVERIFY(saved != after.cend());
             QVERIFY(saved->listLine.startsWith(u"ｱｱｱ\t"_s));
         }
+    }
+
+    // A list read through a cache reads no row again while the file is as the cache's rows were read
+    // from it (whatever else happens, a sort by other keys included) and reads the group again once anyone
+    // has written it; either way the list is the one a read of the file gives.
+    void cachedListIsReadAgainOnlyAfterAWrite_data()
+    {
+        QTest::addColumn<Between>("between");
+        QTest::addColumn<bool>("readsAgain");
+        QTest::newRow("nothing") << Between::Nothing << false;
+        QTest::newRow("a sort by a number and a text key") << Between::OtherOrder << false;
+        QTest::newRow("another installation's read") << Between::OtherReader << false;
+        QTest::newRow("a write rolled back") << Between::RolledBack << false;
+        QTest::newRow("a write to another group") << Between::OtherGroupWritten << false;
+        QTest::newRow("another group listed through the cache") << Between::OtherGroupListed << true;
+        QTest::newRow("a save") << Between::Saved << true;
+    }
+
+    void cachedListIsReadAgainOnlyAfterAWrite()
+    {
+        QFETCH(Between, between);
+        QFETCH(bool, readsAgain);
+        TempDataFolder folder;
+        DataFolder &data = folder.data();
+        data.password = u"tzq58vne"_s;
+        QVERIFY(loadStorageAtStartup(data));
+        QVERIFY(addGenerated(data, 1, 300, 5));
+        QVERIFY(addGenerated(data, 2, 20, 6));
+        setListOrder(data, 4, 1, 1, 2);
+        ListCache cache;
+        QList<CustomerListEntry> first;
+        QVERIFY(loadCustomerList(data, 1, {}, first, nullptr, &cache));
+        const QString savedId = first[7].id;
+        switch (between) {
+        case Between::Nothing:
+            break;
+        case Between::OtherOrder: {
+            setListOrder(data, 40, 2, 3, 1);
+            QList<CustomerListEntry> sorted;
+            QVERIFY(loadCustomerList(data, 1, {}, sorted, nullptr, &cache));
+            setListOrder(data, 4, 1, 1, 2);
+            break;
+        }
+        case Between::OtherReader: {
+            Database db;
+            QVERIFY(db.open(data.databasePath(1), Access::Exclusive, data.password));
+            QCOMPARE(db.rowCount(tblCst().name), 300);
+            break;
+        }
+        case Between::RolledBack: {
+            Database db;
+            QVERIFY(db.open(data.databasePath(1), Access::Exclusive, data.password));
+            QVERIFY(db.beginTransaction());
+            QCOMPARE(db.removeKey(u"main"_s, tblCst().name, u"qIdu"_s, savedId), SeekResult::Found);
+            QVERIFY(db.rollback());
+            break;
+        }
+        case Between::OtherGroupWritten:
+            QVERIFY(addGenerated(data, 2, 5, 13));
+            break;
+        case Between::OtherGroupListed: {
+            QList<CustomerListEntry> second;
+            QVERIFY(loadCustomerList(data, 2, {}, second, nullptr, &cache));
+            QCOMPARE(second.size(), 20);
+            break;
+        }
+        case Between::Saved: {
+            CustomerRecord r;
+            QCOMPARE(loadCustomer(data, 1, savedId, r), CustomerLoad::Loaded);
+            QStringList strings = splitClip(r.qClpAabStr, ClipForm::Column, kStringItems).cells;
+            strings[2] = u"ーー保存"_s;
+            r.qClpAabStr = joinClip(strings, ClipForm::Column);
+            QVERIFY(saveCustomer(data, 1, r));
+            break;
+        }
+        }
+        int starts = 0;
+        QList<CustomerListEntry> again;
+        QVERIFY(loadCustomerList(
+            data, 1, [&](ListProgressStep step, int) { starts += step == ListProgressStep::Start; }, again, nullptr,
+            &cache));
+        QCOMPARE(starts > 0, readsAgain);
+        const QList<CustomerListEntry> read = listOf(data, 1);
+        QCOMPARE(ids(again), ids(read));
+        for (qsizetype i = 0; i < read.size(); ++i)
+            QCOMPARE(again[i].listLine, read[i].listLine);
+        if (between == Between::Saved) {
+            const auto saved = std::find_if(again.cbegin(), again.cend(),
+                                            [&](const CustomerListEntry &e) { return e.id == savedId; });
+            QVERIFY(saved != again.cend());
+            QVERIFY(saved->listLine.section(u'\t', 2, 2) == u"ーー保存"_s);
+        }
+        const QString differs = listDiffersFromEngine(data, 1, &cache);
+        QVERIFY2(differs.isEmpty(), qPrintable(differs));
     }
 
     // A bulk addition writes the list table's rows after its own, in its transaction: committed, both
