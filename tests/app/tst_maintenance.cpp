@@ -6,6 +6,7 @@
 #include "faultlayer.h"
 #include "platform/errors.h"
 #include "platform/filedialogs.h"
+#include "platform/log.h"
 #include "platform/message.h"
 #include "platform/settingsstore.h"
 #include "storage/customerstore.h"
@@ -218,6 +219,34 @@ private slots:
         QCOMPARE(factsOf(m_app.data, held).integrity, u"ok"_s);
         QCOMPARE(factsOf(m_app.data, m_app.data.databasePath(3)).rows, group3.rows);
         QVERIFY(!QFile::exists(data() + u"tmp.mdb"_s));
+    }
+
+    // A compaction on a full disk: the question names the cause after "最適化できません。", the question and
+    // the failure with its file are in the log, and the file stays as it was.
+    void compactionOnAFullDiskSaysSo()
+    {
+        makeData(1);
+        QTemporaryDir logs;
+        platform::setLogFolder(logs.path());
+        const QByteArray common = bytesOf(m_app.data.databasePath(0));
+        platform::testing::scriptAnswers({Answer::Yes, Answer::No, Answer::No});
+        faultlayer::arm(QDir(data()).absolutePath(), faultlayer::Call::Write, 1, faultlayer::Outcome::Fail, ENOSPC);
+        optimiseDatabases(m_app, status());
+        faultlayer::disarm();
+        QVERIFY(faultlayer::fired());
+        const auto shown = platform::testing::shownMessages();
+        QCOMPARE(titlesShown(),
+                 (QStringList{u"■ ファイル最適化 ■"_s, u"■ ファイルエラー ■"_s, u"■ ファイル最適化 ■"_s}));
+        QCOMPARE(shown[1].text, platform::fileErrorText(u"最適化"_s, platform::FileCause::NoSpace));
+        QVERIFY(shown[1].text.indexOf(u"最適化できません。"_s) < shown[1].text.indexOf(u"ディスクの空き容量"_s));
+        QCOMPARE(bytesOf(m_app.data.databasePath(0)), common);
+        QVERIFY(!QFile::exists(data() + u"tmp.mdb"_s));
+        QFile log(platform::logFilePath());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString lines = QString::fromUtf8(log.readAll());
+        platform::setLogFolder(QString());
+        QVERIFY2(lines.contains(u"file error dialog"_s) && lines.contains(u"no space left"_s), qPrintable(lines));
+        QVERIFY2(lines.contains(u"tmp.mdb\tdatabase or disk is full"_s), qPrintable(lines));
     }
 
     // A compaction ended between the checked copy and the rename (the process killed there) leaves the

@@ -9,7 +9,9 @@
 #include "platform/message.h"
 #include "storage/customerstore.h"
 #include "storage/datastore.h"
+#include "storage/itemmove.h"
 #include "storage/schema.h"
+#include "storage/startup.h"
 #include "storage/values.h"
 
 #include <QTest>
@@ -255,6 +257,53 @@ private slots:
         QCOMPARE(storage::loadCustomer(m_data, 1, result.added.at(0).id, r), storage::CustomerLoad::Loaded);
         QCOMPARE(r.qOboe, u"来店\r\n好み：甘口"_s);
         QCOMPARE(list(1).size(), 1);
+    }
+
+    // Cards read on the items of one installation's definitions, imported after another installation has
+    // moved those items, would land under other items: nothing is imported or filled until the
+    // definitions are loaded again.
+    void cardsWaitForMovedItems_data()
+    {
+        QTest::addColumn<int>("choice");
+        QTest::newRow("new customers") << int(exchange::VCardDuplicateChoice::ImportAnyway);
+        QTest::newRow("fill the match") << int(exchange::VCardDuplicateChoice::FillEmptyItems);
+    }
+    void cardsWaitForMovedItems()
+    {
+        QFETCH(int, choice);
+        TempDataFolder dir;
+        storage::DataFolder &mine = dir.data();
+        QVERIFY(storage::loadStorageAtStartup(mine));
+        storage::DataFolder other;
+        useFolder(other, dir.path());
+        QVERIFY(storage::loadStorageAtStartup(other));
+        storage::CustomerRecord stored;
+        QVERIFY(storage::createCustomerFile(mine, 1, stored));
+        const QList<exchange::VCardValues> values = {{cellsOf({{kName, u"竹内　陽菜"_s}, {kKind, u"紹介"_s}}), {}}};
+        const QList<exchange::VCardDuplicate> matches = {{0, stored.qIdu, exchange::VCardMatch::NameAndReading}};
+        const bool fill = choice == int(exchange::VCardDuplicateChoice::FillEmptyItems);
+
+        storage::ItemMove move = storage::ItemMove::identity();
+        move.strings[kKind - 1] = kName;
+        move.strings[kName - 1] = kKind;
+        QVERIFY(storage::moveItems(other, 1, move));
+        QList<storage::CustomerListEntry> before;
+        QVERIFY(storage::loadCustomerList(mine, 1, {}, before));
+        exchange::VCardImport result;
+        const storage::Result refused =
+            exchange::importVCardValues(mine, 1, values, fill ? matches : QList<exchange::VCardDuplicate>{},
+                                        exchange::VCardDuplicateChoice(choice), storage::kMaxCustomersPerGroup, result);
+        QVERIFY2(refused.definitionsHaveChanged(), qPrintable(refused.error()));
+        QList<storage::CustomerListEntry> after;
+        QVERIFY(storage::loadCustomerList(mine, 1, {}, after));
+        QCOMPARE(after.size(), before.size());
+        QCOMPARE(cellsOfEntry(after.at(0)), cellsOfEntry(before.at(0)));
+
+        QVERIFY(storage::loadStorageAtStartup(mine));
+        QVERIFY(exchange::importVCardValues(mine, 1, values, fill ? matches : QList<exchange::VCardDuplicate>{},
+                                            exchange::VCardDuplicateChoice(choice), storage::kMaxCustomersPerGroup,
+                                            result));
+        QCOMPARE(result.added.size() + result.updated.size(), 1);
     }
 };
 

@@ -1,26 +1,31 @@
 #include "shell/scriptedwindows.h"
 #include "shell/sessionfixture.h"
 
+#include "faultlayer.h"
+#include "features/settings/initialvalueswindow.h"
+#include "features/settings/itemsettingswindow.h"
 #include "grid/grid.h"
 #include "grid/gridconventions.h"
+#include "platform/errors.h"
 #include "screens/basicscreen.h"
 #include "screens/extendedscreen.h"
 #include "screens/historyscreen.h"
 #include "screens/listscreen.h"
 #include "shell/help.h"
-#include "features/settings/initialvalueswindow.h"
-#include "features/settings/itemsettingswindow.h"
 #include "shell/selectionwindows.h"
 #include "storage/customerstore.h"
 #include "storage/dispatch.h"
 #include "storage/values.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
+
+#include <cerrno>
 
 using namespace Qt::StringLiterals;
 using namespace shell;
@@ -584,6 +589,51 @@ private slots:
         QCOMPARE(fileBytes(m_fx->data().generalSettingsPath()), dt1);
         QCOMPARE(fileBytes(m_fx->data().databasePath(0)), common);
         QCOMPARE(session().list()->grid()->frozenCols(), 2);
+    }
+
+    // On a full disk the save of the item settings or of the initial values names the cause after
+    // "保存できません。"; the window keeps its edits and the files stay as they were.
+    void fullDiskIsNamed_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::newRow("item settings") << u"hed"_s;
+        QTest::newRow("initial values") << u"ini"_s;
+    }
+    void fullDiskIsNamed()
+    {
+        QFETCH(QString, code);
+        QVERIFY(m_fx->open());
+        const QByteArray dt1 = fileBytes(m_fx->data().generalSettingsPath());
+        const QByteArray common = fileBytes(m_fx->data().databasePath(0));
+        const QString folder = QDir(m_fx->dataFolder()).absolutePath();
+        platform::testing::reset();
+        platform::testing::scriptAnswers({Answer::No, Answer::Yes});
+        // The disk fills once the edits are made; the window then gives up on the retry and is closed.
+        const auto decideOnAFullDisk = [folder](auto *w) {
+            faultlayer::arm(folder, faultlayer::Call::Write, 1, faultlayer::Outcome::Fail, ENOSPC);
+            w->decide(); // retry: No
+            faultlayer::disarm();
+            QCOMPARE(w->result(), int(QDialog::Rejected));
+            w->reject(); // Yes
+        };
+        if (code == u"hed"_s)
+            expectWindow(onWindow<ItemSettingsWindow>([&](ItemSettingsWindow *w) {
+                typeInto(w->grid(Tab::BasicTab), 2, 1, u"会員番号"_s);
+                decideOnAFullDisk(w);
+                QCOMPARE(w->grid(Tab::BasicTab)->text(2, 1), u"会員番号"_s);
+            }));
+        else
+            expectWindow(onWindow<InitialValuesWindow>([&](InitialValuesWindow *w) {
+                typeInto(w->grid(InitialValuesWindow::GroupTab), 2, 1, u"本店"_s);
+                decideOnAFullDisk(w);
+                QCOMPARE(w->grid(InitialValuesWindow::GroupTab)->text(2, 1), u"本店"_s);
+            }));
+        QVERIFY(m_fx->run(code));
+        QVERIFY(faultlayer::fired());
+        QCOMPARE(shownTexts().value(0),
+                 u"■ ファイルエラー ■: "_s + platform::fileErrorText(u"保存"_s, platform::FileCause::NoSpace));
+        QCOMPARE(fileBytes(m_fx->data().databasePath(0)), common);
+        QCOMPARE(fileBytes(m_fx->data().generalSettingsPath()), dt1);
     }
 
     // ヘルプ(&H) opens each window's own page.
