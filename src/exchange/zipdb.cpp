@@ -6,18 +6,12 @@
 // to zip23.mde in the current folder; put it in the program's folder. The file is encrypted with the
 // postal password of kuramasu.ini in OUTPUT's folder, else the program's default one.
 //
-// Everything it says is Japanese: the reasons come from our own table, never from Qt's or the engine's
-// English texts. On a terminal the progress of each stage is one line rewritten in place; into a file or
-// a pipe each stage writes one line when it is through.
-#include "postal.h"
-
-#include "platform/settingkeys.h"
+// Everything it says is Japanese: the reasons come from our own table (postalfile.cpp), never from Qt's or
+// the engine's English texts. On a terminal the progress of each stage is one line rewritten in place; into
+// a file or a pipe each stage writes one line when it is through.
+#include "postalfile.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSettings>
 
 #include <cstdio>
 #include <memory>
@@ -29,13 +23,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kUsage = u"使い方: kuramasu-zipdb KEN_ALL.CSV [zip23.mde]"_s;
-
-QString postalPassword(const QString &outputFolder)
-{
-    namespace inikeys = platform::inikeys;
-    QSettings ini(outputFolder + u'/' + inikeys::kFileName.toString(), QSettings::IniFormat);
-    return ini.value(inikeys::kPostalPassword.path(), inikeys::kPostalPassword.defaultValue.toString()).toString();
-}
 
 // What the tool writes on its standard error: messages, and each stage's progress as a percentage,
 // rewritten in place on a terminal, else one line when the stage is through.
@@ -92,39 +79,6 @@ private:
     bool m_lineOpen = false; // a progress line stands on the terminal without its line end
 };
 
-// Why the list cannot be read, in our words.
-QString whyNotReadable(const QString &path)
-{
-    const QFileInfo info(path);
-    if (!info.exists())
-        return u"%1 がありません。"_s.arg(path);
-    if (info.isDir())
-        return u"%1 はフォルダです。郵便番号データのファイルを指定してください。"_s.arg(path);
-    if (!info.isReadable())
-        return u"%1 を読む権限がありません。"_s.arg(path);
-    return u"%1 を読み込めません。"_s.arg(path);
-}
-
-// Why the postal file could not be written, in our words.
-QString whyNotWritten(const QString &output, exchange::PostalWriteStep step)
-{
-    const QFileInfo info(output);
-    switch (step) {
-    case exchange::PostalWriteStep::Create:
-        if (!QFileInfo(info.path()).isDir())
-            return u"%1 を作成できません。出力先のフォルダ %2 がありません。"_s.arg(output, info.path());
-        return u"%1 を作成できません。出力先のフォルダに書き込む権限がありません。"_s.arg(output);
-    case exchange::PostalWriteStep::Write:
-        return u"%1 の書き込み中にエラーが発生しました。ディスクの空きが足りない可能性があります。"_s.arg(output);
-    case exchange::PostalWriteStep::Replace:
-        if (info.isDir())
-            return u"%1 を作成できません。同じ名前のフォルダがあります。"_s.arg(output);
-        return u"%1 を新しいファイルに置き換えられません。ファイルを使用中のプログラムを終了してから"
-               u"やり直してください。"_s.arg(output);
-    }
-    return u"%1 を作成できません。"_s.arg(output);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -147,33 +101,11 @@ int main(int argc, char **argv)
         console.say(kUsage);
         return 2;
     }
-    QFile input(args[1]);
-    if (QFileInfo(args[1]).isDir() || !input.open(QIODevice::ReadOnly)) {
-        console.say(whyNotReadable(args[1]));
+    const exchange::PostalFileMaking made =
+        exchange::makePostalFile(args[1], args.size() > 2 ? args[2] : u"zip23.mde"_s, console.progress("読込"),
+                                 console.progress("書込"));
+    console.say(exchange::postalFileText(made, args[1], true));
+    if (!made)
         return 1;
-    }
-    const QByteArray list = input.readAll();
-    if (input.error() != QFileDevice::NoError) {
-        console.say(whyNotReadable(args[1]));
-        return 1;
-    }
-    const QString output = QDir::cleanPath(QFileInfo(args.size() > 2 ? args[2] : u"zip23.mde"_s).absoluteFilePath());
-    const exchange::PostalBuild build = exchange::readPostalList(list, console.progress("読込"));
-    if (!build.error.isEmpty()) {
-        console.say(args[1] + u": "_s + build.error);
-        return 1;
-    }
-    exchange::PostalWriteStep failedAt = exchange::PostalWriteStep::Create;
-    if (const storage::Result written = exchange::writePostalDatabase(output, postalPassword(QFileInfo(output).path()),
-                                                                      build.rows, console.progress("書込"), &failedAt);
-        !written) {
-        console.say(whyNotWritten(output, failedAt));
-        return 1;
-    }
-    console.say(u"読んだ行 %1、結合した行 %2、重複 %3、書いた行 %4: %5"_s.arg(build.linesRead)
-                    .arg(build.linesJoined)
-                    .arg(build.duplicatesSkipped)
-                    .arg(build.rows.size())
-                    .arg(output));
     return 0;
 }
