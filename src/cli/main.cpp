@@ -7,6 +7,7 @@
 // the data files comes from kuramasu.ini as for the program, or from a file or a variable, never from the
 // command line (it would show in the process list).
 #include "clitool.h"
+#include "maintenancecommands.h"
 
 #include "platform/commandline.h"
 #include "platform/version.h"
@@ -545,7 +546,7 @@ QList<Command> commands()
 {
     const QList<CommandOption> jsonFolder =
         QList<CommandOption>{{{u"json"_s}, {}, localized(u"JSONで出力します"_s, u"write JSON"_s)}} + folderOptions();
-    return {
+    QList<Command> table{
         {u"groups"_s, u"FOLDER"_s, 1,
          localized(u"グループの一覧（番号、クラス番号、クラス名、グループ名、顧客数をタブ区切りで）"_s,
                    u"list the groups (number, class number, class name, group name, customers; tab-separated)"_s),
@@ -580,6 +581,8 @@ QList<Command> commands()
              + folderOptions(),
          &runCompact},
     };
+    table += cli::maintenanceCommands();
+    return table;
 }
 
 QString toolHelp()
