@@ -16,6 +16,7 @@
 #include "grid/editstate.h"
 #include "platform/errors.h"
 #include "platform/filedialogs.h"
+#include "platform/log.h"
 #include "platform/message.h"
 #include "platform/settingkeys.h"
 #include "screens/historyscreen.h"
@@ -114,7 +115,12 @@ bool writeWithRetry(const QString &name, const exchange::TextExchangeOptions &op
 {
     return platform::retryUntil(
         [&] {
-            return exchange::writeDelimitedFile(options.fileName, usecases::delimitedFormatOf(options), rows, nullptr, &notes.unmappable);
+            QString error;
+            const bool written = exchange::writeDelimitedFile(options.fileName, usecases::delimitedFormatOf(options),
+                                                              rows, &error, &notes.unmappable);
+            if (!written)
+                platform::logFailure(u"text export"_s, options.fileName, error);
+            return written;
         },
         [&] {
             return platform::ask(MessageKind::Question, name,
@@ -136,8 +142,11 @@ bool readWithRetry(const QString &name, const exchange::TextExchangeOptions &opt
     bool notText = false;
     const bool read = platform::retryUntil(
         [&] {
-            const exchange::FileRead r =
-                exchange::readDelimitedFile(options.fileName, usecases::delimitedFormatOf(options), maxLines, maxFields, text);
+            QString error;
+            const exchange::FileRead r = exchange::readDelimitedFile(
+                options.fileName, usecases::delimitedFormatOf(options), maxLines, maxFields, text, &error);
+            if (!r)
+                platform::logFailure(u"text import"_s, options.fileName, error);
             notText = r.outcome == exchange::ReadOutcome::NotText;
             return notText ? platform::Attempt::Final : platform::attemptOf(bool(r));
         },
@@ -609,10 +618,12 @@ void TextExchangeCommands::importVCard()
     const bool read = platform::retryUntil(
         [&] {
             QFile file(path);
-            if (!file.open(QIODevice::ReadOnly))
-                return platform::Attempt::Failed;
-            bytes = file.readAll();
-            return platform::attemptOf(file.error() == QFileDevice::NoError);
+            if (file.open(QIODevice::ReadOnly))
+                bytes = file.readAll();
+            if (file.error() == QFileDevice::NoError)
+                return platform::Attempt::Done;
+            platform::logFailure(u"vCard import"_s, path, file.errorString());
+            return platform::Attempt::Failed;
         },
         [&] {
             return platform::ask(MessageKind::Question, kVCardImportTitle,

@@ -4,11 +4,14 @@
 #include "shell/sessionfixture.h"
 
 #include "exchange/textfile.h"
+#include "faultlayer.h"
 #include "features/exchange/textexchange.h"
 #include "features/exchange/textexchangedialog.h"
 #include "features/search/conditioncommands.h"
 #include "grid/editstate.h"
 #include "grid/grid.h"
+#include "platform/errors.h"
+#include "platform/log.h"
 #include "platform/settingkeys.h"
 #include "screens/historyscreen.h"
 #include "screens/listscreen.h"
@@ -18,15 +21,19 @@
 #include "storage/customerstore.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <cerrno>
 
 using namespace Qt::StringLiterals;
 using platform::Answer;
@@ -257,6 +264,61 @@ private slots:
         QCOMPARE(shown[1].title, u"■ 「一覧選択」テキスト入出力のチェックエラー ■"_s);
         QCOMPARE(shown[1].text, u"「一覧選択」テキスト入出力のチェックが一つもありません。\r\r"
                                 u"必ず一つ以上のチェックを入れてください。"_s);
+    }
+
+    // An import whose write meets a full disk names the cause in its file-error question and adds nothing;
+    // an export to a folder that is not there says so in its own words; both failures are in the log.
+    void failuresSayWhyAndAreLogged()
+    {
+        QTemporaryDir logs;
+        platform::setLogFolder(logs.path());
+        QVERIFY(m_fx->open());
+        const QString in = filePath(u"in.csv"_s);
+        QFile f(in);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("a\nb\n");
+        f.close();
+        presetOptions(in, 3, {1});
+        const QByteArray group = bytesOf(m_fx->data().databasePath(1));
+        fresh({Answer::Yes, Answer::No});
+        // The disk fills once the options are stored, when the import's wait text appears.
+        bool decided = false;
+        DialogWatch importing{
+            std::function<void(shell::TextExchangeDialog *)>([&decided](shell::TextExchangeDialog *d) {
+                clickOk(d);
+                decided = true;
+            })};
+        const QString folder = QDir(m_fx->dataFolder()).absolutePath();
+        const QMetaObject::Connection filling = QObject::connect(
+            m_fx->session().window()->statusBar(), &QStatusBar::messageChanged, [&](const QString &text) {
+                if (decided && text == platform::waitText())
+                    faultlayer::arm(folder, faultlayer::Call::Write, 1, faultlayer::Outcome::Fail, ENOSPC);
+            });
+        QVERIFY(m_fx->run(u"io1"_s));
+        QObject::disconnect(filling);
+        faultlayer::disarm();
+        QVERIFY(importing.shown());
+        QVERIFY(faultlayer::fired());
+        QCOMPARE(shownTexts().value(1),
+                 u"■ ファイルエラー ■: "_s + platform::fileErrorText(u"処理"_s, platform::FileCause::NoSpace));
+        QCOMPARE(list()->rowCount(), 1);
+        QCOMPARE(bytesOf(m_fx->data().databasePath(1)), group);
+
+        const QString out = filePath(u"absent/out.csv"_s);
+        presetOptions(out, 3, {1});
+        fresh({Answer::Yes, Answer::No});
+        DialogWatch exporting{std::function<void(shell::TextExchangeDialog *)>(clickOk)};
+        QVERIFY(m_fx->run(u"io2"_s));
+        QVERIFY(exporting.shown());
+        QCOMPARE(shownTexts().value(1),
+                 u"■ 「一覧選択」テキスト出力 ■: テキスト出力中にエラーが発生しました。\r\r再試行しますか？"_s);
+
+        QFile log(platform::logFilePath());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString lines = QString::fromUtf8(log.readAll());
+        platform::setLogFolder(QString());
+        QVERIFY2(lines.contains(u"no space left"_s) && lines.contains(u"disk is full"_s), qPrintable(lines));
+        QVERIFY2(lines.contains(u"\ttext export\t"_s + out), qPrintable(lines));
     }
 
     // The question sees the file's true size: 20,010 lines are not silently cut to what fits.
