@@ -10,6 +10,7 @@
 #include <mutex>
 #include <vector>
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 namespace storage::keys {
@@ -81,6 +82,12 @@ private:
 
 KeyCache &cache()
 {
+    // libcrypto is set up (with its configuration) on the thread that makes the cache, before the cache:
+    // its clean-up at exit then runs after the cache's destructor has waited for the derivations under
+    // way, and no worker does the one-time set-up. A command that ended early (a wrong option found after
+    // the folder was opened) left the set-up's error state of a worker behind.
+    static const bool cryptoReady = OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CONFIG, nullptr) == 1;
+    Q_UNUSED(cryptoReady);
     static KeyCache c;
     return c;
 }
