@@ -1,7 +1,10 @@
 // Renders the print start dialog (printer and preview), the preview window (whole page and 100 %, a list
 // and a postcard with its postal-code frame), the progress window, and writes a postcard PDF, a label
 // sheet PDF and PDFs of a list, labels and postcards with long values (drawn smaller and wrapped to keep
-// to their places), so that their look can be checked without a display:
+// to their places), the postcards of the address kinds Japanese users send (a long address with its
+// building, a company and its contact person, joint names, an honorific of the customer's own, the sender)
+// vertically and across, and one page of every label sheet sold for printers filled with customers, so
+// that their look can be checked without a display:
 //   QT_QPA_PLATFORM=offscreen build/bin/print_shot OUTDIR
 #include "print/pdfengine.h"
 #include "print/printjob.h"
@@ -10,6 +13,7 @@
 #include "features/printing/printprogress.h"
 #include "features/printing/printstartdialog.h"
 #include "storage/customer.h"
+#include "storage/printlayout.h"
 #include "storage/values.h"
 
 #include <QApplication>
@@ -62,6 +66,76 @@ print::PrintData longCustomers()
         line = storage::buildListLine(cells, 20241201, 12, QString());
     }
     return data;
+}
+
+// The postcards: text items 3 postal code, 4 and 5 the address, 6 company, 7 department, 8 person,
+// 9 the customer's own honorific, 10..12 joint names and 13..15 their honorifics.
+struct Addressee
+{
+    QString zip;
+    QString address;
+    QString building;
+    QString company;
+    QString department;
+    QString person;
+    QString honorific = {};
+    QStringList joint = {};
+    QStringList jointOwn = {};
+};
+
+print::PrintData addressees()
+{
+    const QList<Addressee> rows = {
+        {u"157-0066"_s, u"東京都世田谷区成城3丁目12番25号"_s, u"成城グリーンハイツ203号室"_s, QString(), QString(),
+         u"山田 太郎"_s},
+        {u"530-0001"_s, u"大阪府大阪市北区梅田1-2-3"_s, u"梅田スカイビル　タワーウエスト35階"_s,
+         u"株式会社みどり商事"_s, u"営業部"_s, u"鈴木 花子"_s},
+        {u"060-0001"_s, u"北海道札幌市中央区北一条西10丁目1番地"_s, QString(), QString(), QString(), u"佐藤 一郎"_s,
+         QString(), {u"花子"_s, u"佐藤 健太"_s, u"美咲"_s}, {QString(), u"くん"_s, u"ちゃん"_s}},
+        {u"980-0811"_s, u"宮城県仙台市青葉区一番町4－1－25（東二番丁スクエア）"_s, u"ＡＢＣショッピングセンター〜別館…"_s,
+         u"医療法人 さくら会"_s, QString(), u"伊藤 健一"_s, u"先生"_s},
+        {u"100-0005"_s, u"東京都千代田区丸の内二丁目7-2"_s, QString(), u"株式会社ＫＲＭ"_s, QString(), QString()},
+    };
+    print::PrintData data;
+    data.className = u"＜クラス－１＞"_s;
+    data.items = storage::defaultItemDefinitions(1);
+    for (const Addressee &a : rows) {
+        QStringList cells(storage::kBasicItems);
+        cells[2] = a.zip;
+        cells[3] = a.address;
+        cells[4] = a.building;
+        cells[5] = a.company;
+        cells[6] = a.department;
+        cells[7] = a.person;
+        cells[8] = a.honorific;
+        for (qsizetype i = 0; i < a.joint.size(); ++i)
+            cells[9 + i] = a.joint[i];
+        for (qsizetype i = 0; i < a.jointOwn.size(); ++i)
+            cells[12 + i] = a.jointOwn[i];
+        data.rows.push_back(storage::buildListLine(cells, 20241201, 0, QString()));
+    }
+    data.sender = {u"160-0023"_s, u"東京都新宿区西新宿1丁目2番3号 クラマスビル5階"_s, u"クラマス商店 山本 一郎"_s,
+                   u"03-1234-5678"_s};
+    return data;
+}
+
+// The postcard slot in vertical type or across, with kanji numerals, the customer's own honorific (item 9),
+// joint names (items 10..12, their honorifics 13..15) and the sender.
+storage::LabelLayoutHeader addressHeader(bool vertical)
+{
+    storage::LabelLayoutHeader h = storage::parseLabelHeader(storage::defaultHeaderText(6));
+    h.vertical = vertical ? 1 : 0;
+    h.kanjiNumerals = vertical ? 1 : 0;
+    h.tensWithJu = 1;
+    h.honorificItem = 9;
+    h.printSender = 1;
+    h.jointName1 = 10;
+    h.jointName2 = 11;
+    h.jointName3 = 12;
+    h.jointHonorific1 = 13;
+    h.jointHonorific2 = 14;
+    h.jointHonorific3 = 15;
+    return h;
 }
 
 print::PrintJob job(int slot, int rows, print::JobOutput output)
@@ -146,6 +220,32 @@ int main(int argc, char **argv)
         print::PdfEngine longPdf(out.filePath(u"long_values_%1.pdf"_s.arg(slot)));
         print::PrintJob longPrint = job(slot, slot == 6 ? 2 : 4, print::JobOutput::Printer);
         ok = print::runPrintJob(longPrint, longPdf, longData, settings) && ok;
+    }
+
+    const print::PrintData cards = addressees();
+    // As printed, and as the preview shows them: with the card's postal-code frame.
+    for (const bool vertical : {true, false}) {
+        for (const auto output : {print::JobOutput::Printer, print::JobOutput::Preview}) {
+            const QString name = u"address_%1%2.pdf"_s.arg(vertical ? u"vertical"_s : u"across"_s,
+                                                             output == print::JobOutput::Preview ? u"_frame"_s : QString());
+            print::PdfEngine pdf(out.filePath(name));
+            print::PrintJob cardsJob = job(6, int(cards.rows.size()), output);
+            cardsJob.headerText = storage::formatHeader(addressHeader(vertical).values());
+            ok = print::runPrintJob(cardsJob, pdf, cards, settings) && ok;
+        }
+    }
+    // One sheet of each kind, every label filled with the customers again and again, with the label outlines
+    // the preview draws.
+    print::PrintData many = customers();
+    while (many.rows.size() < 44)
+        many.rows.insert(many.rows.end(), data.rows.begin(), data.rows.end());
+    for (const storage::LabelSheet &kind : storage::labelSheets()) {
+        const storage::LabelLayoutHeader h =
+            storage::withLabelSheet(storage::parseLabelHeader(storage::defaultHeaderText(3)), kind);
+        print::PdfEngine pdf(out.filePath(u"sheet_%1.pdf"_s.arg(h.across * h.down)));
+        print::PrintJob sheetJob = job(3, h.across * h.down, print::JobOutput::Preview);
+        sheetJob.headerText = storage::formatHeader(h.values());
+        ok = print::runPrintJob(sheetJob, pdf, many, settings) && ok;
     }
     return ok ? 0 : 1;
 }

@@ -4,9 +4,11 @@
 #include "storage/values.h"
 
 #include <QGuiApplication>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <utility>
 #include <QPalette>
 
@@ -144,7 +146,8 @@ struct LabelPlace
 // The honorific each text item of one customer gets: the first honorific item that names the field, when
 // its value is not blank. The layout may take the honorific of the last name on the label (the person)
 // from an item of the customer; a blank value there keeps the rule above. A company name does not keep its
-// 御中 when a person named after it gets 様: the card goes to that person.
+// 御中 when a person named after it gets 様, or any honorific of the customer's own (殿, 先生): the card
+// goes to that person, and 御中 is only ever written to a company or office as a whole.
 std::array<QString, storage::kStringItems + 1> labelHonorifics(const QStringList &values,
                                                                 const storage::ItemDefinitions &items,
                                                                 const storage::PrintSettings &settings,
@@ -163,12 +166,15 @@ std::array<QString, storage::kStringItems + 1> labelHonorifics(const QStringList
         out[size_t(field)] = settings.honorifics[k];
         last = field;
     }
+    bool ownHonorific = false;
     if (last != 0 && header.honorificItem >= 1 && header.honorificItem <= storage::kStringItems) {
         const QString own = values[header.honorificItem - 1].trimmed();
-        if (!own.isEmpty())
+        if (!own.isEmpty()) {
             out[size_t(last)] = own;
+            ownHonorific = own != u"御中"_s;
+        }
     }
-    if (last != 0 && out[size_t(last)] == u"様"_s) {
+    if (last != 0 && (out[size_t(last)] == u"様"_s || ownHonorific)) {
         for (int field = 1; field <= storage::kStringItems; ++field)
             if (field != last && order[size_t(field)] != 0 && order[size_t(field)] < order[size_t(last)]
                 && out[size_t(field)] == u"御中"_s)
@@ -479,10 +485,51 @@ bool drawVerticalAddress(Composer &c, const std::vector<storage::PrintElement> &
     return c.yieldAndContinue();
 }
 
+// `text` in lines no longer than `first` (the first line) and `rest` (the others) by `measure`, broken at
+// its spaces; with `breakWords`, a word longer than its line also where the line is full (else it stays
+// a line of its own, longer than the room).
+QStringList breakLines(const QString &text, double first, double rest, bool breakWords,
+                       const std::function<double(const QString &)> &measure)
+{
+    static const QRegularExpression spaces(u"[ 　]+"_s);
+    QStringList lines;
+    QString line;
+    const auto room = [&] { return lines.isEmpty() ? first : rest; };
+    for (const QString &word : text.split(spaces, Qt::SkipEmptyParts)) {
+        const QString joined = line.isEmpty() ? word : line + u' ' + word;
+        if (measure(joined) <= room()) {
+            line = joined;
+            continue;
+        }
+        if (!line.isEmpty()) {
+            lines << line;
+            line.clear();
+        }
+        if (!breakWords) {
+            line = word;
+            continue;
+        }
+        for (const QChar ch : word) {
+            if (!line.isEmpty() && measure(line + ch) > room()) {
+                lines << line;
+                line.clear();
+            }
+            line += ch;
+        }
+    }
+    if (!line.isEmpty())
+        lines << line;
+    return lines;
+}
+
 // The sender in the card's lower left (kSenderArea), in the common font: in vertical type the address and
 // the name as columns from the right, the postal code and the phone under them across; otherwise line
-// under line. Texts too long for the area are drawn smaller.
-bool drawSender(Composer &c, const PrintData::Sender &sender, const QPointF &card, bool vertical)
+// under line. An address too long for one column or line goes on in the next one (from a space where it
+// has one: the building after the street), the further columns set lower; the address is drawn smaller,
+// down to the smallest text size, until its lines and the name fit the area. The address's numbers follow
+// the layout's kanji-numeral switch as the addressee's do.
+bool drawSender(Composer &c, const PrintData::Sender &sender, const QPointF &card, bool vertical,
+                const storage::LabelLayoutHeader &header)
 {
     const QRectF area = kSenderArea.translated(card);
     storage::PrintElement e;
@@ -490,6 +537,8 @@ bool drawSender(Composer &c, const PrintData::Sender &sender, const QPointF &car
     const QColor black(Qt::black);
     const QString zip = sender.zip.isEmpty() ? QString() : u"〒"_s + sender.zip;
     const QString phone = sender.phone.isEmpty() ? QString() : u"TEL "_s + sender.phone;
+    const QString address = header.kanjiNumerals == 1 ? kanjiNumerals(sender.address, header.tensWithJu == 1)
+                                                      : sender.address;
     auto fitAcross = [&](const QString &text, double size) {
         e.size = size;
         c.setElementFont(e);
@@ -499,6 +548,27 @@ bool drawSender(Composer &c, const PrintData::Sender &sender, const QPointF &car
             c.setElementFont(e);
         }
         return c.engine().textSize(text).height();
+    };
+    const auto emOf = [&] { return c.engine().font().size * 25.4 / 72; };
+    // The address's lines at the largest size from 9 pt down at which they are no longer than their room
+    // (`first`, `rest`) and `fits` says they leave room: broken at spaces only where that can be done.
+    const auto addressLines = [&](const std::function<double()> &first, const std::function<double()> &rest,
+                                  const std::function<double(const QString &)> &measure,
+                                  const std::function<bool(const QStringList &)> &fits) {
+        QStringList out;
+        for (const bool breakWords : {false, true}) {
+            for (double size = 9; size >= kSmallestTextPt; size -= 0.5) {
+                e.size = size;
+                c.setElementFont(e);
+                out = breakLines(address, first(), rest(), breakWords, measure);
+                bool inRoom = fits(out);
+                for (qsizetype i = 0; i < out.size() && inRoom; ++i)
+                    inRoom = measure(out[i]) <= (i == 0 ? first() : rest()) + 0.01;
+                if (inRoom)
+                    return out;
+            }
+        }
+        return out;
     };
     if (vertical) {
         // The lines across at the bottom first, so that the columns end above them.
@@ -511,21 +581,63 @@ bool drawSender(Composer &c, const PrintData::Sender &sender, const QPointF &car
             c.engine().drawText(QPointF(area.left(), bottom), line, black);
         }
         const VerticalStyle style;
-        double x = area.right() - 3;
         const double length = bottom - area.top() - 1;
-        for (const auto &[text, size] : {std::pair{sender.address, 9.0}, std::pair{sender.name, 12.0}}) {
-            if (text.isEmpty())
-                continue;
-            fitColumnFont(c, e, size, text, length, style);
-            const double em = c.engine().font().size * 25.4 / 72;
-            drawVertical(c.engine(), text, x, area.top(), black, style);
-            x -= em * 1.5;
+        double nameEm = 0;
+        if (!sender.name.isEmpty()) {
+            fitColumnFont(c, e, 12, sender.name, length, style);
+            nameEm = emOf();
+        }
+        const double right = area.right() - 3;
+        const auto measure = [&](const QString &t) { return verticalLength(c.engine(), t, style); };
+        const QStringList lines =
+            address.isEmpty() ? QStringList()
+                              : addressLines([&] { return length; }, [&] { return length - emOf(); }, measure,
+                                             [&](const QStringList &l) {
+                                                 const double last = right - double(l.size() - 1) * emOf() * 1.5;
+                                                 const double name = nameEm > 0 ? last - emOf() - nameEm / 2 : last;
+                                                 return name - qMax(emOf(), nameEm) / 2 >= area.left();
+                                             });
+        // The columns half a character apart, the name's half of its own wider.
+        double x = right;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                x -= emOf() * 1.5;
+            drawVertical(c.engine(), lines[i], x, area.top() + (i > 0 ? emOf() : 0), black, style);
+        }
+        if (!lines.isEmpty())
+            x -= emOf() + nameEm / 2;
+        if (!sender.name.isEmpty()) {
+            fitColumnFont(c, e, 12, sender.name, length, style);
+            drawVertical(c.engine(), sender.name, x, area.top(), black, style);
         }
         return c.yieldAndContinue();
     }
+    // Across: the heights of the other lines first, so that the address's lines share what is left.
+    double others = 0;
+    for (const auto &[text, size] : {std::pair{zip, 8.0}, std::pair{sender.name, 12.0}, std::pair{phone, 8.0}})
+        if (!text.isEmpty())
+            others += fitAcross(text, size) * 1.2;
+    const auto width = [&](const QString &t) { return c.engine().textSize(t).width(); };
+    const QStringList lines =
+        address.isEmpty() ? QStringList()
+                          : addressLines([&] { return area.width(); }, [&] { return area.width() - emOf(); }, width,
+                                         [&](const QStringList &l) {
+                                             return others + double(l.size()) * c.engine().textSize(QString()).height() * 1.2
+                                                    <= area.height();
+                                         });
+    const double addressSize = e.size;
     double y = area.top();
-    for (const auto &[text, size] : {std::pair{zip, 8.0}, std::pair{sender.address, 9.0}, std::pair{sender.name, 12.0},
+    for (const auto &[text, size] : {std::pair{zip, 8.0}, std::pair{QString(), 0.0}, std::pair{sender.name, 12.0},
                                      std::pair{phone, 8.0}}) {
+        if (size == 0) {
+            e.size = addressSize;
+            c.setElementFont(e);
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                c.engine().drawText(QPointF(area.left() + (i > 0 ? emOf() : 0), y), lines[i], black);
+                y += c.engine().textSize(lines[i]).height() * 1.2;
+            }
+            continue;
+        }
         if (text.isEmpty())
             continue;
         const double h = fitAcross(text, size);
@@ -588,7 +700,7 @@ bool drawLabel(Composer &c, const std::vector<storage::PrintElement> &elements, 
     if (vertical && !drawVerticalAddress(c, elements, place, values, data, honorifics, joint, header))
         return false;
     if (postcard && header.printSender == 1 && !data.sender.isEmpty())
-        return drawSender(c, data.sender, place.zipFrame - QPointF(44, 12), vertical);
+        return drawSender(c, data.sender, place.zipFrame - QPointF(44, 12), vertical, header);
     return true;
 }
 

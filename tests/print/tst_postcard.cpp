@@ -283,7 +283,8 @@ private slots:
     }
 
     // The honorific of the person: an item of the customer when the layout names one and it is not blank,
-    // else the honorific of the item; a company keeps 御中 only when no person with 様 follows it.
+    // else the honorific of the item; a company keeps 御中 only when no person follows it with 様 or with an
+    // honorific of the customer's own.
     void honorificOfTheCustomer_data()
     {
         QTest::addColumn<int>("honorificItem");
@@ -300,7 +301,11 @@ private slots:
         QTest::newRow("own honorific blank") << 9 << QString() << u"山田"_s << u"　"_s
                                              << QStringList{u"山田様"_s};
         QTest::newRow("company with a person's 殿") << 9 << u"東西商事"_s << u"山田"_s << u"殿"_s
-                                                   << QStringList{u"東西商事御中"_s, u"山田殿"_s};
+                                                   << QStringList{u"東西商事"_s, u"山田殿"_s};
+        QTest::newRow("company with a person's 先生") << 9 << u"東西商事"_s << u"山田"_s << u"先生"_s
+                                                     << QStringList{u"東西商事"_s, u"山田先生"_s};
+        QTest::newRow("company, the person's own 御中") << 9 << u"東西商事"_s << u"営業部"_s << u"御中"_s
+                                                       << QStringList{u"東西商事御中"_s, u"営業部御中"_s};
         QTest::newRow("item ignored without the switch") << 0 << QString() << u"山田"_s << u"先生"_s
                                                          << QStringList{u"山田様"_s};
     }
@@ -537,21 +542,36 @@ private slots:
     }
 
     // The sender of the settings in the card's lower left, inside its area, vertical or across with the
-    // layout, and not at all when the layout does not ask for it.
+    // layout, and not at all when the layout does not ask for it. An address too long for one line or
+    // column goes on in the next one, its numbers kanji numerals when the layout has them.
     void senderInItsArea_data()
     {
         QTest::addColumn<int>("vertical");
         QTest::addColumn<int>("printSender");
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<QStringList>("joint");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<int>("kanji");
+        const QString shortAddress = u"渋谷区神宮前"_s;
+        const QString longAddress = u"東京都渋谷区神宮前1丁目2番3号 クラマスビル5階"_s;
         QTest::newRow("across") << 0 << 1 << QStringList{u"〒150-0001"_s, u"渋谷区神宮前"_s, u"山本花子"_s, u"03-1234-5678"_s}
-                                << QStringList{};
+                                << QStringList{} << shortAddress << 0;
         QTest::newRow("vertical") << 1 << 1 << QStringList{u"〒150-0001"_s, u"渋"_s, u"前"_s, u"山"_s, u"子"_s, u"03-1234-5678"_s}
-                                  << QStringList{};
+                                  << QStringList{} << shortAddress << 0;
         // Three joint names with long given names reach over the sender's area: their columns end above it.
         QTest::newRow("vertical, joint names") << 1 << 1 << QStringList{u"〒150-0001"_s, u"渋"_s, u"03-1234-5678"_s}
-                                               << QStringList{u"美由紀"_s, u"奈々子"_s, u"佳代子"_s};
-        QTest::newRow("not asked") << 1 << 0 << QStringList{} << QStringList{};
+                                               << QStringList{u"美由紀"_s, u"奈々子"_s, u"佳代子"_s} << shortAddress << 0;
+        QTest::newRow("across, long address")
+            << 0 << 1
+            << QStringList{u"〒150-0001"_s, u"東京都渋谷区神宮前1丁目2番3号"_s, u"クラマスビル5階"_s, u"山本花子"_s,
+                           u"03-1234-5678"_s}
+            << QStringList{} << longAddress << 0;
+        QTest::newRow("vertical, long address, kanji numerals")
+            << 1 << 1
+            << QStringList{u"〒150-0001"_s, u"渋"_s, u"前"_s, u"一"_s, u"三"_s, u"号"_s, u"ク"_s, u"五"_s, u"階"_s,
+                           u"山"_s, u"子"_s, u"03-1234-5678"_s}
+            << QStringList{} << longAddress << 1;
+        QTest::newRow("not asked") << 1 << 0 << QStringList{} << QStringList{} << shortAddress << 0;
     }
     void senderInItsArea()
     {
@@ -561,11 +581,14 @@ private slots:
         QFETCH(int, printSender);
         QFETCH(QStringList, expected);
         QFETCH(QStringList, joint);
+        QFETCH(QString, address);
+        QFETCH(int, kanji);
         storage::LabelLayoutHeader h = jointHeader(vertical);
         h.printSender = printSender;
+        h.kanjiNumerals = kanji;
         PrintData data = addressees({{u"100-0005"_s, u"東京都千代田区丸の内1-2-3"_s, QString(), QString(),
                                       joint.isEmpty() ? u"佐藤"_s : u"佐藤 太郎"_s, QString(), joint}});
-        data.sender = {u"150-0001"_s, u"渋谷区神宮前"_s, u"山本花子"_s, u"03-1234-5678"_s};
+        data.sender = {u"150-0001"_s, address, u"山本花子"_s, u"03-1234-5678"_s};
         QTemporaryDir dir;
         const QString path = dir.filePath(u"sender.pdf"_s);
         {
