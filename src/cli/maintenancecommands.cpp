@@ -174,6 +174,12 @@ Status copyFailed(const usecases::CopyResult &result, bool backup, const QString
                                        u"the backup in '%1' is not complete (it was cut off, or files are missing): "_s
                                        u"nothing was restored."_s)
                                  .arg(shownMedia));
+    case usecases::CopyResult::CopyDiffers:
+        return fail(Failure, localized(u"バックアップの %1 は記録と内容が違います（メディアが傷んでいる可能性があります）。"_s
+                                       u"リストア（復元）は完了していません。"_s,
+                                       u"%1 of the backup differs from its record (the media may be damaged): the "_s
+                                       u"restore is not complete."_s)
+                                 .arg(QFileInfo(result.file).fileName()));
     case usecases::CopyResult::RecordFailed:
     case usecases::CopyResult::CopyFailed:
     case usecases::CopyResult::Cancelled:

@@ -84,8 +84,8 @@ struct FileCopyRule
 
 // Copies one file to target by way of "<target>.part", which takes the target's name only once it is
 // complete and on disk. progress(bytes) returns false to cancel. sha256 receives the digest of the bytes
-// copied.
-enum class FileCopy { Done, Cancelled, Failed };
+// copied. Differs: the bytes read are not those of rule's digest.
+enum class FileCopy { Done, Cancelled, Failed, Differs };
 FileCopy copyOneFile(const QString &source, const QString &target, const FileCopyRule &rule,
                      const std::function<bool(qint64)> &progress, QByteArray *sha256, platform::FileCause *cause)
 {
@@ -136,7 +136,9 @@ FileCopy copyOneFile(const QString &source, const QString &target, const FileCop
         if (!intact)
             platform::logFailure(u"copy of data files"_s, source, u"the bytes differ from the backup's record"_s);
         QFile::remove(partial);
-        return flushed ? FileCopy::Failed : failedBy(flushError);
+        if (!flushed)
+            return failedBy(flushError);
+        return read ? FileCopy::Differs : FileCopy::Failed;
     }
     // A journal left beside an older file of this name belongs to that file: applied to the copy it
     // would spoil it, so it goes first. One that still holds pages its file needs is never deleted: the
@@ -241,7 +243,7 @@ CopyResult copyDataFiles(const QString &from, const QString &to, const CopyPlan 
                 &digest, &cause);
             if (result == FileCopy::Done && plan.copied)
                 plan.copied->insert(name, digest);
-            if (result == FileCopy::Failed)
+            if (result == FileCopy::Failed || result == FileCopy::Differs)
                 platform::logFailure(u"copy of data files"_s, source.filePath(name),
                                      u"to "_s + to + u", cause "_s + QString::number(int(cause)));
             return result == FileCopy::Done        ? platform::Attempt::Done
@@ -251,6 +253,8 @@ CopyResult copyDataFiles(const QString &from, const QString &to, const CopyPlan 
         if (!platform::retryUntil(copy, [&] { return hooks.retryCopy && hooks.retryCopy(name, cause); })) {
             if (result == FileCopy::Cancelled)
                 return resultOf(CopyResult::Cancelled);
+            if (result == FileCopy::Differs)
+                return resultOf(CopyResult::CopyDiffers, source.filePath(name));
             return resultOf(CopyResult::CopyFailed, source.filePath(name), cause);
         }
     }

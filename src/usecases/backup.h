@@ -66,6 +66,7 @@ struct CopyResult
         SameFolder,     // the target is the source folder itself
         FileHeld,       // file could not be opened exclusively (nothing was copied)
         CopyFailed,     // the copy of file failed (cause, when the system named one)
+        CopyDiffers,    // the copy of file has other bytes than the backup's record says (damaged media)
         RecordFailed,   // the record of the set, or of the restore, could not be written (file)
         IncompleteSet,  // a restore from a folder whose record is incomplete or whose files differ from it
     };

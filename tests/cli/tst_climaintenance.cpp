@@ -351,6 +351,31 @@ private slots:
         QCOMPARE(shell::unfinishedRestoreFolder(data()), QString());
     }
 
+    // A file of a complete set whose bytes changed on the media is never put in place of the data's file; the
+    // restore is said unfinished, and stays marked for the program's next start.
+    void aDamagedCopyIsNotRestored()
+    {
+        const QString media = folder(u"media"_s);
+        QCOMPARE(run({u"backup"_s, data(), media, u"-q"_s}).status, 0);
+        QFile damaged(media + storage::databaseFileName(1));
+        QVERIFY(damaged.open(QIODevice::ReadWrite));
+        QVERIFY(damaged.seek(damaged.size() / 2));
+        const char byte = damaged.peek(1).at(0);
+        QVERIFY(damaged.putChar(char(byte ^ 0x5a)));
+        damaged.close();
+        addCustomers(m_app.data, 1, {u"あとで追加"_s});
+        const QByteArray before = bytesOf(m_app.data.databasePath(1));
+
+        const Run r = run({u"restore"_s, data(), media, u"--replace"_s});
+        QCOMPARE(r.status, 1);
+        QVERIFY2(oneErrorLine(r) && r.err.contains(storage::databaseFileName(1) + u" of the backup differs"_s),
+                 qPrintable(r.err));
+        QCOMPARE(bytesOf(m_app.data.databasePath(1)), before);
+        QCOMPARE(shell::unfinishedRestoreFolder(data()), media);
+        for (const QString &name : filesIn(data()))
+            QVERIFY2(!name.endsWith(u".part"_s), qPrintable(name));
+    }
+
     // Each command is refused while another installation holds a database file, or while the program works
     // on this installation, and changes nothing; with --wait it goes on once the holder lets go.
     void heldFilesAreWaitedFor_data()
