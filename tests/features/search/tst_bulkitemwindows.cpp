@@ -1,11 +1,13 @@
 #include "shell/scriptedwindows.h"
 #include "shell/sessionfixture.h"
 
-#include "grid/grid.h"
-#include "grid/gridconventions.h"
-#include "screens/listscreen.h"
+#include "faultlayer.h"
 #include "features/search/bulkchangewindow.h"
 #include "features/settings/itemmovewindow.h"
+#include "grid/grid.h"
+#include "grid/gridconventions.h"
+#include "platform/errors.h"
+#include "screens/listscreen.h"
 #include "shell/selectionwindows.h"
 #include "storage/configstore.h"
 #include "storage/customerstore.h"
@@ -16,9 +18,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDir>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+
+#include <cerrno>
 
 using namespace Qt::StringLiterals;
 using namespace shell;
@@ -44,6 +49,12 @@ QString addCustomer(storage::DataFolder &data, int n)
     const bool ok = storage::saveCustomer(data, 1, r).ok();
     platform::testing::setNow(QDateTime(QDate(2026, 12, 1), QTime(10, 0)));
     return ok ? r.qIdu : QString();
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 QVariantMap rowOf(storage::DataFolder &data, const QString &id)
@@ -468,6 +479,98 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), common);
         QCOMPARE(m_fx->data().config.itemsOfClass(2).stringHeadings[0], u"文字項目１"_s);
+    }
+
+    // Moves chosen before another installation moved string items 1 and 2, decided after: nothing is
+    // written, the user is told to refresh, and the window keeps the moves.
+    void itemMoveChosenBeforeAnotherMoveWritesNothing()
+    {
+        QByteArray common;
+        QList<QVariantMap> before;
+        const storage::ItemDefinitions items = m_fx->data().config.itemsOfClass(1);
+        expectWindow([&](QDialog *d) {
+            auto *w = qobject_cast<ItemMoveWindow *>(d);
+            QVERIFY(w);
+            QVERIFY(w->moveDown(3)); // strings 2 and 3
+            storage::DataFolder other;
+            useFolder(other, m_fx->dataFolder());
+            QVERIFY(storage::loadStorageAtStartup(other));
+            storage::ItemMove move = storage::ItemMove::identity();
+            move.strings[0] = 2;
+            move.strings[1] = 1;
+            QVERIFY(storage::moveItems(other, 1, move));
+            QFile f(m_fx->data().databasePath(0));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            common = f.readAll();
+            for (const QString &id : std::as_const(m_ids))
+                before << rowOf(m_fx->data(), id);
+            platform::testing::queueAnswer(Answer::Ok);
+            w->decide();
+            QVERIFY(w->isVisible());
+            QVERIFY(w->isChanged());
+            platform::testing::queueAnswer(Answer::Yes);
+            w->reject();
+            QVERIFY(!w->isVisible());
+        });
+        QVERIFY(m_fx->run(u"hdm"_s));
+        QCOMPARE(shownTexts().value(0), u"■ 項目設定変更 ■: "_s + storage::itemDefinitionsChangedText(true));
+        QFile f(m_fx->data().databasePath(0));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), common);
+        for (int i = 0; i < m_ids.size(); ++i)
+            QCOMPARE(rowOf(m_fx->data(), m_ids[i]), before[i]);
+        QVERIFY(m_fx->data().config.itemsOfClass(1) == items); // what the window showed, until the refresh
+    }
+
+    // On a full disk the file-error question of a bulk change or an item move names the cause after
+    // "保存できません。"; the window stays open with its edits and the files as they were.
+    void fullDiskIsNamed_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::newRow("bulk change") << u"chg"_s;
+        QTest::newRow("item move") << u"hdm"_s;
+    }
+    void fullDiskIsNamed()
+    {
+        QFETCH(QString, code);
+        const QByteArray group = bytesOf(m_fx->data().databasePath(1));
+        const QByteArray common = bytesOf(m_fx->data().databasePath(0));
+        const QString folder = QDir(m_fx->dataFolder()).absolutePath();
+        const auto decideOnAFullDisk = [folder](auto *w) {
+            faultlayer::arm(folder, faultlayer::Call::Write, 1, faultlayer::Outcome::Fail, ENOSPC);
+            platform::testing::queueAnswer(Answer::No);
+            w->decide();
+            faultlayer::disarm();
+            QVERIFY(faultlayer::fired());
+            QVERIFY(w->isVisible());
+        };
+        if (code == u"chg"_s) {
+            expectWindow(rangeDialog(u"1"_s, u"1"_s));
+            expectWindow([&](QDialog *d) {
+                auto *w = qobject_cast<BulkChangeWindow *>(d);
+                QVERIFY(w);
+                typeInto(w->grid(), 3, 1, u"!"_s);
+                decideOnAFullDisk(w);
+                QVERIFY(w->isRowMarked(1));
+                platform::testing::queueAnswer(Answer::Yes);
+                w->button(BulkChangeWindow::Button::Cancel)->click();
+            });
+        } else {
+            expectWindow([&](QDialog *d) {
+                auto *w = qobject_cast<ItemMoveWindow *>(d);
+                QVERIFY(w);
+                QVERIFY(w->moveDown(3));
+                decideOnAFullDisk(w);
+                QVERIFY(w->isChanged());
+                platform::testing::queueAnswer(Answer::Yes);
+                w->reject();
+            });
+        }
+        QVERIFY(m_fx->run(code));
+        QCOMPARE(shownTexts().value(0),
+                 u"■ ファイルエラー ■: "_s + platform::fileErrorText(u"保存"_s, platform::FileCause::NoSpace));
+        QCOMPARE(bytesOf(m_fx->data().databasePath(1)), group);
+        QCOMPARE(bytesOf(m_fx->data().databasePath(0)), common);
     }
 };
 
