@@ -8,6 +8,7 @@
 // command line (it would show in the process list).
 #include "clitool.h"
 #include "maintenancecommands.h"
+#include "printcommand.h"
 
 #include "platform/commandline.h"
 #include "platform/version.h"
@@ -582,6 +583,7 @@ QList<Command> commands()
          &runCompact},
     };
     table += cli::maintenanceCommands();
+    table += cli::printCommands();
     return table;
 }
 
@@ -617,7 +619,7 @@ QString commandHelp(const Command &c)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication application(argc, argv);
+    const std::unique_ptr<QCoreApplication> application = cli::applicationFor(argc, argv);
     QCoreApplication::setApplicationName(u"kuramasu-cli"_s);
     QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.isEmpty())
