@@ -1,22 +1,28 @@
-// bench_cli DATAFOLDER [group] [scratch group] [runs]: kuramasu-cli's export and import as processes beside
-// the same library calls in this process, each side starting from a new DataFolder as a process must.
+// bench_cli DATAFOLDER [group] [scratch group] [runs] [slot]: kuramasu-cli's export, import and print as
+// processes beside the same library calls in this process, each side starting from a new DataFolder as a
+// process must.
 //
 // export: group `group` (default 1) as Shift_JIS text with every item, to a file. import: that file into
 // the scratch group (default 10), whose database file is deleted before every run of either side so that
-// both make it anew and store the same lines. The sides take turns in going first; the figures are medians.
+// both make it anew and store the same lines. print: the group's customers with layout `slot` (default 3, the
+// A4 labels; 20,000 customers reach the page limit of 500 sheets) to a PDF file. The sides take turns in going first; the figures are medians.
 // The library side keeps the keys it derived in earlier runs (the engine remembers them per process), the
 // process side derives them every time: its cold figure is the one a script meets.
 #include "benchsupport.h"
 
 #include "exchange/textfile.h"
 #include "storage/customerfiles.h"
+#include "storage/keyderivation.h"
 #include "usecases/conditions.h"
 #include "usecases/customerexchange.h"
+#include "usecases/customerprint.h"
 #include "usecases/folderaccess.h"
+#include "print/pdfengine.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 using namespace Qt::StringLiterals;
@@ -56,20 +62,36 @@ bool importInProcess(const QString &folder, int group, const QString &file)
            == usecases::CustomerTextImport::Imported;
 }
 
+bool printInProcess(const QString &folder, int group, int slot, const QString &file)
+{
+    storage::DataFolder data;
+    if (!usecases::openDataFolder(folder, {}, std::nullopt, data, group))
+        return false;
+    usecases::PrintRequest request;
+    request.group = group;
+    request.choice.slot = slot;
+    print::PdfEngine engine(file);
+    return usecases::printCustomers(data, request, engine, usecases::storedPrintSender()).outcome
+           == usecases::CustomerPrint::Printed;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // The print draws with Qt's fonts, as kuramasu-cli print does, on the offscreen platform.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2) {
-        bench::print(u"usage: bench_cli DATAFOLDER [group] [scratch group] [runs]"_s);
+        bench::print(u"usage: bench_cli DATAFOLDER [group] [scratch group] [runs] [slot]"_s);
         return 2;
     }
     const QString folder = QDir(args.at(1)).absolutePath() + u'/';
     const int group = args.value(2, u"1"_s).toInt();
     const int scratch = args.value(3, u"10"_s).toInt();
     const int runs = std::max(1, args.value(4, u"5"_s).toInt());
+    const int slot = args.value(5, u"3"_s).toInt();
     const QString cliFile = folder + u"bench_cli.csv"_s;
     const QString ownFile = folder + u"bench_own.csv"_s;
     storage::DataFolder probe;
@@ -153,5 +175,56 @@ int main(int argc, char **argv)
     QFile::remove(scratchFile);
     QFile::remove(cliFile);
     QFile::remove(ownFile);
+
+    const QString cliPdf = folder + u"bench_cli.pdf"_s;
+    const QString ownPdf = folder + u"bench_own.pdf"_s;
+    QList<double> cliPrint, ownPrint, freshPrint;
+    double cliPrintCold = 0, ownPrintCold = 0;
+    for (int round = 0; round < runs; ++round) {
+        const auto cliSide = [&] {
+            return bench::timeMs([&] {
+                if (!runCli({u"print"_s, folder, u"-g"_s, QString::number(group), u"-s"_s, QString::number(slot),
+                             u"--pdf"_s, cliPdf, u"-q"_s}))
+                    bench::print(u"kuramasu-cli print failed"_s);
+            });
+        };
+        const auto ownSide = [&] {
+            return bench::timeMs([&] {
+                if (!printInProcess(folder, group, slot, ownPdf))
+                    bench::print(u"library print failed"_s);
+            });
+        };
+        double c = 0, o = 0;
+        if (round % 2 == 0) {
+            c = cliSide();
+            o = ownSide();
+        } else {
+            o = ownSide();
+            c = cliSide();
+        }
+        if (round == 0) {
+            cliPrintCold = c;
+            ownPrintCold = o;
+        }
+        cliPrint.append(c);
+        ownPrint.append(o);
+        // The library once more deriving the file keys as a new process must (the fonts stay loaded).
+        storage::keys::testing::forgetKeys();
+        freshPrint.append(ownSide());
+    }
+    bench::print(u"print (slot %1, %2 kB PDF): kuramasu-cli %3 ms, library %4 ms, ratio %5 (first run %6 / %7 ms); "_s
+                 u"load %8"_s.arg(slot)
+                     .arg(QFileInfo(cliPdf).size() / 1024)
+                     .arg(bench::median(cliPrint), 0, 'f', 1)
+                     .arg(bench::median(ownPrint), 0, 'f', 1)
+                     .arg(bench::median(cliPrint) / bench::median(ownPrint), 0, 'f', 3)
+                     .arg(cliPrintCold, 0, 'f', 1)
+                     .arg(ownPrintCold, 0, 'f', 1)
+                     .arg(bench::loadAverage()));
+    bench::print(u"print, the library deriving the file keys anew: %1 ms, ratio %2"_s
+                     .arg(bench::median(freshPrint), 0, 'f', 1)
+                     .arg(bench::median(cliPrint) / bench::median(freshPrint), 0, 'f', 3));
+    QFile::remove(cliPdf);
+    QFile::remove(ownPdf);
     return 0;
 }
