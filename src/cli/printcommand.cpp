@@ -23,30 +23,43 @@ const QString kCommand = u"print"_s;
 QList<CommandOption> printOptions()
 {
     return QList<CommandOption>{
-               {{u"g"_s, u"group"_s}, u"N"_s, localized(u"グループ番号 1～10（既定 1）"_s, u"group number 1..10 (default 1)"_s)},
-               {{u"s"_s, u"slot"_s}, u"S"_s,
+               {{u"g"_s, u"group"_s},
+                u"N"_s,
+                localized(u"グループ番号 1～10（既定 1）"_s, u"group number 1..10 (default 1)"_s)},
+               {{u"s"_s, u"slot"_s},
+                u"S"_s,
                 localized(u"印刷する書式（必須）: 番号 1～10 か登録名（1 一覧、2 情報、3～10 タック・葉書）"_s,
                           u"the layout (required): its number 1..10 or registered name (1 list, 2 information, "_s
                           u"3..10 labels and postcards)"_s)},
-               {{u"pdf"_s}, u"FILE"_s,
+               {{u"pdf"_s},
+                u"FILE"_s,
                 localized(u"出力するPDFファイル（必須。既存のファイルは置き換えます）"_s,
                           u"the PDF file to write (required; an existing one is replaced)"_s)},
-               {{u"from"_s}, u"N"_s,
+               {{u"from"_s},
+                u"N"_s,
                 localized(u"印刷開始行（既定 1）。情報はこの行の顧客を印刷します"_s,
                           u"first row to print (default 1); the information layout prints this row's customer"_s)},
-               {{u"to"_s}, u"N"_s, localized(u"印刷終了行（既定 最後の行）"_s, u"last row to print (default: the last)"_s)},
-               {{u"w"_s, u"where"_s}, u"ITEM=VALUE"_s,
+               {{u"to"_s},
+                u"N"_s,
+                localized(u"印刷終了行（既定 最後の行）"_s, u"last row to print (default: the last)"_s)},
+               {{u"w"_s, u"where"_s},
+                u"ITEM=VALUE"_s,
                 localized(u"条件（繰り返し可、16個まで）。条件に合う顧客だけが行になります"_s,
                           u"a condition (repeatable, up to 16): only matching customers are the rows"_s)},
-               {{u"or"_s}, {}, localized(u"条件をORで結びます（既定はAND）"_s, u"join the conditions by OR (default AND)"_s)},
-               {{u"sort"_s}, u"KEY[:desc][,KEY[:desc]]"_s,
+               {{u"or"_s},
+                {},
+                localized(u"条件をORで結びます（既定はAND）"_s, u"join the conditions by OR (default AND)"_s)},
+               {{u"sort"_s},
+                u"KEY[:desc][,KEY[:desc]]"_s,
                 localized(u"行の並べ替え（既定 一覧の並べ替え）。KEY は並べ替えの列の番号 1～76 か名前"_s,
                           u"the rows' order (default: the list's sort); KEY is a sort key's number 1..76 or name"_s)},
                {{u"copies"_s}, u"N"_s, localized(u"印刷部数 1～99（既定 1）"_s, u"copies 1..99 (default 1)"_s)},
-               {{u"start"_s}, u"N"_s,
+               {{u"start"_s},
+                u"N"_s,
                 localized(u"印刷開始位置 1～999（タック・葉書の最初の用紙で最初に印刷する位置、既定 1）"_s,
                           u"start position 1..999 (the first label of the first sheet, default 1)"_s)},
-               {{u"ignore-paper"_s}, {},
+               {{u"ignore-paper"_s},
+                {},
                 localized(u"書式の用紙を使わず、Ａ４縦に印刷します（個別の設定値を無視）"_s,
                           u"ignore the layout's paper and print on A4 portrait"_s)},
            }
@@ -130,18 +143,21 @@ Status runPrint(const platform::ParsedCommandLine &args)
                          .arg(args.value(u"g"_s)),
                      kCommand);
     if (!args.isSet(u"s"_s))
-        return usage(localized(u"印刷する書式を --slot で指定してください。"_s, u"give the layout to print with --slot."_s),
-                     kCommand);
+        return usage(
+            localized(u"印刷する書式を --slot で指定してください。"_s, u"give the layout to print with --slot."_s),
+            kCommand);
     if (!args.isSet(u"pdf"_s) || args.value(u"pdf"_s).isEmpty())
-        return usage(localized(u"出力するPDFファイルを --pdf で指定してください。"_s, u"give the PDF file with --pdf."_s),
-                     kCommand);
+        return usage(
+            localized(u"出力するPDFファイルを --pdf で指定してください。"_s, u"give the PDF file with --pdf."_s),
+            kCommand);
     usecases::PrintRequest request;
     request.group = group;
     usecases::PrintChoice &choice = request.choice;
     if (!numberOption(args, u"from"_s, 1, std::numeric_limits<int>::max(), choice.firstRow)
         || !numberOption(args, u"to"_s, 1, std::numeric_limits<int>::max(), choice.lastRow))
-        return usage(localized(u"--from と --to は 1 以上の行番号です。"_s, u"--from and --to take row numbers from 1."_s),
-                     kCommand);
+        return usage(
+            localized(u"--from と --to は 1 以上の行番号です。"_s, u"--from and --to take row numbers from 1."_s),
+            kCommand);
     if (!numberOption(args, u"copies"_s, 1, 99, choice.copies))
         return usage(localized(u"--copies の値「%1」は 1～99 ではありません。"_s, u"--copies '%1' is not in 1..99."_s)
                          .arg(args.value(u"copies"_s)),
@@ -194,8 +210,8 @@ Status runPrint(const platform::ParsedCommandLine &args)
     case usecases::CustomerPrint::NothingToPrint:
         return fail(Failure, oneLine(run.messages.value(0).text));
     case usecases::CustomerPrint::NotPrinted:
-        return fail(Failure, localized(u"「%1」に書き込めません（%2）。"_s, u"cannot write '%1' (%2)."_s)
-                                 .arg(file, run.error));
+        return fail(Failure,
+                    localized(u"「%1」に書き込めません（%2）。"_s, u"cannot write '%1' (%2)."_s).arg(file, run.error));
     }
     const int rows = run.lastRow - run.firstRow + 1;
     note(args, localized(u"%1件の顧客を印刷しました（%2ページ）：%3"_s, u"%1 customers printed (%2 pages): %3"_s)

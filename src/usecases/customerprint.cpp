@@ -48,7 +48,8 @@ int sortKeyOf(const QString &text, const storage::ItemDefinitions &items, int &o
         if (direction == u"desc"_s || direction == u"降順"_s)
             order = 2;
         else if (direction != u"asc"_s && direction != u"昇順"_s) {
-            reason = localized(u"並べ替えの順序「%1」は asc か desc です。"_s, u"the sort order '%1' is neither asc nor desc."_s)
+            reason = localized(u"並べ替えの順序「%1」は asc か desc です。"_s,
+                               u"the sort order '%1' is neither asc nor desc."_s)
                          .arg(name.mid(colon + 1));
             return 0;
         }

@@ -76,7 +76,7 @@ struct CustomerPrint
     Outcome outcome = NotRead;
     int firstRow = 0; // the rows printed, after the job's corrections
     int lastRow = 0;
-    int pages = 0;    // the job's page count
+    int pages = 0;                     // the job's page count
     QList<platform::Message> messages; // the job's messages in the order they arose (page limit, ...)
     QString error;
 };

@@ -16,9 +16,9 @@
 
 #include <QListWidget>
 #include <QProcess>
+#include <QPushButton>
 #include <QSettings>
 #include <QTableWidget>
-#include <QPushButton>
 
 using namespace Qt::StringLiterals;
 using platform::Answer;
@@ -171,9 +171,8 @@ private slots:
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<int>("sortKey"); // the list's stored sort for the program: text item 6 descending
         QTest::addColumn<QString>("marker");
-        QTest::newRow("list, rows 2 to 5") << 1 << QStringList{u"2"_s, u"5"_s} << QStringList{u"--from"_s, u"2"_s,
-                                                                                         u"--to"_s, u"5"_s}
-                                           << 0 << u"顧客5"_s;
+        QTest::newRow("list, rows 2 to 5") << 1 << QStringList{u"2"_s, u"5"_s}
+                                           << QStringList{u"--from"_s, u"2"_s, u"--to"_s, u"5"_s} << 0 << u"顧客5"_s;
         QTest::newRow("labels from position 5 over two sheets, rows given the other way round")
             << 3 << QStringList{u"14"_s, u"1"_s, u""_s, u"5"_s}
             << QStringList{u"--from"_s, u"14"_s, u"--to"_s, u"1"_s, u"--start"_s, u"5"_s} << 0 << u"顧客14御中"_s;
@@ -185,8 +184,8 @@ private slots:
         QTest::newRow("postcards with the sender, rows 3 to 4")
             << 6 << QStringList{u"3"_s, u"4"_s} << QStringList{u"--from"_s, u"3"_s, u"--to"_s, u"4"_s} << 0
             << u"山田商店"_s;
-        QTest::newRow("information sheet of row 2") << 2 << QStringList{} << QStringList{u"--from"_s, u"2"_s} << 0
-                                                    << u"顧客2"_s;
+        QTest::newRow("information sheet of row 2")
+            << 2 << QStringList{} << QStringList{u"--from"_s, u"2"_s} << 0 << u"顧客2"_s;
     }
 
     void samePagesAsTheProgram()
@@ -271,8 +270,8 @@ private slots:
         const QStringList base{u"print"_s, u"FOLDER"_s, u"--pdf"_s, u"PDF"_s};
         QTest::newRow("slot 0") << base + QStringList{u"--slot"_s, u"0"_s} << 2 << u"--slot '0' is not in 1..10"_s;
         QTest::newRow("slot 11, not offered") << base + QStringList{u"-s"_s, u"11"_s} << 2 << u"1..10"_s;
-        QTest::newRow("no layout of the name") << base + QStringList{u"-s"_s, u"封筒"_s} << 2
-                                               << u"no layout named '封筒'"_s;
+        QTest::newRow("no layout of the name")
+            << base + QStringList{u"-s"_s, u"封筒"_s} << 2 << u"no layout named '封筒'"_s;
         QTest::newRow("no slot") << base << 2 << u"--slot"_s;
         QTest::newRow("no PDF") << QStringList{u"print"_s, u"FOLDER"_s, u"-s"_s, u"3"_s} << 2 << u"--pdf"_s;
         QTest::newRow("unknown option") << base + QStringList{u"-s"_s, u"3"_s, u"--landscape"_s} << 2
@@ -280,17 +279,17 @@ private slots:
         QTest::newRow("copies 100") << base + QStringList{u"-s"_s, u"3"_s, u"--copies"_s, u"100"_s} << 2
                                     << u"--copies"_s;
         QTest::newRow("start 0") << base + QStringList{u"-s"_s, u"3"_s, u"--start"_s, u"0"_s} << 2 << u"--start"_s;
-        QTest::newRow("unknown sort key") << base + QStringList{u"-s"_s, u"3"_s, u"--sort"_s, u"年収"_s} << 2
-                                          << u"no sort key '年収'"_s;
-        QTest::newRow("wrong sort order") << base + QStringList{u"-s"_s, u"3"_s, u"--sort"_s, u"1:up"_s} << 2
-                                          << u"'up'"_s;
+        QTest::newRow("unknown sort key")
+            << base + QStringList{u"-s"_s, u"3"_s, u"--sort"_s, u"年収"_s} << 2 << u"no sort key '年収'"_s;
+        QTest::newRow("wrong sort order")
+            << base + QStringList{u"-s"_s, u"3"_s, u"--sort"_s, u"1:up"_s} << 2 << u"'up'"_s;
         QTest::newRow("wrong condition") << base + QStringList{u"-s"_s, u"3"_s, u"-w"_s, u"49=someday"_s} << 2
                                          << u"someday"_s;
-        QTest::newRow("missing folder")
-            << QStringList{u"print"_s, u"FOLDER/nowhere"_s, u"-s"_s, u"3"_s, u"--pdf"_s, u"PDF"_s} << 1
-            << u"does not exist"_s;
-        QTest::newRow("no customer matches") << base + QStringList{u"-s"_s, u"3"_s, u"-w"_s, u"6=木村"_s} << 1
-                                             << u"no customer matches"_s;
+        QTest::newRow("missing folder") << QStringList{u"print"_s, u"FOLDER/nowhere"_s, u"-s"_s,
+                                                       u"3"_s,     u"--pdf"_s,          u"PDF"_s}
+                                        << 1 << u"does not exist"_s;
+        QTest::newRow("no customer matches")
+            << base + QStringList{u"-s"_s, u"3"_s, u"-w"_s, u"6=木村"_s} << 1 << u"no customer matches"_s;
         QTest::newRow("an empty group") << base + QStringList{u"-s"_s, u"3"_s, u"-g"_s, u"2"_s} << 1
                                         << u"group 2 holds no customer"_s;
         QTest::newRow("a PDF in no folder")
