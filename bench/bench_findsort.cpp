@@ -22,11 +22,11 @@
 #include "app/workbench.h"
 #include "shell/worksession.h"
 
+#include "features/search/finddialog.h"
+#include "features/search/sortdialog.h"
 #include "grid/grid.h"
 #include "platform/settingsstore.h"
-#include "features/search/finddialog.h"
 #include "screens/listscreen.h"
-#include "features/search/sortdialog.h"
 #include "storage/customerstore.h"
 #include "storage/datastore.h"
 #include "storage/keyderivation.h"

@@ -232,11 +232,18 @@ bool WorkSession::loadList()
 {
     m_list->setGroupName(groupName());
     updateSortLabel(Screen::List);
+    // Unwritten since the list was read, the group's rows kept by the session are sorted in a few
+    // milliseconds: the list changes in place, without the wait text.
+    const int group = m_app.currentGroup;
+    if (QList<storage::CustomerListEntry> sorted;
+        storage::sortCachedCustomerList(m_app.data, group, m_listCache, sorted)) {
+        showLoadedList(std::move(sorted));
+        return true;
+    }
     m_list->grid()->hide();
     WaitMessage wait(m_window.get());
     paintBeforeWork(m_window.get());
     QList<storage::CustomerListEntry> entries;
-    const int group = m_app.currentGroup;
     const auto progress = [this](platform::ProgressStep step, int value) { m_window->progress(step, value); };
     const bool ok = platform::withRetry(u"読込"_s, platform::askRetryOnFileError, [&] {
         return storage::loadCustomerList(m_app.data, group, progress, entries, nullptr, &m_listCache);
@@ -247,11 +254,16 @@ bool WorkSession::loadList()
         forcedExit();
         return false;
     }
+    showLoadedList(std::move(entries));
+    m_list->grid()->show();
+    return true;
+}
+
+void WorkSession::showLoadedList(QList<storage::CustomerListEntry> entries)
+{
     m_conditionSearch.forget(); // the marks of a new list are all Unmarked
     m_list->setEntries(std::move(entries));
-    m_list->grid()->show();
     m_window->setPositionText(m_list->positionText());
-    return true;
 }
 
 void WorkSession::pickDate()

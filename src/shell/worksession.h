@@ -96,6 +96,7 @@ public:
 private:
     void registerCommands();
     void updateSortLabel(Screen screen);
+    void showLoadedList(QList<storage::CustomerListEntry> entries);
     QString groupName() const;
 
     AppSession &m_app;

@@ -513,7 +513,8 @@ ListTableRead readListTable(const DataFolder &folder, int group, Database &db, L
 // cannot get one now, or a line is not of the program's form; the engine then reads TblCst. With a cache
 // that holds the rows of the file in its present state, those rows are sorted and nothing is read.
 ListTableRead loadListFromListTable(const DataFolder &folder, int group, const CustomerListProgress &progress,
-                                    QList<CustomerListEntry> &list, ListCache *cache, QString &why)
+                                    QList<CustomerListEntry> &list, ListCache *cache, QString &why,
+                                    bool cachedOnly = false)
 {
     const QString path = folder.databasePath(group);
     TableSession session;
@@ -530,6 +531,8 @@ ListTableRead loadListFromListTable(const DataFolder &folder, int group, const C
     // The file as the cache's rows were read from it: no one has written it since.
     QByteArray state = cache ? session.database().fileState() : QByteArray();
     const bool cached = cache && !state.isEmpty() && cache->path == path && cache->fileState == state;
+    if (cachedOnly && !cached)
+        return ListTableRead::Unavailable;
     ListRows fresh;
     ListRows &rows = cached ? cache->rows : fresh;
     if (!cached) {
@@ -611,6 +614,18 @@ Result loadCustomerList(const DataFolder &folder, int group, const CustomerListP
     if (source)
         *source = ListSource::Table;
     return loadListFromTable(folder, group, progress, list);
+}
+
+bool sortCachedCustomerList(const DataFolder &folder, int group, ListCache &cache, QList<CustomerListEntry> &list)
+{
+    if (cache.fileState.isEmpty() || cache.path != folder.databasePath(group))
+        return false; // nothing kept of this group: no need to look at the file
+    QList<CustomerListEntry> sorted;
+    QString why;
+    if (loadListFromListTable(folder, group, {}, sorted, &cache, why, true) != ListTableRead::Done)
+        return false;
+    list = std::move(sorted);
+    return true;
 }
 
 // ---- One customer file ----

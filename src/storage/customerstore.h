@@ -54,6 +54,12 @@ struct ListCache;
 Result loadCustomerList(const DataFolder &folder, int group, const CustomerListProgress &progress,
                         QList<CustomerListEntry> &list, ListSource *source = nullptr, ListCache *cache = nullptr);
 
+// The list from the cache alone, for a caller that shows a read differently from a sort of the rows it
+// keeps: true with the list (as loadCustomerList gives it) when the file is as the cache's rows were read
+// from it; false, with nothing read and the list as it was, when it is not or on any failure (then
+// loadCustomerList reads it).
+bool sortCachedCustomerList(const DataFolder &folder, int group, ListCache &cache, QList<CustomerListEntry> &list);
+
 // ---- One customer file ("aax") ----
 
 enum class CustomerLoad { Loaded, NotFound, Failed };

@@ -257,9 +257,9 @@ void knowIdentifiers(ListRows &listRows)
         return;
     const std::vector<ListTableRow> &rows = listRows.rows;
     ids.plain = std::all_of(rows.cbegin(), rows.cend(), [](const ListTableRow &r) { return isPlainIdentifier(r.id); });
-    ids.inPlace = ids.plain && std::is_sorted(rows.cbegin(), rows.cend(), [](const ListTableRow &a, const ListTableRow &b) {
-                      return a.id < b.id;
-                  });
+    ids.inPlace = ids.plain
+                  && std::is_sorted(rows.cbegin(), rows.cend(),
+                                    [](const ListTableRow &a, const ListTableRow &b) { return a.id < b.id; });
     ids.known = true;
 }
 

@@ -1147,8 +1147,8 @@ void TestEngine::fileStateTellsEveryWrite_data()
         QTest::addRow("%s: read by others, shared and exclusive", kind) << key << FileEvent::Read << false;
         QTest::addRow("%s: a write rolled back", kind) << key << FileEvent::RolledBack << false;
         QTest::addRow("%s: a write committed", kind) << key << FileEvent::Committed << true;
-        QTest::addRow("%s: a write committed without holding the file", kind) << key << FileEvent::CommittedByShared
-                                                                              << true;
+        QTest::addRow("%s: a write committed without holding the file", kind)
+            << key << FileEvent::CommittedByShared << true;
         QTest::addRow("%s: compacted in place", kind) << key << FileEvent::Compacted << true;
         QTest::addRow("%s: an UPDATE of the sqlcipher shell", kind) << key << FileEvent::WrittenByShell << true;
     }

@@ -388,6 +388,11 @@ private slots:
             break;
         }
         }
+        // Sorted from the cache alone exactly when nothing needs reading; otherwise nothing is touched.
+        QList<CustomerListEntry> fromCache{{u"kept"_s, ConditionMark::Unmarked, QString()}};
+        QCOMPARE(sortCachedCustomerList(data, 1, cache, fromCache), !readsAgain);
+        if (readsAgain)
+            QCOMPARE(ids(fromCache), QStringList{u"kept"_s});
         int starts = 0;
         QList<CustomerListEntry> again;
         QVERIFY(loadCustomerList(
@@ -398,9 +403,11 @@ private slots:
         QCOMPARE(ids(again), ids(read));
         for (qsizetype i = 0; i < read.size(); ++i)
             QCOMPARE(again[i].listLine, read[i].listLine);
+        if (!readsAgain)
+            QCOMPARE(ids(fromCache), ids(read));
         if (between == Between::Saved) {
-            const auto saved = std::find_if(again.cbegin(), again.cend(),
-                                            [&](const CustomerListEntry &e) { return e.id == savedId; });
+            const auto saved =
+                std::find_if(again.cbegin(), again.cend(), [&](const CustomerListEntry &e) { return e.id == savedId; });
             QVERIFY(saved != again.cend());
             QVERIFY(saved->listLine.section(u'\t', 2, 2) == u"ーー保存"_s);
         }

@@ -398,6 +398,41 @@ private slots:
         QCOMPARE(platform::testing::unexpectedQuestions(), 0);
     }
 
+    // A sort shows what another installation wrote since the list was read (a new customer file, an item
+    // changed), and a sort with nothing written since is the same as a list read again.
+    void sortShowsWhatWasWrittenSince()
+    {
+        const QString b = addCustomer(m_fx->data(), {{1, u"B"_s}});
+        const QString d = addCustomer(m_fx->data(), {{1, u"D"_s}});
+        const QString a = addCustomer(m_fx->data(), {{1, u"A"_s}});
+        WorkSession &session = m_fx->session();
+        QVERIFY(m_fx->open(true));
+        auto shown = confirmSort({2, 1, 1, 1});
+        QVERIFY(m_fx->run(u"srt"_s));
+        QVERIFY(shown->shown());
+        QCOMPARE(listIds(session.list()), (QStringList{a, b, d}));
+
+        // Another installation: a customer file added, the first one's item 1 changed.
+        const QString c = addCustomer(m_fx->data(), {{1, u"C"_s}});
+        storage::CustomerRecord first;
+        QCOMPARE(storage::loadCustomer(m_fx->data(), 1, a, first), storage::CustomerLoad::Loaded);
+        QStringList cells(storage::kStringItems);
+        cells[0] = u"E"_s;
+        first.qClpAabStr = column(cells, storage::kStringItems);
+        QVERIFY(storage::saveCustomer(m_fx->data(), 1, first));
+        shown = confirmSort({2, 1, 1, 1});
+        QVERIFY(m_fx->run(u"srt"_s));
+        QVERIFY(shown->shown());
+        QCOMPARE(listIds(session.list()), (QStringList{b, c, d, a}));
+        QVERIFY(session.list()->entry(4).listLine.startsWith(u"E\t"_s));
+
+        shown = confirmSort({2, 2, 1, 1});
+        QVERIFY(m_fx->run(u"srt"_s));
+        QVERIFY(shown->shown());
+        QCOMPARE(listIds(session.list()), (QStringList{a, d, c, b}));
+        QCOMPARE(platform::testing::unexpectedQuestions(), 0);
+    }
+
     // The dialog shows the stored keys of the current group's class; each class keeps its own.
     void eachClassShowsItsOwnKeys()
     {
