@@ -729,10 +729,46 @@ int labelPageCount(int rows, int startPosition, const storage::LabelLayoutHeader
     return (rows + startPosition - 1 + perSheet - 1) / perSheet;
 }
 
+namespace {
+
+// The elements of a layout made for larger labels fitted to the sheet's: when the lines of the printed
+// texts would run past the label's foot (and so be set over each other), the texts are set closer and
+// smaller, all alike, until the lowest line ends as far above the foot as the highest begins below the
+// label's top. Elements that fit are returned as they are.
+std::vector<storage::PrintElement> fittedToLabel(Composer &c, const storage::LabelLayoutHeader &header,
+                                                 std::vector<storage::PrintElement> elements)
+{
+    if (header.labelWidth <= 0 || header.labelHeight <= 0)
+        return elements;
+    double head = header.labelHeight;
+    double foot = 0;
+    for (int field = 0; field <= kFields; ++field) {
+        const storage::PrintElement &e = elements[size_t(field)];
+        if (e.print != 1 || e.top < 0)
+            continue;
+        const TextSlot slot = c.textSlot(e, rightAlignedLabelField(field));
+        head = qMin(head, e.top);
+        foot = qMax(foot, e.top + slot.lineHeight);
+    }
+    if (foot <= header.labelHeight + 0.01)
+        return elements;
+    const double scale = header.labelHeight / (foot + head);
+    for (storage::PrintElement &e : elements) {
+        if (e.print != 1 || e.top < 0)
+            continue;
+        e.top *= scale;
+        e.size = (e.size > 0 ? e.size : 10) * scale;
+    }
+    return elements;
+}
+
+} // namespace
+
 bool composeLabels(Composer &c, const storage::LabelLayoutHeader &header,
-                   const std::vector<storage::PrintElement> &elements, const PrintData &data,
+                   const std::vector<storage::PrintElement> &layoutElements, const PrintData &data,
                    const storage::PrintSettings &settings)
 {
+    const std::vector<storage::PrintElement> elements = fittedToLabel(c, header, layoutElements);
     PrintJob &job = c.job();
     const bool preview = job.output == JobOutput::Preview;
     c.progressStart();

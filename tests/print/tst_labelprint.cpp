@@ -462,6 +462,81 @@ private slots:
                   {u"梅田商店御中"_s, 1, 5 + 5, 5 + 42 + 15},
                   {u"栄工業御中"_s, 1, 5 + 89 + 5, 5 + 42 + 15}});
     }
+
+    // One sheet of every kind sold for printers, filled with customers through the default label layout
+    // (made for 84 × 38 mm labels) and read back from its PDF: each label's six lines inside the label the
+    // sheet's geometry puts it in, one under the other and none over the next. On labels lower than the
+    // layout's lines the texts are set closer and smaller.
+    void labelSheetsHoldTheirTexts_data()
+    {
+        QTest::addColumn<int>("sheet");
+        for (size_t n = 0; n < storage::labelSheets().size(); ++n)
+            QTest::newRow(qPrintable(storage::labelSheets()[n].name)) << int(n);
+    }
+    void labelSheetsHoldTheirTexts()
+    {
+        if (QStringLiteral(PDFTOTEXT).isEmpty())
+            QSKIP("pdftotext is not installed");
+        QFETCH(int, sheet);
+        const storage::LabelSheet &kind = storage::labelSheets()[size_t(sheet)];
+        const storage::LabelLayoutHeader h =
+            storage::withLabelSheet(storage::parseLabelHeader(storage::defaultHeaderText(3)), kind);
+        const int count = kind.across * kind.down;
+        PrintData data;
+        data.items = storage::defaultItemDefinitions(1);
+        for (int n = 0; n < count; ++n) {
+            QStringList cells(storage::kBasicItems);
+            cells[2] = u"160-00%1"_s.arg(n + 10);
+            cells[3] = u"東京都新宿区西新宿2-8-1"_s;
+            cells[4] = u"新宿ビル%1階"_s.arg(n + 1);
+            cells[5] = u"株式会社みどり商事"_s;
+            cells[6] = u"営業部"_s;
+            cells[7] = u"佐藤 太郎%1"_s.arg(n + 1);
+            data.rows.push_back(storage::buildListLine(cells, 20240102, 0, QString()));
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"sheet.pdf"_s);
+        {
+            PdfEngine pdf(path);
+            PrintJob job = labelJob(3, count, 1, JobOutput::Printer);
+            job.headerText = storage::formatHeader(h.values());
+            QVERIFY(runPrintJob(job, pdf, data, m_settings, showingMessages()));
+        }
+        const auto words = pdftools::words(QStringLiteral(PDFTOTEXT), path);
+        int label = 0;
+        for (int r = 0; r < kind.down; ++r) {
+            for (int c = 0; c < kind.across; ++c, ++label) {
+                const QRectF rect(kind.left + c * (kind.labelWidth + kind.gapX),
+                                  kind.top + r * (kind.labelHeight + kind.gapY), kind.labelWidth, kind.labelHeight);
+                // The label's words as lines: words whose tops are level belong to one line.
+                std::vector<pdftools::Word> lines;
+                bool named = false;
+                for (const auto &w : words) {
+                    const QRectF box(QPointF(w.xMinMm, w.yMinMm), QPointF(w.xMaxMm, w.yMaxMm));
+                    if (!rect.contains(box.center()))
+                        continue;
+                    const QString where = u"%1 at %2 %3 – %4 %5 on label %6"_s.arg(w.text)
+                                              .arg(w.xMinMm).arg(w.yMinMm).arg(w.xMaxMm).arg(w.yMaxMm).arg(label + 1);
+                    QVERIFY2(rect.adjusted(-0.3, -0.3, 0.3, 0.3).contains(box), qPrintable(where));
+                    named = named || w.text == u"太郎%1様"_s.arg(label + 1);
+                    const auto level = std::find_if(lines.begin(), lines.end(), [&](const pdftools::Word &l) {
+                        return qAbs(l.yMinMm - w.yMinMm) < 0.3;
+                    });
+                    if (level == lines.end())
+                        lines.push_back(w);
+                }
+                QVERIFY2(named, qPrintable(QString::number(label + 1)));
+                QCOMPARE(int(lines.size()), 6);
+                std::sort(lines.begin(), lines.end(),
+                          [](const pdftools::Word &a, const pdftools::Word &b) { return a.yMinMm < b.yMinMm; });
+                for (size_t i = 1; i < lines.size(); ++i) {
+                    const double height = lines[i - 1].yMaxMm - lines[i - 1].yMinMm;
+                    QVERIFY2(lines[i].yMinMm - lines[i - 1].yMinMm >= height * 0.9,
+                             qPrintable(u"%1 over %2 on label %3"_s.arg(lines[i].text, lines[i - 1].text).arg(label + 1)));
+                }
+            }
+        }
+    }
 };
 
 QTEST_MAIN(TestLabelPrint)
