@@ -82,6 +82,8 @@ QString importedText(const QString &field, int maxBytes, bool *cut, bool *lineBr
 
 QString importedNumber(const QString &field, int decimals, bool separators)
 {
+    if (field.isEmpty())
+        return QString(); // no number, as 0 is
     const double value = storage::toTypedValue(u"d"_s, field).toDouble();
     if (value == 0.0 || !std::isfinite(value) || std::fabs(value) > kNumberLimit)
         return QString();
@@ -173,9 +175,9 @@ storage::Result importCustomerLines(const storage::DataFolder &data, int group, 
     ValueAdjustments adjusted;
     const storage::CustomerRecord blank = storage::newCustomerRecord(QString());
     for (qsizetype i = 0; i < total; ++i) {
-        storage::CustomerRecord record =
-            customerOfCells(basicCellsOfLine(lines.at(i), fieldCount, selection, items, &adjusted), blank);
-        if (!writer.add(record)) {
+        const QStringList cells = basicCellsOfLine(lines.at(i), fieldCount, selection, items, &adjusted);
+        storage::CustomerRecord record = customerOfCells(cells, blank);
+        if (!writer.add(record, &cells)) {
             if (progress)
                 progress(platform::ProgressStep::End, 0);
             return storage::Result::failed(writer.errorText(), writer.failureCause());

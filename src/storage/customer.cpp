@@ -39,9 +39,10 @@ QStringList basicCellTexts(const CustomerRecord &r)
 
 int usedHistoryRows(const CustomerRecord &r)
 {
-    // Most customers have few rows in use, and many none: columns of nothing but line breaks are not split.
-    const QStringList checks =
-        r.qClpAahChk.contains(u'1') ? columnCells(r.qClpAahChk, kHistoryRows) : QStringList(kHistoryRows);
+    // Most customers have few rows in use, and many none: columns of nothing but line breaks are not split,
+    // and a check column without a check is not looked at.
+    const bool anyCheck = r.qClpAahChk.contains(u'1');
+    const QStringList checks = anyCheck ? columnCells(r.qClpAahChk, kHistoryRows) : QStringList();
     QList<QStringList> filled;
     for (const QString *column : {&r.qClpAahDte, &r.qClpAahNum})
         if (!onlyLineBreaks(*column))
@@ -49,8 +50,10 @@ int usedHistoryRows(const CustomerRecord &r)
     for (const QString &column : r.qClpAahS)
         if (!onlyLineBreaks(column))
             filled.append(columnCells(column, kHistoryRows));
+    if (!anyCheck && filled.isEmpty())
+        return 0;
     for (int row = kHistoryRows - 1; row >= 0; --row) {
-        if (checks[row] == u"1")
+        if (anyCheck && checks[row] == u"1")
             return row + 1;
         for (const QStringList &column : std::as_const(filled))
             if (!column[row].isEmpty())
@@ -72,16 +75,46 @@ QString historyTotalText(const QString &historyNumbers, int decimalsCode, bool s
 
 QString buildListLine(const QStringList &basicCells, int updateDate, int historyRows, const QString &historyTotal)
 {
-    QStringList cells = basicCells;
-    cells.resize(kBasicItems);
+    QStringList cells;
+    cells.reserve(kListLineCells);
+    for (int i = 0; i < kBasicItems; ++i)
+        cells.append(i < basicCells.size() ? basicCells.at(i) : QString());
     cells << formatDate(updateDate, 1) << formatNumber(QString::number(historyRows), screenNumberFormat(0, true))
           << historyTotal;
     return joinClip(cells, ClipForm::Row);
 }
 
-void deriveCustomerFields(CustomerRecord &r, const ItemDefinitions &items)
+namespace {
+
+// Whether the cells are what basicCellTexts reads from the record: each basic column text is its cells,
+// each followed by CR LF, and no cell holds a tab or line break (which its column would not give back).
+bool areBasicCellTexts(const CustomerRecord &r, const QStringList &cells)
 {
-    const QStringList cells = basicCellTexts(r);
+    if (cells.size() != kBasicItems)
+        return false;
+    qsizetype at = 0;
+    for (const auto &[column, count] : {std::pair{&r.qClpAabStr, kStringItems}, std::pair{&r.qClpAabNum, kNumberItems},
+                                        std::pair{&r.qClpAabDte, kDateItems}, std::pair{&r.qClpAabChk, kCheckItems}}) {
+        const QStringView text(*column);
+        qsizetype pos = 0;
+        for (int k = 0; k < count; ++k) {
+            const QString &cell = cells.at(at++);
+            const bool plain = std::none_of(cell.cbegin(), cell.cend(),
+                                            [](QChar c) { return c == u'\t' || c == u'\r' || c == u'\n'; });
+            if (!plain || text.size() - pos < cell.size() + 2 || text.sliced(pos, cell.size()) != cell
+                || text.sliced(pos + cell.size(), 2) != u"\r\n")
+                return false;
+            pos += cell.size() + 2;
+        }
+        if (pos != text.size())
+            return false;
+    }
+    return true;
+}
+
+// The derived fields from the record's basic cell texts.
+void deriveFromCells(CustomerRecord &r, const ItemDefinitions &items, const QStringList &cells)
+{
     for (int i = 0; i < kStringItems; ++i)
         r.qStr[i] = cells[i];
     for (int i = 0; i < kNumberItems; ++i)
@@ -97,6 +130,18 @@ void deriveCustomerFields(CustomerRecord &r, const ItemDefinitions &items)
     r.qClpAas = buildListLine(cells, r.lDteUpd, r.lAahRowS, total);
     r.qClpExtra.clear();
     r.qExtra.clear();
+}
+
+} // namespace
+
+void deriveCustomerFields(CustomerRecord &r, const ItemDefinitions &items)
+{
+    deriveFromCells(r, items, basicCellTexts(r));
+}
+
+void deriveCustomerFields(CustomerRecord &r, const ItemDefinitions &items, const QStringList &basicCells)
+{
+    deriveFromCells(r, items, areBasicCellTexts(r, basicCells) ? basicCells : basicCellTexts(r));
 }
 
 CustomerRecord newCustomerRecord(const QString &id)

@@ -99,6 +99,10 @@ QString buildListLine(const QStringList &basicCells, int updateDate, int history
 // lAahRowS and dAahSum from the history columns (total formatted with the items' history number format),
 // the list line with lDteUpd as the update date; the reserved fields become empty.
 void deriveCustomerFields(CustomerRecord &record, const ItemDefinitions &items);
+// The same for a record whose basic cell texts the caller holds (those its basic column texts were joined
+// from, as a bulk addition makes them): the columns are not split again when they are exactly those cells,
+// each followed by CR LF, with no tab or line break inside a cell; otherwise they are.
+void deriveCustomerFields(CustomerRecord &record, const ItemDefinitions &items, const QStringList &basicCells);
 
 // The field values of a new, empty record: the basic column texts hold as many empty lines as their grids
 // have rows, every other text is empty, numbers 0, lDteUpd today, and the list line is 72 empty cells,

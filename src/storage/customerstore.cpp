@@ -111,22 +111,30 @@ bool writeRow(Cursor &c, const CustomerRecord &r)
     return visitRow(r, [&c](const QString &field, const QVariant &value) { return c.setValue(field, value); });
 }
 
-// The values of a record in the order of the table's fields, for Database::insertRow.
-QVariantList rowValues(const CustomerRecord &r, const QList<Field> &fields)
+// Whether the fields are those visitRow visits, in its order: a record's values then line up with them.
+bool inVisitOrder(const QList<Field> &fields)
 {
-    // The table's own fields come in the order visitRow goes: the values line up without a lookup.
+    qsizetype next = 0;
+    const bool same = visitRow(CustomerRecord(), [&next, &fields](const QString &field, const QVariant &) {
+        return next < fields.size() && fields.at(next++).name == field;
+    });
+    return same && next == fields.size();
+}
+
+// The values of a record in the order of the table's fields, for Database::insertRow; inOrder tells
+// (inVisitOrder) that they come in the order visitRow goes and line up without a lookup.
+QVariantList rowValues(const CustomerRecord &r, const QList<Field> &fields, bool inOrder)
+{
     QVariantList values;
     values.reserve(fields.size());
-    const bool inOrder = visitRow(r, [&values, &fields](const QString &field, const QVariant &value) {
-        if (values.size() >= fields.size() || fields.at(values.size()).name != field)
-            return false;
-        values.append(value);
-        return true;
-    });
-    if (inOrder && values.size() == fields.size())
+    if (inOrder) {
+        // Each value made in its place (a text, a number), not copied from a made one.
+        visitRow(r, [&values](const QString &, const auto &value) {
+            values.emplaceBack(value);
+            return true;
+        });
         return values;
-    values.clear();
-
+    }
     QHash<QString, QVariant> byName;
     byName.reserve(fields.size());
     visitRow(r, [&byName](const QString &field, const QVariant &value) {
@@ -812,7 +820,7 @@ bool CustomerWriter::open(const DataFolder &folder, int group)
     return true;
 }
 
-bool CustomerWriter::add(CustomerRecord &record)
+bool CustomerWriter::add(CustomerRecord &record, const QStringList *basicCells)
 {
     Cursor *c = m_session.cursor();
     if (!c)
@@ -831,10 +839,14 @@ bool CustomerWriter::add(CustomerRecord &record)
             return fail(&m_error, u"no new record identifier: "_s + db.errorText());
         m_noLaterIds = later == SeekResult::NotFound;
     }
-    deriveCustomerFields(r, m_items);
+    if (basicCells)
+        deriveCustomerFields(r, m_items, *basicCells);
+    else
+        deriveCustomerFields(r, m_items);
     // One statement, prepared once, for every addition of the transaction.
     static const QList<Field> fields = tblCst().fields;
-    if (!db.insertRow(u"main"_s, kTable, fields, rowValues(r, fields)))
+    static const bool inOrder = inVisitOrder(fields);
+    if (!db.insertRow(u"main"_s, kTable, fields, rowValues(r, fields, inOrder)))
         return fail(&m_error, db.errorText());
     m_lastId = r.qIdu;
     record = std::move(r);

@@ -124,9 +124,10 @@ class CustomerWriter
 public:
     bool open(const DataFolder &folder, int group);
     // Gives the record a new identifier (the one after the previous addition's, nextBulkRecordId), derives
-    // its fields from its texts (keeping its lDteUpd) and adds it. On failure the record keeps its old
-    // identifier and the transaction should be abandoned.
-    bool add(CustomerRecord &record);
+    // its fields from its texts (keeping its lDteUpd) and adds it. basicCells, when given, are the basic
+    // cell texts its basic columns were joined from (deriveCustomerFields). On failure the record keeps its
+    // old identifier and the transaction should be abandoned.
+    bool add(CustomerRecord &record, const QStringList *basicCells = nullptr);
     // Changes a stored customer file in the same transaction (an import that fills a match's empty items):
     // edit receives the row as stored; its fields are derived again from its texts and its update date
     // becomes today. changed receives what was written. found is false (and nothing written) when the row

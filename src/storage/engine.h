@@ -267,10 +267,11 @@ public:
     bool hasMirror(const QString &table, const QString &mirror, const QStringList &fields);
     // For adding many rows to the table in the open transaction: drops the insert triggers of the mirrors
     // (each a name and its fields, as createMirror made it), after which insertRow keeps each added row's
-    // mirrored values; finishHeldMirrors (also called by commit) writes them into the mirrors after the
-    // table's rows, as the triggers would have, and makes the triggers again. A mirror row written between
-    // every two wide rows costs more than the wide row itself; written after them, a fraction. Only
-    // insertRow may change the table in between. The triggers are part of the transaction's schema, so
+    // mirrored values and writes them into the mirrors, as the triggers would have, a batch of rows at a
+    // time after the batch's rows of the table; finishHeldMirrors (also called by commit) writes the rest
+    // and makes the triggers again. A mirror row written by the trigger after every wide row costs more
+    // than the wide row itself; written in batches from the values insertRow bound, a fraction of it. Only insertRow
+    // may change the table in between. The triggers are part of the transaction's schema, so
     // that a rollback (or a crash) gives them back as they were.
     bool holdMirrorInserts(const QString &table, const QList<std::pair<QString, QStringList>> &mirrors);
     bool finishHeldMirrors();

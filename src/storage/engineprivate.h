@@ -21,6 +21,16 @@
 namespace storage {
 namespace detail {
 
+// A value as a statement is given it: a field's stored value ready for SQLite (texts as UTF-8).
+struct BoundValue
+{
+    enum class Kind : quint8 { Null, Integer, Real, Text };
+    Kind kind = Kind::Null;
+    qint64 integer = 0;
+    double real = 0;
+    QByteArray text;
+};
+
 // One prepared statement; finalized with the object.
 class Statement
 {
@@ -57,6 +67,8 @@ public:
 
     // 1-based, like SQLite.
     bool bind(int i, const QVariant &v);
+    // The statement shares the text until the parameter is bound again.
+    bool bind(int i, const BoundValue &v);
 
     int step() { return sqlite3_step(m_stmt); }
 
@@ -104,6 +116,9 @@ QString typeName(const Field &f);
 Field fieldFromDeclaration(const QString &name, const QString &declared);
 // The value as it will be stored in field f, or an error text.
 QVariant storedValue(const Field &f, const QVariant &v, QString *error);
+// The same value made ready for a statement (storedValue's rules, without a QVariant in between for the
+// texts and numbers a row is made of); false with the error text when it does not fit the field.
+bool boundValue(const Field &f, const QVariant &v, BoundValue &bound, QString *error);
 // The index of the field named name (case-insensitive), -1 when there is none.
 int fieldIndex(const QList<Field> &fields, const QString &name);
 // The stored name of a table's index: the index is named per table in the file.
@@ -145,23 +160,39 @@ struct Database::Private
         QString table;
         QList<Field> fields;
         detail::Statement *statement = nullptr;
+        std::vector<detail::BoundValue> values; // of the row being added, by field
     } lastInsert;
     // The mirrors whose insert triggers holdMirrorInserts dropped, with the rows to write into them.
     struct HeldMirror
     {
-        QString table; // lower case
+        QString table;
         QString mirror;
         QStringList fields;
         QString insertTrigger;
         QList<Field> mappedFields; // the fields of insertRow that `at` was found for
         std::vector<int> at;       // per mirrored field its place among mappedFields, -1 when not given
         std::vector<qint64> rowids;
-        std::vector<QVariant> values; // fields.size() per rowid
+        struct Value
+        {
+            detail::BoundValue::Kind kind;
+            union {
+                qint64 integer;
+                double real;
+                size_t text; // the place in texts
+            };
+        };
+        std::vector<Value> values; // fields.size() per rowid, as insertRow bound them
+        std::vector<QByteArray> texts;
         std::vector<qint64> copyRowids; // rows added without a mirrored field: copied from the table
+        std::unique_ptr<detail::Statement> add, copy; // the mirror's INSERTs, prepared when first written
     };
     std::vector<HeldMirror> heldMirrors;
-    // Keeps the mirrored values of the row just added to table for the held mirrors of that table.
-    void holdMirroredValues(const QString &table, const QList<Field> &fields, const QVariantList &stored);
+    // Keeps the mirrored values of the row just added to table for the held mirrors of that table, and
+    // writes a mirror's rows once it holds a batch of them; false (with the error) when that fails.
+    bool holdMirroredValues(const QString &table, const QList<Field> &fields,
+                            const std::vector<detail::BoundValue> &bound);
+    // Writes the rows a held mirror keeps into it, as its insert trigger would have, and forgets them.
+    bool writeHeldRows(HeldMirror &m);
     // The column names of schema.table in stored order; empty (with the error) on failure.
     QStringList columnNames(const QString &schema, const QString &table);
     // The fields of schema.table with their types, read once per connection; empty (with the error) on

@@ -124,6 +124,68 @@ QVariant storedValue(const Field &f, const QVariant &v, QString *error)
     return {};
 }
 
+bool boundValue(const Field &f, const QVariant &v, BoundValue &bound, QString *error)
+{
+    using Kind = BoundValue::Kind;
+    // The texts, numbers and whole numbers a row is made of, as storedValue stores them: a text that fits,
+    // a finite number, a whole number in the field's range.
+    switch (v.isNull() ? QMetaType::UnknownType : v.typeId()) {
+    case QMetaType::UnknownType:
+        bound.kind = Kind::Null;
+        return true;
+    case QMetaType::QString: {
+        const QString &s = *static_cast<const QString *>(v.constData());
+        if (f.type == FieldType::Memo || (f.type == FieldType::Text && s.size() <= f.size)) {
+            bound.kind = Kind::Text;
+            bound.text = s.toUtf8();
+            return true;
+        }
+        break;
+    }
+    case QMetaType::Double: {
+        const double d = *static_cast<const double *>(v.constData());
+        if (f.type == FieldType::Double && std::isfinite(d)) {
+            bound.kind = Kind::Real;
+            bound.real = d;
+            return true;
+        }
+        break;
+    }
+    case QMetaType::Int: {
+        const qint64 n = *static_cast<const int *>(v.constData());
+        const bool inRange = f.type == FieldType::Long || (n >= -32768 && n <= 32767);
+        if ((f.type == FieldType::Long || f.type == FieldType::Integer) && inRange) {
+            bound.kind = Kind::Integer;
+            bound.integer = n;
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    const QVariant stored = storedValue(f, v, error);
+    switch (stored.typeId()) {
+    case QMetaType::UnknownType:
+        if (!error->isEmpty())
+            return false;
+        bound.kind = Kind::Null;
+        return true;
+    case QMetaType::LongLong:
+        bound.kind = Kind::Integer;
+        bound.integer = stored.toLongLong();
+        return true;
+    case QMetaType::Double:
+        bound.kind = Kind::Real;
+        bound.real = stored.toDouble();
+        return true;
+    default:
+        bound.kind = Kind::Text;
+        bound.text = stored.toString().toUtf8();
+        return true;
+    }
+}
+
 int fieldIndex(const QList<Field> &fields, const QString &name)
 {
     for (int i = 0; i < fields.size(); ++i) {

@@ -16,6 +16,9 @@ namespace {
 
 // Rows copied per statement while a mirror is filled; between two the caller hears how far it got.
 constexpr int kCopyBatch = 1000;
+// Rows a held mirror keeps before it writes them: few, so that their values are still in the processor's
+// caches when they are written, and the memory held does not grow with the rows added.
+constexpr size_t kHeldRows = 64;
 
 struct MirrorSql
 {
@@ -173,7 +176,7 @@ bool Database::holdMirrorInserts(const QString &table, const QList<std::pair<QSt
         if (m.table.isEmpty())
             return false;
         Private::HeldMirror held;
-        held.table = table.toLower();
+        held.table = table;
         held.mirror = mirror;
         held.fields = fields;
         held.insertTrigger = m.triggers[0];
@@ -184,11 +187,12 @@ bool Database::holdMirrorInserts(const QString &table, const QList<std::pair<QSt
     return true;
 }
 
-void Database::Private::holdMirroredValues(const QString &table, const QList<Field> &fields, const QVariantList &stored)
+bool Database::Private::holdMirroredValues(const QString &table, const QList<Field> &fields,
+                                           const std::vector<BoundValue> &bound)
 {
     const qint64 rowid = sqlite3_last_insert_rowid(db);
     for (HeldMirror &m : heldMirrors) {
-        if (m.table != table.toLower())
+        if (m.table.compare(table, Qt::CaseInsensitive) != 0)
             continue;
         if (m.at.empty() || !(m.mappedFields == fields)) {
             m.mappedFields = fields;
@@ -199,19 +203,38 @@ void Database::Private::holdMirroredValues(const QString &table, const QList<Fie
         if (std::find(m.at.cbegin(), m.at.cend(), -1) != m.at.cend()) {
             // A field not given holds what the table gave it: the mirror copies the stored row.
             m.copyRowids.push_back(rowid);
-            continue;
+        } else {
+            m.rowids.push_back(rowid);
+            for (const int i : m.at) {
+                const BoundValue &b = bound[size_t(i)];
+                HeldMirror::Value v{};
+                v.kind = b.kind;
+                switch (b.kind) {
+                case BoundValue::Kind::Null:
+                    break;
+                case BoundValue::Kind::Integer:
+                    v.integer = b.integer;
+                    break;
+                case BoundValue::Kind::Real:
+                    v.real = b.real;
+                    break;
+                case BoundValue::Kind::Text:
+                    v.text = m.texts.size();
+                    m.texts.push_back(b.text);
+                    break;
+                }
+                m.values.push_back(v);
+            }
         }
-        m.rowids.push_back(rowid);
-        for (const int i : m.at)
-            m.values.push_back(stored[i]);
+        if (m.rowids.size() + m.copyRowids.size() >= kHeldRows && !writeHeldRows(m))
+            return false;
     }
+    return true;
 }
 
-bool Database::finishHeldMirrors()
+bool Database::Private::writeHeldRows(HeldMirror &m)
 {
-    std::vector<Private::HeldMirror> held = std::move(d->heldMirrors);
-    d->heldMirrors.clear();
-    for (const Private::HeldMirror &m : held) {
+    if (!m.add) {
         QStringList columns, marks;
         for (const QString &name : m.fields) {
             columns.append(dialect::quoteName(name));
@@ -220,31 +243,68 @@ bool Database::finishHeldMirrors()
         // As the insert trigger writes them: INSERT OR REPLACE under the table's rowid.
         const QString into = u"INSERT OR REPLACE INTO "_s + dialect::quoteName(m.mirror) + u" (rowid, "_s
                              + columns.join(u", "_s) + u") "_s;
-        Statement add(d->db, into + u"VALUES (?1, "_s + marks.join(u", "_s) + u')');
-        Statement copy(d->db, into + u"SELECT rowid, "_s + columns.join(u", "_s) + u" FROM "_s
-                                  + dialect::quoteName(m.table) + u" WHERE rowid = ?1"_s);
-        if (!add.prepared() || !copy.prepared())
-            return d->failRc(add.prepared() ? copy.prepareResult() : add.prepareResult());
-        const size_t width = size_t(m.fields.size());
-        for (size_t r = 0; r < m.rowids.size(); ++r) {
-            sqlite3_bind_int64(add.get(), 1, m.rowids[r]);
-            for (size_t j = 0; j < width; ++j) {
-                if (!add.bind(int(j + 2), m.values[r * width + j]))
-                    return d->fail(u"a value cannot be bound"_s);
+        auto add = std::make_unique<Statement>(db, into + u"VALUES (?1, "_s + marks.join(u", "_s) + u')');
+        auto copy = std::make_unique<Statement>(db, into + u"SELECT rowid, "_s + columns.join(u", "_s) + u" FROM "_s
+                                                        + dialect::quoteName(m.table) + u" WHERE rowid = ?1"_s);
+        if (!add->prepared() || !copy->prepared())
+            return failRc(add->prepared() ? copy->prepareResult() : add->prepareResult());
+        m.add = std::move(add);
+        m.copy = std::move(copy);
+    }
+    sqlite3_stmt *add = m.add->get();
+    const size_t width = size_t(m.fields.size());
+    for (size_t r = 0; r < m.rowids.size(); ++r) {
+        // Every parameter is bound for every row; a text is SQLite's to read until the step is done.
+        int rc = sqlite3_bind_int64(add, 1, m.rowids[r]);
+        for (size_t j = 0; j < width && rc == SQLITE_OK; ++j) {
+            const HeldMirror::Value &v = m.values[r * width + j];
+            const int p = int(j + 2);
+            switch (v.kind) {
+            case BoundValue::Kind::Null:
+                rc = sqlite3_bind_null(add, p);
+                break;
+            case BoundValue::Kind::Integer:
+                rc = sqlite3_bind_int64(add, p, v.integer);
+                break;
+            case BoundValue::Kind::Real:
+                rc = sqlite3_bind_double(add, p, v.real);
+                break;
+            case BoundValue::Kind::Text: {
+                const QByteArray &text = m.texts[v.text];
+                rc = sqlite3_bind_text64(add, p, text.constData(), sqlite3_uint64(text.size()), SQLITE_STATIC,
+                                         SQLITE_UTF8);
+                break;
             }
-            const int rc = add.step();
-            sqlite3_reset(add.get());
-            if (rc != SQLITE_DONE)
-                return d->failRc(rc);
+            }
         }
-        for (const qint64 rowid : m.copyRowids) {
-            sqlite3_bind_int64(copy.get(), 1, rowid);
-            const int rc = copy.step();
-            sqlite3_reset(copy.get());
-            if (rc != SQLITE_DONE)
-                return d->failRc(rc);
-        }
-        if (!d->exec(m.insertTrigger))
+        if (rc != SQLITE_OK)
+            return fail(u"a value cannot be bound"_s);
+        rc = sqlite3_step(add);
+        sqlite3_reset(add);
+        if (rc != SQLITE_DONE)
+            return failRc(rc);
+    }
+    sqlite3_stmt *copy = m.copy->get();
+    for (const qint64 rowid : m.copyRowids) {
+        sqlite3_bind_int64(copy, 1, rowid);
+        const int rc = sqlite3_step(copy);
+        sqlite3_reset(copy);
+        if (rc != SQLITE_DONE)
+            return failRc(rc);
+    }
+    m.rowids.clear();
+    m.values.clear();
+    m.texts.clear();
+    m.copyRowids.clear();
+    return true;
+}
+
+bool Database::finishHeldMirrors()
+{
+    std::vector<Private::HeldMirror> held = std::move(d->heldMirrors);
+    d->heldMirrors.clear();
+    for (Private::HeldMirror &m : held) {
+        if (!d->writeHeldRows(m) || !d->exec(m.insertTrigger))
             return false;
     }
     return true;

@@ -364,7 +364,7 @@ bool Database::insertRow(const QString &schema, const QString &table, const QLis
     Private::LastInsert &last = d->lastInsert;
     Statement *s = last.statement;
     if (s && last.schema == schema && last.table == table && last.fields == fields) {
-        s->reset();
+        sqlite3_reset(s->get()); // every parameter is bound again below
     } else {
         QStringList names;
         QStringList marks;
@@ -376,27 +376,22 @@ bool Database::insertRow(const QString &schema, const QString &table, const QLis
                             + names.join(u", "_s) + u") VALUES ("_s + marks.join(u", "_s) + u')');
         if (!s)
             return false;
-        last = {schema, table, fields, s};
+        last = {schema, table, fields, s, {}};
     }
-    const bool held = !d->heldMirrors.empty() && schema == u"main"_s;
-    QVariantList stored; // kept for the held mirrors only
-    if (held)
-        stored.reserve(fields.size());
+    std::vector<detail::BoundValue> &bound = last.values;
+    bound.resize(size_t(fields.size()));
     for (qsizetype i = 0; i < fields.size(); ++i) {
         QString why;
-        QVariant value = storedValue(fields[i], values[i], &why);
-        if (!why.isEmpty())
+        if (!detail::boundValue(fields[i], values[i], bound[size_t(i)], &why))
             return d->fail(why);
-        if (!s->bind(int(i + 1), value))
+        if (!s->bind(int(i + 1), bound[size_t(i)]))
             return d->fail(u"a value cannot be bound"_s);
-        if (held)
-            stored.append(std::move(value));
     }
     const int rc = s->step();
     const bool ok = rc == SQLITE_DONE || d->failRc(rc);
-    s->reset();
-    if (ok && held)
-        d->holdMirroredValues(table, fields, stored);
+    sqlite3_reset(s->get());
+    if (ok && !d->heldMirrors.empty() && schema == u"main"_s)
+        return d->holdMirroredValues(table, fields, bound);
     return ok;
 }
 

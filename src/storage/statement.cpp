@@ -51,6 +51,31 @@ bool Statement::bind(int i, const QVariant &v)
     return rc == SQLITE_OK;
 }
 
+bool Statement::bind(int i, const BoundValue &v)
+{
+    int rc = SQLITE_OK;
+    switch (v.kind) {
+    case BoundValue::Kind::Null:
+        rc = sqlite3_bind_null(m_stmt, i);
+        break;
+    case BoundValue::Kind::Integer:
+        rc = sqlite3_bind_int64(m_stmt, i, v.integer);
+        break;
+    case BoundValue::Kind::Real:
+        rc = sqlite3_bind_double(m_stmt, i, v.real);
+        break;
+    case BoundValue::Kind::Text: {
+        if (m_texts.size() <= size_t(i))
+            m_texts.resize(size_t(std::max(i, sqlite3_bind_parameter_count(m_stmt))) + 1);
+        QByteArray &s = m_texts[size_t(i)];
+        s = v.text;
+        rc = sqlite3_bind_text64(m_stmt, i, s.constData(), sqlite3_uint64(s.size()), SQLITE_STATIC, SQLITE_UTF8);
+        break;
+    }
+    }
+    return rc == SQLITE_OK;
+}
+
 QVariant Statement::column(int i, FieldType type) const
 {
     switch (sqlite3_column_type(m_stmt, i)) {

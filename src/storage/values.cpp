@@ -251,12 +251,21 @@ QString formatDate(int stored, int form)
 {
     if (stored == -1)
         stored = storedToday();
-    const QDate date = dateOfStored(stored);
-    if (stored < kFirstDate || stored > kLastDate || !date.isValid())
+    const int y = stored / 10000;
+    const int m = stored / 100 % 100;
+    const int d = stored % 100;
+    if (stored < kFirstDate || stored > kLastDate || !QDate::isValid(y, m, d))
         return {};
-    const int y = date.year();
-    const int m = date.month();
-    const int d = date.day();
+    if (form < 2 || form > 5) {
+        // yyyy/mm/dd, the cells' own form, written at once (every date cell stored is made here): a year of
+        // the cells has four digits.
+        const char16_t text[10] = {char16_t(u'0' + y / 1000),    char16_t(u'0' + y / 100 % 10),
+                                   char16_t(u'0' + y / 10 % 10), char16_t(u'0' + y % 10),
+                                   u'/',                         char16_t(u'0' + m / 10),
+                                   char16_t(u'0' + m % 10),      u'/',
+                                   char16_t(u'0' + d / 10),      char16_t(u'0' + d % 10)};
+        return QString::fromUtf16(text, 10);
+    }
     const QString ys = QString::number(y);
     auto two = [](int v, QChar fill) { return QString::number(v).rightJustified(2, fill); };
     switch (form) {
@@ -266,10 +275,8 @@ QString formatDate(int stored, int form)
         return ys + u"年"_s + QString::number(m) + u"月"_s + QString::number(d) + u"日"_s;
     case 4:
         return ys + u"年"_s + two(m, u' ') + u"月"_s + two(d, u' ') + u"日"_s;
-    case 5:
-        return ys + u"年 "_s + QString::number(m) + u"月 "_s + QString::number(d) + u"日"_s;
     default:
-        return ys + u'/' + two(m, u'0') + u'/' + two(d, u'0');
+        return ys + u"年 "_s + QString::number(m) + u"月 "_s + QString::number(d) + u"日"_s;
     }
 }
 
@@ -530,19 +537,31 @@ ClipCells splitClip(const QString &clip, ClipForm form, int cellCount, int colum
 
 QString joinClip(const QStringList &cells, ClipForm form)
 {
-    if (form == ClipForm::Column) {
-        qsizetype size = 0;
-        for (const QString &c : cells)
-            size += c.size() + 2;
-        QString out;
-        out.reserve(size);
-        for (const QString &c : cells) {
-            out += c;
-            out += u"\r\n";
+    // Sized once and filled in place: the columns and the list line of every row written are made here.
+    const bool column = form == ClipForm::Column;
+    qsizetype size = column ? 0 : 2; // a row: the tabs between the cells, and CR LF at the end
+    for (const QString &c : cells)
+        size += c.size() + (column ? 2 : 1);
+    if (!column && !cells.isEmpty())
+        --size;
+    QString out(size, Qt::Uninitialized);
+    QChar *at = out.data();
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        if (!column && i > 0)
+            *at++ = u'\t';
+        const QString &c = cells.at(i);
+        std::copy(c.cbegin(), c.cend(), at);
+        at += c.size();
+        if (column) {
+            *at++ = u'\r';
+            *at++ = u'\n';
         }
-        return out;
     }
-    return cells.join(u'\t') + u"\r\n"_s;
+    if (!column) {
+        *at++ = u'\r';
+        *at++ = u'\n';
+    }
+    return out;
 }
 
 QString newRecordId(Cursor &table, const QString &primaryIndexName)

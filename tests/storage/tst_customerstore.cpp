@@ -386,6 +386,54 @@ private slots:
         QCOMPARE(stored(r.qIdu).lAahRowS, rowsInUse);
     }
 
+    // A bulk addition hands over the cells it joined the basic columns from: the record gets the same
+    // fields as from its columns, also when the cells are not what the columns give back.
+    void derivedFromGivenCellsAsFromColumns_data()
+    {
+        QStringList base;
+        for (int i = 1; i <= kStringItems; ++i)
+            base << (i % 3 ? u"文字%1"_s.arg(i) : QString());
+        for (int i = 1; i <= kNumberItems; ++i)
+            base << (i % 2 ? u"1,234.5"_s : QString());
+        for (int i = 1; i <= kDateItems; ++i)
+            base << (i % 4 ? QString() : u"2004/02/29"_s);
+        for (int i = 1; i <= kCheckItems; ++i)
+            base << (i % 2 ? u"1"_s : u"0"_s);
+        const auto with = [&base](int at, const QString &text) {
+            QStringList cells = base;
+            cells[at] = text;
+            return cells;
+        };
+        QTest::addColumn<QStringList>("given");
+        QTest::addColumn<QStringList>("joined"); // what the record's basic columns are joined from
+        QTest::newRow("the cells of the columns") << base << base;
+        QTest::newRow("a line break in a string cell") << with(0, u"東京都\r\n千代田区"_s) << with(0, u"東京都\r\n千代田区"_s);
+        QTest::newRow("a lone LF in a number cell") << with(36, u"1\n2"_s) << with(36, u"1\n2"_s);
+        QTest::newRow("a tab in a date cell") << with(51, u"2004/02/29\t"_s) << with(51, u"2004/02/29\t"_s);
+        QTest::newRow("a lone CR in a check cell") << with(71, u"1\r"_s) << with(71, u"1\r"_s);
+        QTest::newRow("the cells of another record") << with(1, u"別"_s) << base;
+        QTest::newRow("a cell short") << base.mid(0, kBasicItems - 1) << base;
+    }
+
+    void derivedFromGivenCellsAsFromColumns()
+    {
+        QFETCH(QStringList, given);
+        QFETCH(QStringList, joined);
+        CustomerRecord r = newCustomerRecord(u"200405011000"_s);
+        r.qClpAabStr = joinClip(joined.mid(0, kStringItems), ClipForm::Column);
+        r.qClpAabNum = joinClip(joined.mid(kStringItems, kNumberItems), ClipForm::Column);
+        r.qClpAabDte = joinClip(joined.mid(kStringItems + kNumberItems, kDateItems), ClipForm::Column);
+        r.qClpAabChk = joinClip(joined.mid(kStringItems + kNumberItems + kDateItems), ClipForm::Column);
+        r.qClpAahNum = joinClip({u"5"_s, QString(), u"2.5"_s}, ClipForm::Column);
+        const ItemDefinitions &items = m_data.config.itemsOfGroup(1);
+        CustomerRecord fromColumns = r;
+        deriveCustomerFields(fromColumns, items);
+        CustomerRecord fromCells = r;
+        deriveCustomerFields(fromCells, items, given);
+        QCOMPARE(fromCells, fromColumns);
+        QCOMPARE(listCells(fromCells.qClpAas).mid(0, kBasicItems), basicCellTexts(r));
+    }
+
     void fullRecordRoundTrip_data()
     {
         QTest::addColumn<bool>("emptyHistoryNumbers");

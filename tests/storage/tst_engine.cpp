@@ -192,6 +192,8 @@ private slots:
     void preparedUpdateStoresAsTheCursor_data();
     void preparedUpdateStoresAsTheCursor();
     void preparedUpdateKeepsItsValues();
+    void insertedRowStoresAsTheCursor_data();
+    void insertedRowStoresAsTheCursor();
     void keyedReaderRestarts();
 
     void seek_data();
@@ -634,6 +636,78 @@ void TestEngine::preparedUpdateKeepsItsValues()
     db.close();
     QVERIFY(reader.open(file, Access::SharedReadOnly, password));
     QVERIFY(!reader.prepareUpdate(u"main"_s, u"TblT"_s, u"qIdu"_s, {u"qName"_s}));
+}
+
+void TestEngine::insertedRowStoresAsTheCursor_data()
+{
+    preparedUpdateStoresAsTheCursor_data();
+    QTest::newRow("whole number into a long") << u"lNum"_s << QVariant(-7) << true;
+    QTest::newRow("whole number at the integer's maximum") << u"iChk"_s << QVariant(32767) << true;
+    QTest::newRow("whole number under the integer's minimum") << u"iChk"_s << QVariant(-32769) << false;
+    QTest::newRow("double of no exact binary value") << u"dNum"_s << QVariant(0.1) << true;
+    QTest::newRow("double not a number") << u"dNum"_s << QVariant(qQNaN()) << false;
+    QTest::newRow("text of no value of its type") << u"qMemo"_s << QVariant(QMetaType::fromType<QString>()) << true;
+    QTest::newRow("text with a surrogate pair and a lone one")
+        << u"qMemo"_s << QVariant(u"𠮷"_s + QChar(0xD800) + u"a"_s) << true;
+}
+
+// A row added by insertRow stores every value exactly as the table cursor stores it (storage class and
+// bytes) and refuses what the cursor refuses; with the insert trigger of a mirror held, the mirror gets the
+// row's fields as the trigger gives them to the cursor's row.
+void TestEngine::insertedRowStoresAsTheCursor()
+{
+    QFETCH(QString, field);
+    QFETCH(QVariant, value);
+    QFETCH(bool, accepted);
+    const QString file = path(u"i.mdb"_s);
+    QVERIFY(createDatabaseFile(file, QString()));
+    Database db;
+    QVERIFY(db.open(file, Access::Exclusive, QString()));
+    QVERIFY(db.createTable(testTable()));
+    const QStringList mirrored{u"qIdu"_s, u"qName"_s, u"lNum"_s, u"dNum"_s, u"iChk"_s, u"bFlag"_s, u"qMemo"_s};
+    QVERIFY(db.createMirror(u"TblT"_s, u"TblTCopy"_s, mirrored));
+    Cursor *c = db.openTable(u"TblT"_s);
+    QVERIFY(c);
+    QVERIFY(c->addNew() && c->setValue(u"qIdu"_s, id(1)) && c->setValue(u"lCla"_s, 1));
+    QCOMPARE(c->setValue(field, value), accepted);
+    QCOMPARE(c->update(), accepted);
+
+    // Every field given (those the cursor left without a value as no value), so that the mirror's row
+    // is made of the values insertRow bound.
+    QList<Field> fields = testTable().fields;
+    QVariantList values(fields.size());
+    values[0] = id(2);
+    values[1] = 1;
+    const auto known = std::find_if(fields.cbegin(), fields.cend(), [&](const Field &f) { return f.name == field; });
+    if (known == fields.cend()) {
+        fields.append(Field::memo(field));
+        values.append(value);
+    } else {
+        values[known - fields.cbegin()] = value;
+    }
+    QVERIFY(db.beginTransaction());
+    QVERIFY(db.holdMirrorInserts(u"TblT"_s, {{u"TblTCopy"_s, mirrored}}));
+    QCOMPARE(db.insertRow(u"main"_s, u"TblT"_s, fields, values), accepted);
+    QCOMPARE(db.errorText().isEmpty(), accepted);
+    QVERIFY(db.commit());
+    QVERIFY(db.hasMirror(u"TblT"_s, u"TblTCopy"_s, mirrored));
+    db.close();
+
+    const QList<QStringList> rows = storedRows(file, QString(), u"TblT"_s);
+    const QList<QStringList> copies = storedRows(file, QString(), u"TblTCopy"_s);
+    QCOMPARE(rows.size(), accepted ? 2 : 0);
+    QCOMPARE(copies.size(), rows.size());
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        for (const QString &copied : copies[r])
+            QVERIFY2(rows[r].contains(copied), qPrintable(copied));
+    }
+    if (!accepted)
+        return;
+    QStringList first = rows[0];
+    QStringList second = rows[1];
+    first.removeFirst();
+    second.removeFirst();
+    QCOMPARE(second, first);
 }
 
 // A reader of rows by their keys looks up one key after another with its one statement.

@@ -146,6 +146,8 @@ void TestValues::formatDate_data()
     QTest::newRow("form 4") << 20040501 << 4 << u"2004年 5月 1日"_s;
     QTest::newRow("form 5") << 20040501 << 5 << u"2004年 5月 1日"_s;
     QTest::newRow("other form") << 20040501 << 9 << u"2004/05/01"_s;
+    QTest::newRow("first day, form 1") << 19000101 << 1 << u"1900/01/01"_s;
+    QTest::newRow("last day, form 0") << 20991231 << 0 << u"2099/12/31"_s;
     QTest::newRow("form 4 two digits") << 20041231 << 4 << u"2004年12月31日"_s;
     QTest::newRow("form 5 one space each") << 20040105 << 5 << u"2004年 1月 5日"_s;
     QTest::newRow("form 5 two digits") << 20041231 << 5 << u"2004年 12月 31日"_s;
@@ -409,6 +411,10 @@ void TestValues::joinClip_data()
     QTest::newRow("row") << QStringList{u"a"_s, {}, u"b"_s} << int(ClipForm::Row) << u"a\t\tb\r\n"_s;
     QTest::newRow("column") << QStringList{u"a"_s, {}, u"b"_s} << int(ClipForm::Column) << u"a\r\n\r\nb\r\n"_s;
     QTest::newRow("empty row") << QStringList{{}, {}} << int(ClipForm::Row) << u"\t\r\n"_s;
+    QTest::newRow("row of one cell") << QStringList{u"漢字"_s} << int(ClipForm::Row) << u"漢字\r\n"_s;
+    QTest::newRow("row of no cells") << QStringList{} << int(ClipForm::Row) << u"\r\n"_s;
+    QTest::newRow("column of no cells") << QStringList{} << int(ClipForm::Column) << QString();
+    QTest::newRow("grid row") << QStringList{u"a"_s, u"bc"_s} << int(ClipForm::Grid) << u"a\tbc\r\n"_s;
 }
 
 void TestValues::joinClip()
