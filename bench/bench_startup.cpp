@@ -6,8 +6,17 @@
 // once the list is shown. Every process is a first start (cold); the first process of the run also
 // finds the files outside the page cache when nothing read them before.
 //
-//   xvfb-run -a -s "-screen 0 1600x1000x24" bench_startup DATAFOLDER [processes (default 5)]
+// The paints of the progress bar are counted in the same processes: the library bench_paintlog, loaded
+// into the program (LD_PRELOAD), writes the time, value and range of every paint of a progress bar. The
+// list load of the start runs from the bar's first paint at 0 of the group's rows to its paint at the full
+// bar; the bar may paint at its start, at its end and once per 40 ms of work between.
+//
+//   xvfb-run -a -s "-screen 0 1600x1000x24" bench_startup [--evict] DATAFOLDER [processes (default 5)]
 //       [pause before Alt+S in ms (default 500)]
+//
+// --evict drops the data folder's files from the system's page cache before each process
+// (posix_fadvise, these files only): every start then reads them from the disk, as the first start after
+// booting the PC does.
 //
 // DATAFOLDER is filled by bench_generate (group 1 with 20,000 customers shows the goal's case); the program
 // runs standalone on it with a settings file of its own, so the window opens at its default place.
@@ -26,6 +35,9 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -106,6 +118,63 @@ qint64 residentKb(qint64 pid)
     return -1;
 }
 
+qint64 monotonicNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+struct Paint
+{
+    qint64 ns = 0;
+    int value = 0, minimum = 0, maximum = 0;
+};
+
+QList<Paint> readPaints(const QString &path, qint64 fromNs)
+{
+    QList<Paint> paints;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return paints;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() != 4)
+            continue;
+        const Paint p{parts[0].toLongLong(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt()};
+        if (p.ns >= fromNs)
+            paints << p;
+    }
+    return paints;
+}
+
+// The paints of the list load: from the first paint at the start of a range of more than one row to the
+// first paint of the full bar after it. Empty when the log shows no such load.
+QList<Paint> listLoadPaints(const QList<Paint> &paints)
+{
+    qsizetype first = 0;
+    while (first < paints.size() && !(paints[first].maximum > 1 && paints[first].value == paints[first].minimum))
+        ++first;
+    for (qsizetype last = first; last < paints.size(); ++last)
+        if (paints[last].maximum == paints[first].maximum && paints[last].value == paints[last].maximum)
+            return paints.mid(first, last - first + 1);
+    return {};
+}
+
+// Drops the folder's files from the page cache (written pages are written first).
+void evictFromPageCache(const QString &folder)
+{
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::Files)) {
+        const int fd = ::open(QFile::encodeName(dir.filePath(name)).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        ::fdatasync(fd);
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
+}
+
 bool waitFor(const std::function<bool()> &condition, int timeoutMs, int pollMs = 1)
 {
     QElapsedTimer t;
@@ -123,13 +192,14 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs, int pollMs =
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments();
+    const bool evict = args.removeAll(u"--evict"_s) > 0;
     bool ok = args.size() >= 2 && args.size() <= 4 && !args[1].startsWith(u'-');
     const int processes = args.size() > 2 ? args[2].toInt(&ok) : 5;
     bool pauseOk = true;
     const int pauseMs = args.size() > 3 ? args[3].toInt(&pauseOk) : 500;
     if (!ok || !pauseOk || processes < 1 || pauseMs < 0) {
-        print(u"usage: xvfb-run -a -s \"-screen 0 1600x1000x24\" bench_startup DATAFOLDER [processes (5)] "
+        print(u"usage: xvfb-run -a -s \"-screen 0 1600x1000x24\" bench_startup [--evict] DATAFOLDER [processes (5)] "
               u"[pause before Alt+S, ms (500)]"_s);
         return 2;
     }
@@ -152,10 +222,18 @@ int main(int argc, char **argv)
 
     print(u"load average before: %1"_s.arg(bench::loadAverage()));
     QList<double> painted, memoryMb;
+    bool paintsWithin = true;
     for (int p = 0; p < processes; ++p) {
         QTemporaryDir user;
         QProcess program;
         program.setProcessChannelMode(QProcess::ForwardedChannels);
+        const QString paintLog = user.filePath(u"paints.log"_s);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"LD_PRELOAD"_s, QStringLiteral(PAINTLOG_LIBRARY));
+        environment.insert(u"KURAMASU_BENCH_PAINTLOG"_s, paintLog);
+        program.setProcessEnvironment(environment);
+        if (evict)
+            evictFromPageCache(data);
         program.start(QStringLiteral(KURAMASU_PROGRAM),
                       {u"--program-folder"_s, data, u"--settings-file"_s, user.filePath(u"user.ini"_s)});
         Window menu = None;
@@ -171,6 +249,7 @@ int main(int argc, char **argv)
 
         QElapsedTimer clock;
         clock.start();
+        const qint64 pressedNs = monotonicNs();
         fakeKey(dpy, alt, True, 0);
         fakeKey(dpy, s, True, 0);
         fakeKey(dpy, s, False, 0);
@@ -197,17 +276,40 @@ int main(int argc, char **argv)
         print(u"process %1: Alt+S to the list on the screen %2 ms, resident %3 MB"_s.arg(p + 1)
                   .arg(ms, 0, 'f', 1)
                   .arg(memoryMb.last(), 0, 'f', 1));
+        const QList<Paint> load = listLoadPaints(readPaints(paintLog, pressedNs));
+        if (load.isEmpty()) {
+            print(u"  progress bar: no list load seen in its paints"_s);
+            paintsWithin = false;
+        } else {
+            const double spanMs = double(load.last().ns - load.first().ns) / 1e6;
+            QStringList at;
+            for (const Paint &paint : load)
+                at << u"%1 ms (%2/%3)"_s.arg(double(paint.ns - pressedNs) / 1e6, 0, 'f', 1)
+                          .arg(paint.value)
+                          .arg(paint.maximum);
+            const qsizetype allowed = 2 + qsizetype(spanMs / 40);
+            paintsWithin = paintsWithin && load.size() <= allowed;
+            print(u"  progress bar: %1 paints during the list load of %2 ms (allowed %3): %4"_s.arg(load.size())
+                      .arg(spanMs, 0, 'f', 1)
+                      .arg(allowed)
+                      .arg(at.join(u", "_s)));
+        }
         program.kill(); // the benchmark's own child; it writes nothing on the way out
         program.waitForFinished();
     }
     XCloseDisplay(dpy);
     print(u"load average after:  %1"_s.arg(bench::loadAverage()));
     QList<double> later = painted.mid(1);
-    print(u"COLD (every process a first start): median of %1 processes %2 ms; the first process %3 ms, the "
-          u"others' median %4 ms"_s.arg(painted.size())
+    // Every process is a new one; with --evict its files also come from the disk.
+    const QString kind = evict ? u"COLD (every process a first start, its files read from the disk)"_s
+                               : u"COLD process (every process a first start, the files in the page cache)"_s;
+    print(u"%1: median of %2 processes %3 ms; the first process %4 ms, the others' median %5 ms"_s.arg(kind)
+              .arg(painted.size())
               .arg(median(painted), 0, 'f', 1)
               .arg(painted.first(), 0, 'f', 1)
               .arg(later.isEmpty() ? 0 : median(later), 0, 'f', 1));
     print(u"memory with the list open: resident %1 MB (median)"_s.arg(median(memoryMb), 0, 'f', 1));
+    print(paintsWithin ? u"progress bar: at most one paint per 40 ms of the list load in every process"_s
+                       : u"progress bar: MORE paints than one per 40 ms of the list load (or no load seen)"_s);
     return 0;
 }
