@@ -264,13 +264,20 @@ private slots:
             }
             QList<BulkWrittenRow> done;
             QCOMPARE(writeBulkChange(data, 1, rows, true, done), BulkChangeResult::Written);
+            // The rows' numbers became 0: sorted by a number, a sort table left behind shows.
+            setListOrder(data, 39, 2, 50, 1);
             break;
         }
         case WritePath::ItemMove: {
+            // Every kind moves, so that the sort table's numbers, dates and checks move too; sorted by
+            // number item 1 (now the former number 2), then date item 1.
             ItemMove move = ItemMove::identity();
-            move.setFormerSlot(ItemKind::String, 1, 2);
-            move.setFormerSlot(ItemKind::String, 2, 1);
+            for (ItemKind kind : {ItemKind::String, ItemKind::Number, ItemKind::Date, ItemKind::Check}) {
+                move.setFormerSlot(kind, 1, 2);
+                move.setFormerSlot(kind, 2, 1);
+            }
             QVERIFY(moveItems(data, 1, move));
+            setListOrder(data, 38, 2, 50, 1);
             break;
         }
         case WritePath::Import:
