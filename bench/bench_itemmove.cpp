@@ -17,8 +17,9 @@
 //
 // DATAFOLDER comes from bench_generate (10 groups of 20,000 customers for the goal's case; every group is of
 // class 1). The runs change the data back and forth (an exchange done twice is none), so the folder stays
-// usable. The two sides take turns in going first from one run to the next. The peak memory of the process is printed
-// after the item moves.
+// usable. The two sides take turns in going first from one run to the next, and before each side the files
+// are written out (untimed), so that no side pays for the writing back of the pages the side before it
+// changed. The peak memory of the process is printed after the item moves.
 #include "benchsupport.h"
 #include "platform/clock.h"
 #include "storage/bulkchange.h"
@@ -344,6 +345,15 @@ void report(const QString &what, const QList<double> &oursMs, const QList<double
               .arg(o, 0, 'f', 0)
               .arg(b, 0, 'f', 0)
               .arg(o / b, 0, 'f', 2));
+    // The two sides of one run ran one after the other under the same load: their ratio drifts less with
+    // the machine's other work than the two medians do.
+    QList<double> ratios;
+    for (qsizetype i = 0; i < oursMs.size() && i < bareMs.size(); ++i)
+        ratios << oursMs[i] / bareMs[i];
+    QStringList each;
+    for (double r : ratios)
+        each << QString::number(r, 'f', 2);
+    print(u"%1 ratio within each run: %2; median %3"_s.arg(what, each.join(u", "_s)).arg(bench::median(ratios), 0, 'f', 2));
 }
 
 } // namespace
@@ -388,6 +398,7 @@ int main(int argc, char **argv)
     for (int run = 0; run < runs; ++run) {
         // The sides take turns in going first: the one that follows finds the pages the other just wrote.
         for (const bool ours : {run % 2 == 0, run % 2 != 0}) {
+            bench::flushFiles(data);
             if (ours) {
                 QElapsedTimer t;
                 t.start();
@@ -429,6 +440,7 @@ int main(int argc, char **argv)
     bareMs.clear();
     for (int run = 0; run < runs; ++run) {
         for (const bool ours : {run % 2 == 0, run % 2 != 0}) {
+            bench::flushFiles(data);
             if (ours) {
                 QList<BulkWrittenRow> written;
                 QElapsedTimer t;

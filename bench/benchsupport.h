@@ -2,6 +2,7 @@
 
 #include "platform/message.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QList>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <unistd.h>
 
 // What the benchmark programs share besides their own work.
 namespace bench {
@@ -43,6 +45,18 @@ inline QString loadAverage()
 {
     QFile f(QStringLiteral("/proc/loadavg"));
     return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(u' ', 0, 2) : QStringLiteral("?");
+}
+
+// Writes out what the system still holds unwritten of the folder's files, so that the next side of a
+// comparison does not pay, in its own time, for the writing back of the pages the side before it changed.
+inline void flushFiles(const QString &folder)
+{
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::Files)) {
+        QFile f(dir.filePath(name));
+        if (f.open(QIODevice::ReadOnly))
+            ::fdatasync(f.handle());
+    }
 }
 
 // Nobody is there to answer: every question is printed after the prefix and answered by giving up (a
