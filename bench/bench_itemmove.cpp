@@ -10,7 +10,10 @@
 //   writeBulkChange; the bare side reads each record's stored list line, update date and history rows by
 //   its identifier, makes the typed values, packed texts and list line from the cells, and UPDATEs them.
 //
-//   bench_itemmove DATAFOLDER [runs (default 3)] [groups of class 1 (default 10)]
+//   bench_itemmove [--evict] DATAFOLDER [runs (default 3)] [groups of class 1 (default 10)]
+//
+// --evict also drops the folder's files from the page cache before each side: every side reads them from
+// the disk (cold); without it they stay in the page cache from the side before (warm).
 //
 // With fewer groups of class 1 the later groups count as class 2 for the run (in memory only): the move
 // leaves them alone on both sides.
@@ -337,7 +340,7 @@ void report(const QString &what, const QList<double> &oursMs, const QList<double
 {
     const double o = bench::median(oursMs);
     const double b = bench::median(bareMs);
-    print(u"%1 cold (run 1): ours %2 ms  bare %3 ms  ratio %4"_s.arg(what)
+    print(u"%1 first run of the process: ours %2 ms  bare %3 ms  ratio %4"_s.arg(what)
               .arg(oursMs[0], 0, 'f', 0)
               .arg(bareMs[0], 0, 'f', 0)
               .arg(oursMs[0] / bareMs[0], 0, 'f', 2));
@@ -362,9 +365,10 @@ int main(int argc, char **argv)
 {
     storage::DataFolder store; // the data folder the benchmark works on
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments();
+    const bool evict = args.removeAll(u"--evict"_s) > 0;
     if (args.size() < 2) {
-        print(u"usage: bench_itemmove DATAFOLDER [runs]"_s);
+        print(u"usage: bench_itemmove [--evict] DATAFOLDER [runs] [groups]"_s);
         return 2;
     }
     const int runs = args.size() > 2 ? std::max(1, args[2].toInt()) : 3;
@@ -392,13 +396,15 @@ int main(int argc, char **argv)
         move.setFormerSlot(kind, 1, 2);
         move.setFormerSlot(kind, 2, 1);
     }
-    print(u"bench_itemmove: item move over %1 records of class 1, %2 runs, load %3"_s.arg(records).arg(runs).arg(
-        bench::loadAverage()));
+    print(u"bench_itemmove: item move over %1 records of class 1, %2 runs, %3, load %4"_s.arg(records)
+              .arg(runs)
+              .arg(evict ? u"every side's files read from the disk (cold)"_s : u"the files in the page cache (warm)"_s)
+              .arg(bench::loadAverage()));
     QList<double> oursMs, bareMs;
     for (int run = 0; run < runs; ++run) {
         // The sides take turns in going first: the one that follows finds the pages the other just wrote.
         for (const bool ours : {run % 2 == 0, run % 2 != 0}) {
-            bench::flushFiles(data);
+            bench::flushFiles(data, evict);
             if (ours) {
                 QElapsedTimer t;
                 t.start();
@@ -440,7 +446,7 @@ int main(int argc, char **argv)
     bareMs.clear();
     for (int run = 0; run < runs; ++run) {
         for (const bool ours : {run % 2 == 0, run % 2 != 0}) {
-            bench::flushFiles(data);
+            bench::flushFiles(data, evict);
             if (ours) {
                 QList<BulkWrittenRow> written;
                 QElapsedTimer t;

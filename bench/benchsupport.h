@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <fcntl.h>
 #include <unistd.h>
 
 // What the benchmark programs share besides their own work.
@@ -49,13 +50,18 @@ inline QString loadAverage()
 
 // Writes out what the system still holds unwritten of the folder's files, so that the next side of a
 // comparison does not pay, in its own time, for the writing back of the pages the side before it changed.
-inline void flushFiles(const QString &folder)
+// With evict, the files' pages also leave the page cache (these files only): the next side reads them
+// from the disk, as the first work after the PC started does.
+inline void flushFiles(const QString &folder, bool evict = false)
 {
     const QDir dir(folder);
     for (const QString &name : dir.entryList(QDir::Files)) {
         QFile f(dir.filePath(name));
-        if (f.open(QIODevice::ReadOnly))
-            ::fdatasync(f.handle());
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        ::fdatasync(f.handle());
+        if (evict)
+            ::posix_fadvise(f.handle(), 0, 0, POSIX_FADV_DONTNEED);
     }
 }
 
