@@ -16,6 +16,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -57,22 +58,45 @@ bool journalIsHot(const QString &journal)
 
 // Writes bytes to path by way of "<path>.tmp", synced and renamed into place, so that the file is either
 // the old one or the whole new one.
-bool writeWholeFile(const QString &path, const QByteArray &bytes, bool privateFile)
+// A failure is logged; its cause, where the system named it, goes to *cause.
+bool writeWholeFile(const QString &path, const QByteArray &bytes, bool privateFile,
+                    platform::FileCause *cause = nullptr)
 {
+    const auto failed = [&](int error) {
+        if (cause)
+            *cause = platform::fileCauseOfErrno(error);
+        platform::logFailure(u"record"_s, path, QString::fromLocal8Bit(std::strerror(error)));
+        return false;
+    };
     const QString temporary = path + u".tmp"_s;
     QFile out(temporary);
+    errno = 0;
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
+        return failed(errno);
     if (privateFile)
         out.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    errno = 0;
     const bool written = out.write(bytes) == bytes.size() && out.flush() && ::fsync(out.handle()) == 0;
+    int error = errno;
     out.close();
-    if (!written || std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(temporary);
-        return false;
+    if (written) {
+        if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) == 0) {
+            syncFolderOf(path);
+            return true;
+        }
+        error = errno;
     }
-    syncFolderOf(path);
-    return true;
+    QFile::remove(temporary);
+    return failed(error);
+}
+
+// The record written as a copy is: a failure asks the copy's question with its cause, and trying again
+// writes it again.
+bool writeRecordWithRetry(const QString &path, const QByteArray &bytes, bool privateFile, const CopyHooks &hooks,
+                          platform::FileCause &cause)
+{
+    return platform::retryUntil([&] { return writeWholeFile(path, bytes, privateFile, &cause); },
+                                [&] { return hooks.retryCopy && hooks.retryCopy(path, cause); });
 }
 
 struct FileCopyRule
@@ -323,13 +347,18 @@ QString manifestPath(const QString &folder)
     return QDir(folder).filePath(backupRecordName());
 }
 
-bool writeManifest(const QString &folder, const Manifest &m, bool privateFile)
+QByteArray manifestText(const Manifest &m)
 {
     QByteArray text = QByteArray(kManifestHeader) + '\n' + (m.complete ? "complete\n" : "incomplete\n");
     for (const QString &name : m.names)
         text += QByteArray::number(m.sizes.value(name)) + ' ' + m.digests.value(name).toHex() + ' ' + name.toUtf8()
                 + '\n';
-    return writeWholeFile(manifestPath(folder), text, privateFile);
+    return text;
+}
+
+bool writeManifest(const QString &folder, const Manifest &m, bool privateFile)
+{
+    return writeWholeFile(manifestPath(folder), manifestText(m), privateFile);
 }
 
 // nullopt: the folder has no record (a backup of an earlier version, or files put there by hand). A record
@@ -418,9 +447,11 @@ CopyResult backUpDataFolder(const storage::DataFolder &data, const QString &medi
     plan.copied = &copied;
     // Files of an older set are about to be replaced: until the last one is copied, the folder holds no set.
     plan.beforeFirstCopy = [&] {
-        return writeManifest(mediaFolder, Manifest(), data.privateFiles)
+        platform::FileCause cause = platform::FileCause::Unknown;
+        return writeRecordWithRetry(manifestPath(mediaFolder), manifestText(Manifest()), data.privateFiles, hooks,
+                                    cause)
                    ? resultOf(CopyResult::Copied)
-                   : resultOf(CopyResult::RecordFailed, manifestPath(mediaFolder));
+                   : resultOf(CopyResult::RecordFailed, manifestPath(mediaFolder), cause);
     };
     CopyResult result = copyDataFiles(data.dataFolder, mediaFolder, plan, hooks);
     if (!result)
@@ -462,8 +493,10 @@ CopyResult restoreDataFolder(const storage::DataFolder &data, const QString &med
         if (CopyResult settled = settleDatabaseFiles(targets, data.password, u"restore"_s, hooks, &unopenable);
             !settled)
             return settled;
-        if (!writeWholeFile(restoreRecordPath(data.dataFolder), mediaFolder.toUtf8(), data.privateFiles))
-            return resultOf(CopyResult::RecordFailed, restoreRecordPath(data.dataFolder));
+        platform::FileCause cause = platform::FileCause::Unknown;
+        if (!writeRecordWithRetry(restoreRecordPath(data.dataFolder), mediaFolder.toUtf8(), data.privateFiles, hooks,
+                                  cause))
+            return resultOf(CopyResult::RecordFailed, restoreRecordPath(data.dataFolder), cause);
         return resultOf(CopyResult::Copied);
     };
     return copyDataFiles(mediaFolder, data.dataFolder, plan, hooks);

@@ -567,6 +567,44 @@ private slots:
         QCOMPARE(platform::testing::unexpectedQuestions(), 0);
     }
 
+    // A restore onto a full disk: the record of the restore, written before the first file is replaced,
+    // cannot be written; the question names the cause, the failure is in the log with its file, and the
+    // data files stay as they were.
+    void restoreOntoAFullDiskSaysSo()
+    {
+        makeData(1);
+        const QString media = folder(u"media"_s);
+        platform::testing::queuePath(media);
+        platform::testing::scriptAnswers({Answer::Yes, Answer::Yes, Answer::Ok});
+        QVERIFY(backupOrRestore(m_app, nullptr, status(), MaintenanceMode::Backup));
+        const QByteArray group = bytesOf(m_app.data.databasePath(1));
+        QTemporaryDir logs;
+        platform::setLogFolder(logs.path());
+        platform::testing::reset();
+        platform::testing::resetFileDialogs();
+        platform::testing::queuePath(media);
+        // Start, the media, replacing the files there; then No to the retry.
+        platform::testing::scriptAnswers({Answer::Yes, Answer::Yes, Answer::Yes, Answer::No, Answer::Ok});
+        faultlayer::arm(QDir(data()).absolutePath(), faultlayer::Call::Write, 1, faultlayer::Outcome::Fail, ENOSPC);
+        QVERIFY(!backupOrRestore(m_app, nullptr, status(), MaintenanceMode::Restore));
+        faultlayer::disarm();
+        QVERIFY(faultlayer::fired());
+        const auto shown = platform::testing::shownMessages();
+        QCOMPARE(shown.size(), 5);
+        QCOMPARE(shown[3].title, u"■ ファイルエラー ■"_s);
+        QCOMPARE(shown[3].text, platform::fileErrorText(u"処理"_s, platform::FileCause::NoSpace));
+        QCOMPARE(shown[4].text, u"ユーザによる中断かエラーのため、リストア（復元）を完了できませんでした。"_s);
+        QCOMPARE(bytesOf(m_app.data.databasePath(1)), group);
+        QFile log(platform::logFilePath());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString lines = QString::fromUtf8(log.readAll());
+        platform::setLogFolder(QString());
+        QVERIFY2(lines.contains(u"no space left"_s) && lines.contains(unfinishedRestoreRecordName()),
+                 qPrintable(lines));
+        QVERIFY(!QFile::exists(data() + unfinishedRestoreRecordName()));
+        QCOMPARE(platform::testing::unexpectedQuestions(), 0);
+    }
+
     // Two media in turn: Yes to the exchange question copies again from the same folder.
     void restoreFromTwoMedia()
     {
