@@ -14,9 +14,11 @@
 #include "storage/printlayout.h"
 #include "storage/values.h"
 
+#include <QCheckBox>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTableWidget>
 
@@ -34,10 +36,17 @@ struct Run
 // The sender the postcard case prints, in the settings of the program's user and of the tool's.
 const QStringList kSender{u"100-0005"_s, u"東京都千代田区丸の内１－１"_s, u"山田商店"_s, u"03-1234-5678"_s};
 
-// Every word of the PDF with its page and place (mm, to the hundredth), in reading order.
+// The size of every page (points) and every word of the PDF with its page and place (mm, to the hundredth),
+// in reading order.
 QStringList placedWords(const QString &pdf)
 {
     QStringList words;
+    static const QRegularExpression pageRe(uR"re(<page width="([\d.]+)" height="([\d.]+)">)re"_s);
+    const QString html = pdftools::run(QStringLiteral(PDFTOTEXT), {u"-bbox"_s, pdf, u"-"_s});
+    for (auto m = pageRe.globalMatch(html); m.hasNext();) {
+        const QRegularExpressionMatch page = m.next();
+        words << u"page "_s + page.captured(1) + u' ' + page.captured(2);
+    }
     for (const pdftools::Word &w : pdftools::words(QStringLiteral(PDFTOTEXT), pdf))
         words << u"%1 %2 %3 %4 %5 %6"_s.arg(w.page)
                      .arg(w.xMinMm, 0, 'f', 2)
@@ -134,9 +143,12 @@ class TestCliPrint : public QObject
             auto *s = qobject_cast<shell::PrintStartDialog *>(d);
             QVERIFY(s);
             s->kindList()->setCurrentRow(slot - 1);
-            for (int row = 0; row < settings.size(); ++row)
-                if (!settings.at(row).isEmpty())
+            for (int row = 0; row < settings.size(); ++row) {
+                if (row == shell::PrintStartDialog::Paper)
+                    s->findChild<QCheckBox *>(u"ignorePaper"_s)->setChecked(settings.at(row) == u"1"_s);
+                else if (!settings.at(row).isEmpty())
                     s->settingsGrid()->item(row, 0)->setText(settings.at(row));
+            }
             s->decideButton()->click();
         });
         QVERIFY(m_fx->run(u"prn"_s));
@@ -184,6 +196,9 @@ private slots:
         QTest::newRow("postcards with the sender, rows 3 to 4")
             << 6 << QStringList{u"3"_s, u"4"_s} << QStringList{u"--from"_s, u"3"_s, u"--to"_s, u"4"_s} << 0
             << u"山田商店"_s;
+        QTest::newRow("B5 labels on A4, the paper switch on")
+            << 5 << QStringList{u"1"_s, u"3"_s, u""_s, u""_s, u"1"_s}
+            << QStringList{u"--to"_s, u"3"_s, u"--ignore-paper"_s} << 0 << u"page 595.000000 842.000000"_s;
         QTest::newRow("information sheet of row 2")
             << 2 << QStringList{} << QStringList{u"--from"_s, u"2"_s} << 0 << u"顧客2"_s;
     }
@@ -218,7 +233,7 @@ private slots:
         QVERIFY2(run.err.endsWith(u"pages): "_s + tool + u'\n') && run.err.count(u'\n') == 1, qPrintable(run.err));
 
         const QStringList expected = placedWords(program);
-        QVERIFY(textsOf(program).contains(marker));
+        QVERIFY(textsOf(program).contains(marker) || expected.contains(marker));
         QCOMPARE(placedWords(tool), expected);
     }
 
