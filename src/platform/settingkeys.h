@@ -104,6 +104,11 @@ inline constexpr TextSetting kSenderZip{kSection, u"sndzip", {}};
 inline constexpr TextSetting kSenderAddress{kSection, u"sndadr", {}};
 inline constexpr TextSetting kSenderName{kSection, u"sndnme", {}};
 inline constexpr TextSetting kSenderPhone{kSection, u"sndtel", {}};
+// 初期値設定's "郵便番号入力" switch: typing the seventh digit of a postal code into the class's postal-code
+// item fills its empty address item from the postal-code file. "1" on, anything else off (the default, so
+// typing only types). Kept here, not in mlx30x.dt1, whose 22 bytes are all taken and are read as they are
+// by every installation sharing the data folder.
+inline constexpr NumberSetting kAddressWhileTyping{kSection, u"zipadr", 0};
 
 } // namespace userkeys
 

@@ -44,6 +44,21 @@ void writeSetting(const SettingKey &key, const QString &value)
     QFile::setPermissions(store->fileName(), QFile::ReadOwner | QFile::WriteOwner);
 }
 
+bool readSwitch(const NumberSetting &key)
+{
+    const QString value = readSetting(key);
+    if (value == u"1")
+        return true;
+    if (value == u"0")
+        return false;
+    return key.defaultValue != 0;
+}
+
+void writeSwitch(const NumberSetting &key, bool on)
+{
+    writeSetting(key, on ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
 void setSettingsFile(const QString &path)
 {
     settingsFile() = path;

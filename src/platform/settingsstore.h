@@ -13,6 +13,10 @@ namespace platform {
 QString readSetting(const SettingKey &key);
 void writeSetting(const SettingKey &key, const QString &value);
 
+// A switch of the store: "1" on, "0" off; a key that holds neither reads as its default.
+bool readSwitch(const NumberSetting &key);
+void writeSwitch(const NumberSetting &key, bool on);
+
 // Points the store at an INI file of its own (tests, portable installs). Empty returns to the user's store.
 void setSettingsFile(const QString &path);
 

@@ -14,6 +14,7 @@
 #include "platform/errors.h"
 #include "platform/installdirs.h"
 #include "platform/message.h"
+#include "platform/settingsstore.h"
 #include "screens/basicscreen.h"
 #include "storage/cp932.h"
 #include "storage/datastore.h"
@@ -21,6 +22,10 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QTimer>
+
+#include <memory>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -102,6 +107,85 @@ QString chooseOne(MainWindow *window, const QStringList &entries, const QString 
     request.prompt = prompt;
     selectOne(request, window);
     return request.chosen ? request.text : QString();
+}
+
+// The digits of a postal code text, full-width ones included: "〒１００－０００１" has seven.
+int zipDigitCount(const QString &text)
+{
+    int count = 0;
+    for (const QChar c : text)
+        if ((c >= u'0' && c <= u'9') || (c >= QChar(0xFF10) && c <= QChar(0xFF19)))
+            ++count;
+    return count;
+}
+
+constexpr int kZipDigits = 7;
+
+// The address while typing, once the seventh digit is in: only into an empty address item, quietly when
+// there is nothing to write (no postal file, no address for the code, a file that cannot be read: the user
+// is typing, so no message box stops them; the status line says why nothing came), with the choice window
+// when several addresses match. The postal code stays the active cell, and the focus goes back to it when
+// a window closes.
+void fillAddressWhileTyping(WorkSession &session)
+{
+    const storage::ItemDefinitions &items = session.dataFolder().config.itemsOfClass(session.classNumber());
+    grid::Grid *strings = session.basic()->stringGrid();
+    const int zipRow = items.zipItem;
+    const int addressRow = items.addressItem;
+    if (zipRow == addressRow || addressRow < 1 || addressRow > strings->maxRows())
+        return;
+    // The user may have typed on before this ran.
+    const QString zip = strings->text(1, zipRow);
+    if (zipDigitCount(zip) != kZipDigits || !strings->text(1, addressRow).trimmed().isEmpty())
+        return;
+    const QString file = postalFile(session);
+    if (!QFileInfo::exists(file))
+        return;
+    MainWindow *window = session.window();
+    QStringList addresses;
+    storage::Result read;
+    {
+        WaitMessage wait(window);
+        read = exchange::addressesForZip(file, session.appSession().installation.postalPassword, zip,
+                                         session.dataFolder().general.addPrefecture != 0, addresses);
+    }
+    if (!read) {
+        if (!read.isNotFound())
+            window->setStatusText(StatusMode::Normal, u"ファイルエラーのため、住所変換できません。"_s);
+        return;
+    }
+    if (addresses.isEmpty()) {
+        window->setStatusText(StatusMode::Normal, u"郵便番号に合う住所が見つかりませんでした。"_s);
+        return;
+    }
+    const QString chosen = chooseOne(window, addresses, u"住所選択"_s, u" 住所を選択してください。"_s);
+    if (!chosen.isEmpty())
+        writeItem(session, strings, addressRow, chosen, u"郵便番号→住所変換"_s, u"住所"_s, items.heading(addressRow));
+}
+
+// Watches the basic screen's string grid for the seventh digit typed into the postal code item. A typed
+// character notes the digits the code had before it; the text change it brings says whether it made the
+// seventh. Pasting and the program's own writes note nothing, and a character the cell refuses changes
+// nothing, so its note is taken over by the next one typed. The lookup runs once the keystroke is through,
+// so that a choice window never opens inside the editor's key handling.
+void watchZipTyping(WorkSession &session)
+{
+    grid::Grid *strings = session.basic()->stringGrid();
+    auto digitsBefore = std::make_shared<int>(-1);
+    const auto zipRow = [&session] { return session.dataFolder().config.itemsOfClass(session.classNumber()).zipItem; };
+    QObject::connect(strings, &grid::Grid::characterTyped, strings, [=](const QString &typed) {
+        const bool atZip = strings->activeCol() == 1 && strings->activeRow() == zipRow();
+        *digitsBefore = atZip && zipDigitCount(typed) > 0 ? zipDigitCount(strings->text(1, zipRow())) : -1;
+    });
+    QObject::connect(strings, &grid::Grid::textChanged, strings, [=, &session](int col, int row) {
+        const int before = std::exchange(*digitsBefore, -1);
+        if (col != 1 || row != zipRow() || before < 0 || before >= kZipDigits
+            || zipDigitCount(strings->text(col, row)) != kZipDigits)
+            return;
+        if (!platform::readSwitch(platform::userkeys::kAddressWhileTyping))
+            return;
+        QTimer::singleShot(0, strings, [&session] { fillAddressWhileTyping(session); });
+    });
 }
 
 } // namespace
@@ -186,6 +270,7 @@ void registerPostalCommands(CommandDispatcher &commands, WorkSession &session)
 {
     commands.setHandler(u"zp1"_s, [&session](const CommandContext &) { zipToAddress(session); });
     commands.setHandler(u"zp2"_s, [&session](const CommandContext &) { addressToZip(session); });
+    watchZipTyping(session);
 }
 
 } // namespace shell

@@ -81,13 +81,14 @@ InitialValuesWindow::InitialValuesWindow(const InitialValues &values, QWidget *p
     connect(button(Button::Decide), &QPushButton::clicked, this, &InitialValuesWindow::decide);
 
     // 一般
-    grid::Grid *general = makeGrid(this, u"generalGrid"_s, 2, NoticeRow, &m_changes);
+    grid::Grid *general = makeGrid(this, u"generalGrid"_s, 2, AddressWhileTypingRow, &m_changes);
     m_grids[GeneralTab] = general;
     general->setText(1, 0, QString());
     general->setText(2, 0, QString());
-    const QString labels[] = {u"「一覧選択」固定列数"_s, u"顧客間ジャンプ移動量"_s, u"入力開始画面"_s,  u"検索"_s,
-                              u"郵便番号→住所"_s,        u"住所→郵便番号"_s,        u"事前お知らせ日"_s};
-    for (int r = FrozenRow; r <= NoticeRow; ++r)
+    const QString labels[] = {
+        u"「一覧選択」固定列数"_s, u"顧客間ジャンプ移動量"_s, u"入力開始画面"_s,   u"検索"_s,
+        u"郵便番号→住所"_s,        u"住所→郵便番号"_s,        u"事前お知らせ日"_s, u"郵便番号入力"_s};
+    for (int r = FrozenRow; r <= AddressWhileTypingRow; ++r)
         general->setText(0, r, labels[r - 1]);
     general->setNumberCell(1, FrozenRow, 0, false, 0, kMaxFrozenColumns);
     setLabel(general, 2, FrozenRow, u"（0～"_s + QString::number(kMaxFrozenColumns) + u"）"_s);
@@ -108,6 +109,8 @@ InitialValuesWindow::InitialValuesWindow(const InitialValues &values, QWidget *p
     general->setComboCell(1, NoticeRow, notice);
     setLabel(general, 2, NoticeRow, QString());
     general->setRowHidden(NoticeRow, true);
+    general->setCheckCell(1, AddressWhileTypingRow);
+    setLabel(general, 2, AddressWhileTypingRow, u"住所を自動入力"_s);
     general->setColWidth(0, 22);
     general->setColWidth(1, 16);
     general->setColWidth(2, 20);
@@ -165,6 +168,7 @@ void InitialValuesWindow::fill(const InitialValues &v)
     general->setText(1, PrefectureRow, switchText(v.general.addPrefecture));
     general->setText(1, FullWidthZipRow, switchText(v.general.fullWidthZip));
     choose(general, 1, NoticeRow, v.general.noticeDays + 1);
+    general->setText(1, AddressWhileTypingRow, v.addressWhileTyping ? u"1"_s : u"0"_s);
 
     grid::Grid *groups = m_grids[GroupTab];
     for (int g = 1; g <= storage::kGroups; ++g) {
@@ -195,6 +199,7 @@ InitialValues InitialValuesWindow::readBack() const
     v.general.addPrefecture = yesNo(PrefectureRow);
     v.general.fullWidthZip = yesNo(FullWidthZipRow);
     v.general.noticeDays = std::max(0, general->comboIndex(1, NoticeRow) - 1);
+    v.addressWhileTyping = general->text(1, AddressWhileTypingRow) == u"1";
 
     const grid::Grid *groups = m_grids[GroupTab];
     for (int g = 1; g <= storage::kGroups; ++g) {

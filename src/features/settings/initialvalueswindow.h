@@ -18,7 +18,8 @@ class Grid;
 } // namespace grid
 
 // The initial values window ("■ 初期値設定 ■"): the general settings shared by every installation of the
-// data folder, the class and name of every group and the class names.
+// data folder, the class and name of every group and the class names, and the user's own switch for the
+// address while typing.
 //
 // The window edits copies. 決定 hands them to the saver, which stores them and makes them current; a failed
 // save keeps the window open with every edit, and 取消 drops the copies.
@@ -29,6 +30,9 @@ struct InitialValues
     storage::GeneralSettings general;
     std::array<storage::ClassInfo, storage::kClasses> classes;
     std::array<storage::GroupInfo, storage::kGroups> groups;
+    // "住所を自動入力": the address filled while the postal code is typed. The user's own, kept in the per-user
+    // store (platform::userkeys::kAddressWhileTyping), not with the shared general settings.
+    bool addressWhileTyping = false;
     bool operator==(const InitialValues &) const = default;
 };
 
@@ -38,7 +42,18 @@ class InitialValuesWindow : public platform::ModalWindow
 public:
     enum Tab { GeneralTab, GroupTab, ClassTab };
     enum class Button { Decide, Cancel, Help };
-    enum GeneralRow { FrozenRow = 1, JumpRow, StartScreenRow, FindImeRow, PrefectureRow, FullWidthZipRow, NoticeRow };
+    // The address-while-typing row comes after the hidden notice row, so that it shows right below
+    // "住所→郵便番号" and every earlier row keeps its number.
+    enum GeneralRow {
+        FrozenRow = 1,
+        JumpRow,
+        StartScreenRow,
+        FindImeRow,
+        PrefectureRow,
+        FullWidthZipRow,
+        NoticeRow,
+        AddressWhileTypingRow,
+    };
     static constexpr int kNameBytes = 40; // 20 full-width characters
 
     // Stores the values and makes them current; false when the save failed (the user gave up retrying).

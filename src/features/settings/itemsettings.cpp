@@ -8,6 +8,7 @@
 
 #include "grid/grid.h"
 #include "platform/errors.h"
+#include "platform/settingsstore.h"
 #include "screens/listscreen.h"
 #include "storage/configstore.h"
 #include "storage/datastore.h"
@@ -51,6 +52,7 @@ bool storeInitialValues(WorkSession &session, const InitialValues &values)
                                               values.groups);
         }))
         return false;
+    platform::writeSwitch(platform::userkeys::kAddressWhileTyping, values.addressWhileTyping);
     const int oldClass = session.classNumber();
     s.general = values.general;
     s.config.classes = values.classes;
@@ -93,7 +95,9 @@ void editInitialValues(WorkSession &session)
     MainWindow *main = session.window();
     WaitMessage wait(main);
     const storage::DataFolder &s = session.dataFolder();
-    InitialValuesWindow window({s.general, s.config.classes, s.config.groups}, main);
+    InitialValuesWindow window(
+        {s.general, s.config.classes, s.config.groups, platform::readSwitch(platform::userkeys::kAddressWhileTyping)},
+        main);
     wait.done();
     window.setSaver([&session](const InitialValues &values) { return storeInitialValues(session, values); });
     runModalWindow(window);

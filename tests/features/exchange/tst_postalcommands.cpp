@@ -1,11 +1,15 @@
 // zp1 and zp2 in the real main window over a postal file built from the excerpt of Japan Post's list:
 // the questions, one match written, several through the selection window (chosen or cancelled), the
-// prefecture and full-width switches, the messages when nothing matches or the file cannot be read.
+// prefecture and full-width switches, the messages when nothing matches or the file cannot be read; and
+// the address filled as the postal code is typed, when 初期値設定 asks for it.
 #include "shell/sessionfixture.h"
+
+#include "features/settings/initialvalueswindow.h"
 
 #include "exchange/postal.h"
 #include "grid/grid.h"
 #include "grid/gridconventions.h"
+#include "platform/settingsstore.h"
 #include "screens/basicscreen.h"
 #include "shell/selectionwindows.h"
 #include "shell/state.h"
@@ -14,6 +18,8 @@
 #include "storageresult.h"
 
 #include <QFile>
+#include <QInputMethodEvent>
+#include <QLineEdit>
 
 using namespace Qt::StringLiterals;
 using namespace shell;
@@ -32,7 +38,7 @@ class TestPostalCommands : public QObject
 
 private:
     std::unique_ptr<SessionFixture> m_fx;
-    int m_hookRow = 0; // 0: cancel the selection window, else choose this row
+    int m_hookRow = 0; // 0: cancel the selection window, -1: press Escape in it, else choose this row
     QStringList m_offered;
 
     grid::Grid *strings() { return m_fx->session().basic()->stringGrid(); }
@@ -68,6 +74,8 @@ private slots:
             if (m_hookRow > 0) {
                 select->grid()->setActiveCell(1, m_hookRow);
                 select->decide();
+            } else if (m_hookRow < 0) {
+                QTest::keyClick(select->grid(), Qt::Key_Escape);
             } else {
                 select->reject();
             }
@@ -237,6 +245,134 @@ private slots:
             QVERIFY(!m_fx->session().editState().isModified());
         }
         m_fx->appSession().installation.postalPassword = u"fcy92tuk"_s;
+    }
+
+    // 初期値設定's "住所を自動入力": the seventh digit typed into the postal code item fills an empty
+    // address item through the same lookup as zp1, without its question; nothing else is written or marked
+    // as changed, and no message stops the typing where nothing comes of it.
+    void addressWhileTyping_data()
+    {
+        QTest::addColumn<QString>("stored"); // the per-user switch as stored; empty: never set
+        QTest::addColumn<QString>("file");   // the postal file there is
+        QTest::addColumn<QString>("zipBefore");
+        QTest::addColumn<QString>("addressBefore");
+        QTest::addColumn<QString>("typed");   // keys at the end of the postal code; "ime:" input-method text
+        QTest::addColumn<int>("choose");      // the choice window: -1 Escape, else the row chosen
+        QTest::addColumn<QString>("address"); // the address item afterwards
+        QTest::addColumn<QString>("offered"); // the choice window's entries; empty: no window
+        QTest::addColumn<QString>("message"); // a message box; empty: none
+        QTest::addColumn<QString>("status");  // the status line afterwards
+        const QString zip23 = u"zip23.mde"_s;
+        const QString kyoto = u"京都府京都市中京区下丸屋町|京都府京都市中京区亀屋町"_s;
+        QTest::newRow("switch never set") << QString() << zip23 << QString() << QString() << u"100-0001"_s << 0
+                                          << QString() << QString() << QString() << QString();
+        QTest::newRow("switch off") << u"0"_s << zip23 << QString() << QString() << u"1000001"_s << 0 << QString()
+                                    << QString() << QString() << QString();
+        QTest::newRow("on, empty address") << u"1"_s << zip23 << QString() << QString() << u"100-0001"_s << 0
+                                           << u"東京都千代田区千代田"_s << QString() << QString() << QString();
+        QTest::newRow("on, full width through the input method")
+            << u"1"_s << zip23 << QString() << QString() << u"ime:１００－０００１"_s << 0 << u"東京都千代田区千代田"_s
+            << QString() << QString() << QString();
+        QTest::newRow("on, the seventh digit after six already there")
+            << u"1"_s << zip23 << u"522-031"_s << QString() << u"7"_s << 0 << u"滋賀県犬上郡多賀町一円"_s << QString()
+            << QString() << QString();
+        QTest::newRow("on, an eighth digit") << u"1"_s << zip23 << u"100-0001"_s << QString() << u"2"_s << 0
+                                             << QString() << QString() << QString() << QString();
+        QTest::newRow("on, address already typed") << u"1"_s << zip23 << QString() << u"大阪市"_s << u"100-0001"_s << 0
+                                                   << u"大阪市"_s << QString() << QString() << QString();
+        QTest::newRow("several, the second chosen") << u"1"_s << zip23 << QString() << QString() << u"604-8091"_s << 2
+                                                    << u"京都府京都市中京区亀屋町"_s << kyoto << QString() << QString();
+        QTest::newRow("several, Escape") << u"1"_s << zip23 << QString() << QString() << u"604-8091"_s << -1
+                                         << QString() << kyoto << QString() << QString();
+        QTest::newRow("a long address, cut and told")
+            << u"1"_s << zip23 << QString() << QString() << u"6040924"_s << 0
+            << u"京都府京都市中京区木屋町通二条下る一之船"_s << QString()
+            << u"住所が「住所１」の長さをこえるため、最後の「入町」は書き込めませんでした。\r\r"
+               u"必要なときは、続きを別の項目に入力してください。"_s
+            << QString();
+        QTest::newRow("unknown code") << u"1"_s << zip23 << QString() << QString() << u"999-9999"_s << 0 << QString()
+                                      << QString() << QString() << u"郵便番号に合う住所が見つかりませんでした。"_s;
+        QTest::newRow("no postal file") << u"1"_s << QString() << QString() << QString() << u"100-0001"_s << 0
+                                        << QString() << QString() << QString() << QString();
+    }
+    void addressWhileTyping()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, file);
+        QFETCH(QString, zipBefore);
+        QFETCH(QString, addressBefore);
+        QFETCH(QString, typed);
+        QFETCH(int, choose);
+        QFETCH(QString, address);
+        QFETCH(QString, offered);
+        QFETCH(QString, message);
+        QFETCH(QString, status);
+        if (!file.isEmpty())
+            writePostalFile(file);
+        if (!stored.isEmpty())
+            platform::writeSetting(platform::userkeys::kAddressWhileTyping, stored);
+        strings()->setText(1, kZipRow, zipBefore);
+        strings()->setText(1, kAddressRow, addressBefore);
+        m_hookRow = choose;
+
+        grid::Grid *g = strings();
+        g->setFocus();
+        grid::setActiveCell(*g, 1, kZipRow);
+        QTest::keyClick(g, Qt::Key_End);
+        if (typed.startsWith(u"ime:"_s)) {
+            QInputMethodEvent event;
+            event.setCommitString(typed.mid(4));
+            QCoreApplication::sendEvent(g->editor(), &event);
+        } else {
+            QTest::keyClicks(g, typed);
+        }
+        // The lookup waits until the keystroke is through: what it marks is its own.
+        QCOMPARE(g->text(1, kAddressRow), addressBefore);
+        QVERIFY(m_fx->session().editState().isModified()); // the typing
+        m_fx->session().editState().setModified(false);
+        QTest::qWait(50);
+
+        QCOMPARE(g->text(1, kAddressRow), address);
+        QCOMPARE(g->text(1, kZipRow), QString(zipBefore + typed).remove(u"ime:"_s));
+        QCOMPARE(m_fx->session().editState().isModified(), address != addressBefore);
+        QCOMPARE(m_offered.mid(2).join(u'|'), offered);
+        const auto shown = platform::testing::shownMessages();
+        QCOMPARE(shown.size(), message.isEmpty() ? 0 : 1);
+        if (!message.isEmpty())
+            QCOMPARE(shown.constFirst().text, message);
+        QCOMPARE(m_fx->session().window()->statusText(), status);
+        QCOMPARE(g->activeRow(), kZipRow);
+    }
+
+    // The switch in 初期値設定: shown from the user's store, stored there by 決定 and nowhere else (the
+    // shared general settings file keeps its 22 bytes).
+    void addressWhileTypingSwitch()
+    {
+        platform::writeSetting(platform::userkeys::kAddressWhileTyping, u"1"_s);
+        const QByteArray generalBefore = [&] {
+            QFile f(m_fx->data().generalSettingsPath());
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        QCOMPARE(generalBefore.size(), 22);
+        shell::testing::setModalWindowHook([](QDialog *window) {
+            auto *w = qobject_cast<InitialValuesWindow *>(window);
+            QVERIFY(w);
+            grid::Grid *general = w->grid(InitialValuesWindow::GeneralTab);
+            const int row = InitialValuesWindow::AddressWhileTypingRow;
+            QCOMPARE(general->text(0, row), u"郵便番号入力"_s);
+            QCOMPARE(general->text(2, row), u"住所を自動入力"_s);
+            QVERIFY(!general->isRowHidden(row));
+            QCOMPARE(general->text(1, row), u"1"_s);
+            general->clickCell(1, row);
+            QCOMPARE(general->text(1, row), u"0"_s);
+            QVERIFY(w->changed());
+            w->decide();
+        });
+        QVERIFY(m_fx->run(u"ini"_s));
+        QCOMPARE(platform::readSetting(platform::userkeys::kAddressWhileTyping), u"0"_s);
+        QFile f(m_fx->data().generalSettingsPath());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), generalBefore);
     }
 
     // No: nothing is looked up or written.
