@@ -223,14 +223,21 @@ int main(int argc, char **argv)
     }
 
     const print::PrintData cards = addressees();
-    // As printed, and as the preview shows them: with the card's postal-code frame.
-    for (const bool vertical : {true, false}) {
+    // As printed, and as the preview shows them: with the card's postal-code frame. The third kind keeps
+    // the numbers' digits, two of them side by side (縦中横), and sets Latin letters upright.
+    storage::LabelLayoutHeader digits = addressHeader(true);
+    digits.kanjiNumerals = 0;
+    digits.twoDigitsAcross = 1;
+    digits.latinUpright = 1;
+    const std::pair<QString, storage::LabelLayoutHeader> kinds[] = {
+        {u"vertical"_s, addressHeader(true)}, {u"across"_s, addressHeader(false)}, {u"vertical_digits"_s, digits}};
+    for (const auto &[kind, header] : kinds) {
         for (const auto output : {print::JobOutput::Printer, print::JobOutput::Preview}) {
-            const QString name = u"address_%1%2.pdf"_s.arg(vertical ? u"vertical"_s : u"across"_s,
-                                                             output == print::JobOutput::Preview ? u"_frame"_s : QString());
+            const QString name =
+                u"address_%1%2.pdf"_s.arg(kind, output == print::JobOutput::Preview ? u"_frame"_s : QString());
             print::PdfEngine pdf(out.filePath(name));
             print::PrintJob cardsJob = job(6, int(cards.rows.size()), output);
-            cardsJob.headerText = storage::formatHeader(addressHeader(vertical).values());
+            cardsJob.headerText = storage::formatHeader(header.values());
             ok = print::runPrintJob(cardsJob, pdf, cards, settings) && ok;
         }
     }

@@ -454,11 +454,12 @@ bool drawVerticalAddress(Composer &c, const std::vector<storage::PrintElement> &
         const qsizetype columns = joint.given.size();
         const auto pitch = [&] { return c.engine().font().size * 25.4 / 72 * 1.5; };
         const auto rightColumn = [&] { return qMin(card.x() + 50 + double(columns - 1) * pitch() / 2, nameX); };
-        // Columns that reach over the sender's area end above it.
+        // Columns that reach over the sender's area end a character's height (4 mm, the sender's name) above
+        // it, so that none reads on into the sender's column under it.
         const QRectF senderArea = kSenderArea.translated(card);
         const double leftEdge = rightColumn() - double(columns - 1) * pitch() - pitch() / 3;
         if (header.printSender == 1 && !data.sender.isEmpty() && leftEdge < senderArea.right())
-            fit(senderArea.top() - 1 - (card.y() + kTop + 4));
+            fit(senderArea.top() - 4 - (card.y() + kTop + 4));
         const double right = rightColumn();
         const double top = card.y() + kTop + 4;
         const double givenTop = top + verticalLength(c.engine(), joint.family, style);

@@ -616,6 +616,15 @@ private slots:
         }
         if (expected.isEmpty())
             QCOMPARE(inArea, 0);
+        // The addressee's columns above the area end a character's height above it: none reads on into
+        // the sender's columns.
+        for (const auto &w : words) {
+            const QRectF word(QPointF(w.xMinMm, w.yMinMm), QPointF(w.xMaxMm, w.yMaxMm));
+            if (printSender == 1 && word.right() > kSenderArea.left() && word.left() < kSenderArea.right()
+                && word.bottom() <= kSenderArea.top() + 0.3)
+                QVERIFY2(word.bottom() < kSenderArea.top() - 3,
+                         qPrintable(u"%1 ends at %2"_s.arg(w.text).arg(w.yMaxMm)));
+        }
         if (vertical == 1 && !expected.isEmpty()) {
             // The address column right of the name column, each character below the one before.
             const auto at = [&](const QString &ch) {
