@@ -312,9 +312,13 @@ void WorkSession::createCustomerFile()
     storage::CustomerRecord created;
     const int group = m_app.currentGroup;
     bool full = false;
-    const bool ok = platform::withRetry(
-                        u"処理"_s, platform::askRetryOnFileError,
-                        [&] { return storage::createCustomerFile(m_app.data, group, created, &full) || full; })
+    // The question names the cause of the failed attempt where the system said it (a full disk, ...).
+    const bool ok = platform::withRetry(u"処理"_s, platform::askRetryNamingCause,
+                                        [&] {
+                                            const storage::Result made =
+                                                storage::createCustomerFile(m_app.data, group, created, &full);
+                                            return full ? storage::Result::done() : made;
+                                        })
                     && !full;
     if (full) // another installation filled the group meanwhile
         platform::ask(platform::MessageKind::Warning, u"最大１グループ保存数オーバー"_s,

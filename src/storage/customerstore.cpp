@@ -723,10 +723,10 @@ Result createCustomerFile(const DataFolder &folder, int group, CustomerRecord &c
         *groupFull = false;
     TableSession session;
     if (!session.openTable(folder.database(group), AccessMode::ExclusiveReadWrite, kTable, true))
-        return Result::failed(session.errorText());
+        return session.failure();
     const qint64 count = session.database().rowCount(kTable);
     if (count < 0)
-        return Result::failed(session.errorText());
+        return session.failure();
     if (count >= kMaxCustomersPerGroup) {
         if (groupFull)
             *groupFull = true;
@@ -736,12 +736,13 @@ Result createCustomerFile(const DataFolder &folder, int group, CustomerRecord &c
     const QString id = newRecordId(*c, kIndex);
     CustomerRecord r = newCustomerRecord(id);
     if (id.isEmpty() || !c->addNew() || !writeRow(*c, r) || !c->update()) {
-        const QString why = session.errorText();
+        const Result why = session.failure();
         session.closeAll(CloseAction::Rollback);
-        return Result::failed(id.isEmpty() ? u"no new record identifier: "_s + why : why);
+        return id.isEmpty() ? Result::failed(u"no new record identifier: "_s + why.error(), why.cause()) : why;
     }
     if (!session.closeAll(CloseAction::Commit))
-        return Result::failed(u"the new record could not be committed"_s);
+        return Result::failed(u"the new record could not be committed: "_s + session.errorText(),
+                              session.failureCause());
     created = std::move(r);
     return Result::done();
 }

@@ -340,14 +340,16 @@ private slots:
         QCOMPARE(idsOf(list()->entries()), idsOf(before));
     }
 
-    // On a full disk the file-error question of a copy, move or delete names the cause after the sentence
-    // of its verb; the question and the failure with its file are in the log, and nothing changed.
+    // On a full disk the file-error question of a copy, move, delete or new customer file names the cause
+    // after the sentence of its verb; the question and the failure with its file are in the log, and
+    // nothing changed.
     void fullDiskIsNamed_data()
     {
         QTest::addColumn<QString>("code");
         QTest::newRow("copy") << u"fcp"_s;
         QTest::newRow("move") << u"fmv"_s;
         QTest::newRow("delete") << u"fdl"_s;
+        QTest::newRow("new customer file") << u"fnw"_s;
     }
     void fullDiskIsNamed()
     {
@@ -359,8 +361,13 @@ private slots:
         const QList<CustomerListEntry> before = list()->entries();
         const QByteArray one = bytesOf(m_fx->data().databasePath(1));
         const QByteArray two = bytesOf(m_fx->data().databasePath(2));
-        platform::testing::scriptAnswers({Answer::Yes, Answer::No});
-        if (code != u"fdl"_s)
+        // The new customer file asks nothing before it writes.
+        const bool confirmed = code != u"fnw"_s;
+        if (confirmed)
+            platform::testing::scriptAnswers({Answer::Yes, Answer::No});
+        else
+            platform::testing::scriptAnswers({Answer::No});
+        if (code == u"fcp"_s || code == u"fmv"_s)
             expectWindow(chooseRow(2));
         faultlayer::arm(QDir(m_fx->dataFolder()).absolutePath(), faultlayer::Call::Write, 1, faultlayer::Outcome::Fail,
                         ENOSPC);
@@ -368,10 +375,11 @@ private slots:
         faultlayer::disarm();
         QVERIFY(faultlayer::fired());
         const auto shown = platform::testing::shownMessages();
-        QCOMPARE(shown.size(), 2);
-        QCOMPARE(shown[1].title, u"■ ファイルエラー ■"_s);
-        QCOMPARE(shown[1].text, platform::fileErrorText(u"処理"_s, platform::FileCause::NoSpace));
-        QVERIFY(shown[1].text.indexOf(u"処理を続行できません。"_s) < shown[1].text.indexOf(u"ディスクの空き容量"_s));
+        QCOMPARE(shown.size(), confirmed ? 2 : 1);
+        const platform::Message &question = shown.last();
+        QCOMPARE(question.title, u"■ ファイルエラー ■"_s);
+        QCOMPARE(question.text, platform::fileErrorText(u"処理"_s, platform::FileCause::NoSpace));
+        QVERIFY(question.text.indexOf(u"処理を続行できません。"_s) < question.text.indexOf(u"ディスクの空き容量"_s));
         QCOMPARE(bytesOf(m_fx->data().databasePath(1)), one);
         QCOMPARE(bytesOf(m_fx->data().databasePath(2)), two);
         QCOMPARE(idsOf(list()->entries()), idsOf(before));
