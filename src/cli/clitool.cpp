@@ -37,10 +37,12 @@ void note(const platform::ParsedCommandLine &args, const QString &text)
 QList<CommandOption> folderOptions()
 {
     return {
-        {{u"program-folder"_s}, u"DIR"_s,
+        {{u"program-folder"_s},
+         u"DIR"_s,
          localized(u"kuramasu.ini と mlx30x.dt2 のフォルダ（省略時は FOLDER）"_s,
                    u"the folder of kuramasu.ini and mlx30x.dt2 (default: FOLDER)"_s)},
-        {{u"password-file"_s}, u"FILE"_s,
+        {{u"password-file"_s},
+         u"FILE"_s,
          localized(u"データファイルのパスワードを FILE の1行目から読みます"_s,
                    u"read the data files' password from the first line of FILE"_s)},
         {{u"q"_s, u"quiet"_s}, {}, localized(u"成功したときは何も表示しません"_s, u"say nothing on success"_s)},
@@ -81,7 +83,8 @@ QString folderProblemText(const usecases::FolderOpening &opening, const QString 
 {
     switch (opening.problem) {
     case usecases::FolderProblem::FolderMissing:
-        return localized(u"データフォルダ「%1」がありません。"_s, u"the data folder '%1' does not exist."_s).arg(folder);
+        return localized(u"データフォルダ「%1」がありません。"_s, u"the data folder '%1' does not exist."_s)
+            .arg(folder);
     case usecases::FolderProblem::NotADataFolder:
         return localized(u"「%1」はデータフォルダではありません（%2 がありません）。"_s,
                          u"'%1' is no data folder (%2 is missing)."_s)
@@ -109,13 +112,13 @@ Status openFolder(const platform::ParsedCommandLine &args, storage::DataFolder &
         return fail(Failure, reason);
     const QString folder = args.positional.first();
     const QString programFolder = args.value(u"program-folder"_s);
-    const usecases::FolderOpening opening = load ? usecases::openDataFolder(folder, programFolder, password, data, group)
-                                                 : usecases::pointAtDataFolder(folder, programFolder, password, data);
+    const usecases::FolderOpening opening = load
+                                                ? usecases::openDataFolder(folder, programFolder, password, data, group)
+                                                : usecases::pointAtDataFolder(folder, programFolder, password, data);
     if (!opening)
         return fail(Failure, folderProblemText(opening, folder));
     return Success;
 }
-
 
 QString withThousands(qint64 value)
 {

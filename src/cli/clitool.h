@@ -22,7 +22,7 @@ struct Command
     QString synopsis; // the arguments after the command's name
     int arguments;    // how many it takes: FOLDER, or FOLDER FILE
     QString summary;
-    QString details;  // more lines of its help, may be empty
+    QString details; // more lines of its help, may be empty
     QList<platform::CommandOption> options;
     Status (*run)(const platform::ParsedCommandLine &);
     // The line for fewer arguments than it takes (empty: the data folder's, or the data folder's and the

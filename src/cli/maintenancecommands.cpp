@@ -27,19 +27,21 @@ namespace {
 
 CommandOption waitOption()
 {
-    return {{u"wait"_s}, u"SECONDS"_s,
+    return {{u"wait"_s},
+            u"SECONDS"_s,
             localized(u"使用中のファイルを最大 SECONDS 秒待ちます（既定 0）"_s,
                       u"wait up to SECONDS for files in use (default 0)"_s)};
 }
 
 QString heldHelp()
 {
-    return localized(u"『クラマス』がこのフォルダで稼動中のとき、またはほかのPCがデータベースファイルを使用中のときは、\n"_s
-                     u"何も変えずに状態 1 で終了します（--wait の秒数まで待ちます）。ネットワーク運用では、ほかのPCで\n"_s
-                     u"『クラマス』が稼動していないことを確かめてから実行してください。\n"_s,
-                     u"While Kuramasu works on this installation, or another installation holds a database file,\n"_s
-                     u"nothing is changed and the status is 1 (--wait waits up to SECONDS first). In network operation\n"_s
-                     u"make sure that no other PC runs Kuramasu.\n"_s);
+    return localized(
+        u"『クラマス』がこのフォルダで稼動中のとき、またはほかのPCがデータベースファイルを使用中のときは、\n"_s
+        u"何も変えずに状態 1 で終了します（--wait の秒数まで待ちます）。ネットワーク運用では、ほかのPCで\n"_s
+        u"『クラマス』が稼動していないことを確かめてから実行してください。\n"_s,
+        u"While Kuramasu works on this installation, or another installation holds a database file,\n"_s
+        u"nothing is changed and the status is 1 (--wait waits up to SECONDS first). In network operation\n"_s
+        u"make sure that no other PC runs Kuramasu.\n"_s);
 }
 
 // The seconds of --wait as a deadline; false after the usage line of a wrong value.
@@ -48,9 +50,10 @@ bool deadlineOf(const platform::ParsedCommandLine &args, const QString &command,
 {
     int seconds = 0;
     if (!waitSeconds(args, seconds)) {
-        status = usage(localized(u"--wait の値「%1」は 0 以上の秒数ではありません。"_s, u"--wait '%1' is no number of seconds."_s)
-                           .arg(args.value(u"wait"_s)),
-                       command);
+        status = usage(
+            localized(u"--wait の値「%1」は 0 以上の秒数ではありません。"_s, u"--wait '%1' is no number of seconds."_s)
+                .arg(args.value(u"wait"_s)),
+            command);
         return false;
     }
     deadline = QDeadlineTimer(qint64(seconds) * 1000);
@@ -158,28 +161,31 @@ Status copyFailed(const usecases::CopyResult &result, bool backup, const QString
                                                 u"'%1' holds no data file (mlx30x...) to restore."_s)
                                           .arg(shownMedia));
     case usecases::CopyResult::Declined:
-        return fail(Failure, localized(u"「%1」には同じ名前のファイル（%2）がすでにあります。置き換えるには --replace を"_s
-                                       u"付けてください。"_s,
-                                       u"'%1' already holds files of the same names (%2): --replace replaces them."_s)
-                                 .arg(QDir::toNativeSeparators(replaced),
-                                      existing.join(u", "_s)));
+        return fail(Failure,
+                    localized(u"「%1」には同じ名前のファイル（%2）がすでにあります。置き換えるには --replace を"_s
+                              u"付けてください。"_s,
+                              u"'%1' already holds files of the same names (%2): --replace replaces them."_s)
+                        .arg(QDir::toNativeSeparators(replaced), existing.join(u", "_s)));
     case usecases::CopyResult::SameFolder:
         return fail(Failure, localized(u"バックアップのフォルダがデータフォルダと同じです。"_s,
                                        u"the backup folder is the data folder itself."_s));
     case usecases::CopyResult::FileHeld:
         return fail(Failure, heldText(result.file));
     case usecases::CopyResult::IncompleteSet:
-        return fail(Failure, localized(u"「%1」のバックアップは完了していないため（途中で中断されたか、ファイルが足りません）、"_s
-                                       u"リストア（復元）できません。何も変えていません。"_s,
-                                       u"the backup in '%1' is not complete (it was cut off, or files are missing): "_s
-                                       u"nothing was restored."_s)
-                                 .arg(shownMedia));
+        return fail(
+            Failure,
+            localized(u"「%1」のバックアップは完了していないため（途中で中断されたか、ファイルが足りません）、"_s
+                      u"リストア（復元）できません。何も変えていません。"_s,
+                      u"the backup in '%1' is not complete (it was cut off, or files are missing): "_s
+                      u"nothing was restored."_s)
+                .arg(shownMedia));
     case usecases::CopyResult::CopyDiffers:
-        return fail(Failure, localized(u"バックアップの %1 は記録と内容が違います（メディアが傷んでいる可能性があります）。"_s
-                                       u"リストア（復元）は完了していません。"_s,
-                                       u"%1 of the backup differs from its record (the media may be damaged): the "_s
-                                       u"restore is not complete."_s)
-                                 .arg(QFileInfo(result.file).fileName()));
+        return fail(Failure,
+                    localized(u"バックアップの %1 は記録と内容が違います（メディアが傷んでいる可能性があります）。"_s
+                              u"リストア（復元）は完了していません。"_s,
+                              u"%1 of the backup differs from its record (the media may be damaged): the "_s
+                              u"restore is not complete."_s)
+                        .arg(QFileInfo(result.file).fileName()));
     case usecases::CopyResult::RecordFailed:
     case usecases::CopyResult::CopyFailed:
     case usecases::CopyResult::Cancelled:
@@ -190,11 +196,12 @@ Status copyFailed(const usecases::CopyResult &result, bool backup, const QString
             ? localized(u"%1 を書き込めません。"_s, u"cannot write %1"_s).arg(QDir::toNativeSeparators(result.file))
             : localized(u"%1 をコピーできません（%2）。"_s, u"cannot copy %1 (%2)"_s)
                   .arg(QFileInfo(result.file).fileName(), causeText(result.cause));
-    return fail(Failure, what
-                             + (backup ? localized(u"バックアップは完了していません（このフォルダからはリストアできません）。"_s,
-                                                   u": the backup is not complete (it cannot be restored)."_s)
-                                       : localized(u"リストア（復元）は完了していません。もう一度実行してください。"_s,
-                                                   u": the restore is not complete; run it again."_s)));
+    return fail(Failure,
+                what
+                    + (backup ? localized(u"バックアップは完了していません（このフォルダからはリストアできません）。"_s,
+                                          u": the backup is not complete (it cannot be restored)."_s)
+                              : localized(u"リストア（復元）は完了していません。もう一度実行してください。"_s,
+                                          u": the restore is not complete; run it again."_s)));
 }
 
 // The folder of the backup (the second argument); it must be there: a medium that is not mounted must not
@@ -288,8 +295,9 @@ Status runRestore(const platform::ParsedCommandLine &args)
                    .arg(result.names.size())
                    .arg(QDir::toNativeSeparators(media)));
     if (moreMedia)
-        note(args, localized(u"次のメディアからリストアを続けてください（最後のメディアは --more-media を付けずに）。"_s,
-                             u"go on with the next medium (the last one without --more-media)."_s));
+        note(args,
+             localized(u"次のメディアからリストアを続けてください（最後のメディアは --more-media を付けずに）。"_s,
+                       u"go on with the next medium (the last one without --more-media)."_s));
     return Success;
 }
 
@@ -334,8 +342,9 @@ Status runConvert(const platform::ParsedCommandLine &args)
     if (!allConverted || !args.isSet(u"q"_s))
         platform::printOut(usecases::conversionReport(report).replace(u'\r', u'\n') + u'\n');
     if (!allConverted)
-        return fail(Failure, localized(u"コンバージョンできなかったデータがあります（理由はログファイルにあります）。"_s,
-                                       u"some data was not converted (the log file says why)."_s));
+        return fail(Failure,
+                    localized(u"コンバージョンできなかったデータがあります（理由はログファイルにあります）。"_s,
+                              u"some data was not converted (the log file says why)."_s));
     return Success;
 }
 
@@ -349,10 +358,9 @@ Status runZipdb(const platform::ParsedCommandLine &args)
         return status;
     const QString list = args.positional.first();
     const QString output = args.isSet(u"o"_s) ? args.value(u"o"_s) : u"zip23.mde"_s;
-    const exchange::PostalFileMaking made =
-        exchange::makePostalFile(list, output, terminalProgress(args, localized(u"読込"_s, u"reading"_s)),
-                                 terminalProgress(args, localized(u"書込"_s, u"writing"_s)),
-                                 [&deadline] { return waitAgain(deadline); });
+    const exchange::PostalFileMaking made = exchange::makePostalFile(
+        list, output, terminalProgress(args, localized(u"読込"_s, u"reading"_s)),
+        terminalProgress(args, localized(u"書込"_s, u"writing"_s)), [&deadline] { return waitAgain(deadline); });
     const QString text = exchange::postalFileText(made, list, platform::japaneseMessages());
     if (!made)
         return fail(Failure, text);
@@ -364,9 +372,11 @@ Status runZipdb(const platform::ParsedCommandLine &args)
 
 QList<Command> maintenanceCommands()
 {
-    const CommandOption replace{{u"replace"_s}, {},
-                                localized(u"同じ名前のファイルがあるとき、置き換えます（ないときは何も変えずに状態 1）"_s,
-                                          u"replace files of the same names (else nothing is changed, status 1)"_s)};
+    const CommandOption replace{
+        {u"replace"_s},
+        {},
+        localized(u"同じ名前のファイルがあるとき、置き換えます（ないときは何も変えずに状態 1）"_s,
+                  u"replace files of the same names (else nothing is changed, status 1)"_s)};
     const QList<CommandOption> quietHelp{
         {{u"q"_s, u"quiet"_s}, {}, localized(u"成功したときは何も表示しません"_s, u"say nothing on success"_s)},
         {{u"h"_s, u"help"_s}, {}, localized(u"この説明を表示します"_s, u"show this help"_s)},
@@ -377,24 +387,27 @@ QList<Command> maintenanceCommands()
         {u"backup"_s, u"FOLDER MEDIA"_s, 2,
          localized(u"データファイル（mlx30x…）を MEDIA のフォルダにバックアップします"_s,
                    u"back the data files (mlx30x...) up into the folder MEDIA"_s),
-         localized(u"初期メニューの一括バックアップと同じファイルと、その記録（kuramasu-backup.txt）を書きます。記録は\n"_s
-                   u"最後のファイルが書けてから「完了」になり、完了していないバックアップはリストアされません。\n"_s
-                   u"MEDIA のフォルダがないとき（メディアがマウントされていないとき）は何もしません。\n"_s,
-                   u"Writes the same files as the initial menu's backup and their record (kuramasu-backup.txt),\n"_s
-                   u"which says complete only once the last file is written; a backup that is not complete is never\n"_s
-                   u"restored. Without the folder MEDIA (media not mounted) nothing is done.\n"_s)
+         localized(
+             u"初期メニューの一括バックアップと同じファイルと、その記録（kuramasu-backup.txt）を書きます。記録は\n"_s
+             u"最後のファイルが書けてから「完了」になり、完了していないバックアップはリストアされません。\n"_s
+             u"MEDIA のフォルダがないとき（メディアがマウントされていないとき）は何もしません。\n"_s,
+             u"Writes the same files as the initial menu's backup and their record (kuramasu-backup.txt),\n"_s
+             u"which says complete only once the last file is written; a backup that is not complete is never\n"_s
+             u"restored. Without the folder MEDIA (media not mounted) nothing is done.\n"_s)
              + heldHelp(),
          QList<CommandOption>{replace, waitOption()} + folderOptions(), &runBackup, twoFolders},
         {u"restore"_s, u"FOLDER MEDIA"_s, 2,
          localized(u"MEDIA のフォルダのバックアップをデータフォルダにリストア（復元）します"_s,
                    u"restore the backup in the folder MEDIA into the data folder"_s),
-         localized(u"完了したバックアップだけをリストアし、ファイルを記録と照合します。データフォルダのファイルを置き換える\n"_s
-                   u"には --replace が要ります。途中で止まったリストアは、次の起動で『クラマス』が知らせます。\n"_s,
-                   u"Only a complete backup is restored, every file checked against its record. Replacing the data\n"_s
-                   u"folder's files needs --replace. A restore cut off on the way is said at Kuramasu's next start.\n"_s)
+         localized(
+             u"完了したバックアップだけをリストアし、ファイルを記録と照合します。データフォルダのファイルを置き換える\n"_s
+             u"には --replace が要ります。途中で止まったリストアは、次の起動で『クラマス』が知らせます。\n"_s,
+             u"Only a complete backup is restored, every file checked against its record. Replacing the data\n"_s
+             u"folder's files needs --replace. A restore cut off on the way is said at Kuramasu's next start.\n"_s)
              + heldHelp(),
          QList<CommandOption>{replace,
-                              {{u"more-media"_s}, {},
+                              {{u"more-media"_s},
+                               {},
                                localized(u"バックアップの続きがほかのメディアにあります（最後のメディアは付けずに）"_s,
                                          u"more media of this backup follow (leave it off for the last one)"_s)},
                               waitOption()}
@@ -403,10 +416,11 @@ QList<Command> maintenanceCommands()
         {u"convert"_s, u"FOLDER PREVIOUS-FOLDER"_s, 2,
          localized(u"前のバージョン（『クラマス 2.0』）のデータをデータフォルダにコンバージョンします"_s,
                    u"convert the previous version's data (Kuramasu 2.0) into the data folder"_s),
-         localized(u"初期値設定、グループ名、項目設定、マスタ、顧客データを順に取り込み、初期メニューと同じ報告を\n"_s
-                   u"標準出力に書きます。できなかったデータがあるときは状態 1 です。\n"_s,
-                   u"Takes over the initial values, group names, item settings, masters and customers in turn and\n"_s
-                   u"writes the initial menu's report (in Japanese) on standard output; status 1 when a step failed.\n"_s)
+         localized(
+             u"初期値設定、グループ名、項目設定、マスタ、顧客データを順に取り込み、初期メニューと同じ報告を\n"_s
+             u"標準出力に書きます。できなかったデータがあるときは状態 1 です。\n"_s,
+             u"Takes over the initial values, group names, item settings, masters and customers in turn and\n"_s
+             u"writes the initial menu's report (in Japanese) on standard output; status 1 when a step failed.\n"_s)
              + heldHelp(),
          QList<CommandOption>{waitOption()} + folderOptions(), &runConvert,
          localized(u"データフォルダと前のバージョンのデータフォルダを指定してください。"_s,
@@ -414,13 +428,15 @@ QList<Command> maintenanceCommands()
         {u"zipdb"_s, u"KEN_ALL.CSV"_s, 1,
          localized(u"日本郵便の郵便番号データから郵便番号データファイル（zip23.mde）を作成します"_s,
                    u"make the postal-code file (zip23.mde) from Japan Post's postal code list"_s),
-         localized(u"kuramasu-zipdb と同じファイルを作ります。KEN_ALL.CSV（シフトJIS）と utf_ken_all.csv（UTF-8）を\n"_s
-                   u"読めます。暗号化のパスワードは、出力先のフォルダの kuramasu.ini の PostalPassword、なければ既定の\n"_s
-                   u"ものです。作成したファイルはプログラムのフォルダに置いてください。\n"_s,
-                   u"Makes the same file as kuramasu-zipdb from KEN_ALL.CSV (Shift_JIS) or utf_ken_all.csv (UTF-8),\n"_s
-                   u"encrypted with PostalPassword of kuramasu.ini in the output's folder, else the default. Put the\n"_s
-                   u"file in the program's folder.\n"_s),
-         QList<CommandOption>{{{u"o"_s, u"output"_s}, u"FILE"_s,
+         localized(
+             u"kuramasu-zipdb と同じファイルを作ります。KEN_ALL.CSV（シフトJIS）と utf_ken_all.csv（UTF-8）を\n"_s
+             u"読めます。暗号化のパスワードは、出力先のフォルダの kuramasu.ini の PostalPassword、なければ既定の\n"_s
+             u"ものです。作成したファイルはプログラムのフォルダに置いてください。\n"_s,
+             u"Makes the same file as kuramasu-zipdb from KEN_ALL.CSV (Shift_JIS) or utf_ken_all.csv (UTF-8),\n"_s
+             u"encrypted with PostalPassword of kuramasu.ini in the output's folder, else the default. Put the\n"_s
+             u"file in the program's folder.\n"_s),
+         QList<CommandOption>{{{u"o"_s, u"output"_s},
+                               u"FILE"_s,
                                localized(u"作成するファイル（既定 現在のフォルダの zip23.mde）"_s,
                                          u"the file to make (default: zip23.mde in the current folder)"_s)},
                               waitOption()}

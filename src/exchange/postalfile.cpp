@@ -38,8 +38,9 @@ QString whyNotWritten(const QString &output, PostalWriteStep step, bool japanese
         return japanese ? u"%1 を作成できません。出力先のフォルダに書き込む権限がありません。"_s.arg(output)
                         : u"cannot make %1: no permission to write in its folder."_s.arg(output);
     case PostalWriteStep::Write:
-        return japanese ? u"%1 の書き込み中にエラーが発生しました。ディスクの空きが足りない可能性があります。"_s.arg(output)
-                        : u"writing %1 failed; the disk may be full."_s.arg(output);
+        return japanese
+                   ? u"%1 の書き込み中にエラーが発生しました。ディスクの空きが足りない可能性があります。"_s.arg(output)
+                   : u"writing %1 failed; the disk may be full."_s.arg(output);
     case PostalWriteStep::Replace:
         if (info.isDir())
             return japanese ? u"%1 を作成できません。同じ名前のフォルダがあります。"_s.arg(output)
@@ -47,7 +48,7 @@ QString whyNotWritten(const QString &output, PostalWriteStep step, bool japanese
         return japanese ? u"%1 を新しいファイルに置き換えられません。ファイルを使用中のプログラムを終了してから"
                           u"やり直してください。"_s.arg(output)
                         : u"%1 cannot be replaced by the new file: end the program that uses it and try again."_s.arg(
-                              output);
+                            output);
     }
     return japanese ? u"%1 を作成できません。"_s.arg(output) : u"cannot make %1."_s.arg(output);
 }

@@ -101,9 +101,8 @@ int main(int argc, char **argv)
         console.say(kUsage);
         return 2;
     }
-    const exchange::PostalFileMaking made =
-        exchange::makePostalFile(args[1], args.size() > 2 ? args[2] : u"zip23.mde"_s, console.progress("読込"),
-                                 console.progress("書込"));
+    const exchange::PostalFileMaking made = exchange::makePostalFile(
+        args[1], args.size() > 2 ? args[2] : u"zip23.mde"_s, console.progress("読込"), console.progress("書込"));
     console.say(exchange::postalFileText(made, args[1], true));
     if (!made)
         return 1;

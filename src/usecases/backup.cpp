@@ -101,9 +101,9 @@ bool writeRecordWithRetry(const QString &path, const QByteArray &bytes, bool pri
 
 struct FileCopyRule
 {
-    bool privateFile = true;    // the copy is readable and writable by its owner only
-    QByteArray expectedSha256;  // the copy must have these bytes (empty: any)
-    bool journalMayGo = false;  // a hot journal beside the target belongs to a file nothing can open
+    bool privateFile = true;   // the copy is readable and writable by its owner only
+    QByteArray expectedSha256; // the copy must have these bytes (empty: any)
+    bool journalMayGo = false; // a hot journal beside the target belongs to a file nothing can open
 };
 
 // Copies one file to target by way of "<target>.part", which takes the target's name only once it is
@@ -192,10 +192,10 @@ FileCopy copyOneFile(const QString &source, const QString &target, const FileCop
 // What a copy of data files carries and how.
 struct CopyPlan
 {
-    QStringList names;                     // the files of the source folder, in order
-    bool lowerCaseNames = false;           // the copies take the canonical lower-case names
-    bool privateFiles = true;              // the copies are readable and writable by their owner only
-    QMap<QString, QByteArray> expected;    // name: the digest its copy must have
+    QStringList names;                           // the files of the source folder, in order
+    bool lowerCaseNames = false;                 // the copies take the canonical lower-case names
+    bool privateFiles = true;                    // the copies are readable and writable by their owner only
+    QMap<QString, QByteArray> expected;          // name: the digest its copy must have
     const QSet<QString> *journalMayGo = nullptr; // target names whose journals belong to files nothing can open
     // Runs just before the first file is copied (not after a cancel); a result other than Copied ends the copy.
     std::function<CopyResult()> beforeFirstCopy;
@@ -351,8 +351,8 @@ QByteArray manifestText(const Manifest &m)
 {
     QByteArray text = QByteArray(kManifestHeader) + '\n' + (m.complete ? "complete\n" : "incomplete\n");
     for (const QString &name : m.names)
-        text += QByteArray::number(m.sizes.value(name)) + ' ' + m.digests.value(name).toHex() + ' ' + name.toUtf8()
-                + '\n';
+        text +=
+            QByteArray::number(m.sizes.value(name)) + ' ' + m.digests.value(name).toHex() + ' ' + name.toUtf8() + '\n';
     return text;
 }
 

@@ -32,10 +32,10 @@ QString unfinishedRestoreRecordName();
 // Where a copy of data files has got to.
 struct CopyProgress
 {
-    QString name;          // the file being copied
-    int file = 0;          // its place, from 1
-    int files = 0;         // how many the copy carries
-    qint64 bytesDone = 0;  // of every file together
+    QString name;         // the file being copied
+    int file = 0;         // its place, from 1
+    int files = 0;        // how many the copy carries
+    qint64 bytesDone = 0; // of every file together
     qint64 bytesTotal = 0;
     bool fileStarts = false; // the call before the file's first byte (else after a piece of it)
 };
@@ -59,16 +59,16 @@ struct CopyHooks
 struct CopyResult
 {
     enum Outcome {
-        Copied,         // every file is in the target folder (and the backup's record says so)
-        NothingToCopy,  // the source folder holds no data file
-        Declined,       // replaceExisting said no: nothing was written
-        Cancelled,      // progress said no: the files before it are copied
-        SameFolder,     // the target is the source folder itself
-        FileHeld,       // file could not be opened exclusively (nothing was copied)
-        CopyFailed,     // the copy of file failed (cause, when the system named one)
-        CopyDiffers,    // the copy of file has other bytes than the backup's record says (damaged media)
-        RecordFailed,   // the record of the set, or of the restore, could not be written (file)
-        IncompleteSet,  // a restore from a folder whose record is incomplete or whose files differ from it
+        Copied,        // every file is in the target folder (and the backup's record says so)
+        NothingToCopy, // the source folder holds no data file
+        Declined,      // replaceExisting said no: nothing was written
+        Cancelled,     // progress said no: the files before it are copied
+        SameFolder,    // the target is the source folder itself
+        FileHeld,      // file could not be opened exclusively (nothing was copied)
+        CopyFailed,    // the copy of file failed (cause, when the system named one)
+        CopyDiffers,   // the copy of file has other bytes than the backup's record says (damaged media)
+        RecordFailed,  // the record of the set, or of the restore, could not be written (file)
+        IncompleteSet, // a restore from a folder whose record is incomplete or whose files differ from it
     };
     Outcome outcome = CopyFailed;
     QString file;

@@ -19,9 +19,9 @@ struct Run
 inline QProcessEnvironment environment(const QString &lang, const QProcessEnvironment &extra = {})
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const QString &name : {QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY"),
-                                QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("LC_ALL"),
-                                QStringLiteral("LC_MESSAGES"), QStringLiteral("KURAMASU_PASSWORD")})
+    for (const QString &name :
+         {QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("QT_QPA_PLATFORM"),
+          QStringLiteral("LC_ALL"), QStringLiteral("LC_MESSAGES"), QStringLiteral("KURAMASU_PASSWORD")})
         env.remove(name);
     env.insert(QStringLiteral("LANG"), lang);
     for (const QString &key : extra.keys())
@@ -48,8 +48,7 @@ inline Run cli(const QStringList &arguments, const QString &lang = QStringLitera
 // One line on standard error, from the tool.
 inline bool oneErrorLine(const Run &run)
 {
-    return run.err.startsWith(QStringLiteral("kuramasu-cli: ")) && run.err.endsWith(u'\n')
-           && run.err.count(u'\n') == 1;
+    return run.err.startsWith(QStringLiteral("kuramasu-cli: ")) && run.err.endsWith(u'\n') && run.err.count(u'\n') == 1;
 }
 
 inline QByteArray bytesOf(const QString &path)

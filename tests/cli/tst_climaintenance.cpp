@@ -175,12 +175,12 @@ private slots:
         QTest::newRow("convert without the previous folder")
             << QStringList{u"convert"_s, u"DATA"_s} << 2 << u"previous version's data folder"_s;
         QTest::newRow("zipdb without its list") << QStringList{u"zipdb"_s} << 2 << u"KEN_ALL.CSV"_s;
-        QTest::newRow("media not mounted") << QStringList{u"backup"_s, u"DATA"_s, u"MEDIA/usb"_s} << 1
-                                           << u"MEDIA/usb' does not exist"_s;
+        QTest::newRow("media not mounted")
+            << QStringList{u"backup"_s, u"DATA"_s, u"MEDIA/usb"_s} << 1 << u"MEDIA/usb' does not exist"_s;
         QTest::newRow("restore into no folder")
             << QStringList{u"restore"_s, u"MEDIA/gone"_s, u"MEDIA"_s} << 1 << u"does not exist"_s;
-        QTest::newRow("no previous folder") << QStringList{u"convert"_s, u"DATA"_s, u"MEDIA/old"_s} << 1
-                                            << u"MEDIA/old' does not exist"_s;
+        QTest::newRow("no previous folder")
+            << QStringList{u"convert"_s, u"DATA"_s, u"MEDIA/old"_s} << 1 << u"MEDIA/old' does not exist"_s;
     }
     void commandLine()
     {
@@ -260,9 +260,9 @@ private slots:
         QProcess terminal;
         terminal.setProcessEnvironment(environment(u"C.UTF-8"_s, m_env));
         // script runs the command on a terminal of its own; the command's output comes out of the terminal.
-        terminal.start(u"script"_s, {u"-qefc"_s,
-                                     QStringLiteral(KURAMASU_CLI) + u" backup '"_s + data() + u"' '"_s + media + u"'"_s,
-                                     u"/dev/null"_s});
+        terminal.start(u"script"_s,
+                       {u"-qefc"_s, QStringLiteral(KURAMASU_CLI) + u" backup '"_s + data() + u"' '"_s + media + u"'"_s,
+                        u"/dev/null"_s});
         QVERIFY(terminal.waitForFinished(120000));
         QCOMPARE(terminal.exitCode(), 0);
         const QString shown = QString::fromUtf8(terminal.readAllStandardOutput());
