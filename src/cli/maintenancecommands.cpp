@@ -191,11 +191,11 @@ Status copyFailed(const usecases::CopyResult &result, bool backup, const QString
     case usecases::CopyResult::Cancelled:
         break;
     }
-    const QString what =
-        result.outcome == usecases::CopyResult::RecordFailed
-            ? localized(u"%1 を書き込めません。"_s, u"cannot write %1"_s).arg(QDir::toNativeSeparators(result.file))
-            : localized(u"%1 をコピーできません（%2）。"_s, u"cannot copy %1 (%2)"_s)
-                  .arg(QFileInfo(result.file).fileName(), causeText(result.cause));
+    const QString what = result.outcome == usecases::CopyResult::RecordFailed
+                             ? localized(u"%1 を書き込めません（%2）。"_s, u"cannot write %1 (%2)"_s)
+                                   .arg(QDir::toNativeSeparators(result.file), causeText(result.cause))
+                             : localized(u"%1 をコピーできません（%2）。"_s, u"cannot copy %1 (%2)"_s)
+                                   .arg(QFileInfo(result.file).fileName(), causeText(result.cause));
     return fail(Failure,
                 what
                     + (backup ? localized(u"バックアップは完了していません（このフォルダからはリストアできません）。"_s,
