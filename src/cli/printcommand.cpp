@@ -10,6 +10,10 @@
 
 #include <cstring>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 using namespace Qt::StringLiterals;
 using platform::CommandOption;
 using platform::localized;
@@ -245,6 +249,13 @@ std::unique_ptr<QCoreApplication> applicationFor(int &argc, char **argv)
         // Scripts run without a display: the fonts are Qt's own, the same the windows measure with.
         qputenv("QT_QPA_PLATFORM", "offscreen");
         qInstallMessageHandler(keepQtNotesToItself);
+#ifdef __GLIBC__
+        // The job holds its pages' drawing until the document is complete: a heap that keeps what it got (the
+        // process ends soon after) takes half the page faults of one that hands big blocks back at once.
+        mallopt(M_MMAP_THRESHOLD, 256 << 20);
+        mallopt(M_TRIM_THRESHOLD, 1 << 30);
+        mallopt(M_TOP_PAD, 64 << 20);
+#endif
         return std::make_unique<QGuiApplication>(argc, argv);
     }
     return std::make_unique<QCoreApplication>(argc, argv);
