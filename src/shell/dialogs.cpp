@@ -34,6 +34,8 @@ QString forcedExitText()
 
 void showItemDefinitionsChanged(bool typingKept)
 {
+    platform::logFailure(u"write refused"_s, QString(),
+                         u"the item definitions were changed by another installation since they were loaded"_s);
     platform::ask(platform::MessageKind::Warning, u"項目設定変更"_s, storage::itemDefinitionsChangedText(typingKept));
 }
 

@@ -7,6 +7,7 @@
 #include "grid/grid.h"
 #include "grid/gridconventions.h"
 #include "platform/errors.h"
+#include "platform/log.h"
 #include "screens/listscreen.h"
 #include "shell/selectionwindows.h"
 #include "storage/configstore.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <cerrno>
 
@@ -485,6 +487,8 @@ private slots:
     // written, the user is told to refresh, and the window keeps the moves.
     void itemMoveChosenBeforeAnotherMoveWritesNothing()
     {
+        QTemporaryDir logs;
+        platform::setLogFolder(logs.path());
         QByteArray common;
         QList<QVariantMap> before;
         const storage::ItemDefinitions items = m_fx->data().config.itemsOfClass(1);
@@ -520,6 +524,11 @@ private slots:
         for (int i = 0; i < m_ids.size(); ++i)
             QCOMPARE(rowOf(m_fx->data(), m_ids[i]), before[i]);
         QVERIFY(m_fx->data().config.itemsOfClass(1) == items); // what the window showed, until the refresh
+        QFile log(platform::logFilePath());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString lines = QString::fromUtf8(log.readAll());
+        platform::setLogFolder(QString());
+        QVERIFY2(lines.contains(u"\twrite refused\t"_s), qPrintable(lines));
     }
 
     // On a full disk the file-error question of a bulk change or an item move names the cause after
