@@ -17,6 +17,7 @@
 #include "features/printing/printstartdialog.h"
 #include "features/search/sortdialog.h"
 #include "features/exchange/textexchangedialog.h"
+#include "features/exchange/vcardduplicateswindow.h"
 #include "features/search/bulkchangewindow.h"
 #include "features/search/conditioncommands.h"
 #include "features/search/conditionwindow.h"
@@ -33,6 +34,7 @@
 #include "app/workbench.h"
 
 #include <QDialog>
+#include <QTabWidget>
 
 #include <functional>
 #include <map>
@@ -148,6 +150,18 @@ public:
         add(u"PrintSettingsDialog"_s, [this] { return std::make_unique<shell::PrintSettingsDialog>(3, m_seams); });
         add(u"LayoutDialog"_s, [this, items] {
             return std::make_unique<shell::LayoutDialog>(shell::LayoutDialogContext{3, items, 5, 1}, m_seams);
+        });
+        // The label layout on its third tab, where the sheets and the postcard's settings are.
+        add(u"LayoutDialogPostcardTab"_s, [this, items] {
+            auto dialog = std::make_unique<shell::LayoutDialog>(shell::LayoutDialogContext{3, items, 5, 1}, m_seams);
+            dialog->tabs()->setCurrentIndex(2);
+            return dialog;
+        });
+        add(u"VCardDuplicatesWindow"_s, [] {
+            return std::make_unique<shell::VCardDuplicatesWindow>(
+                u"「一覧選択」vCard入力"_s,
+                QList<shell::VCardDuplicateRow>{{u"山田 太郎"_s, u"山田 太郎"_s, u"名前とかな"_s},
+                                                {u"taro@example.jp"_s, u"鈴木 一郎"_s, u"メールアドレス"_s}});
         });
         return m_factories;
     }
