@@ -58,6 +58,9 @@ QGroupBox *sortFrame(const QString &orderCaption, QRadioButton **descending, QPu
     auto *ascending = new QRadioButton(u"昇順"_s);
     *descending = new QRadioButton(u"降順"_s);
     ascending->setChecked(true);
+    // Tab and Shift+Tab come into the pair on the checked one (the arrows then choose); Qt would land on
+    // the nearer of the two until the focus has once been in the pair.
+    (*descending)->setFocusPolicy(Qt::ClickFocus);
     auto *caption = new QLabel(orderCaption);
     caption->setBuddy(ascending);
     layout->addWidget(caption);

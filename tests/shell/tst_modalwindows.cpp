@@ -97,17 +97,21 @@ QWidget *controlOf(QWidget *focused, QWidget *window)
 }
 
 // The enabled, visible controls of the window that a user can put the focus on. Of a group of radio
-// buttons Tab reaches only the checked one (the arrows choose among them), so the group counts as one.
+// buttons Tab comes to the checked one only (the arrows choose among them), so the group counts as that
+// one, whatever focus policy Qt has left on it once the focus was in the group.
 QList<QWidget *> focusableControls(QWidget *window)
 {
     QList<QWidget *> controls;
     for (QWidget *w : window->findChildren<QWidget *>()) {
-        if (!w->isVisibleTo(window) || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus) || w->focusProxy()
-            || controlOf(w, window) != w)
+        if (!w->isVisibleTo(window) || !w->isEnabled() || w->focusProxy() || controlOf(w, window) != w)
             continue;
-        if (auto *radio = qobject_cast<QRadioButton *>(w); radio && radio->autoExclusive() && !radio->isChecked())
+        if (auto *radio = qobject_cast<QRadioButton *>(w); radio && radio->autoExclusive()) {
+            if (radio->isChecked() && radio->focusPolicy() != Qt::NoFocus)
+                controls.append(w);
             continue;
-        controls.append(w);
+        }
+        if (w->focusPolicy() & Qt::TabFocus)
+            controls.append(w);
     }
     return controls;
 }

@@ -64,6 +64,10 @@ VCardDuplicatesWindow::VCardDuplicatesWindow(const QString &title, const QList<V
         choiceLayout->addWidget(b);
     }
     m_skip->setChecked(true); // nothing doubled and nothing changed unless the user says so
+    // Tab comes into the choices on the checked one, as in every window of the desktop (the arrows then
+    // choose); Qt would land on the first or last of the group until the focus has once been in it.
+    for (QRadioButton *b : {m_anyway, m_skip, m_fill})
+        b->setFocusPolicy(b->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
     layout->addWidget(choices);
 
     auto *buttons = new QHBoxLayout;

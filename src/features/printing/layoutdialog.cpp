@@ -3,6 +3,7 @@
 #include "grid/editstate.h"
 #include "grid/grid.h"
 #include "grid/gridconventions.h"
+#include "platform/inputmethod.h"
 #include "platform/message.h"
 #include "platform/settingkeys.h"
 #include "platform/settingsstore.h"
@@ -11,7 +12,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -19,6 +22,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QValidator>
+
+#include <optional>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -129,6 +135,79 @@ QColor colourOf(qint64 value)
 {
     return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
 }
+
+// A text item chosen by number, shown as the item tab names it with the class's heading beside it
+// ("文字９（かな）"); the lowest value names none (the special value text). Typing the number alone, in
+// half- or full-width digits, chooses the item.
+class ItemSpinBox : public QSpinBox
+{
+public:
+    explicit ItemSpinBox(QStringList headings) : m_headings(std::move(headings))
+    {
+        // The number typed becomes the item's full text once the typing ends, the same item or not.
+        connect(this, &QSpinBox::editingFinished, this, [this] {
+            const QString shown = value() == minimum() ? specialValueText() : textFromValue(value());
+            if (lineEdit()->text() != shown)
+                lineEdit()->setText(shown);
+        });
+    }
+
+    // Wide enough for the longest of its texts, which Qt measures only at the two ends of the range.
+    QSize sizeHint() const override { return widened(QSpinBox::sizeHint()); }
+    QSize minimumSizeHint() const override { return widened(QSpinBox::minimumSizeHint()); }
+
+protected:
+    QString textFromValue(int value) const override
+    {
+        QString text = u"文字"_s + fullWidthNumber(value);
+        if (const QString heading = m_headings.value(value - 1).trimmed(); !heading.isEmpty())
+            text += u"（"_s + heading + u"）"_s;
+        return text;
+    }
+
+    int valueFromText(const QString &text) const override { return numberIn(text).value_or(minimum()); }
+
+    QValidator::State validate(QString &input, int &) const override
+    {
+        if (input == specialValueText() || input == textFromValue(value()))
+            return QValidator::Acceptable;
+        const std::optional<int> n = numberIn(input);
+        if (!n)
+            return QValidator::Intermediate;
+        return *n >= minimum() && *n <= maximum() ? QValidator::Acceptable : QValidator::Invalid;
+    }
+
+private:
+    // The first number of the text (the item's, before its heading), in either width of digits.
+    static std::optional<int> numberIn(const QString &text)
+    {
+        QString digits;
+        for (const QChar c : text) {
+            if (c.isDigit())
+                digits += QChar(u'0' + c.digitValue());
+            else if (!digits.isEmpty())
+                break;
+        }
+        bool ok = false;
+        const int n = digits.toInt(&ok);
+        return ok ? std::optional<int>(n) : std::nullopt;
+    }
+
+    QSize widened(QSize size) const
+    {
+        const QFontMetrics metrics(font());
+        const int ends = qMax(metrics.horizontalAdvance(textFromValue(maximum())),
+                              metrics.horizontalAdvance(specialValueText()));
+        int widest = ends;
+        for (int v = minimum() + 1; v <= maximum(); ++v)
+            widest = qMax(widest, metrics.horizontalAdvance(textFromValue(v)));
+        // A little room after the text, so that its last character never touches the arrows.
+        size.rwidth() += widest - ends + metrics.horizontalAdvance(u'　');
+        return size;
+    }
+
+    QStringList m_headings;
+};
 
 constexpr int kMinWidthTwips = 9000;
 constexpr int kMinHeightTwips = 6000;
@@ -311,12 +390,14 @@ void LayoutDialog::buildPostcard()
     }
     auto *itemRow = new QFormLayout;
     // A text item chosen by number; the lowest value names none.
-    const auto itemChoice = [this](const QString &name, const QString &none) {
-        auto *box = new QSpinBox;
+    QStringList headings;
+    for (int item = 1; item <= storage::kStringItems; ++item)
+        headings << m_context.items.heading(item);
+    const auto itemChoice = [this, headings](const QString &name, const QString &none) {
+        auto *box = new ItemSpinBox(headings);
         box->setObjectName(name);
         box->setRange(0, storage::kStringItems);
         box->setSpecialValueText(none);
-        box->setPrefix(u"文字"_s);
         connect(box, &QSpinBox::valueChanged, this, [this] {
             if (!m_edits->isGuarded())
                 m_edits->markModified();
@@ -326,41 +407,51 @@ void LayoutDialog::buildPostcard()
     m_honorificItem = itemChoice(u"honorificItem"_s, u"なし"_s);
     auto *itemLabel = new QLabel(u"敬称を取る項目(&S)"_s);
     itemLabel->setBuddy(m_honorificItem);
+    itemRow->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     itemRow->addRow(itemLabel, m_honorificItem);
     form->addLayout(itemRow);
     layout->addWidget(cardBox);
 
     // Joint names: for each, the item of the given name and the item of its honorific.
     auto *jointBox = new QGroupBox(u"連名（名前の下にそろえて印字）"_s);
-    auto *jointForm = new QFormLayout(jointBox);
+    // In columns, so that the three rows line up: caption, item of the name, caption, item of the honorific.
+    auto *jointGrid = new QGridLayout(jointBox);
     const char16_t *nameCaptions[] = {u"連名１の名(&M)", u"連名２の名(&O)", u"連名３の名(&Q)"};
     const char16_t *honorificCaptions[] = {u"敬称(&U)", u"敬称(&W)", u"敬称(&X)"};
     for (int i = 0; i < 3; ++i) {
         QSpinBox *name = itemChoice(u"jointName%1"_s.arg(i + 1), u"なし"_s);
         QSpinBox *honorific = itemChoice(u"jointHonorific%1"_s.arg(i + 1), u"宛名と同じ"_s);
-        auto *row = new QHBoxLayout;
-        row->addWidget(name);
-        auto *honorificLabel = new QLabel(QString::fromUtf16(honorificCaptions[i]));
-        honorificLabel->setBuddy(honorific);
-        row->addSpacing(12);
-        row->addWidget(honorificLabel);
-        row->addWidget(honorific);
-        row->addStretch(1);
         auto *nameLabel = new QLabel(QString::fromUtf16(nameCaptions[i]));
         nameLabel->setBuddy(name);
-        jointForm->addRow(nameLabel, row);
+        auto *honorificLabel = new QLabel(QString::fromUtf16(honorificCaptions[i]));
+        honorificLabel->setBuddy(honorific);
+        honorificLabel->setContentsMargins(12, 0, 0, 0);
+        jointGrid->addWidget(nameLabel, i, 0);
+        jointGrid->addWidget(name, i, 1);
+        jointGrid->addWidget(honorificLabel, i, 2);
+        jointGrid->addWidget(honorific, i, 3);
         m_jointNames.push_back(name);
         m_jointHonorifics.push_back(honorific);
     }
+    jointGrid->setColumnStretch(4, 1);
     layout->addWidget(jointBox);
 
     auto *senderBox = new QGroupBox(u"差出人（すべての書式に共通）"_s);
     auto *senderForm = new QFormLayout(senderBox);
     const char16_t *senderCaptions[] = {u"郵便番号(&Z)", u"住所(&A)", u"氏名(&N)", u"電話番号(&L)"};
+    const char *senderNames[] = {"senderZip", "senderAddress", "senderName", "senderPhone"};
     const platform::TextSetting *keys[] = {&platform::userkeys::kSenderZip, &platform::userkeys::kSenderAddress,
                                            &platform::userkeys::kSenderName, &platform::userkeys::kSenderPhone};
+    // The address and the name are typed in Japanese; the postal code and the phone number straight from
+    // the keyboard, as everywhere in the program.
+    const platform::InputMode modes[] = {platform::InputMode::Direct, platform::InputMode::Japanese,
+                                         platform::InputMode::Japanese, platform::InputMode::Direct};
+    const Qt::InputMethodHints hints[] = {Qt::ImhPreferNumbers, Qt::ImhNone, Qt::ImhNone,
+                                          Qt::ImhDialableCharactersOnly};
     for (int i = 0; i < 4; ++i) {
         auto *field = new QLineEdit(platform::readSetting(*keys[i]));
+        field->setObjectName(QString::fromLatin1(senderNames[i]));
+        platform::setInputMode(field, modes[i], hints[i]);
         connect(field, &QLineEdit::textEdited, this, [this] { m_edits->markModified(); });
         auto *label = new QLabel(QString::fromUtf16(senderCaptions[i]));
         label->setBuddy(field);

@@ -491,6 +491,55 @@ private slots:
         QCOMPARE(storedSettings(m_fx->data()).layouts[7].headerText, u"memo"_s + slot8);
     }
 
+    // The postcard tab read and typed as a user does: an item is named by its heading beside its number,
+    // typing its number (in either width) chooses it, no item text is cut, the joint names' boxes stand in
+    // columns, and the sender's address and name take Japanese while its postal code and phone do not.
+    void postcardTabReadsAndTypes()
+    {
+        expectDialog<LayoutDialog>([&](LayoutDialog *d) {
+            d->show(); // the hook stands for the window's own loop, so the window is shown here
+            QVERIFY(QTest::qWaitForWindowExposed(d));
+            d->tabs()->setCurrentIndex(2);
+            QSpinBox *item = d->honorificItemChoice();
+            QCOMPARE(item->text(), u"なし"_s);
+            item->setValue(9);
+            QCOMPARE(item->text(), u"文字９（かな）"_s);
+            const std::pair<QString, int> typed[] = {{u"12"_s, 12}, {u"１３"_s, 13}, {u"文字２"_s, 2}};
+            for (const auto &[keys, value] : typed) {
+                item->selectAll();
+                for (const QChar c : keys) // full-width too, as the keyboard sends it with the input method off
+                    QTest::sendKeyEvent(QTest::Click, item, Qt::Key_unknown, QString(c), Qt::NoModifier);
+                QCOMPARE(item->value(), value);
+            }
+            QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason); // Tab to the next control
+            QCoreApplication::sendEvent(item, &leave);
+            QCOMPARE(item->text(), u"文字２（登録形態）"_s);
+
+            std::vector<QSpinBox *> boxes{item};
+            boxes.insert(boxes.end(), d->jointNameChoices().begin(), d->jointNameChoices().end());
+            boxes.insert(boxes.end(), d->jointHonorificChoices().begin(), d->jointHonorificChoices().end());
+            for (QSpinBox *box : boxes) {
+                const QLineEdit *line = box->findChild<QLineEdit *>();
+                QVERIFY(line);
+                for (int v = box->minimum(); v <= box->maximum(); ++v) {
+                    box->setValue(v);
+                    QVERIFY2(line->width() >= line->fontMetrics().horizontalAdvance(box->text()),
+                             qPrintable(box->objectName() + u": "_s + box->text()));
+                }
+            }
+            for (const std::vector<QSpinBox *> *column : {&d->jointNameChoices(), &d->jointHonorificChoices()})
+                for (QSpinBox *box : *column)
+                    QCOMPARE(box->mapTo(d, QPoint()).x(), column->front()->mapTo(d, QPoint()).x());
+
+            const bool japanese[] = {false, true, true, false}; // postal code, address, name, phone
+            for (size_t i = 0; i < d->senderFields().size(); ++i)
+                QCOMPARE(d->senderFields()[i]->testAttribute(Qt::WA_InputMethodEnabled), japanese[i]);
+            d->done(QDialog::Rejected);
+        });
+        m_fx->window()->runCommandFromMainWindow(u"p07"_s);
+        QVERIFY(m_windows.empty());
+    }
+
     // A save that fails (another program holds the file) keeps the dialog open with the user's values and
     // the settings in force as stored; 取消 then leaves them so.
     void failedSaveKeepsStoredSettings()
