@@ -251,13 +251,13 @@ QString whereHelp()
     return localized(
         u"条件 ITEM=VALUE の ITEM は条件検索の項目番号 1～81 か、その項目名（クラスの項目名、覚書、更新日、\n"_s
         u"履歴行数、履歴数値合計、…）です。VALUE は項目の種類で決まります:\n"_s
-        u"  文字      含む文字列                         例 住所=東京都\n"_s
+        u"  文字      含む文字列                         例 住所１=東京都\n"_s
         u"  数値      下限..上限、または1つの数値          例 37=100..500\n"_s
         u"  日付      開始..終了、開始..、..終了、1つの日付  例 更新日=2024/01/01..\n"_s
         u"  チェック  1 または 0（on/off、あり/なし）       例 61=1\n"_s,
         u"In a condition ITEM=VALUE, ITEM is an item number of the condition search (1..81) or the item's name\n"_s
         u"(the class's heading, 覚書, 更新日, 履歴行数, 履歴数値合計, ...). VALUE by the item's kind:\n"_s
-        u"  text    the text it contains                  e.g. 住所=東京都\n"_s
+        u"  text    the text it contains                  e.g. 住所１=東京都\n"_s
         u"  number  LOW..HIGH, or one number              e.g. 37=100..500\n"_s
         u"  date    FROM..TO, FROM.., ..TO, or one date   e.g. 更新日=2024/01/01..\n"_s
         u"  check   1 or 0 (on/off, yes/no, あり/なし)     e.g. 61=1\n"_s);
