@@ -19,8 +19,9 @@ const QString kConfigurationId = u"000000000001"_s;
 const QString kCustomers = u"TblCst"_s;
 const QString kKey = u"qIdu"_s;
 // Rows read at a time while the group's records are rewritten: few enough that the pages a batch read are
-// still in the engine's page cache when its rows are rewritten, so that no page is read and decrypted twice.
-constexpr int kBatchRows = 32;
+// still in the engine's page cache when its rows are rewritten, beside the pages the rows before changed,
+// so that no page is read and decrypted twice.
+constexpr int kBatchRows = 8;
 
 bool fail(QString *error, const QString &text)
 {
