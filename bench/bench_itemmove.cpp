@@ -15,8 +15,8 @@
 // --evict also drops the folder's files from the page cache before each side: every side reads them from
 // the disk (cold); without it they stay in the page cache from the side before (warm).
 //
-// With fewer groups of class 1 the later groups count as class 2 for the run (in memory only): the move
-// leaves them alone on both sides.
+// With fewer groups of class 1 the later groups are class 2 for the run (stored so, since the move checks
+// the stored classes, and given back at the end): the move leaves them alone on both sides.
 //
 // DATAFOLDER comes from bench_generate (10 groups of 20,000 customers for the goal's case; every group is of
 // class 1). The runs change the data back and forth (an exchange done twice is none), so the folder stays
@@ -26,6 +26,7 @@
 #include "benchsupport.h"
 #include "platform/clock.h"
 #include "storage/bulkchange.h"
+#include "storage/configstore.h"
 #include "storage/customerstore.h"
 #include "storage/datastore.h"
 #include "storage/itemmove.h"
@@ -39,6 +40,7 @@
 #include <QFile>
 #include <sqlite3.h>
 
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -383,8 +385,33 @@ int main(int argc, char **argv)
         return 1;
     }
     platform::testing::setNow(QDateTime(QDate(2026, 12, 1), QTime(10, 0)));
-    for (int group = 1; group <= kGroups; ++group)
-        store.config.groups[size_t(group - 1)].classNumber = group <= groups ? 1 : 2;
+    // The item move checks the groups' classes as stored, so the later groups are stored as class 2 for
+    // the run and get their classes back at the end, also when a side fails.
+    struct StoredClasses
+    {
+        DataFolder &store;
+        std::array<int, kGroups> before{};
+        bool changed = false;
+        ~StoredClasses()
+        {
+            if (!changed)
+                return;
+            for (int group = 1; group <= kGroups; ++group)
+                store.config.groups[size_t(group - 1)].classNumber = before[size_t(group - 1)];
+            if (!saveGroups(store))
+                print(u"the groups' classes could not be stored back"_s);
+        }
+    } classes{store};
+    for (int group = 1; group <= kGroups; ++group) {
+        int &classNumber = store.config.groups[size_t(group - 1)].classNumber;
+        classes.before[size_t(group - 1)] = classNumber;
+        classes.changed |= classNumber != (group <= groups ? 1 : 2);
+        classNumber = group <= groups ? 1 : 2;
+    }
+    if (classes.changed && !saveGroups(store)) {
+        print(u"cannot store the groups' classes"_s);
+        return 1;
+    }
     qint64 records = 0;
     for (int group = 1; group <= kGroups; ++group) {
         QList<CustomerListEntry> entries;
