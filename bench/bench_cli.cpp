@@ -105,7 +105,7 @@ int main(int argc, char **argv)
                      .arg(scratch)
                      .arg(runs));
 
-    QList<double> cliExport, ownExport, cliImport, ownImport;
+    QList<double> cliExport, ownExport, freshExport, cliImport, ownImport;
     double cliExportCold = 0, ownExportCold = 0;
     for (int round = 0; round < runs; ++round) {
         const auto cliSide = [&] {
@@ -134,6 +134,9 @@ int main(int argc, char **argv)
         }
         cliExport.append(c);
         ownExport.append(o);
+        // The library once more deriving the file keys as a new process must.
+        storage::keys::testing::forgetKeys();
+        freshExport.append(ownSide());
     }
     QFile a(cliFile), b(ownFile);
     const bool same = a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) && a.readAll() == b.readAll();
@@ -144,6 +147,9 @@ int main(int argc, char **argv)
                      .arg(cliExportCold, 0, 'f', 1)
                      .arg(ownExportCold, 0, 'f', 1)
                      .arg(same ? u"yes"_s : u"NO"_s));
+    bench::print(u"export, the library deriving the file keys anew: %1 ms, ratio %2"_s
+                     .arg(bench::median(freshExport), 0, 'f', 1)
+                     .arg(bench::median(cliExport) / bench::median(freshExport), 0, 'f', 3));
 
     for (int round = 0; round < runs; ++round) {
         const auto cliSide = [&] {
