@@ -446,13 +446,13 @@ private slots:
 int runChild(int argc, char **argv)
 {
     QApplication application(argc, argv);
-    const QStringList spec = qEnvironmentVariable("CRASHPOINT_CHILD").split(u' ');
+    const QStringList order = qEnvironmentVariable("CRASHPOINT_CHILD").split(u' ');
     const QStringList folders = qEnvironmentVariable("CRASHPOINT_FOLDERS").split(u'\n');
-    if (spec.size() != 4 || folders.size() != 3)
+    if (order.size() != 4 || folders.size() != 3)
         return 2;
     platform::testing::setNow(kNow);
-    faultlayer::arm(folders[0], Call(spec[1].toInt()), spec[2].toInt(), Outcome(spec[3].toInt()));
-    const bool ok = run(Operation(spec[0].toInt()), folders[0], folders[1], folders[2]);
+    faultlayer::arm(folders[0], Call(order[1].toInt()), order[2].toInt(), Outcome(order[3].toInt()));
+    const bool ok = run(Operation(order[0].toInt()), folders[0], folders[1], folders[2]);
     faultlayer::disarm();
     ::_exit(ok ? 0 : 1);
 }
