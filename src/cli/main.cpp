@@ -356,6 +356,20 @@ QList<CommandOption> importOptions()
            + folderOptions();
 }
 
+
+// An import that stored nothing: the item settings changed elsewhere, or the group's file could not be
+// written.
+Status notStored(const storage::Result &stored, int group)
+{
+    if (stored.definitionsHaveChanged())
+        return fail(Failure, localized(u"項目の設定がほかのPCで変更されたため、入力しませんでした。"_s,
+                                       u"the item settings were changed elsewhere: nothing imported."_s));
+    return fail(Failure, localized(u"グループ %1 のファイルに書き込めないため、入力しませんでした"_s
+                                   u"（ほかのPCで使用中かもしれません）。"_s,
+                                   u"the file of group %1 cannot be written (another installation may be using it): "_s
+                                   u"nothing imported."_s)
+                             .arg(group));
+}
 Status runVCardImport(const platform::ParsedCommandLine &args, storage::DataFolder &data, int group,
                       const QString &path, exchange::VCardDuplicateChoice choice)
 {
@@ -383,14 +397,7 @@ Status runVCardImport(const platform::ParsedCommandLine &args, storage::DataFold
                                  .arg(withThousands(run.customersBefore), withThousands(run.newCards), maximum));
     case usecases::CustomerVCardImport::NotCounted:
     case usecases::CustomerVCardImport::NotStored:
-        if (run.stored.definitionsHaveChanged())
-            return fail(Failure, localized(u"項目の設定がほかのPCで変更されたため、入力しませんでした。"_s,
-                                           u"the item settings were changed elsewhere: nothing imported."_s));
-        return fail(Failure, localized(u"グループ %1 のファイルに書き込めないため、入力しませんでした"_s
-                                       u"（ほかのPCで使用中かもしれません）。"_s,
-                                       u"the file of group %1 cannot be written (another installation may be using it): "_s
-                                       u"nothing imported."_s)
-                                 .arg(group));
+        return notStored(run.stored, group);
     }
     note(args, localized(u"%1枚のカードを読み、%2件の顧客ファイルを入力しました。"_s,
                          u"%1 cards read, %2 customer files imported."_s)
@@ -465,14 +472,7 @@ Status runImport(const platform::ParsedCommandLine &args)
                                  .arg(withThousands(run.customersBefore), withThousands(run.linesInFile), maximum));
     case usecases::CustomerTextImport::NotCounted:
     case usecases::CustomerTextImport::NotStored:
-        if (run.stored.definitionsHaveChanged())
-            return fail(Failure, localized(u"項目の設定がほかのPCで変更されたため、入力しませんでした。"_s,
-                                           u"the item settings were changed elsewhere: nothing imported."_s));
-        return fail(Failure, localized(u"グループ %1 のファイルに書き込めないため、入力しませんでした"_s
-                                       u"（ほかのPCで使用中かもしれません）。"_s,
-                                       u"the file of group %1 cannot be written (another installation may be using it): "_s
-                                       u"nothing imported."_s)
-                                 .arg(group));
+        return notStored(run.stored, group);
     }
     note(args, localized(u"%1件の顧客ファイルを入力しました。"_s, u"%1 customer files imported."_s)
                    .arg(withThousands(run.imported)));

@@ -5,6 +5,7 @@
 #include "storage/config.h"
 #include "usecases/conditions.h"
 #include "usecases/customerprint.h"
+#include "usecases/numberedchoice.h"
 
 #include <QGuiApplication>
 
@@ -104,33 +105,13 @@ bool numberOption(const platform::ParsedCommandLine &args, const QString &option
 int slotOf(const QString &value, const storage::PrintSettings &settings, QString &reason)
 {
     const int offered = storage::kLimits.maxPrintSettings;
-    bool isNumber = false;
-    const int number = value.toInt(&isNumber);
-    if (isNumber) {
-        if (number >= 1 && number <= offered)
-            return number;
-        reason = localized(u"--slot の値「%1」は 1～%2 ではありません。"_s, u"--slot '%1' is not in 1..%2."_s)
-                     .arg(value)
-                     .arg(offered);
-        return 0;
-    }
-    QList<int> found;
-    for (int slot = 1; slot <= offered; ++slot)
-        if (!value.isEmpty() && settings.layouts[size_t(slot - 1)].name == value)
-            found.append(slot);
-    if (found.size() == 1)
-        return found.first();
-    if (found.isEmpty()) {
-        reason = localized(u"登録名「%1」の書式はありません。"_s, u"there is no layout named '%1'."_s).arg(value);
-    } else {
-        QStringList numbers;
-        for (int slot : std::as_const(found))
-            numbers.append(QString::number(slot));
-        reason = localized(u"登録名「%1」の書式は %2 番の複数あります。番号で指定してください。"_s,
-                           u"the name '%1' is that of layouts %2: give its number."_s)
-                     .arg(value, numbers.join(u", "_s));
-    }
-    return 0;
+    return usecases::chooseNumbered(
+        value, offered, [&settings](int slot) { return settings.layouts[size_t(slot - 1)].name; },
+        {localized(u"--slot の値「%1」は 1～%2 ではありません。"_s, u"--slot '%1' is not in 1..%2."_s),
+         localized(u"登録名「%1」の書式はありません。"_s, u"there is no layout named '%1'."_s),
+         localized(u"登録名「%1」の書式は %2 番の複数あります。番号で指定してください。"_s,
+                   u"the name '%1' is that of layouts %2: give its number."_s)},
+        reason);
 }
 
 // A message of the job as one line: its lines joined.

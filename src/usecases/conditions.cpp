@@ -1,5 +1,7 @@
 #include "conditions.h"
 
+#include "numberedchoice.h"
+
 #include "platform/commandline.h"
 #include "search/conditionsearch.h"
 #include "storage/customerstore.h"
@@ -18,34 +20,14 @@ using platform::localized;
 // The item a condition names: its number, or the one item whose listed name is the text.
 int itemCodeOf(const QString &name, const storage::ItemDefinitions &items, QString &reason)
 {
-    bool isNumber = false;
-    const int number = name.toInt(&isNumber);
-    if (isNumber) {
-        if (number >= 1 && number <= search::kConditionItems)
-            return number;
-        reason = localized(u"項目番号「%1」は 1～%2 ではありません。"_s, u"item number '%1' is not in 1..%2."_s)
-                     .arg(name)
-                     .arg(search::kConditionItems);
-        return 0;
-    }
     const QStringList names = search::conditionItemNames(items);
-    QList<int> found;
-    for (int code = 1; code <= search::kConditionItems; ++code)
-        if (!name.isEmpty() && names.at(code - 1) == name)
-            found.append(code);
-    if (found.size() == 1)
-        return found.first();
-    if (found.isEmpty()) {
-        reason = localized(u"項目「%1」はありません。"_s, u"there is no item '%1'."_s).arg(name);
-    } else {
-        QStringList numbers;
-        for (int code : std::as_const(found))
-            numbers.append(QString::number(code));
-        reason = localized(u"項目「%1」は %2 番の複数あります。番号で指定してください。"_s,
-                           u"item '%1' names items %2: give its number."_s)
-                     .arg(name, numbers.join(u", "_s));
-    }
-    return 0;
+    return chooseNumbered(
+        name, search::kConditionItems, [&names](int code) { return names.at(code - 1); },
+        {localized(u"項目番号「%1」は 1～%2 ではありません。"_s, u"item number '%1' is not in 1..%2."_s),
+         localized(u"項目「%1」はありません。"_s, u"there is no item '%1'."_s),
+         localized(u"項目「%1」は %2 番の複数あります。番号で指定してください。"_s,
+                   u"item '%1' names items %2: give its number."_s)},
+        reason);
 }
 
 bool isNumberText(const QString &text)

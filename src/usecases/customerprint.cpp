@@ -1,5 +1,7 @@
 #include "customerprint.h"
 
+#include "numberedchoice.h"
+
 #include "conditions.h"
 
 #include "platform/commandline.h"
@@ -55,33 +57,13 @@ int sortKeyOf(const QString &text, const storage::ItemDefinitions &items, int &o
         }
         name = name.left(colon).trimmed();
     }
-    bool isNumber = false;
-    const int number = name.toInt(&isNumber);
-    if (isNumber) {
-        if (number >= 1 && number <= search::kListSortKeys)
-            return number;
-        reason = localized(u"並べ替えの列「%1」は 1～%2 ではありません。"_s, u"the sort key '%1' is not in 1..%2."_s)
-                     .arg(name)
-                     .arg(search::kListSortKeys);
-        return 0;
-    }
-    QList<int> found;
-    for (int code = 1; code <= search::kListSortKeys; ++code)
-        if (!name.isEmpty() && sortKeyName(items, code) == name)
-            found.append(code);
-    if (found.size() == 1)
-        return found.first();
-    if (found.isEmpty()) {
-        reason = localized(u"並べ替えの列「%1」はありません。"_s, u"there is no sort key '%1'."_s).arg(name);
-    } else {
-        QStringList numbers;
-        for (int code : std::as_const(found))
-            numbers.append(QString::number(code));
-        reason = localized(u"並べ替えの列「%1」は %2 番の複数あります。番号で指定してください。"_s,
-                           u"the sort key '%1' names keys %2: give its number."_s)
-                     .arg(name, numbers.join(u", "_s));
-    }
-    return 0;
+    return chooseNumbered(
+        name, search::kListSortKeys, [&items](int code) { return sortKeyName(items, code); },
+        {localized(u"並べ替えの列「%1」は 1～%2 ではありません。"_s, u"the sort key '%1' is not in 1..%2."_s),
+         localized(u"並べ替えの列「%1」はありません。"_s, u"there is no sort key '%1'."_s),
+         localized(u"並べ替えの列「%1」は %2 番の複数あります。番号で指定してください。"_s,
+                   u"the sort key '%1' names keys %2: give its number."_s)},
+        reason);
 }
 
 } // namespace
