@@ -25,9 +25,43 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The times of one command on both sides, run by run.
+struct Sides
+{
+    QList<double> cli, own, fresh; // fresh: the library deriving the file keys anew, as a new process must
+    double cliCold = 0, ownCold = 0;
+};
+
+// One run of both sides, the side that goes first taking turns from run to run; with `anew`, the library
+// side once more after it has forgotten the file keys.
+void timeRun(int run, Sides &sides, const std::function<double()> &cliSide, const std::function<double()> &ownSide,
+             bool anew)
+{
+    double c = 0, o = 0;
+    if (run % 2 == 0) {
+        c = cliSide();
+        o = ownSide();
+    } else {
+        o = ownSide();
+        c = cliSide();
+    }
+    if (run == 0) {
+        sides.cliCold = c;
+        sides.ownCold = o;
+    }
+    sides.cli.append(c);
+    sides.own.append(o);
+    if (anew) {
+        storage::keys::testing::forgetKeys();
+        sides.fresh.append(ownSide());
+    }
+}
 
 bool runCli(const QStringList &arguments)
 {
@@ -105,8 +139,7 @@ int main(int argc, char **argv)
                      .arg(scratch)
                      .arg(runs));
 
-    QList<double> cliExport, ownExport, freshExport, cliImport, ownImport;
-    double cliExportCold = 0, ownExportCold = 0;
+    Sides exports, imports;
     for (int round = 0; round < runs; ++round) {
         const auto cliSide = [&] {
             return bench::timeMs([&] {
@@ -120,36 +153,20 @@ int main(int argc, char **argv)
                     bench::print(u"library export failed"_s);
             });
         };
-        double c = 0, o = 0;
-        if (round % 2 == 0) {
-            c = cliSide();
-            o = ownSide();
-        } else {
-            o = ownSide();
-            c = cliSide();
-        }
-        if (round == 0) {
-            cliExportCold = c;
-            ownExportCold = o;
-        }
-        cliExport.append(c);
-        ownExport.append(o);
-        // The library once more deriving the file keys as a new process must.
-        storage::keys::testing::forgetKeys();
-        freshExport.append(ownSide());
+        timeRun(round, exports, cliSide, ownSide, true);
     }
     QFile a(cliFile), b(ownFile);
     const bool same = a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) && a.readAll() == b.readAll();
     bench::print(u"export: kuramasu-cli %1 ms, library %2 ms, ratio %3 (first run %4 / %5 ms); same bytes: %6"_s
-                     .arg(bench::median(cliExport), 0, 'f', 1)
-                     .arg(bench::median(ownExport), 0, 'f', 1)
-                     .arg(bench::median(cliExport) / bench::median(ownExport), 0, 'f', 3)
-                     .arg(cliExportCold, 0, 'f', 1)
-                     .arg(ownExportCold, 0, 'f', 1)
+                     .arg(bench::median(exports.cli), 0, 'f', 1)
+                     .arg(bench::median(exports.own), 0, 'f', 1)
+                     .arg(bench::median(exports.cli) / bench::median(exports.own), 0, 'f', 3)
+                     .arg(exports.cliCold, 0, 'f', 1)
+                     .arg(exports.ownCold, 0, 'f', 1)
                      .arg(same ? u"yes"_s : u"NO"_s));
     bench::print(u"export, the library deriving the file keys anew: %1 ms, ratio %2"_s
-                     .arg(bench::median(freshExport), 0, 'f', 1)
-                     .arg(bench::median(cliExport) / bench::median(freshExport), 0, 'f', 3));
+                     .arg(bench::median(exports.fresh), 0, 'f', 1)
+                     .arg(bench::median(exports.cli) / bench::median(exports.fresh), 0, 'f', 3));
 
     for (int round = 0; round < runs; ++round) {
         const auto cliSide = [&] {
@@ -166,26 +183,19 @@ int main(int argc, char **argv)
                     bench::print(u"library import failed"_s);
             });
         };
-        if (round % 2 == 0) {
-            cliImport.append(cliSide());
-            ownImport.append(ownSide());
-        } else {
-            ownImport.append(ownSide());
-            cliImport.append(cliSide());
-        }
+        timeRun(round, imports, cliSide, ownSide, false);
     }
     bench::print(u"import: kuramasu-cli %1 ms, library %2 ms, ratio %3"_s
-                     .arg(bench::median(cliImport), 0, 'f', 1)
-                     .arg(bench::median(ownImport), 0, 'f', 1)
-                     .arg(bench::median(cliImport) / bench::median(ownImport), 0, 'f', 3));
+                     .arg(bench::median(imports.cli), 0, 'f', 1)
+                     .arg(bench::median(imports.own), 0, 'f', 1)
+                     .arg(bench::median(imports.cli) / bench::median(imports.own), 0, 'f', 3));
     QFile::remove(scratchFile);
     QFile::remove(cliFile);
     QFile::remove(ownFile);
 
     const QString cliPdf = folder + u"bench_cli.pdf"_s;
     const QString ownPdf = folder + u"bench_own.pdf"_s;
-    QList<double> cliPrint, ownPrint, freshPrint;
-    double cliPrintCold = 0, ownPrintCold = 0;
+    Sides prints;
     for (int round = 0; round < runs; ++round) {
         const auto cliSide = [&] {
             return bench::timeMs([&] {
@@ -200,36 +210,20 @@ int main(int argc, char **argv)
                     bench::print(u"library print failed"_s);
             });
         };
-        double c = 0, o = 0;
-        if (round % 2 == 0) {
-            c = cliSide();
-            o = ownSide();
-        } else {
-            o = ownSide();
-            c = cliSide();
-        }
-        if (round == 0) {
-            cliPrintCold = c;
-            ownPrintCold = o;
-        }
-        cliPrint.append(c);
-        ownPrint.append(o);
-        // The library once more deriving the file keys as a new process must (the fonts stay loaded).
-        storage::keys::testing::forgetKeys();
-        freshPrint.append(ownSide());
+        timeRun(round, prints, cliSide, ownSide, true);
     }
     bench::print(u"print (slot %1, %2 kB PDF): kuramasu-cli %3 ms, library %4 ms, ratio %5 (first run %6 / %7 ms); "_s
                  u"load %8"_s.arg(slot)
                      .arg(QFileInfo(cliPdf).size() / 1024)
-                     .arg(bench::median(cliPrint), 0, 'f', 1)
-                     .arg(bench::median(ownPrint), 0, 'f', 1)
-                     .arg(bench::median(cliPrint) / bench::median(ownPrint), 0, 'f', 3)
-                     .arg(cliPrintCold, 0, 'f', 1)
-                     .arg(ownPrintCold, 0, 'f', 1)
+                     .arg(bench::median(prints.cli), 0, 'f', 1)
+                     .arg(bench::median(prints.own), 0, 'f', 1)
+                     .arg(bench::median(prints.cli) / bench::median(prints.own), 0, 'f', 3)
+                     .arg(prints.cliCold, 0, 'f', 1)
+                     .arg(prints.ownCold, 0, 'f', 1)
                      .arg(bench::loadAverage()));
     bench::print(u"print, the library deriving the file keys anew: %1 ms, ratio %2"_s
-                     .arg(bench::median(freshPrint), 0, 'f', 1)
-                     .arg(bench::median(cliPrint) / bench::median(freshPrint), 0, 'f', 3));
+                     .arg(bench::median(prints.fresh), 0, 'f', 1)
+                     .arg(bench::median(prints.cli) / bench::median(prints.fresh), 0, 'f', 3));
     QFile::remove(cliPdf);
     QFile::remove(ownPdf);
     return 0;
